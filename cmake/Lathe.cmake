@@ -1,0 +1,103 @@
+# Build conventions shared by every module.
+#
+# Windows builds (x86_64 tested under Wine, i686 shipped) stage a complete program folder in
+#   ${LATHE_STAGE_DIR}           Lathe.exe, every DLL, the C++ runtime, data
+#   ${LATHE_STAGE_DIR}/sysdlls   the panel plug-ins
+# Test programs go to ${CMAKE_BINARY_DIR}/tests and find the program folder's DLLs through
+# WINEPATH (tools/wine-run). A native Linux build compiles only the portable parsers and their tests.
+
+set(LATHE_STAGE_DIR "${CMAKE_BINARY_DIR}/Lathe")
+set(LATHE_TEST_DIR "${CMAKE_BINARY_DIR}/tests")
+set(LATHE_PLUGIN_DIR "${LATHE_STAGE_DIR}/sysdlls")
+file(MAKE_DIRECTORY "${LATHE_STAGE_DIR}" "${LATHE_PLUGIN_DIR}" "${LATHE_TEST_DIR}")
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${LATHE_STAGE_DIR}")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${LATHE_STAGE_DIR}")
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+
+if(WIN32)
+  enable_language(RC)
+  set(LATHE_WINDOWS ON)
+  # Only the x86_64 build can run on this kernel; the i686 build is compiled, never run.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(LATHE_CAN_RUN ON)
+  else()
+    set(LATHE_CAN_RUN OFF)
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine-run;${CMAKE_BINARY_DIR};${LATHE_STAGE_DIR}")
+  add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+  # windres reads our UTF-8 .rc files (they say #pragma code_page(65001)).
+  set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+else()
+  set(LATHE_WINDOWS OFF)
+  set(LATHE_CAN_RUN ON)
+endif()
+
+set(LATHE_WARNINGS -Wall -Wextra)
+if(LATHE_WERROR)
+  list(APPEND LATHE_WARNINGS -Werror)
+endif()
+
+# Warnings for our own targets only (third-party code keeps its own flags).
+function(lathe_target_defaults target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${LATHE_WARNINGS}>)
+endfunction()
+
+# Stage the C++ runtime DLLs beside the executables so every module shares one heap.
+if(LATHE_WINDOWS)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                  OUTPUT_VARIABLE _stdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(_gcc_dll libgcc_s_seh-1.dll)
+  else()
+    set(_gcc_dll libgcc_s_dw2-1.dll)
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_gcc_dll}
+                  OUTPUT_VARIABLE _gcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+                  OUTPUT_VARIABLE _pthread OUTPUT_STRIP_TRAILING_WHITESPACE)
+  foreach(f IN ITEMS "${_stdcxx}" "${_gcc}" "${_pthread}")
+    if(NOT IS_ABSOLUTE "${f}" OR NOT EXISTS "${f}")
+      # The compiler names a bare file when it does not know it; look in the sysroot.
+      get_filename_component(_n "${f}" NAME)
+      find_file(_rt_${_n} ${_n} PATHS /usr/${LATHE_TRIPLE}/lib /usr/lib/gcc/${LATHE_TRIPLE}/12-posix NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+      set(f "${_rt_${_n}}")
+    endif()
+    if(NOT EXISTS "${f}")
+      message(FATAL_ERROR "C++ runtime DLL not found: ${f}")
+    endif()
+    file(COPY "${f}" DESTINATION "${LATHE_STAGE_DIR}")
+  endforeach()
+endif()
+
+# A test program: GoogleTest, placed with the tests, run by CTest (under Wine for Windows builds).
+#   lathe_add_test(name SOURCES ... [LIBS ...] [NO_MAIN] [WINDOWS_ONLY] [GUI] [ARGS ...] [TIMEOUT s])
+# One CTest test per program: a Wine process per test case would cost more than the tests.
+function(lathe_add_test name)
+  cmake_parse_arguments(T "NO_MAIN;WINDOWS_ONLY;NATIVE_ONLY;GUI" "TIMEOUT" "SOURCES;LIBS;ARGS;RESOURCES" ${ARGN})
+  if(T_WINDOWS_ONLY AND NOT LATHE_WINDOWS)
+    return()
+  endif()
+  if(T_NATIVE_ONLY AND LATHE_WINDOWS)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES} ${T_RESOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${LATHE_TEST_DIR}")
+  lathe_target_defaults(${name})
+  if(T_NO_MAIN)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    LATHE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    LATHE_STAGE_DIR="${LATHE_STAGE_DIR}")
+  if(NOT LATHE_CAN_RUN)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+endfunction()

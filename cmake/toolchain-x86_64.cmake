@@ -1,0 +1,11 @@
+# Cross build for x86_64 Windows with the mingw-w64 posix thread model (std::thread, std::mutex).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(LATHE_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER   ${LATHE_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${LATHE_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${LATHE_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${LATHE_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the x86_64 program folder if needed and starts Lathe.exe under Wine.
+# Without an X display it starts Xvfb itself and saves a screenshot after start-up.
+#   ./run.sh [seconds-before-screenshot]
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+cd "$root"
+build=${BUILD_ROOT:-build}/x86_64
+bash tools/setup.sh
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64.cmake" \
+      -DLATHE_DEPS_DIR="$root/build/_deps" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+exe="$build/Lathe/Lathe.exe"
+if [ ! -f "$exe" ]; then
+  echo "run: the host program Lathe.exe is not built yet (the lathe/ module does not exist yet)." >&2
+  exit 2
+fi
+export WINEPREFIX="$root/$build/wineprefix" WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -z "${DISPLAY:-}" ]; then
+  shot="$root/$build/lathe-screenshot.png"
+  fifo=$(mktemp -u); mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb=$!
+  read -r -t 20 num <"$fifo"; rm -f "$fifo"
+  export DISPLAY=":$num"
+  /usr/lib/wine/wine64 "$exe" &
+  app=$!
+  sleep "${1:-20}"
+  import -window root "$shot"
+  echo "run: screenshot after start-up written to $shot"
+  /usr/lib/wine/wineserver64 -k || true
+  kill "$app" "$xvfb" 2>/dev/null || true
+else
+  exec /usr/lib/wine/wine64 "$exe"
+fi

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the x86_64 and i686 programs and the native parser tests, and
+# runs every test (Windows ones under Wine + Xvfb). Ends with CTest's summary.
+#   ./test.sh            everything
+#   ./test.sh -R regex   only the CTest tests whose names match (passed on to ctest)
+# BUILD_ROOT (default: build) lets several checkouts or helpers keep separate build folders.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+cd "$root"
+build_root=${BUILD_ROOT:-build}
+jobs=$(nproc)
+
+bash tools/setup.sh
+
+configure() {  # dir toolchain-or-empty extra...
+  local dir=$1 tc=$2; shift 2
+  local args=(-S . -B "$dir" -G Ninja -DLATHE_DEPS_DIR="$root/build/_deps")
+  [ -n "$tc" ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/$tc")
+  [ "${CI:-}" = true ] && args+=(-DLATHE_WERROR="${LATHE_WERROR:-OFF}")
+  cmake "${args[@]}" "$@" >/dev/null
+}
+
+echo "== building x86_64, i686 and native"
+configure "$build_root/x86_64" toolchain-x86_64.cmake
+configure "$build_root/i686" toolchain-i686.cmake
+configure "$build_root/native" ""
+cmake --build "$build_root/x86_64" -j "$jobs"
+cmake --build "$build_root/i686" -j "$jobs"
+cmake --build "$build_root/native" -j "$jobs"
+
+status=0
+echo "== native tests"
+ctest --test-dir "$build_root/native" --output-on-failure -j "$jobs" "$@" || status=1
+
+echo "== x86_64 tests under Wine"
+bash tools/winebed.sh start "$build_root/x86_64"
+trap 'bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
+# Window tests share one display; a few at a time keeps them fast without starving Wine.
+ctest --test-dir "$build_root/x86_64" --output-on-failure -j "${LATHE_TEST_JOBS:-4}" "$@" || status=1
+exit $status

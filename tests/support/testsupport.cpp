@@ -1,0 +1,143 @@
+#include "testsupport.h"
+
+#include <cstdio>
+#include <vector>
+#ifdef _WIN32
+#include <shlobj.h>
+#else
+#include <sys/stat.h>
+#include <filesystem>
+#endif
+
+namespace testsupport {
+namespace {
+
+std::wstring Widen(const char* s) {
+  std::wstring w;
+  for (; *s; ++s) w.push_back(static_cast<unsigned char>(*s));
+  return w;
+}
+
+std::wstring HostPath(const char* unixPath) {
+  std::wstring w = Widen(unixPath);
+#ifdef _WIN32
+  // Wine maps the Unix root to drive Z:.
+  for (auto& c : w)
+    if (c == L'/') c = L'\\';
+  if (!w.empty() && w[0] == L'\\') w = L"Z:" + w;
+#endif
+  return w;
+}
+
+}  // namespace
+
+std::wstring SourceDir() { return HostPath(LATHE_SOURCE_DIR); }
+std::wstring StageDir() { return HostPath(LATHE_STAGE_DIR); }
+std::wstring BinaryDir() { return HostPath(LATHE_BINARY_DIR); }
+
+std::wstring ScratchDir(const std::wstring& name) {
+#ifdef _WIN32
+  std::wstring dir = BinaryDir() + L"\\scratch\\" + name;
+  // Empty it: SHFileOperation wants a double-null-terminated list.
+  std::wstring from = dir;
+  from.push_back(L'\0');
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NO_UI;
+  SHFileOperationW(&op);
+  SHCreateDirectoryExW(nullptr, dir.c_str(), nullptr);
+  return dir;
+#else
+  std::string n(name.begin(), name.end());
+  std::filesystem::path dir = std::filesystem::path(LATHE_BINARY_DIR) / "scratch" / n;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return Widen(dir.string().c_str());
+#endif
+}
+
+#ifdef _WIN32
+void PumpMessages(int maxMessages) {
+  MSG msg;
+  for (int i = 0; i < maxMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void PumpFor(DWORD ms) {
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    PumpMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  PumpMessages();
+}
+
+bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels) {
+  RECT rc;
+  if (!GetClientRect(hwnd, &rc)) return false;
+  width = rc.right - rc.left;
+  height = rc.bottom - rc.top;
+  if (width <= 0 || height <= 0) return false;
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  HDC wdc = GetDC(hwnd);
+  HDC mdc = CreateCompatibleDC(wdc);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mdc, dib);
+  // What is on the window's surface. Wine's PrintWindow only sends WM_PRINT, which windows that
+  // paint in WM_PAINT alone ignore, so the window must be visible and uncovered.
+  BOOL ok = BitBlt(mdc, 0, 0, width, height, wdc, 0, 0, SRCCOPY);
+  GdiFlush();
+  pixels.assign(static_cast<const DWORD*>(bits), static_cast<size_t>(width) * height);
+  SelectObject(mdc, old);
+  DeleteObject(dib);
+  DeleteDC(mdc);
+  ReleaseDC(hwnd, wdc);
+  return ok != FALSE;
+}
+
+COLORREF ClientPixel(HWND hwnd, int x, int y) {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  if (!CaptureClient(hwnd, w, h, px) || x < 0 || y < 0 || x >= w || y >= h) return CLR_INVALID;
+  DWORD v = px[static_cast<size_t>(y) * w + x];
+  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+bool SaveClientBmp(HWND hwnd, const std::wstring& path) {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  if (!CaptureClient(hwnd, w, h, px)) return false;
+  BITMAPFILEHEADER fh{};
+  BITMAPINFOHEADER ih{};
+  ih.biSize = sizeof(ih);
+  ih.biWidth = w;
+  ih.biHeight = -h;
+  ih.biPlanes = 1;
+  ih.biBitCount = 32;
+  ih.biCompression = BI_RGB;
+  DWORD dataSize = static_cast<DWORD>(px.size() * 4);
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof(fh) + sizeof(ih);
+  fh.bfSize = fh.bfOffBits + dataSize;
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return false;
+  fwrite(&fh, sizeof(fh), 1, f);
+  fwrite(&ih, sizeof(ih), 1, f);
+  fwrite(px.data(), 1, dataSize, f);
+  fclose(f);
+  return true;
+}
+#endif
+
+}  // namespace testsupport

@@ -1,0 +1,31 @@
+// Small helpers shared by the test programs.
+#pragma once
+#include <string>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace testsupport {
+
+// Folders as this process should name them (Windows form under Wine: "Z:\work\...").
+std::wstring SourceDir();   // the repository root
+std::wstring StageDir();    // the staged program folder (Lathe.exe, DLLs, sysdlls, data)
+std::wstring BinaryDir();   // the build folder
+// A fresh empty folder under the build folder, for tests that write files.
+std::wstring ScratchDir(const std::wstring& name);
+
+#ifdef _WIN32
+// Dispatches queued messages of this thread until the queue is empty (bounded).
+void PumpMessages(int maxMessages = 10000);
+// Dispatches messages for about `ms` milliseconds.
+void PumpFor(DWORD ms);
+// Copies a window's client area into memory and returns the colour at (x, y),
+// read with BitBlt from the window DC after a synchronous repaint (the window must be visible).
+COLORREF ClientPixel(HWND hwnd, int x, int y);
+// Captures the client area into a 32-bit top-down buffer (width*height COLORREF-like BGRA).
+bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels);
+// Writes a capture as a BMP file (screenshots kept as artifacts).
+bool SaveClientBmp(HWND hwnd, const std::wstring& path);
+#endif
+
+}  // namespace testsupport

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Wine test bed of one build folder: a Wine prefix inside it, one Xvfb display and one
+# persistent wineserver, shared by every test program of a run.
+#   tools/winebed.sh start BUILD_DIR   start (or reuse) the bed; writes BUILD_DIR/winebed.env
+#   tools/winebed.sh stop  BUILD_DIR   stop the wineserver and the display
+set -euo pipefail
+
+cmd=${1:?usage: winebed.sh start|stop BUILD_DIR}
+build=$(cd "${2:?usage: winebed.sh start|stop BUILD_DIR}" && pwd)
+envfile="$build/winebed.env"
+export WINEPREFIX="$build/wineprefix"
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko install prompts: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+
+alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+
+case "$cmd" in
+start)
+  if [ -f "$envfile" ]; then
+    # shellcheck disable=SC1090
+    . "$envfile"
+    if alive "${XVFB_PID:-}"; then
+      "$WINESERVER" -p >/dev/null 2>&1 || true
+      exit 0
+    fi
+  fi
+  # Xvfb picks a free display number itself and tells it on the descriptor we give it.
+  fifo=$(mktemp -u); mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 num <"$fifo" || { rm -f "$fifo"; echo "winebed: Xvfb did not start" >&2; exit 1; }
+  rm -f "$fifo"
+  export DISPLAY=":$num"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "winebed: creating the Wine prefix in $WINEPREFIX (once)"
+    "$WINE" wineboot -i >/dev/null 2>&1 || true
+    "$WINESERVER" -w
+  fi
+  "$WINESERVER" -p >"$build/wineserver.log" 2>&1
+  # Start Wine's services now, detached from any pipe: a test program that started them would
+  # hand them CTest's output pipe, and CTest would wait for them to exit.
+  "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+  cat >"$envfile" <<ENV
+export DISPLAY=$DISPLAY
+export XVFB_PID=$xvfb_pid
+export WINEPREFIX=$WINEPREFIX
+export WINEARCH=win64
+export WINEDEBUG=$WINEDEBUG
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES"
+ENV
+  ;;
+stop)
+  if [ -f "$envfile" ]; then
+    # shellcheck disable=SC1090
+    . "$envfile"
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    alive "${XVFB_PID:-}" && kill "$XVFB_PID" 2>/dev/null || true
+    rm -f "$envfile"
+  fi
+  ;;
+*) echo "usage: winebed.sh start|stop BUILD_DIR" >&2; exit 2 ;;
+esac

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs a command on a display with two side-by-side screens joined by Xinerama, in a copy of the
+# build's Wine prefix told to read monitors through Xinerama (its RandR view of Xvfb has one).
+#   with-two-monitors.sh BUILD_DIR -- COMMAND [ARGS...]
+set -euo pipefail
+build=$1; shift
+[ "${1:-}" = "--" ] && shift
+# shellcheck disable=SC1090
+. "$build/winebed.env"
+prefix2="$build/wineprefix-2mon"
+if [ ! -f "$prefix2/system.reg" ]; then
+  rm -rf "$prefix2"
+  cp -a "$WINEPREFIX" "$prefix2"
+fi
+fifo=$(mktemp -u); mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -screen 1 800x600x24 +xinerama -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 20 num <"$fifo" || { rm -f "$fifo"; echo "with-two-monitors: Xvfb did not start" >&2; exit 1; }
+rm -f "$fifo"
+cleanup() {
+  WINEPREFIX="$prefix2" /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+export LATHE_DISPLAY=":$num" LATHE_WINEPREFIX="$prefix2"
+DISPLAY=":$num" WINEPREFIX="$prefix2" /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1
+"$@"
