@@ -1,0 +1,131 @@
+// Modal interpreter: parsed blocks -> canonical commands.
+//
+// Language covered (word-address, one block per line):
+//   Lathe (MachineKind::Lathe, plane G18, X in DIAMETER, U/W incremental X/Z, U in diameter):
+//     G00 G01 G02 G03 (R or I/K, I/K incremental from the start, I as radius), G04 (X/U seconds,
+//     P milliseconds), G18, G20/G21, G28 (via the given point to the reference position),
+//     G32 (F = lead), G40/G41/G42 (modal only: no nose-radius path compensation), G50 (X/Z set
+//     the coordinate system at the current point; S clamps the spindle under G96), G54-G59,
+//     G70 P Q, G71 U R / P Q U W F (type I rough turning and boring), G72 W R / P Q U W F,
+//     G73 U W R / P Q U W F, G76 P(mmrraa) Q R / X Z R P Q F, G90 / G92 / G94 (turning, thread,
+//     facing cycles, R taper), G96/G97, G98/G99 (per minute / per revolution, G99 at start).
+//   Milling (MachineKind::Mill, X/Y/Z absolute under G90, incremental under G91):
+//     G00-G03 in G17/G18/G19 (R or I/J/K), G04, G20/G21, G28, G40/G41/G42 (modal only),
+//     G43 H / G49 tool length, G54-G59, G80, G81, G83 (Q peck) with G98/G99 return level,
+//     G90/G91, G94/G95.
+//   M00 M01 M02 M03 M04 M05 M06 (mill tool change) M08 M09 M30 M98 (P program, L count or the
+//   FANUC "P" form with count before a 4-digit number) M99. S, F, T ("T0101": tool 01 with
+//   offset 01; "T0100" cancels the offset; on a mill T preselects and M06 changes).
+// Left out: macros and variables, G10, polar/cylindrical interpolation, nose-radius and cutter
+//   radius path compensation (G40-G42 are accepted and shown), G71/G72 type II pockets,
+//   chamfering in thread cycles, multiple M codes in one block, G65/G66, polar coordinates.
+// Program flow: blocks run top to bottom; M99 in a subprogram returns to the caller; M99 in the
+// main program, M02 and M30 end the run. Every run has a step budget (MachineConfig::stepBudget
+// blocks); an endless subprogram loop stops with ALM_STEP_LIMIT.
+// Units at this interface: on a lathe every X value that crosses it (MachineConfig limits,
+// reference and home, ToolInfo offsets, work offsets, positions reported by the executor) is a
+// DIAMETER, as the operator sees it; canonical commands alone hold the radius.
+#pragma once
+#include "nc/alarm.h"
+#include "nc/canon.h"
+#include "nc/program.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nc {
+
+enum class MachineKind { Lathe, Mill };
+
+struct MachineConfig {
+    MachineKind kind = MachineKind::Lathe;
+    double rapidRate[3] = {6000, 6000, 8000};  // mm/min per axis (X, Y, Z)
+    double maxFeed = 5000;                     // mm/min clamp of programmed feeds
+    double minLimit[3] = {-1e9, -1e9, -1e9};    // machine coordinates
+    double maxLimit[3] = {1e9, 1e9, 1e9};
+    Vec3 reference;                            // G28 / reference return point (machine)
+    Vec3 home;                                 // machine position at power-on
+    double maxSpindle = 4000;                  // rpm
+    double toolChangeTime = 2.0;               // seconds per tool change
+    double acceleration = 0;                   // mm/s^2 on every move, 0 = instant
+    double jogFeed = 1000;                     // mm/min (also the dry-run feed)
+    long stepBudget = 500000;                  // blocks per run
+    int maxNesting = 8;                        // subprogram nesting
+};
+
+struct ToolInfo {
+    double geomX = 0, geomZ = 0, geomY = 0;  // machine = work + tool offset
+    double wearX = 0, wearZ = 0;
+    double noseRadius = 0;
+    int tip = 3;                 // imaginary tip direction: 1/2 inner tools, 3/4 outer, 0 centre
+    bool internal = false;       // boring bar: removes material below its point
+    bool drill = false;          // removes material from the axis up to diameter/2
+    double diameter = 0;         // drills and milling cutters
+    double length = 0;           // milling: length offset (H)
+};
+
+// What the core asks of its owner. All may be called on any thread the owner runs the core on.
+class Providers {
+public:
+    virtual ~Providers() = default;
+    // Text of a stored program by name ("O0010"); false when there is none.
+    virtual bool programText(const std::string& name, std::string& text) { (void)name; (void)text; return false; }
+    // Offset record number n (lathe T offset, mill H/D). false: no such offset.
+    virtual bool toolOffset(int n, ToolInfo& out) { (void)n; (void)out; return n >= 0; }
+    // Work offset G54..G59 (index 0..5), in machine coordinates.
+    virtual Vec3 workOffset(int index) { (void)index; return {}; }
+};
+
+struct ModalState {
+    int motion = 0;           // 0,1,2,3,32,90,92,94 (lathe cycles), 80,81,83 (mill)
+    int plane = 18;
+    int units = 21;
+    bool absolute = true;     // mill G90/G91
+    FeedMode feedMode = FeedMode::PerRev;
+    bool css = false;
+    int comp = 40;            // 40/41/42
+    int workOffset = 54;
+    int lengthComp = 49;      // 43/49 (mill)
+    int returnLevel = 98;     // mill canned cycles
+    double feed = 0;          // as programmed, mm/min or mm/rev
+    double spindleS = 0;
+    double spindleLimit = 0;
+    int spindleDir = 0;       // 0 stop, 1 cw, 2 ccw
+    bool coolant = false;
+    int tool = 0, toolOffset = 0;
+    int lastM = -1;
+    // Text of the modal G codes, e.g. "G00 G18 G21 G40 G54 G97 G99".
+    std::string gText(MachineKind kind) const;
+};
+
+struct Interpretation {
+    std::vector<ParsedProgram> programs;   // [0] the main program, then subprograms as called
+    std::vector<Command> commands;
+    std::vector<ModalState> modalAfter;    // modal state after each command (same index)
+    long blocksRun = 0;
+    Alarm alarm;                           // first error: commands hold what ran before it
+    Vec3 endPosition;
+    bool ok() const { return !alarm; }
+};
+
+struct InterpOptions {
+    bool blockSkip = false;
+    Vec3 startMachine;          // machine position at the start
+    ModalState startModal;      // modal state carried in (MDI keeps the machine's modal state)
+    bool keepModal = false;     // use startModal instead of the power-on state
+};
+
+// Parses and interprets a whole program (subprograms through providers). Never throws.
+Interpretation interpret(const MachineConfig& cfg, Providers& prov, const std::string& name,
+                         const std::string& text, const InterpOptions& opt = {});
+
+// Power-on modal state for a machine kind.
+ModalState powerOnModal(MachineKind kind);
+
+// One line of the trace per command ("L3 N20 FEED X40.000 Z-20.000 F0.2/rev ..."): the
+// golden-file form of an interpretation.
+std::string traceLine(const Interpretation& in, const Command& c, MachineKind kind);
+std::string trace(const Interpretation& in, MachineKind kind);
+
+} // namespace nc
