@@ -1,0 +1,94 @@
+// Machine catalogue: the list of simulated machines read from machines.json, the current
+// machine, and the movable assemblies of its 3-D model.
+//
+// The host links against Rigdex.dll and calls these functions from one thread at a time (its
+// user-interface thread, or its scene-load thread while it holds the model mutex).
+//
+// machines.json: the root object holds one member per machine, "machine0", "machine1", ...;
+// text values are in the system's ANSI code page. Keys are matched case-sensitively.
+//
+// Answers for inputs the file format leaves open:
+// - A second Rigdx_LoadMachines that replaces the tree looks the current index up again in the
+//   new tree, so the current machine follows its number; when the new tree has no object for
+//   it, there is no current machine until the next Rigdx_MakeCurrentMac. A file that cannot be
+//   read changes nothing. A file whose root is not an object loads as no tree (result 0).
+// - Rigdx_MakeCurrentMac builds the member name as "machine" followed by the index in decimal
+//   (machine-1 for -1). It drops every assembly, even when it refuses a string member: the host
+//   frees the old model after it, and assemblies must never point into a freed model.
+//   Rigdx_OpenCurMachine then builds them for the new model.
+// - Rigdx_GetPropertyD with a component number outside 0 ... 9 answers 0.
+// - Rigdx_GetHToolOrientation: a member named other than X, Y or Z (any case), and each element
+//   of an array value, gives an element with axis -1 (no axis) and its angle converted; a value
+//   with no members (a number, a string) gives count 0 and an empty array.
+// - A component object without a number (or true) `type` builds nothing. A part whose name is
+//   not a string, or names a frame the model lacks, keeps its place in the list (so the indices
+//   of the parts after it do not shift) with no frame and no matrix:
+//   Rigdx_GetAssemblyFrame and Rigdx_GetPartMatrix give null for it and nothing moves or shows
+//   it. A frame with neither a mesh nor a first child keeps the empty box (half extents 999999).
+// - Frames are searched along each sibling chain and the first child of its last frame; a name
+//   not found that way is then searched in the whole tree (depth first), so every frame of the
+//   model can be named.
+// - Rigdx_OpenCurMachine empties the assemblies before it builds, so no assembly of an earlier
+//   model survives it; a null root frame leaves only parts without frames.
+#pragma once
+
+#ifdef _WIN32
+#ifdef RIGDEX_BUILD
+#define RIGDEX_API __declspec(dllexport)
+#else
+#define RIGDEX_API __declspec(dllimport)
+#endif
+#else
+#define RIGDEX_API
+#endif
+
+// One tool orientation angle.
+struct ToolRotAngle {
+  int axis;      // 0 = X, 1 = Y, 2 = Z, -1 = none
+  double angle;  // radians
+};
+
+// Assembly numbers: the value of a component's `type` key.
+enum ComponentType {
+  ComponentType_H_LR = 0,
+  ComponentType_H_FB = 1,
+  ComponentType_V = 2,
+  ComponentType_R = 3,           // turret; part 0's frame is the turret origin
+  ComponentType_DoorL = 4,
+  ComponentType_DoorR = 5,
+  ComponentType_ToolMag = 6,
+  ComponentType_Enclosure = 7,
+  ComponentType_Coolant = 8,
+  ComponentType_AlarmLight = 9,
+  ComponentType_Count = 10
+};
+
+// Loads machines.json; returns the number of machines (0 without a usable file).
+RIGDEX_API int Rigdx_LoadMachines(const wchar_t* path);
+// Makes machine `index` current; false only for a machine member that is a string.
+RIGDEX_API bool Rigdx_MakeCurrentMac(const int& index);
+RIGDEX_API int Rigdx_GetCurMacIndex();
+// Number member of the current machine; 0 when absent or not a number.
+RIGDEX_API double Rigdx_GetCurMacPropertyD(char* key);
+// Text member of the current machine as wide text: at most size-1 characters and a zero.
+RIGDEX_API void Rigdx_GetCurMacProperty(char* key, wchar_t* out, const int& size);
+// Number member of machine `index`, which need not be current.
+RIGDEX_API double Rigdx_GetMacProperty(const int& index, char* key);
+// Integer value of a member of the current machine's component object `component`.
+RIGDEX_API double Rigdx_GetPropertyD(const int& component, char* key);
+// Tool orientation named `key`: allocates the array (free it with Rigdx_Free), returns its size.
+RIGDEX_API int Rigdx_GetHToolOrientation(char* key, ToolRotAngle*& angles);
+RIGDEX_API void Rigdx_Free(ToolRotAngle* angles);
+
+// Builds the current machine's assemblies from the model whose root frame is given
+// (a D3DXFRAME_EXTENDED*). Always true.
+RIGDEX_API bool Rigdx_OpenCurMachine(void* rootFrame);
+// The assembly record of `type` (created empty when absent); opaque.
+RIGDEX_API void* Rigdx_GetAssembly(const int& type);
+// The frame record (D3DXFRAME_EXTENDED*) of top-level part `index`; null when out of range.
+RIGDEX_API void* Rigdx_GetAssemblyFrame(const int& type, const int& index);
+// The part matrix (D3DXMATRIX*) of top-level part `index`; null when out of range.
+RIGDEX_API void* Rigdx_GetPartMatrix(const int& type, const int& index);
+RIGDEX_API bool Rigdx_IsMachineEmpty();
+// Shows or hides the unlocked top-level parts of an assembly.
+RIGDEX_API void Rigdx_ShowAssembly(const int& type, const bool& show);

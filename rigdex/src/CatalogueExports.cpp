@@ -1,0 +1,56 @@
+// The catalogue's list and property exports.
+#include <algorithm>
+#include <string>
+
+#include "Catalogue.h"
+#include "Rigdex.h"
+
+namespace rigdex {
+
+MachineList& Machines() {
+  static MachineList list;
+  return list;
+}
+
+#ifndef _WIN32
+// Native builds have no assemblies.
+void DropAssemblies() {}
+#endif
+
+}  // namespace rigdex
+
+using rigdex::Machines;
+
+RIGDEX_API int Rigdx_LoadMachines(const wchar_t* path) { return Machines().Load(path); }
+
+RIGDEX_API bool Rigdx_MakeCurrentMac(const int& index) {
+  // The host frees the old model after this call whatever it answers.
+  rigdex::DropAssemblies();
+  return Machines().MakeCurrent(index);
+}
+
+RIGDEX_API int Rigdx_GetCurMacIndex() { return Machines().CurrentIndex(); }
+
+RIGDEX_API double Rigdx_GetCurMacPropertyD(char* key) { return Machines().CurrentNumber(key); }
+
+RIGDEX_API void Rigdx_GetCurMacProperty(char* key, wchar_t* out, const int& size) {
+  if (!out || size <= 0) return;
+  const std::wstring text = Machines().CurrentText(key);
+  const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), out);
+  out[n] = L'\0';
+}
+
+RIGDEX_API double Rigdx_GetMacProperty(const int& index, char* key) {
+  return Machines().MachineNumber(index, key);
+}
+
+RIGDEX_API double Rigdx_GetPropertyD(const int& component, char* key) {
+  return Machines().ComponentInt(component, key);
+}
+
+RIGDEX_API int Rigdx_GetHToolOrientation(char* key, ToolRotAngle*& angles) {
+  return Machines().Orientation(key, angles);
+}
+
+RIGDEX_API void Rigdx_Free(ToolRotAngle* angles) { delete[] angles; }

@@ -1,0 +1,73 @@
+// Assemblies of the opened machine: named frames of the machine model grouped by component,
+// with bounding boxes, moves along X, Z and the slanted bed, and a box-overlap test.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "EngineRecords.h"
+
+struct cJSON;
+
+namespace rigdex {
+
+struct AssemblyPart {
+  std::vector<AssemblyPart> children;
+  float boxMax[3] = {-999999.0f, -999999.0f, -999999.0f};  // x, y, z
+  float boxMin[3] = {999999.0f, 999999.0f, 999999.0f};
+  double half[3] = {0.0, 0.0, 0.0};  // x, z, y
+  double value = 0.0;
+  D3DXMATRIX* matrix = nullptr;
+  D3DXFRAME_EXTENDED* frame = nullptr;
+  unsigned char id = 0;
+
+  void MoveX(double d);
+  void MoveZ(double d);
+  void MoveSlope(double dy, double dz);
+  // Square of half size r around (x, z), at height y.
+  bool Overlaps(double x, double z, double y, double r) const;
+};
+
+struct Assembly {
+  double x = 0.0, y = 0.0, z = 0.0;
+  double slope = 0.0;  // radians
+  double lastDy = 0.0, lastDz = 0.0;
+  double slopeTravel = 0.0;
+  std::vector<AssemblyPart> parts;
+
+  void Clear();
+  void MoveX(double d);
+  void MoveZ(double d);
+  void MoveSlope(double d);
+};
+
+// Frame lookup by name without regard to ASCII case; null when absent.
+D3DXFRAME_EXTENDED* FindFrame(D3DXFRAME_EXTENDED* root, const char* name);
+
+class CUnit {
+ public:
+  CUnit() = default;
+  CUnit(const CUnit&) = delete;
+  CUnit& operator=(const CUnit&) = delete;
+  virtual ~CUnit();
+  virtual void Reset();
+  // Moves visit every assembly, whatever its number.
+  virtual void MoveX(float d);
+  virtual void MoveSlope(float d);
+  virtual void MoveZ(float d);
+  // True when a top-level part with part id `id` overlaps the square of half size r
+  // around (x, z) at height y.
+  virtual bool BoxTest(double x, double z, double y, double r, unsigned char id);
+
+  // Builds the assemblies of `machine` from the model under `root`, after dropping all.
+  void Open(const cJSON* machine, D3DXFRAME_EXTENDED* root);
+  Assembly& Get(int type);  // created empty when absent
+  bool Empty() const { return m_assemblies.empty(); }
+
+ private:
+  void BuildComponent(const cJSON* component, D3DXFRAME_EXTENDED* root);
+
+  std::map<int, Assembly> m_assemblies;
+};
+
+}  // namespace rigdex

@@ -1,0 +1,504 @@
+// Assemblies built from an in-memory frame tree with fake meshes, through the DLL's exports;
+// the moves and the box test (no caller in the host) on the catalogue's own classes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineRecords.h"
+#include "Rigdex.h"
+#include "Unit.h"
+#include "MachineList.h"
+#include "cJSON.h"
+#include "fake_mesh.h"
+#include "testsupport.h"
+
+namespace {
+
+// A machine model as the engine would load it: frames with names, part matrices and meshes.
+class Model {
+ public:
+  Model() { m_root = NewFrame("root", 0, 0, 0); }
+  D3DXFRAME_EXTENDED* Root() { return m_root; }
+
+  // Appends a frame as the last child of `parent`.
+  D3DXFRAME_EXTENDED* Child(D3DXFRAME_EXTENDED* parent, const char* name, float x = 0, float y = 0, float z = 0) {
+    D3DXFRAME_EXTENDED* f = NewFrame(name, x, y, z);
+    D3DXFRAME** slot = &parent->pFrameFirstChild;
+    while (*slot) slot = &(*slot)->pFrameSibling;
+    *slot = f;
+    return f;
+  }
+  D3DXFRAME_EXTENDED* Part(const char* name, float x = 0, float y = 0, float z = 0) { return Child(m_root, name, x, y, z); }
+
+  // Gives `frame` a mesh container holding these positions.
+  FakeMesh* Mesh(D3DXFRAME_EXTENDED* frame, std::vector<D3DXVECTOR3> positions,
+                 DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1) {
+    m_meshes.push_back(std::make_unique<FakeMesh>(positions, fvf));
+    frame->pMeshContainer = EmptyContainer();
+    frame->pMeshContainer->MeshData.Type = D3DXMESHTYPE_MESH;
+    frame->pMeshContainer->MeshData.pMesh = m_meshes.back().get();
+    return m_meshes.back().get();
+  }
+  D3DXMESHCONTAINER* EmptyContainer() {
+    m_containers.emplace_back();
+    return &m_containers.back();
+  }
+
+ private:
+  D3DXFRAME_EXTENDED* NewFrame(const char* name, float x, float y, float z) {
+    m_names.emplace_back(name ? name : "");
+    m_frames.emplace_back();
+    D3DXFRAME_EXTENDED* f = &m_frames.back();
+    f->Name = name ? &m_names.back()[0] : nullptr;
+    D3DXMatrixIdentity(&f->TransformationMatrix);
+    D3DXMatrixTranslation(&f->PartMatrix, x, y, z);
+    f->bVisible = 1;
+    return f;
+  }
+
+  std::deque<D3DXFRAME_EXTENDED> m_frames;
+  std::deque<std::string> m_names;
+  std::deque<D3DXMESHCONTAINER> m_containers;
+  std::vector<std::unique_ptr<FakeMesh>> m_meshes;
+  D3DXFRAME_EXTENDED* m_root;
+};
+
+std::wstring WriteJson(const std::string& json) {
+  static const std::wstring dir = testsupport::ScratchDir(L"rigdex_assembly");
+  static int serial = 0;
+  const std::wstring path = dir + L"\\m" + std::to_wstring(++serial) + L".json";
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  EXPECT_NE(f, nullptr);
+  if (f) {
+    fwrite(json.data(), 1, json.size(), f);
+    fclose(f);
+  }
+  return path;
+}
+
+// Loads the catalogue and makes machine 0 current.
+void UseMachine(const std::string& machineObject) {
+  ASSERT_EQ(Rigdx_LoadMachines(WriteJson("{\"machine0\": " + machineObject + "}").c_str()), 1);
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));
+}
+
+const rigdex::Assembly& AssemblyOf(int type) { return *static_cast<rigdex::Assembly*>(Rigdx_GetAssembly(type)); }
+void* Frame(int type, int index) { return Rigdx_GetAssemblyFrame(type, index); }
+
+TEST(Assembly, ArrayPartsInOrderPositionedAtTheFirstFrame) {
+  Model m;
+  auto* a = m.Part("turret", 10, 20, 30);
+  auto* b = m.Part("turret_cover", 1, 2, 3);
+  UseMachine(R"({"ComponentType_R": {"type": 3, "parts": ["turret", "turret_cover"]}})");
+  EXPECT_TRUE(Rigdx_OpenCurMachine(m.Root()));
+  EXPECT_FALSE(Rigdx_IsMachineEmpty());
+  EXPECT_EQ(Frame(3, 0), a);
+  EXPECT_EQ(Frame(3, 1), b);
+  EXPECT_EQ(Rigdx_GetPartMatrix(3, 0), &a->PartMatrix);
+  EXPECT_EQ(Rigdx_GetPartMatrix(3, 1), &b->PartMatrix);
+  const rigdex::Assembly& r = AssemblyOf(3);
+  ASSERT_EQ(r.parts.size(), 2u);
+  EXPECT_EQ(r.parts[0].id, 0);
+  EXPECT_EQ(r.parts[1].id, 1);
+  EXPECT_EQ(r.x, 10.0);
+  EXPECT_EQ(r.y, 20.0);
+  EXPECT_EQ(r.z, 30.0);
+}
+
+TEST(Assembly, OutOfRangeLookupsAreNull) {
+  Model m;
+  m.Part("turret");
+  m.Part("turret_cover");
+  UseMachine(R"({"ComponentType_R": {"type": 3, "parts": ["turret", "turret_cover"]}})");
+  Rigdx_OpenCurMachine(m.Root());
+  for (int index : {2, -1, 1000, INT_MIN}) {
+    EXPECT_EQ(Frame(3, index), nullptr) << index;
+    EXPECT_EQ(Rigdx_GetPartMatrix(3, index), nullptr) << index;
+  }
+  // Asking for an absent type creates it empty.
+  EXPECT_EQ(Frame(6, 0), nullptr);
+  EXPECT_TRUE(AssemblyOf(6).parts.empty());
+}
+
+TEST(Assembly, ObjectPartsCarryValuesAndChildren) {
+  Model m;
+  auto* carriage = m.Part("carriage", 5, 0, 0);
+  auto* c1 = m.Part("cover_1");
+  auto* c2 = m.Part("cover_2");
+  auto* c3 = m.Part("cover_3");
+  auto* apron = m.Part("apron");
+  UseMachine(R"({"ComponentType_H_LR": {"type": 0, "parts": {
+      "carriage": ["cover_1", "cover_2", "cover_3"], "apron": 12.5, "missing": "text"}}})");
+  Rigdx_OpenCurMachine(m.Root());
+  const rigdex::Assembly& a = AssemblyOf(0);
+  ASSERT_EQ(a.parts.size(), 3u);
+  EXPECT_EQ(a.parts[0].frame, carriage);
+  EXPECT_EQ(a.parts[0].value, 0.0);
+  ASSERT_EQ(a.parts[0].children.size(), 3u);
+  D3DXFRAME_EXTENDED* want[] = {c1, c2, c3};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(a.parts[0].children[i].id, i);
+    EXPECT_EQ(a.parts[0].children[i].frame, want[i]);
+    EXPECT_EQ(a.parts[0].children[i].matrix, &want[i]->PartMatrix);
+  }
+  EXPECT_EQ(a.parts[1].frame, apron);
+  EXPECT_EQ(a.parts[1].value, 12.5);
+  EXPECT_TRUE(a.parts[1].children.empty());
+  EXPECT_EQ(a.parts[1].id, 1);
+  EXPECT_EQ(a.parts[2].frame, nullptr);
+  EXPECT_EQ(a.parts[2].value, 0.0);
+  EXPECT_EQ(a.x, 5.0);
+}
+
+TEST(Assembly, SlopeUnitsGetTheSlopeAndExistEvenWhenNotBuilt) {
+  Model m;
+  m.Part("cross_slide");
+  UseMachine(R"({"slope_angle": 30, "slope_unit": [1, 2],
+                 "ComponentType_H_FB": {"type": 1, "parts": ["cross_slide"]},
+                 "ComponentType_H_LR": {"type": 0, "parts": []}})");
+  Rigdx_OpenCurMachine(m.Root());
+  EXPECT_DOUBLE_EQ(AssemblyOf(1).slope, 0.5235987755982988);
+  EXPECT_EQ(AssemblyOf(1).slope, 30 / 360.0 * 6.283185307179586);
+  EXPECT_EQ(AssemblyOf(0).slope, 0.0);
+  EXPECT_EQ(AssemblyOf(1).parts.size(), 1u);
+  EXPECT_TRUE(AssemblyOf(0).parts.empty());
+  EXPECT_EQ(AssemblyOf(2).slope, AssemblyOf(1).slope);
+  EXPECT_TRUE(AssemblyOf(2).parts.empty());
+}
+
+TEST(Assembly, ShowAssemblyLeavesLockedFramesAndChildren) {
+  Model m;
+  auto* body = m.Part("enclosure");
+  auto* roof = m.Part("roof");
+  auto* child = m.Part("panel");
+  roof->bLock = 1;
+  UseMachine(R"({"ComponentType_Enclosure": {"type": 7, "parts": {"enclosure": ["panel"], "roof": 0, "gone": 0}}})");
+  Rigdx_OpenCurMachine(m.Root());
+  Rigdx_ShowAssembly(7, false);
+  EXPECT_EQ(body->bVisible, 0);
+  EXPECT_EQ(roof->bVisible, 1);
+  EXPECT_EQ(child->bVisible, 1);
+  Rigdx_ShowAssembly(7, true);
+  EXPECT_EQ(body->bVisible, 1);
+  roof->bVisible = 0;
+  Rigdx_ShowAssembly(7, true);
+  EXPECT_EQ(roof->bVisible, 0);
+  Rigdx_ShowAssembly(5, false);  // absent type: nothing to show, nothing breaks
+}
+
+TEST(Assembly, FramesAreFoundWithoutRegardToCaseAndAnywhereInTheTree) {
+  Model m;
+  auto* upper = m.Part("TURRET");
+  // Below a frame that is not the last of its chain: off the sibling/first-child path.
+  auto* head = m.Part("Head");
+  auto* deep = m.Child(m.Child(head, "holder"), "Alarm_Lamp");
+  m.Part("last");
+  UseMachine(R"({"ComponentType_R": {"type": 3, "parts": ["turret"]},
+                 "ComponentType_AlarmLight": {"type": 9, "parts": ["alarm_lamp", "nowhere", "HEAD"]}})");
+  Rigdx_OpenCurMachine(m.Root());
+  EXPECT_EQ(Frame(3, 0), upper);
+  EXPECT_EQ(Frame(9, 0), deep);
+  EXPECT_EQ(Frame(9, 1), nullptr);  // a missing frame keeps its place
+  EXPECT_EQ(Frame(9, 2), head);
+  EXPECT_EQ(Rigdx_GetPartMatrix(9, 1), nullptr);
+}
+
+TEST(Assembly, SiblingChainIsSearchedBeforeTheRest) {
+  Model m;
+  auto* first = m.Part("a");
+  auto* hidden = m.Child(first, "door");  // under a non-last frame
+  auto* last = m.Part("b");
+  auto* onPath = m.Child(last, "door");    // under the last frame of the chain
+  UseMachine(R"({"ComponentType_DoorL": {"type": 4, "parts": ["door"]}})");
+  Rigdx_OpenCurMachine(m.Root());
+  EXPECT_EQ(Frame(4, 0), onPath);
+  EXPECT_NE(Frame(4, 0), hidden);
+}
+
+TEST(Assembly, BoundingBoxFromTheMeshVertices) {
+  Model m;
+  auto* turret = m.Part("turret");
+  FakeMesh* mesh = m.Mesh(turret, {{1, 2, 3}, {-4, 5, 0.5f}, {2, -6, 9}});
+  auto* group = m.Part("group");       // no mesh of its own: its first child's
+  auto* inner = m.Child(group, "inner");
+  m.Mesh(inner, {{0, 0, 0}, {10, 20, 30}}, D3DFVF_XYZ);
+  auto* empty = m.Part("empty");       // a container without a mesh
+  empty->pMeshContainer = m.EmptyContainer();
+  m.Part("bare");                      // no container, no child
+  auto* none = m.Part("nomesh_vertices");
+  m.Mesh(none, {});
+  UseMachine(R"({"ComponentType_R": {"type": 3, "parts": ["turret", "group", "empty", "bare", "nomesh_vertices"]}})");
+  Rigdx_OpenCurMachine(m.Root());
+  const rigdex::Assembly& a = AssemblyOf(3);
+  ASSERT_EQ(a.parts.size(), 5u);
+  const rigdex::AssemblyPart& t = a.parts[0];
+  EXPECT_EQ(t.boxMin[0], -4.0f);
+  EXPECT_EQ(t.boxMin[1], -6.0f);
+  EXPECT_EQ(t.boxMin[2], 0.5f);
+  EXPECT_EQ(t.boxMax[0], 2.0f);
+  EXPECT_EQ(t.boxMax[1], 5.0f);
+  EXPECT_EQ(t.boxMax[2], 9.0f);
+  EXPECT_EQ(t.half[0], 3.0);   // x
+  EXPECT_EQ(t.half[1], 4.25);  // z
+  EXPECT_EQ(t.half[2], 5.5);   // y
+  EXPECT_EQ(mesh->locks, 1);
+  EXPECT_EQ(mesh->unlocks, 1);
+  EXPECT_EQ(mesh->lastLockFlags, 0u);
+  EXPECT_EQ(mesh->otherCalls, 0);
+  const rigdex::AssemblyPart& g = a.parts[1];
+  EXPECT_EQ(g.half[0], 5.0);
+  EXPECT_EQ(g.half[1], 15.0);
+  EXPECT_EQ(g.half[2], 10.0);
+  for (int i = 2; i < 5; ++i) {
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(a.parts[i].half[k], 999999.0) << i;
+    EXPECT_EQ(a.parts[i].boxMin[0], 999999.0f);
+    EXPECT_EQ(a.parts[i].boxMax[0], -999999.0f);
+  }
+}
+
+TEST(Assembly, ComponentsWithoutTypeAndSharedTypes) {
+  Model m;
+  auto* mag = m.Part("tool_magazine");
+  auto* door = m.Part("door_right");
+  m.Part("x");
+  // ToolMag is built before DoorR: the later one owns assembly 5.
+  UseMachine(R"({"ComponentType_ToolMag": {"type": 5, "parts": ["tool_magazine"]},
+                 "ComponentType_DoorR": {"type": 5, "parts": ["door_right"]},
+                 "ComponentType_V": {"parts": ["x"]},
+                 "ComponentType_H_FB": {"type": "1", "parts": ["x"]},
+                 "ComponentType_H_LR": {"type": true, "parts": ["x"]},
+                 "ComponentType_Coolant": [1, 2]})");
+  Rigdx_OpenCurMachine(m.Root());
+  EXPECT_EQ(Frame(5, 0), door);
+  EXPECT_EQ(Frame(5, 1), nullptr);
+  EXPECT_NE(Frame(5, 0), mag);
+  EXPECT_NE(Frame(1, 0), nullptr);  // `true` reads as 1
+  EXPECT_EQ(Frame(6, 0), nullptr);
+  EXPECT_EQ(Frame(2, 0), nullptr);
+  EXPECT_EQ(Frame(8, 0), nullptr);
+}
+
+TEST(Assembly, NoCurrentMachineOrNoModelBuildsNothingHarmful) {
+  Model m;
+  m.Part("turret");
+  ASSERT_EQ(Rigdx_LoadMachines(WriteJson(R"({"machine0": {"ComponentType_R": {"type": 3, "parts": ["turret"]}}})").c_str()), 1);
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(4));  // no such machine
+  EXPECT_TRUE(Rigdx_OpenCurMachine(m.Root()));
+  EXPECT_TRUE(Rigdx_IsMachineEmpty());
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));
+  EXPECT_TRUE(Rigdx_OpenCurMachine(nullptr));
+  EXPECT_EQ(AssemblyOf(3).parts.size(), 1u);
+  EXPECT_EQ(Frame(3, 0), nullptr);
+  Rigdx_ShowAssembly(3, false);
+}
+
+// A machine switch: the host makes another machine current, frees the old model, loads the new
+// one and opens it. Nothing may still point into the old model.
+TEST(Assembly, MachineSwitchLeavesNoFrameOfTheOldModel) {
+  ASSERT_EQ(Rigdx_LoadMachines(WriteJson(R"({
+      "machine0": {"ComponentType_DoorL": {"type": 4, "parts": ["door_left", "doorknob", "door_left_glass"]},
+                   "ComponentType_Enclosure": {"type": 7, "parts": ["enclosure"]},
+                   "ComponentType_ToolMag": {"type": 6, "parts": ["tool_magazine"]},
+                   "ComponentType_R": {"type": 3, "parts": ["turret"]}},
+      "machine1": {"ComponentType_R": {"type": 3, "parts": ["turret"]}},
+      "machine2": "refused"})").c_str()),
+            3);
+  auto oldModel = std::make_unique<Model>();
+  for (const char* n : {"door_left", "doorknob", "door_left_glass", "enclosure", "tool_magazine", "turret"})
+    oldModel->Part(n);
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));
+  Rigdx_OpenCurMachine(oldModel->Root());
+  auto* oldEnclosure = static_cast<D3DXFRAME_EXTENDED*>(Frame(7, 0));
+  ASSERT_NE(oldEnclosure, nullptr);
+  ASSERT_NE(Frame(4, 2), nullptr);
+
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(1));
+  // Between the switch and the new model (or when it fails to load) nothing refers to the old one.
+  EXPECT_TRUE(Rigdx_IsMachineEmpty());
+  Rigdx_ShowAssembly(7, false);
+  EXPECT_EQ(oldEnclosure->bVisible, 1);
+  EXPECT_EQ(Frame(4, 2), nullptr);
+
+  Model newModel;
+  auto* turret = newModel.Part("turret");
+  Rigdx_OpenCurMachine(newModel.Root());
+  EXPECT_EQ(Frame(3, 0), turret);
+  for (int type : {4, 6, 7}) {
+    EXPECT_EQ(Frame(type, 0), nullptr) << type;
+    EXPECT_TRUE(AssemblyOf(type).parts.empty()) << type;
+  }
+  Rigdx_ShowAssembly(7, false);
+  EXPECT_EQ(oldEnclosure->bVisible, 1);
+
+  // Opening a model again without a switch also starts from nothing.
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));
+  Rigdx_OpenCurMachine(oldModel->Root());
+  ASSERT_NE(Frame(7, 0), nullptr);
+  Rigdx_OpenCurMachine(newModel.Root());
+  EXPECT_EQ(Frame(7, 0), nullptr);
+  EXPECT_EQ(Frame(4, 2), nullptr);
+
+  // A refused switch still drops the assemblies: the host reloads the model regardless.
+  Rigdx_OpenCurMachine(oldModel->Root());
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(Rigdx_MakeCurrentMac(2));
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Rigdx_IsMachineEmpty());
+  oldModel.reset();
+  Rigdx_ShowAssembly(7, true);
+  Rigdx_ShowAssembly(4, true);
+}
+
+// The shipped machines against a model that has every frame they name.
+TEST(Assembly, ShippedMachinesGiveTheHostItsFrames) {
+  const std::wstring path = testsupport::SourceDir() + L"\\data\\prog\\machines.json";
+  const int count = Rigdx_LoadMachines(path.c_str());
+  ASSERT_GE(count, 3);
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(Rigdx_MakeCurrentMac(i));
+    // Every name the file gives, as frames of a flat model.
+    Model m;
+    std::vector<std::string> names;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+    cJSON* root = cJSON_Parse(text.c_str());
+    ASSERT_NE(root, nullptr);
+    const cJSON* machine = rigdex::JsonMember(root, ("machine" + std::to_string(i)).c_str());
+    for (int t = 0; t < ComponentType_Count; ++t) {
+      const cJSON* parts = rigdex::JsonMember(rigdex::JsonMember(machine, rigdex::ComponentKey(t)), "parts");
+      for (const cJSON* p = parts ? parts->child : nullptr; p; p = p->next) {
+        m.Mesh(m.Part(p->string ? p->string : p->valuestring), {{0, 0, 0}, {1, 1, 1}});
+        for (const cJSON* c = cJSON_IsArray(p) ? p->child : nullptr; c; c = c->next) m.Part(c->valuestring);
+      }
+    }
+    cJSON_Delete(root);
+    Rigdx_OpenCurMachine(m.Root());
+    EXPECT_NE(Frame(3, 0), nullptr) << "turret origin, machine " << i;
+    EXPECT_NE(Frame(4, 2), nullptr) << "left door part 2, machine " << i;
+    EXPECT_NE(Frame(7, 0), nullptr) << "enclosure, machine " << i;
+    EXPECT_NE(Frame(8, 0), nullptr) << "coolant 0, machine " << i;
+    EXPECT_NE(Frame(8, 1), nullptr) << "coolant 1, machine " << i;
+    EXPECT_NE(Frame(9, 0), nullptr) << "alarm lamp, machine " << i;
+    for (int t = 0; t < ComponentType_Count; ++t)
+      for (const rigdex::AssemblyPart& p : AssemblyOf(t).parts) EXPECT_NE(p.frame, nullptr) << t;
+    ASSERT_TRUE(Rigdx_MakeCurrentMac(i));  // drop before the model goes
+  }
+}
+
+// ---- moves and the box test, on the catalogue's own classes ----
+
+rigdex::AssemblyPart PartAt(D3DXMATRIX& mat, unsigned char id, double hx = 1, double hz = 1, double hy = 1) {
+  rigdex::AssemblyPart p;
+  p.matrix = &mat;
+  p.id = id;
+  p.half[0] = hx;
+  p.half[1] = hz;
+  p.half[2] = hy;
+  return p;
+}
+
+D3DXMATRIX At(float x, float y, float z) {
+  D3DXMATRIX mat;
+  D3DXMatrixTranslation(&mat, x, y, z);
+  return mat;
+}
+
+TEST(UnitMoves, ChildrenFollowAtSixTenths) {
+  D3DXMATRIX top = At(0, 0, 0), child = At(0, 0, 0), grand = At(0, 0, 0);
+  rigdex::CUnit unit;
+  rigdex::AssemblyPart g = PartAt(grand, 0);
+  rigdex::AssemblyPart c = PartAt(child, 0);
+  c.children.push_back(g);
+  rigdex::AssemblyPart t = PartAt(top, 0);
+  t.children.push_back(c);
+  rigdex::AssemblyPart orphan;  // no matrix: moves nothing
+  unit.Get(0).parts = {t, orphan};
+  unit.MoveX(10.0f);
+  EXPECT_FLOAT_EQ(top._41, 10.0f);
+  EXPECT_FLOAT_EQ(child._41, 6.0f);
+  EXPECT_FLOAT_EQ(grand._41, 3.6f);
+  EXPECT_EQ(unit.Get(0).x, 10.0);
+  unit.MoveZ(-5.0f);
+  EXPECT_FLOAT_EQ(top._43, -5.0f);
+  EXPECT_FLOAT_EQ(child._43, -3.0f);
+  EXPECT_FLOAT_EQ(grand._43, -1.8f);
+  EXPECT_EQ(unit.Get(0).z, -5.0);
+  EXPECT_FLOAT_EQ(top._42, 0.0f);
+}
+
+TEST(UnitMoves, SlopeSplitsIntoYAndZAndHalvesForChildren) {
+  D3DXMATRIX top = At(0, 0, 0), child = At(0, 0, 0);
+  rigdex::CUnit unit;
+  rigdex::AssemblyPart t = PartAt(top, 0);
+  t.children.push_back(PartAt(child, 0));
+  rigdex::Assembly& a = unit.Get(1);
+  a.parts = {t};
+  a.slope = 30 / 360.0 * 6.283185307179586;
+  unit.MoveSlope(4.0f);
+  unit.MoveSlope(-1.0f);
+  EXPECT_NEAR(a.lastDy, -0.5, 1e-12);
+  EXPECT_NEAR(a.lastDz, -std::sqrt(3.0) / 2, 1e-12);
+  EXPECT_EQ(a.slopeTravel, 3.0);
+  EXPECT_NEAR(a.y, 1.5, 1e-12);
+  EXPECT_NEAR(a.z, 3 * std::sqrt(3.0) / 2, 1e-12);
+  EXPECT_NEAR(top._42, 1.5f, 1e-5);
+  EXPECT_NEAR(top._43, 3 * std::sqrt(3.0f) / 2, 1e-5);
+  EXPECT_NEAR(child._42, 0.75f, 1e-5);
+  // Assemblies with no slope move along Z only.
+  D3DXMATRIX flat = At(0, 0, 0);
+  unit.Get(0).parts = {PartAt(flat, 0)};
+  unit.MoveSlope(2.0f);
+  EXPECT_FLOAT_EQ(flat._43, 2.0f);
+  EXPECT_FLOAT_EQ(flat._42, 0.0f);
+}
+
+TEST(UnitMoves, MovesReachEveryAssemblyWhateverItsNumber) {
+  D3DXMATRIX low = At(0, 0, 0), high = At(0, 0, 0);
+  rigdex::CUnit unit;
+  unit.Get(0).parts = {PartAt(low, 0)};
+  unit.Get(9).parts = {PartAt(high, 0)};
+  unit.MoveX(2.5f);
+  EXPECT_FLOAT_EQ(low._41, 2.5f);
+  EXPECT_FLOAT_EQ(high._41, 2.5f);
+}
+
+TEST(UnitMoves, BoxTest) {
+  // Part at (10, 5, 20) with half extents x 2, z 3, y 1: top at height 6.
+  D3DXMATRIX mat = At(10, 5, 20);
+  rigdex::CUnit unit;
+  unit.Get(3).parts = {PartAt(mat, 1, 2, 3, 1)};
+  struct Case {
+    double x, z, y, r;
+    unsigned char id;
+    bool hit;
+  } cases[] = {
+      {10, 20, 0, 0.5, 1, true},      // inside
+      {13, 20, 0, 1, 1, true},        // touching in x (12 == 12)
+      {13.01, 20, 0, 1, 1, false},
+      {10, 24, 0, 1, 1, true},        // touching in z (23 == 23)
+      {10, 24.5, 0, 1, 1, false},
+      {10, 20, 6, 1, 1, true},        // exactly at the top
+      {10, 20, 6.0000001, 1, 1, true},  // within float epsilon of the top
+      {10, 20, 6.001, 1, 1, false},   // above the part
+      {10, 20, 0, 1, 0, false},       // other part id
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(unit.BoxTest(c.x, c.z, c.y, c.r, c.id), c.hit) << c.x << "," << c.z << "," << c.y << " id " << int(c.id);
+  }
+  rigdex::AssemblyPart loose;  // without a matrix: never overlaps
+  loose.id = 2;
+  unit.Get(3).parts.push_back(loose);
+  EXPECT_FALSE(unit.BoxTest(0, 0, -1e9, 1e9, 2));
+}
+
+}  // namespace
