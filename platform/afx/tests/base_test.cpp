@@ -1,12 +1,18 @@
 // Strings, runtime classes and exceptions of the framework's base layer.
 #include <gtest/gtest.h>
 
+#include "afxcoll.h"
 #include "afxexcept.h"
+#include "afxfile.h"
 #include "afxobj.h"
 #include "afxstr.h"
 #include "afxtypes.h"
 
 #include <clocale>
+#include <map>
+#include <set>
+
+#include "testsupport.h"
 
 // ---------------------------------------------------------------------------------------------
 // Geometry
@@ -372,4 +378,295 @@ TEST(Exceptions, StackObjectIsNotDeleted) {
   onStack.m_bAutoDelete = FALSE;
   onStack.Delete();  // must not free stack memory
   EXPECT_TRUE(onStack.IsKindOf(RUNTIME_CLASS(CException)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collections
+
+struct Cell {
+  RECT rect;
+  CString text;
+  COLORREF colour;
+  bool pressed;
+};
+
+TEST(Collections, ArrayOfRecordsWithStrings) {
+  CArray<Cell, Cell&> cells;
+  for (int i = 0; i < 5; ++i) {
+    Cell c{{i * 10, 0, i * 10 + 10, 20}, CString(L"cell"), 0, false};
+    c.text.AppendFormat(L"%d", i);
+    EXPECT_EQ(i, cells.Add(c));
+  }
+  EXPECT_EQ(5, cells.GetSize());
+  EXPECT_EQ(4, cells.GetUpperBound());
+  cells[2].pressed = true;
+  EXPECT_TRUE(cells.ElementAt(2).pressed);
+  EXPECT_EQ(CString(L"cell4"), cells.GetAt(4).text);
+  cells.RemoveAt(1, 2);
+  ASSERT_EQ(3, cells.GetCount());
+  EXPECT_EQ(CString(L"cell3"), cells[1].text);
+  Cell first = cells[0];
+  cells.InsertAt(0, first, 2);
+  EXPECT_EQ(5, cells.GetSize());
+  EXPECT_EQ(CString(L"cell0"), cells[1].text);
+  CArray<Cell, Cell&> copy;
+  copy.Copy(cells);
+  EXPECT_EQ(5, copy.Append(cells));
+  EXPECT_EQ(10, copy.GetSize());
+  EXPECT_EQ(copy.GetData() + 10, copy.end());
+  cells.RemoveAll();
+  EXPECT_TRUE(cells.IsEmpty());
+  EXPECT_EQ(nullptr, cells.GetData());
+}
+
+TEST(Collections, ArrayIndexErrorsThrow) {
+  CUIntArray a;
+  a.SetSize(3);
+  EXPECT_EQ(0u, a[2]);
+  a.SetAtGrow(5, 9);
+  EXPECT_EQ(6, a.GetSize());
+  EXPECT_EQ(9u, a[5]);
+  const struct { int index; } bad[] = {{-1}, {6}, {100}};
+  for (auto b : bad) {
+    int thrown = 0;
+    try {
+      a.GetAt(b.index);
+    } catch (CInvalidArgException* e) {
+      e->Delete();
+      ++thrown;
+    }
+    try {
+      a.RemoveAt(b.index);
+    } catch (CException* e) {
+      e->Delete();
+      ++thrown;
+    }
+    EXPECT_EQ(2, thrown) << b.index;
+  }
+  CStringArray s;
+  s.Add(L"one");
+  s.Add(CString(L"two"));
+  s.InsertAt(1, L"between");
+  EXPECT_EQ(CString(L"between"), s[1]);
+  CPtrArray p;
+  p.Add(&s);
+  EXPECT_EQ(&s, p[0]);
+  CDWordArray d;
+  d.SetSize(2);
+  d[1] = 0xFFFFFFFF;
+  EXPECT_EQ(0xFFFFFFFFu, d.GetAt(1));
+}
+
+TEST(Collections, ListPositionsWalkBothWays) {
+  CList<int, int> list;
+  list.AddTail(2);
+  list.AddTail(3);
+  list.AddHead(1);
+  POSITION p3 = list.Find(3);
+  ASSERT_NE(nullptr, p3);
+  list.InsertAfter(p3, 4);
+  list.InsertBefore(list.Find(2), 15);
+  std::vector<int> forward, backward;
+  for (POSITION pos = list.GetHeadPosition(); pos;) forward.push_back(list.GetNext(pos));
+  for (POSITION pos = list.GetTailPosition(); pos;) backward.push_back(list.GetPrev(pos));
+  EXPECT_EQ((std::vector<int>{1, 15, 2, 3, 4}), forward);
+  EXPECT_EQ((std::vector<int>{4, 3, 2, 15, 1}), backward);
+  EXPECT_EQ(5, list.GetCount());
+  list.RemoveAt(list.Find(15));
+  EXPECT_EQ(1, list.RemoveHead());
+  EXPECT_EQ(4, list.RemoveTail());
+  EXPECT_EQ(2, list.GetHead());
+  EXPECT_EQ(3, list.GetTail());
+  EXPECT_EQ(nullptr, list.Find(99));
+  EXPECT_EQ(3, list.GetAt(list.FindIndex(1)));
+  // Removing while walking: take the position first, then remove.
+  for (int i = 0; i < 10; ++i) list.AddTail(i);
+  for (POSITION pos = list.GetHeadPosition(); pos;) {
+    POSITION here = pos;
+    if (list.GetNext(pos) % 2) list.RemoveAt(here);
+  }
+  for (POSITION pos = list.GetHeadPosition(); pos;) EXPECT_EQ(0, list.GetNext(pos) % 2);
+  CPtrList ptrs;
+  ptrs.AddTail(&list);
+  EXPECT_EQ(&list, ptrs.GetHead());
+  list.RemoveAll();
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(nullptr, list.GetHeadPosition());
+}
+
+TEST(Collections, MapLookupIterateRemove) {
+  CMap<int, int, CString, const CString&> map;
+  map.InitHashTable(7);
+  for (int i = 0; i < 200; ++i) map.SetAt(i * 3, CString(L'x', i % 5));
+  EXPECT_EQ(200, map.GetCount());
+  CString v;
+  EXPECT_TRUE(map.Lookup(30, v));
+  EXPECT_EQ(CString(L'x', 0), v);
+  EXPECT_FALSE(map.Lookup(31, v));
+  map[31] = L"new";
+  EXPECT_EQ(201, map.GetCount());
+  EXPECT_TRUE(map.RemoveKey(31));
+  EXPECT_FALSE(map.RemoveKey(31));
+  std::set<int> seen;
+  POSITION pos = map.GetStartPosition();
+  while (pos) {
+    int key;
+    CString value;
+    map.GetNextAssoc(pos, key, value);
+    EXPECT_TRUE(seen.insert(key).second);
+    EXPECT_EQ(CString(L'x', (key / 3) % 5), value);
+    if (key % 2) map.RemoveKey(key);  // the current entry may go
+  }
+  EXPECT_EQ(200u, seen.size());
+  EXPECT_EQ(100, map.GetCount());
+  map.RemoveAll();
+  EXPECT_EQ(nullptr, map.GetStartPosition());
+
+  CMapStringToPtr byName;
+  int a = 1, b = 2;
+  byName.SetAt(L"alpha", &a);
+  byName[L"beta"] = &b;
+  void* found = nullptr;
+  EXPECT_TRUE(byName.Lookup(L"beta", found));
+  EXPECT_EQ(&b, found);
+  EXPECT_FALSE(byName.Lookup(L"Beta", found));  // keys are case-sensitive
+  CMapWordToPtr byWord;
+  byWord.SetAt(7, &a);
+  EXPECT_TRUE(byWord.Lookup(7, found));
+  EXPECT_EQ(&a, found);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+TEST(Files, BinaryRoundTripSeekAndLength) {
+  CString path = (testsupport::ScratchDir(L"afx_file") + L"\\data.bin").c_str();
+  {
+    CFile f;
+    CFileException e;
+    ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &e));
+    EXPECT_EQ(path.Right(8), f.GetFilePath().Right(8));
+    EXPECT_EQ(CString(L"data.bin"), f.GetFileName());
+    EXPECT_EQ(CString(L"data"), f.GetFileTitle());
+    const char bytes[] = "0123456789";
+    f.Write(bytes, 10);
+    EXPECT_EQ(10u, f.GetLength());
+    f.Seek(2, CFile::begin);
+    f.Write("AB", 2);
+    EXPECT_EQ(4u, f.GetPosition());
+    EXPECT_EQ(10u, f.SeekToEnd());
+    f.SetLength(6);
+    EXPECT_EQ(6u, f.GetLength());
+  }  // the destructor closes
+  {
+    CFile f(path, CFile::modeRead | CFile::shareDenyNone);
+    char buf[32] = {};
+    EXPECT_EQ(6u, f.Read(buf, sizeof buf));
+    EXPECT_STREQ("01AB45", buf);
+    EXPECT_EQ(0u, f.Read(buf, sizeof buf));
+    f.Seek(-2, CFile::end);
+    EXPECT_EQ(2u, f.Read(buf, 2));
+    EXPECT_EQ('4', buf[0]);
+    f.SeekToBegin();
+    EXPECT_EQ(0u, f.GetPosition());
+    f.Close();
+    EXPECT_EQ(CFile::hFileNull, f.m_hFile);
+  }
+  // modeNoTruncate keeps what is there.
+  {
+    CFile f(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite);
+    EXPECT_EQ(6u, f.GetLength());
+  }
+  CFileStatus st;
+  EXPECT_TRUE(CFile::GetStatus(path, st));
+  EXPECT_EQ(6u, st.m_size);
+  CString moved = path + L".moved";
+  CFile::Rename(path, moved);
+  EXPECT_FALSE(CFile::GetStatus(path, st));
+  CFile::Remove(moved);
+  EXPECT_FALSE(CFile::GetStatus(moved, st));
+}
+
+TEST(Files, ErrorsAreReported) {
+  CString missing = (testsupport::ScratchDir(L"afx_file_err") + L"\\missing.txt").c_str();
+  CFile f;
+  CFileException e;
+  EXPECT_FALSE(f.Open(missing, CFile::modeRead, &e));
+  EXPECT_EQ(CFileException::fileNotFound, e.m_cause);
+  EXPECT_FALSE(f.Open(missing, CFile::modeRead));  // no exception object: just false
+  int thrown = 0;
+  try {
+    CFile g(missing, CFile::modeRead);
+  } catch (CFileException* fe) {
+    EXPECT_EQ(CFileException::fileNotFound, fe->m_cause);
+    fe->Delete();
+    ++thrown;
+  }
+  try {
+    CFile::Remove(missing);
+  } catch (CFileException* fe) {
+    fe->Delete();
+    ++thrown;
+  }
+  EXPECT_EQ(2, thrown);
+  // Exclusive sharing keeps a second opener out.
+  CString locked = (testsupport::ScratchDir(L"afx_file_lock") + L"\\locked.txt").c_str();
+  CFile owner(locked, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
+  CFile other;
+  EXPECT_FALSE(other.Open(locked, CFile::modeRead | CFile::shareDenyNone, &e));
+  EXPECT_EQ(CFileException::sharingViolation, e.m_cause);
+}
+
+TEST(Files, StdioLinesInEveryEncoding) {
+  std::wstring dir = testsupport::ScratchDir(L"afx_stdio");
+  CString ansi = (dir + L"\\ansi.txt").c_str();
+  {
+    CStdioFile f(ansi, CFile::modeCreate | CFile::modeWrite | CFile::typeText);
+    f.WriteString(L"first line\n");
+    f.WriteString(L"second\n\nlast without end");
+  }
+  {
+    CFile raw(ansi, CFile::modeRead);
+    char buf[64] = {};
+    raw.Read(buf, sizeof buf - 1);
+    EXPECT_STREQ("first line\r\nsecond\r\n\r\nlast without end", buf);
+  }
+  CStdioFile f;
+  ASSERT_TRUE(f.Open(ansi, CFile::modeRead | CFile::typeText));
+  CString line;
+  std::vector<CString> lines;
+  while (f.ReadString(line)) lines.push_back(line);
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_EQ(CString(L"first line"), lines[0]);
+  EXPECT_EQ(CString(L""), lines[2]);
+  EXPECT_EQ(CString(L"last without end"), lines[3]);
+  f.SeekToBegin();
+  wchar_t small[6];
+  ASSERT_NE(nullptr, f.ReadString(small, 6));
+  EXPECT_STREQ(L"first", small);
+  ASSERT_NE(nullptr, f.ReadString(small, 6));
+  EXPECT_STREQ(L" line", small);
+  ASSERT_NE(nullptr, f.ReadString(small, 6));
+  EXPECT_STREQ(L"\n", small);
+  f.Close();
+
+  const struct { const char* name; std::string bytes; } encoded[] = {
+      {"utf8.txt", std::string("\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\nX")},
+      {"utf16.txt", std::string("\xFF\xFE\x2D\x4E\x87\x65\r\0\n\0X\0", 12)},
+  };
+  for (const auto& enc : encoded) {
+    CString path = (dir + L"\\").c_str();
+    path += enc.name;
+    {
+      CFile w(path, CFile::modeCreate | CFile::modeWrite);
+      w.Write(enc.bytes.data(), (UINT)enc.bytes.size());
+    }
+    CStdioFile r(path, CFile::modeRead);
+    CString a, b, c;
+    EXPECT_TRUE(r.ReadString(a)) << enc.name;
+    EXPECT_TRUE(r.ReadString(b)) << enc.name;
+    EXPECT_FALSE(r.ReadString(c)) << enc.name;
+    EXPECT_EQ(CString(L"\x4e2d\x6587"), a) << enc.name;
+    EXPECT_EQ(CString(L"X"), b) << enc.name;
+  }
 }
