@@ -9,9 +9,10 @@
 //
 // Answers for inputs the file format leaves open:
 // - A second Rigdx_LoadMachines that replaces the tree looks the current index up again in the
-//   new tree, so the current machine follows its number; when the new tree has no object for
-//   it, there is no current machine until the next Rigdx_MakeCurrentMac. A file that cannot be
-//   read changes nothing. A file whose root is not an object loads as no tree (result 0).
+//   new tree, so the current machine follows its number; when the new tree has no such member,
+//   or only a string, there is no current machine until the next Rigdx_MakeCurrentMac. A file
+//   that cannot be read (or is larger than 64 MiB) changes nothing. A file whose root is not an
+//   object loads as no tree (result 0).
 // - Rigdx_MakeCurrentMac builds the member name as "machine" followed by the index in decimal
 //   (machine-1 for -1). It drops every assembly, even when it refuses a string member: the host
 //   frees the old model after it, and assemblies must never point into a freed model.
