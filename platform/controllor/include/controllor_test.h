@@ -1,0 +1,33 @@
+// Inspection interface of the controller core, for tests only (exported by controllor.dll).
+//
+// - Call log: every con* export records its name, its arguments as text and the calling thread.
+// - State setters: machine kind, machine position per axis, program folder and program-store
+//   folder overrides, failing writes.
+// - Notifications: deliver any SysNotify message now, count the text blocks not yet freed.
+#pragma once
+#include "controllor.h"
+
+CONAPI void CONCALL conTestClearLog(void);
+CONAPI int CONCALL conTestLogCount(void);
+// Entry i of the log: false when i is outside. Buffers get truncated, zero-terminated texts.
+CONAPI bool CONCALL conTestLogEntry(int index, wchar_t* name, int nameCap, wchar_t* args, int argsCap,
+                                    DWORD* threadId);
+CONAPI int CONCALL conTestCountCalls(const wchar_t* name);  // log entries of that function
+
+// -1 follows config.ini [MACHINE] kind; 0 lathe; 1 milling machine.
+CONAPI void CONCALL conTestSetMachineKind(int kind);
+CONAPI void CONCALL conTestSetMachinePos(int axis, double value);  // posts the new positions
+CONAPI double CONCALL conTestGetMachinePos(int axis);
+// Program folder override (null restores the folder of the running program). Takes effect for
+// everything read afterwards; call conSysInitializeSysController again to reload languages.
+CONAPI void CONCALL conTestSetProgPath(const wchar_t* folder);
+CONAPI void CONCALL conTestSetStoreRoot(const wchar_t* folder);  // programs folder; null: <progpath>\programs
+// The next `count` file replacements fail after half of the temporary file was written.
+CONAPI void CONCALL conTestFailWrites(int count);
+
+// Posts (send = 0) or sends (send != 0) a SysNotify message to the panel window now. When text is not
+// null it travels as a core block in lParam (and, for WM_SYS_CUT_TIME, a copy in wParam too).
+CONAPI bool CONCALL conTestNotify(UINT message, WPARAM wParam, const wchar_t* text, int send);
+CONAPI int CONCALL conTestOutstandingBlocks(void);   // blocks handed out and not yet freed
+CONAPI int CONCALL conTestRefusedFrees(void);        // conFree calls refused (double or foreign)
+CONAPI bool CONCALL conTestCoreThreadRunning(void);

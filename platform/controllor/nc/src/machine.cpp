@@ -1,0 +1,684 @@
+#include "nc/machine.h"
+#include <algorithm>
+#include <cmath>
+
+namespace nc {
+
+namespace {
+const double kPi = 3.14159265358979323846;
+const double kPosInterval = 1.0 / 30;   // position reports per second and axis
+const double kArcPiece = 0.25;          // mm: arcs are swept in chords this long
+}
+
+Machine::Machine(const MachineConfig& cfg, Providers& prov, Observer* obs)
+    : cfg_(cfg), prov_(prov), obs_(obs), lathe_(cfg.kind == MachineKind::Lathe) {
+    modal_ = powerOnModal(cfg_.kind);
+    mach_ = internal(cfg_.home);
+    offset_ = internal(prov_.workOffset(0));
+}
+
+void Machine::setState(RunState s) {
+    if (s == state_) return;
+    state_ = s;
+    if (obs_) obs_->onRunState(s);
+}
+
+void Machine::raise(int code, int line) {
+    alarm_.code = code;
+    alarm_.line = line;
+    alarm_.program = (loaded_ && !in_.programs.empty()) ? in_.programs[0].name : std::string();
+    jogDir_[0] = jogDir_[1] = jogDir_[2] = 0;
+    hasTarget_[0] = hasTarget_[1] = hasTarget_[2] = false;
+    vNow_ = 0;
+    setState(RunState::Alarm);
+    if (obs_) obs_->onAlarm(alarm_, true);
+    emitPositions(true);
+}
+
+Alarm Machine::analyse(const std::string& name, const std::string& text, bool mdi) {
+    (void)mdi;  // the modal state carries over into MDI and AUTO alike until reset
+    if (state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Stopped) return {};
+    InterpOptions opt;
+    opt.blockSkip = sw_.blockSkip;
+    opt.startMachine = user(mach_ + lockDelta_);
+    opt.startModal = modal_;
+    opt.keepModal = true;
+    in_ = interpret(cfg_, prov_, name, text, opt);
+    idx_ = 0;
+    cmdActive_ = false;
+    lastSeq_ = -1;
+    if (in_.alarm) {
+        loaded_ = false;
+        Alarm a = in_.alarm;
+        raise(a.code, a.line);
+        alarm_ = a;
+        return a;
+    }
+    loaded_ = true;
+    return {};
+}
+
+bool Machine::cycleStart() {
+    if (state_ == RunState::Alarm) return false;
+    if (state_ == RunState::Hold || state_ == RunState::Stopped) {
+        ranBlock_ = false;
+        setState(RunState::Running);
+        return true;
+    }
+    if (state_ != RunState::Idle || !loaded_ || in_.commands.empty() || manualMoving()) return false;
+    idx_ = 0;
+    cmdActive_ = false;
+    lastSeq_ = -1;
+    ranBlock_ = false;
+    cycleTime_ = 0;
+    sinceTime_ = 0;
+    report_ = TimeReport{};
+    report_.program = in_.programs[0].name;
+    report_.acceleration = cfg_.acceleration;
+    report_.toolChangeTime = cfg_.toolChangeTime;
+    report_.maxSpindle = cfg_.maxSpindle;
+    report_.feedOverride = sw_.feedOverride;
+    report_.rapidOverride = sw_.rapidOverride;
+    path_.clear();
+    if (recordPath_) path_.push_back({user(mach_ + lockDelta_ - offset_), true});
+    setState(RunState::Running);
+    return true;
+}
+
+void Machine::feedHold() {
+    if (state_ == RunState::Running) {
+        vNow_ = 0;
+        setState(RunState::Hold);
+        if (obs_) obs_->onFeed(cmdActive_ ? in_.commands[idx_].feed : 0, 0);
+    }
+}
+
+void Machine::cycleStop() { feedHold(); }
+
+void Machine::reset() {
+    bool hadAlarm = bool(alarm_);
+    Alarm old = alarm_;
+    alarm_ = Alarm{};
+    cmdActive_ = false;
+    idx_ = 0;
+    lastSeq_ = -1;
+    vNow_ = 0;
+    for (int i = 0; i < 3; ++i) { jogDir_[i] = 0; hasTarget_[i] = false; refTarget_[i] = false; }
+    int tool = modal_.tool, off = modal_.toolOffset;
+    modal_ = powerOnModal(cfg_.kind);
+    modal_.tool = tool;
+    modal_.toolOffset = off;
+    if (spindleState_ != 0) { spindleState_ = 0; if (obs_) obs_->onSpindle(0, 0); }
+    if (coolant_) { coolant_ = false; if (obs_) obs_->onCoolant(false); }
+    if (hadAlarm && obs_) obs_->onAlarm(old, false);
+    state_ = RunState::Hold;  // force the notification
+    setState(RunState::Idle);
+    emitPositions(true);
+}
+
+bool Machine::manualMoving() const {
+    for (int i = 0; i < 3; ++i) if (jogDir_[i] || hasTarget_[i]) return true;
+    return false;
+}
+
+Positions Machine::positions() const {
+    Positions p;
+    Vec3 vm = mach_ + lockDelta_;
+    Vec3 abs = vm - offset_;
+    p.absolute = user(abs);
+    p.relative = user(abs - relOrigin_);
+    p.machine = user(mach_);
+    if (cmdActive_ && idx_ < in_.commands.size() && in_.commands[idx_].isMotion()) {
+        const Command& c = in_.commands[idx_];
+        Vec3 endWork = c.end + c.offset - offset_;
+        p.toGo = user(endWork - abs);
+    }
+    return p;
+}
+
+void Machine::setRelativeOrigin(int axis, double relValue) {
+    if (axis < 0 || axis > 2) return;
+    Vec3 abs = mach_ + lockDelta_ - offset_;
+    double v = lathe_ && axis == 0 ? relValue / 2 : relValue;
+    relOrigin_[axis] = abs[axis] - v;
+    emitPositions(true);
+}
+
+void Machine::setMachinePosition(const Vec3& m) {
+    mach_ = internal(m);
+    lockDelta_ = {};
+    emitPositions(true);
+}
+
+void Machine::emitPositions(bool force) {
+    if (!obs_) return;
+    if (instant_ && !force) return;
+    if (!force && sincePos_ < kPosInterval) return;
+    sincePos_ = 0;
+    obs_->onPositions(positions());
+}
+
+double Machine::rpmAt(const Command& c, const Vec3& p) const {
+    if (spindleState_ == 0) return 0;
+    double rpm;
+    if (c.css && lathe_) {
+        double d = std::fabs(p.x) * 2;
+        double S = c.spindleS;
+        rpm = d > 1e-6 ? S * 1000.0 / (kPi * d) : 1e12;
+        if (c.spindleLimit > 0) rpm = std::min(rpm, c.spindleLimit);
+    } else {
+        rpm = c.spindleS;
+    }
+    rpm = std::min(rpm, cfg_.maxSpindle);
+    return rpm * sw_.spindleOverride;
+}
+
+double Machine::spindleRpm(const Command* c) const {
+    if (spindleState_ == 0) return 0;
+    Command tmp;
+    if (!c) {
+        tmp.css = modal_.css;
+        tmp.spindleS = spindleS_;
+        tmp.spindleLimit = modal_.spindleLimit;
+        c = &tmp;
+    }
+    return rpmAt(*c, mach_ + lockDelta_ - offset_);
+}
+
+double Machine::speedAt(const Command& c, const Vec3& p) const {
+    if (c.kind == Cmd::Rapid) {
+        double L = pathLength(c);
+        if (L <= 0) return 1;
+        Vec3 d = (c.end - c.start) * (1.0 / L);
+        double v = 1e18;
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(d[i]) > 1e-12) v = std::min(v, cfg_.rapidRate[i] / std::fabs(d[i]));
+        return v / 60 * sw_.rapidOverride;
+    }
+    if (c.kind == Cmd::Thread) return c.feed * rpmAt(c, p) / 60;
+    if (sw_.dryRun) return cfg_.jogFeed * sw_.feedOverride / 60;
+    if (c.feedMode == FeedMode::PerRev) return std::min(c.feed * rpmAt(c, p), cfg_.maxFeed) * sw_.feedOverride / 60;
+    return std::min(c.feed, cfg_.maxFeed) * sw_.feedOverride / 60;
+}
+
+void Machine::makePlan() {
+    const Command& c = in_.commands[idx_];
+    Plan p;
+    p.s0 = s_;
+    p.L = pathLength(c) - s_;
+    p.css = c.css && (c.kind == Cmd::Thread || (c.kind != Cmd::Rapid && c.feedMode == FeedMode::PerRev && !sw_.dryRun));
+    p.v = speedAt(c, pointAt(c, pathLength(c) > 0 ? s_ / pathLength(c) : 1));
+    p.a = p.css ? 0 : cfg_.acceleration;
+    if (p.a > 0 && p.v > 0) {
+        double ta = p.v / p.a, da = p.v * p.v / (2 * p.a);
+        if (2 * da > p.L) {
+            p.vp = std::sqrt(p.L * p.a);
+            p.ta = p.vp / p.a;
+            p.T = 2 * p.ta;
+        } else {
+            p.vp = p.v;
+            p.ta = ta;
+            p.T = 2 * ta + (p.L - 2 * da) / p.v;
+        }
+    } else {
+        p.vp = p.v;
+        p.ta = 0;
+        p.T = p.v > 0 ? p.L / p.v : 1e300;
+    }
+    plan_ = p;
+    t_ = 0;
+    lastPlannedFeedOv_ = sw_.feedOverride;
+    lastPlannedRapidOv_ = sw_.rapidOverride;
+    lastPlannedSpOv_ = sw_.spindleOverride;
+    lastDry_ = sw_.dryRun;
+}
+
+static double profile(double t, double L, double a, double ta, double vp, double T) {
+    if (a <= 0) return vp * t;
+    if (t < ta) return 0.5 * a * t * t;
+    if (t < T - ta) return 0.5 * a * ta * ta + vp * (t - ta);
+    double r = T - t;
+    return L - 0.5 * a * r * r;
+}
+
+bool Machine::checkLimits(const Vec3& from, Vec3& to) {
+    for (int i = 0; i < 3; ++i) {
+        double lo = cfg_.minLimit[i], hi = cfg_.maxLimit[i];
+        if (lathe_ && i == 0) { lo /= 2; hi /= 2; }
+        if (to[i] > hi + 1e-9 || to[i] < lo - 1e-9) {
+            bool pos = to[i] > hi;
+            double lim = pos ? hi : lo;
+            double den = to[i] - from[i];
+            double t = std::fabs(den) > 1e-15 ? (lim - from[i]) / den : 0;
+            t = std::max(0.0, std::min(1.0, t));
+            to = from + (to - from) * t;
+            to[i] = lim;
+            raise(ALM_OVERTRAVEL_POS_X + i * 2 + (pos ? 0 : 1), curLine_);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Moves the tool point to 'work' (work coordinates): limits, stock, machine lock, path.
+bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped) {
+    stopped = false;
+    Vec3 curWork = mach_ + lockDelta_ - offset_;
+    Vec3 target = work;
+    if (sw_.machineLock) {
+        lockDelta_ = target + offset_ - mach_;
+    } else {
+        Vec3 from = mach_, to = target + offset_ - lockDelta_;
+        if (!checkLimits(from, to)) stopped = true;
+        target = to + lockDelta_ - offset_;
+        if (stock_ && !instant_ ? true : stock_ != nullptr) {
+            double f = stock_->sweep(curWork, target, rapid, toolInfo_);
+            if (f < 1) {
+                target = curWork + (target - curWork) * f;
+                to = target + offset_ - lockDelta_;
+                mach_ = to;
+                if (recordPath_) path_.push_back({user(target), rapid});
+                if (!stopped) raise(ALM_RAPID_COLLISION, curLine_);
+                stopped = true;
+                return false;
+            }
+        }
+        mach_ = to;
+    }
+    if (recordPath_) path_.push_back({user(target), rapid});
+    for (int i = 0; i < 3; ++i)
+        if (refLit_[i] && std::fabs(mach_[i] - internal(cfg_.reference)[i]) > 1e-6) {
+            refLit_[i] = false;
+            if (obs_) obs_->onReference(i, false);
+        }
+    return !stopped;
+}
+
+// Advances the current motion by up to dt seconds; returns the time left over.
+double Machine::stepMotion(double dt) {
+    const Command& c = in_.commands[idx_];
+    double L = pathLength(c);
+    if (sw_.feedOverride != lastPlannedFeedOv_ || sw_.rapidOverride != lastPlannedRapidOv_ ||
+        sw_.spindleOverride != lastPlannedSpOv_ || sw_.dryRun != lastDry_)
+        makePlan();
+    if (plan_.v <= 0 && !plan_.css) {
+        bool overrideZero = c.kind == Cmd::Rapid ? sw_.rapidOverride <= 0 : sw_.feedOverride <= 0;
+        if (overrideZero) { vNow_ = 0; return 0; }   // the operator holds the feed at 0 %
+        raise(ALM_NO_SPINDLE_SPEED, c.line);
+        return 0;
+    }
+    double sNew, used;
+    if (!plan_.css) {
+        double tNew = t_ + dt;
+        if (tNew >= plan_.T) {
+            used = plan_.T - t_;
+            sNew = L;
+        } else {
+            used = dt;
+            sNew = plan_.s0 + profile(tNew, plan_.L, plan_.a, plan_.ta, plan_.vp, plan_.T);
+        }
+        t_ += used;
+        vNow_ = plan_.vp;
+    } else {
+        // speed changes with the diameter: integrate in short pieces
+        used = 0;
+        sNew = s_;
+        while (used < dt && sNew < L) {
+            Vec3 p = pointAt(c, L > 0 ? sNew / L : 1);
+            double v = speedAt(c, p);
+            if (v <= 0) {
+                if (sw_.feedOverride <= 0) break;
+                raise(ALM_NO_SPINDLE_SPEED, c.line);
+                return 0;
+            }
+            double h = std::min(dt - used, std::min(0.01, 0.5 / v));
+            if (sNew + v * h >= L) { h = (L - sNew) / v; sNew = L; }
+            else sNew += v * h;
+            used += h;
+            vNow_ = v;
+            if (h <= 0) break;
+        }
+        if (sNew >= L) sNew = L;
+        if (state_ == RunState::Running && used < dt && sNew < L) used = dt;  // held at 0 %
+    }
+    // sweep the covered piece (arcs in short chords)
+    double s0 = s_;
+    int pieces = 1;
+    if (c.isArc() && (stock_ || recordPath_)) pieces = std::max(1, int(std::ceil((sNew - s0) / kArcPiece)));
+    bool rapid = c.kind == Cmd::Rapid;
+    double lastS = s0;
+    for (int k = 1; k <= pieces; ++k) {
+        double sk = s0 + (sNew - s0) * k / pieces;
+        Vec3 w = pointAt(c, L > 0 ? sk / L : 1);
+        bool stopped;
+        if (!moveTo(w + c.offset - offset_, rapid, stopped)) {
+            // part of the piece was travelled: account time in proportion
+            double travelled = (mach_ + lockDelta_ - offset_ - pointAt(c, L > 0 ? lastS / L : 1)).norm();
+            double dist = lastS - s0 + travelled;
+            double frac = sNew > s0 ? dist / (sNew - s0) : 0;
+            double t = used * frac;
+            (rapid ? report_.rapid : report_.cutting) += t;
+            (rapid ? report_.rapidDistance : report_.cuttingDistance) += dist;
+            if (!rapid) report_.toolCutting[tool_] += t;
+            cycleTime_ += 0;  // counted by advance
+            return 0;
+        }
+        lastS = sk;
+    }
+    double dist = sNew - s_;
+    s_ = sNew;
+    if (rapid) { report_.rapid += used; report_.rapidDistance += dist; }
+    else { report_.cutting += used; report_.cuttingDistance += dist; report_.toolCutting[tool_] += used; }
+    sincePos_ += used;
+    if (s_ >= L - 1e-12) {
+        vNow_ = 0;
+        finishCommand();
+        return dt - used;
+    }
+    emitPositions(false);
+    if (lathe_ && c.css && obs_ && !instant_) {
+        double rpm = rpmAt(c, mach_ + lockDelta_ - offset_);
+        if (std::fabs(rpm - lastRpmShown_) >= 1) {
+            lastRpmShown_ = rpm;
+            obs_->onSpindle(rpm, spindleState_);
+        }
+    }
+    return dt - used;
+}
+
+bool Machine::runInstant(const std::function<bool(size_t, size_t)>& progress) {
+    if (!loaded_ || state_ == RunState::Running || state_ == RunState::Hold) return false;
+    if (state_ == RunState::Alarm) return false;
+    Switches saved = sw_;
+    sw_.feedOverride = sw_.rapidOverride = sw_.spindleOverride = 1.0;
+    sw_.dryRun = false;
+    sw_.singleBlock = false;
+    instant_ = true;
+    state_ = RunState::Idle;
+    bool ok = cycleStart();
+    while (ok && state_ == RunState::Running) {
+        advance(60);
+        if (progress && !progress(idx_, in_.commands.size())) {
+            feedHold();
+            break;
+        }
+    }
+    instant_ = false;
+    sw_ = saved;
+    if (state_ == RunState::Hold) reset();
+    emitPositions(true);
+    return ok && report_.complete;
+}
+
+bool Machine::begin(size_t idx) {
+    const Command& c = in_.commands[idx];
+    if (c.seq != lastSeq_) {
+        if (sw_.singleBlock && ranBlock_ && !instant_) {
+            ranBlock_ = false;
+            setState(RunState::Stopped);
+            return false;
+        }
+        lastSeq_ = c.seq;
+        ranBlock_ = true;
+        if (obs_ && !instant_) {
+            if (c.line != curLine_ || true) obs_->onLine(in_.programs[size_t(c.program)].name, c.line);
+            if (c.blockN >= 0) obs_->onBlockNumber(c.blockN);
+            obs_->onModal(in_.modalAfter[idx].gText(cfg_.kind));
+        }
+        curLine_ = c.line;
+    }
+    cmdActive_ = true;
+    s_ = 0;
+    t_ = 0;
+    if (c.isMotion()) {
+        makePlan();
+        if (obs_ && !instant_) obs_->onFeed(c.kind == Cmd::Rapid ? 0 : c.feed, plan_.v * 60);
+    } else if (c.kind == Cmd::Dwell) {
+        waitLeft_ = c.value;
+    } else if (c.kind == Cmd::ToolChange) {
+        waitLeft_ = cfg_.toolChangeTime;
+        tool_ = c.ival;
+        toolOffset_ = c.ival2;
+        toolInfo_ = ToolInfo{};
+        int rec = lathe_ ? c.ival2 : c.ival;
+        if (rec > 0) prov_.toolOffset(rec, toolInfo_);
+        offset_ = c.offset;
+        report_.toolChanges++;
+        if (obs_) obs_->onTool(tool_, toolOffset_);
+    } else if (c.kind == Cmd::OffsetChange) {
+        offset_ = c.offset;
+        if (lathe_ && c.ival2 != toolOffset_ && c.ival2 > 0) {
+            toolOffset_ = c.ival2;
+            toolInfo_ = ToolInfo{};
+            prov_.toolOffset(c.ival2, toolInfo_);
+            if (obs_) obs_->onTool(tool_, toolOffset_);
+        }
+    }
+    return true;
+}
+
+void Machine::finishCommand() {
+    const Command& c = in_.commands[idx_];
+    size_t i = idx_;
+    cmdActive_ = false;
+    modal_ = in_.modalAfter[i];
+    ++idx_;
+    switch (c.kind) {
+    case Cmd::Rapid: case Cmd::Feed: case Cmd::ArcCW: case Cmd::ArcCCW: case Cmd::Thread:
+        if (c.kind == Cmd::Rapid && c.ival == 28) {
+            for (int a = 0; a < 3; ++a)
+                if ((c.ival2 >> a) & 1) {
+                    refLit_[a] = true;
+                    if (obs_) obs_->onReference(a, true);
+                }
+        }
+        emitPositions(true);
+        if (obs_ && !instant_ && (idx_ >= in_.commands.size() || !in_.commands[idx_].isMotion()))
+            obs_->onFeed(c.kind == Cmd::Rapid ? 0 : c.feed, 0);
+        break;
+    case Cmd::SpindleCW: case Cmd::SpindleCCW:
+        spindleState_ = c.kind == Cmd::SpindleCW ? 1 : 2;
+        spindleS_ = c.value;
+        if (obs_) { obs_->onMCode(spindleState_ == 1 ? 3 : 4); obs_->onSpindle(spindleRpm(&c), spindleState_); }
+        break;
+    case Cmd::SpindleStop:
+        spindleState_ = 0;
+        if (obs_) { obs_->onMCode(5); obs_->onSpindle(0, 0); }
+        break;
+    case Cmd::SpindleSpeed:
+        spindleS_ = c.value;
+        if (obs_) obs_->onSpindle(spindleRpm(&c), spindleState_);
+        break;
+    case Cmd::CoolantOn: case Cmd::CoolantOff:
+        coolant_ = c.kind == Cmd::CoolantOn;
+        if (obs_) { obs_->onMCode(coolant_ ? 8 : 9); obs_->onCoolant(coolant_); }
+        break;
+    case Cmd::Stop:
+        if (obs_) obs_->onMCode(0);
+        if (!instant_) { ranBlock_ = false; setState(RunState::Stopped); }
+        break;
+    case Cmd::OptionalStop:
+        if (obs_) obs_->onMCode(1);
+        if (!instant_ && sw_.optionalStop) { ranBlock_ = false; setState(RunState::Stopped); }
+        break;
+    case Cmd::End:
+        endProgram(c.ival);
+        break;
+    case Cmd::Dwell: report_.dwell += c.value; break;
+    case Cmd::ToolChange: report_.toolChange += cfg_.toolChangeTime; break;
+    default: break;
+    }
+    if (state_ == RunState::Running && idx_ >= in_.commands.size()) endProgram(-1);
+}
+
+void Machine::endProgram(int m) {
+    if (obs_ && m >= 0) obs_->onMCode(m);
+    if (m == 2 || m == 30) {
+        ++parts_;
+        if (obs_) obs_->onPartCount(parts_);
+    }
+    report_.complete = true;
+    idx_ = 0;
+    cmdActive_ = false;
+    lastSeq_ = -1;
+    emitPositions(true);
+    setState(RunState::Idle);
+    if (obs_) {
+        obs_->onCycleTime(cycleTime_);
+        obs_->onProgramEnd();
+    }
+}
+
+void Machine::advance(double dt) {
+    if (dt < 0 || !std::isfinite(dt)) return;
+    if (state_ != RunState::Running) {
+        if (state_ != RunState::Hold) manualAdvance(dt);
+        return;
+    }
+    double left = dt;
+    long guard = 0;
+    while (state_ == RunState::Running) {
+        if (++guard > 10000000) break;
+        if (!cmdActive_) {
+            if (idx_ >= in_.commands.size()) { endProgram(-1); break; }
+            if (!begin(idx_)) break;
+        }
+        const Command& c = in_.commands[idx_];
+        if (c.isMotion()) {
+            if (left <= 0) break;
+            double before = left;
+            left = stepMotion(left);
+            cycleTime_ += before - left;
+            report_.total = cycleTime_;
+            if (cmdActive_) break;
+        } else if (c.kind == Cmd::Dwell || c.kind == Cmd::ToolChange) {
+            if (left <= 0 && waitLeft_ > 0) break;
+            double used = std::min(left, waitLeft_);
+            waitLeft_ -= used;
+            left -= used;
+            cycleTime_ += used;
+            report_.total = cycleTime_;
+            if (waitLeft_ <= 1e-12) finishCommand();
+            else break;
+        } else {
+            finishCommand();
+        }
+    }
+    if (!instant_ && obs_) {
+        sinceTime_ += dt;
+        if (sinceTime_ >= 1.0) {
+            sinceTime_ = 0;
+            obs_->onCycleTime(cycleTime_);
+        }
+    }
+}
+
+bool Machine::jogStart(int axis, int dir, bool rapid) {
+    if (axis < 0 || axis > 2 || (dir != 1 && dir != -1)) return false;
+    if (state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Alarm) return false;
+    if (!lathe_ || axis != 1) {
+        jogDir_[axis] = dir;
+        jogRapid_[axis] = rapid;
+        hasTarget_[axis] = false;
+        return true;
+    }
+    return false;
+}
+
+void Machine::jogStop(int axis) {
+    if (axis < 0 || axis > 2) return;
+    if (jogDir_[axis]) {
+        jogDir_[axis] = 0;
+        emitPositions(true);
+    }
+}
+
+bool Machine::stepMove(int axis, int dir, double increment) {
+    if (axis < 0 || axis > 2 || (lathe_ && axis == 1) || increment <= 0) return false;
+    if (state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Alarm) return false;
+    double inc = lathe_ && axis == 0 ? increment / 2 : increment;
+    double base = hasTarget_[axis] ? target_[axis] : (mach_ + lockDelta_)[axis];
+    target_[axis] = base + dir * inc;
+    targetRate_[axis] = cfg_.jogFeed;
+    hasTarget_[axis] = true;
+    refTarget_[axis] = false;
+    return true;
+}
+
+bool Machine::handwheel(int axis, int detents, double increment) {
+    if (axis < 0 || axis > 2 || (lathe_ && axis == 1) || increment <= 0 || detents == 0) return false;
+    if (state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Alarm) return false;
+    double inc = lathe_ && axis == 0 ? increment / 2 : increment;
+    double base = hasTarget_[axis] ? target_[axis] : (mach_ + lockDelta_)[axis];
+    target_[axis] = base + detents * inc;
+    targetRate_[axis] = cfg_.rapidRate[axis];
+    hasTarget_[axis] = true;
+    refTarget_[axis] = false;
+    return true;
+}
+
+bool Machine::referenceReturn(int axis) {
+    if (axis < 0 || axis > 2 || (lathe_ && axis == 1)) return false;
+    if (state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Alarm) return false;
+    lockDelta_[axis] = 0;
+    target_[axis] = internal(cfg_.reference)[axis];
+    targetRate_[axis] = cfg_.rapidRate[axis];
+    hasTarget_[axis] = true;
+    refTarget_[axis] = true;
+    return true;
+}
+
+void Machine::manualAdvance(double dt) {
+    if (!manualMoving()) return;
+    sincePos_ += dt;
+    bool arrived = false;
+    for (int a = 0; a < 3; ++a) {
+        if (!jogDir_[a] && !hasTarget_[a]) continue;
+        Vec3 vm = mach_ + lockDelta_;
+        Vec3 to = vm;
+        bool rapid;
+        if (jogDir_[a]) {
+            rapid = jogRapid_[a];
+            double rate = rapid ? cfg_.rapidRate[a] * sw_.rapidOverride : cfg_.jogFeed * sw_.feedOverride;
+            to[a] += jogDir_[a] * rate / 60 * dt;
+        } else {
+            rapid = refTarget_[a] || targetRate_[a] >= cfg_.rapidRate[a];
+            double rate = targetRate_[a] * (refTarget_[a] ? sw_.rapidOverride : 1.0);
+            if (!refTarget_[a] && targetRate_[a] == cfg_.jogFeed) rate = cfg_.jogFeed * sw_.feedOverride;
+            double step = rate / 60 * dt;
+            double d = target_[a] - vm[a];
+            if (std::fabs(d) <= step) { to[a] = target_[a]; hasTarget_[a] = false; arrived = true; }
+            else to[a] += d > 0 ? step : -step;
+        }
+        bool stopped;
+        bool lockMove = sw_.machineLock && !refTarget_[a];
+        if (lockMove) {
+            lockDelta_[a] = to[a] - mach_[a];
+        } else {
+            Vec3 work = to - offset_;
+            if (!moveTo(work, rapid, stopped)) return;
+        }
+        if (!hasTarget_[a] && refTarget_[a]) {
+            refTarget_[a] = false;
+            refLit_[a] = true;
+            if (obs_) obs_->onReference(a, true);
+        }
+    }
+    emitPositions(arrived);
+}
+
+void Machine::spindleManual(int state) {
+    if (state < 0 || state > 2) return;
+    spindleState_ = state;
+    if (obs_) {
+        obs_->onMCode(state == 0 ? 5 : (state == 1 ? 3 : 4));
+        obs_->onSpindle(spindleRpm(nullptr), state);
+    }
+}
+
+void Machine::coolantManual(bool on) {
+    coolant_ = on;
+    if (obs_) { obs_->onMCode(on ? 8 : 9); obs_->onCoolant(on); }
+}
+
+} // namespace nc

@@ -1,0 +1,271 @@
+#include "progstore.h"
+
+#include <algorithm>
+
+#include "fileio.h"
+#include "text.h"
+
+namespace con {
+
+bool ParseProgramName(const std::wstring& name, int& number) {
+  if (name.size() < 2 || name.size() > 5 || name[0] != L'O') return false;
+  int n = 0;
+  for (size_t i = 1; i < name.size(); ++i) {
+    if (name[i] < L'0' || name[i] > L'9') return false;
+    n = n * 10 + (name[i] - L'0');
+  }
+  if (n < 1 || n > 9999) return false;
+  number = n;
+  return true;
+}
+
+std::wstring ProgramName(int number) {
+  if (number < 0) number = 0;
+  std::wstring digits = std::to_wstring(number % 100000);
+  while (digits.size() < 4) digits.insert(digits.begin(), L'0');
+  return L"O" + digits;
+}
+
+static bool IsLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+std::vector<std::wstring> SplitWords(const std::wstring& line) {
+  std::vector<std::wstring> words;
+  size_t i = 0, n = line.size();
+  while (i < n) {
+    wchar_t c = line[i];
+    if (c == L' ' || c == L'\t' || c == L'\r' || c == L'\n') { ++i; continue; }
+    size_t start = i;
+    if (c == L'(') {
+      size_t close = line.find(L')', i);
+      i = close == std::wstring::npos ? n : close + 1;
+    } else if (c == L';') {
+      ++i;
+    } else if (IsLetter(c) || c == L'#') {
+      ++i;
+      while (i < n && !IsLetter(line[i]) && line[i] != L' ' && line[i] != L'\t' && line[i] != L'(' &&
+             line[i] != L';' && line[i] != L'#')
+        ++i;
+    } else {
+      while (i < n && !IsLetter(line[i]) && line[i] != L' ' && line[i] != L'\t' && line[i] != L'(' &&
+             line[i] != L';' && line[i] != L'#')
+        ++i;
+    }
+    words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+std::wstring JoinWords(const std::vector<std::wstring>& words) {
+  std::wstring out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i) out.push_back(L' ');
+    out += words[i];
+  }
+  return out;
+}
+
+int ExtractNNumber(const std::wstring& line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == L' ' || line[i] == L'\t' || line[i] == L'/')) ++i;
+  if (i >= line.size() || (line[i] != L'N' && line[i] != L'n')) return -1;
+  ++i;
+  while (i < line.size() && line[i] == L' ') ++i;
+  if (i >= line.size() || line[i] < L'0' || line[i] > L'9') return -1;
+  long long v = 0;
+  for (; i < line.size() && line[i] >= L'0' && line[i] <= L'9'; ++i) {
+    v = v * 10 + (line[i] - L'0');
+    if (v > 99999999) return -1;
+  }
+  return static_cast<int>(v);
+}
+
+namespace {
+void Clamp(const std::vector<std::wstring>& lines, int& line, int& item) {
+  if (line < 0) line = 0;
+  if (line >= static_cast<int>(lines.size())) line = static_cast<int>(lines.size()) - 1;
+  if (line < 0) { line = 0; item = 0; return; }
+  int count = static_cast<int>(SplitWords(lines[line]).size());
+  if (item >= count) item = count - 1;
+  if (item < 0) item = 0;
+}
+
+std::vector<std::wstring> WordsOf(const std::wstring& text) {
+  std::vector<std::wstring> out;
+  for (const std::wstring& w : SplitWords(text))
+    if (w != L";") out.push_back(w);
+  return out;
+}
+}  // namespace
+
+// Words without ';' go into the cursor line after the cursor word. A text with ';' is one or more
+// whole blocks: they become new lines after the cursor line (an empty cursor line is reused).
+void InsertWords(std::vector<std::wstring>& lines, const std::wstring& text, int& line, int& item) {
+  if (lines.empty()) lines.push_back(L"");
+  if (line < 0) line = 0;
+  if (line >= static_cast<int>(lines.size())) line = static_cast<int>(lines.size()) - 1;
+  std::vector<std::vector<std::wstring>> blocks(1);
+  bool hasEnd = false;
+  for (const std::wstring& w : SplitWords(text)) {
+    if (w == L";") { hasEnd = true; blocks.emplace_back(); continue; }
+    blocks.back().push_back(w);
+  }
+  if (!hasEnd) {
+    std::vector<std::wstring> cur = SplitWords(lines[line]);
+    if (blocks[0].empty()) { Clamp(lines, line, item); return; }
+    int at = cur.empty() ? 0 : std::min(std::max(item, -1), static_cast<int>(cur.size()) - 1) + 1;
+    cur.insert(cur.begin() + at, blocks[0].begin(), blocks[0].end());
+    lines[line] = JoinWords(cur);
+    item = at + static_cast<int>(blocks[0].size()) - 1;
+    Clamp(lines, line, item);
+    return;
+  }
+  std::vector<std::wstring> newLines;
+  for (const auto& b : blocks)
+    if (!b.empty()) newLines.push_back(JoinWords(b));
+  if (newLines.empty()) { Clamp(lines, line, item); return; }
+  int insertAt = line + 1;
+  if (Trim(lines[line]).empty()) {
+    lines.erase(lines.begin() + line);
+    insertAt = line;
+  }
+  lines.insert(lines.begin() + insertAt, newLines.begin(), newLines.end());
+  line = insertAt + static_cast<int>(newLines.size()) - 1;
+  item = static_cast<int>(SplitWords(lines[line]).size()) - 1;
+  Clamp(lines, line, item);
+}
+
+void ReplaceWord(std::vector<std::wstring>& lines, const std::wstring& text, int& line, int& item) {
+  Clamp(lines, line, item);
+  if (lines.empty()) return;
+  std::vector<std::wstring> cur = SplitWords(lines[line]);
+  std::vector<std::wstring> add = WordsOf(text);
+  if (cur.empty() || add.empty()) return;
+  cur.erase(cur.begin() + item);
+  cur.insert(cur.begin() + item, add.begin(), add.end());
+  item += static_cast<int>(add.size()) - 1;
+  lines[line] = JoinWords(cur);
+  Clamp(lines, line, item);
+}
+
+void DeleteWord(std::vector<std::wstring>& lines, int& line, int& item) {
+  Clamp(lines, line, item);
+  if (lines.empty()) return;
+  std::vector<std::wstring> cur = SplitWords(lines[line]);
+  if (cur.empty()) {
+    if (lines.size() > 1) lines.erase(lines.begin() + line);
+  } else {
+    cur.erase(cur.begin() + item);
+    if (cur.empty() && lines.size() > 1) lines.erase(lines.begin() + line);
+    else lines[line] = JoinWords(cur);
+  }
+  if (lines.empty()) lines.push_back(L"");
+  Clamp(lines, line, item);
+}
+
+int ProgramStore::NumberAt(int index) const {
+  if (index < 0 || index >= Count()) return -1;
+  return numbers_[index];
+}
+
+int ProgramStore::IndexOf(int number) const {
+  auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number);
+  if (it == numbers_.end() || *it != number) return -1;
+  return static_cast<int>(it - numbers_.begin());
+}
+
+std::wstring ProgramStore::PathOf(int number) const { return PathJoin(root_, ProgramName(number) + L".cnc"); }
+
+void ProgramStore::Insert(int number) {
+  auto it = std::lower_bound(numbers_.begin(), numbers_.end(), number);
+  if (it == numbers_.end() || *it != number) numbers_.insert(it, number);
+}
+
+int ProgramStore::Reload() {
+  numbers_.clear();
+  lastOpened_ = 0;
+  MakeDirs(root_);
+  std::string bytes;
+  if (ReadFileBytes(PathJoin(root_, L"programs.lst"), bytes, 1u << 20)) {
+    for (const std::wstring& raw : SplitLines(DecodeText(bytes))) {
+      std::wstring l = Trim(raw);
+      if (l.compare(0, 5, L"last=") == 0) {
+        int n = 0;
+        if (ParseProgramName(l.substr(5), n)) lastOpened_ = n;
+      }
+    }
+  }
+  for (const std::wstring& f : ListFiles(root_)) {
+    if (f.size() != 9) continue;
+    std::wstring ext = f.substr(5);
+    int n = 0;
+    if (IEquals(ext, L".cnc") && ParseProgramName(f.substr(0, 5), n)) Insert(n);
+  }
+  if (lastOpened_ && !Exists(lastOpened_)) lastOpened_ = 0;
+  return Count();
+}
+
+bool ProgramStore::SaveList() const {
+  std::wstring text = L"; programs of the store, in list order\r\n";
+  if (lastOpened_ > 0) text += L"last=" + ProgramName(lastOpened_) + L"\r\n";
+  for (int n : numbers_) text += ProgramName(n) + L"\r\n";
+  return WriteFileAtomic(PathJoin(root_, L"programs.lst"), ToUtf8(text));
+}
+
+bool ProgramStore::Load(int number, std::wstring& text) const {
+  std::string bytes;
+  if (!Exists(number) || !ReadFileBytes(PathOf(number), bytes)) return false;
+  text = DecodeText(bytes);
+  return true;
+}
+
+bool ProgramStore::Save(int number, const std::wstring& text) {
+  if (number < 1 || number > 9999) return false;
+  MakeDirs(root_);
+  if (!WriteFileAtomic(PathOf(number), ToUtf8(text))) return false;
+  bool added = !Exists(number);
+  Insert(number);
+  if (added) SaveList();
+  return true;
+}
+
+bool ProgramStore::Remove(int number) {
+  if (!Exists(number)) return false;
+  if (!RemoveFile(PathOf(number)) && FileExists(PathOf(number))) return false;
+  numbers_.erase(numbers_.begin() + IndexOf(number));
+  if (lastOpened_ == number) lastOpened_ = 0;
+  SaveList();
+  return true;
+}
+
+int ProgramStore::RemoveAll() {
+  int removed = 0;
+  std::vector<int> all = numbers_;
+  for (int n : all) removed += Remove(n) ? 1 : 0;
+  return removed;
+}
+
+int ProgramStore::SizeOf(int number) const {
+  std::wstring t;
+  if (!Load(number, t)) return 0;
+  return static_cast<int>(t.size());
+}
+
+int ProgramStore::Next(int current) const {
+  if (numbers_.empty()) return 1;
+  auto it = std::upper_bound(numbers_.begin(), numbers_.end(), current);
+  return it == numbers_.end() ? numbers_.front() : *it;
+}
+
+int ProgramStore::Prev(int current) const {
+  if (numbers_.empty()) return 1;
+  auto it = std::lower_bound(numbers_.begin(), numbers_.end(), current);
+  return it == numbers_.begin() ? numbers_.back() : *(it - 1);
+}
+
+void ProgramStore::SetLastOpened(int number) {
+  int old = lastOpened_;
+  lastOpened_ = Exists(number) ? number : lastOpened_;
+  if (old != lastOpened_) SaveList();
+}
+
+}  // namespace con

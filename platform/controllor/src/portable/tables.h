@@ -1,0 +1,47 @@
+// Tool offsets, work coordinates, the tool magazine and the workpiece as the core keeps them,
+// with their text file forms (ini files, numbers in the "C" locale).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "controllor_records.h"
+
+namespace con {
+
+class OffsetTable {
+ public:
+  enum { kTools = 200, kAxes = 4, kSystems = 7, kWorkAxes = 3 };
+  OffsetTable() { Clear(); }
+  void Clear();
+  // number 1..200 geometry, 201..400 wear; axis 0 X, 1 Z, 2 R, 3 T.
+  static bool ValidOffset(int number, int axis) { return number >= 1 && number <= 2 * kTools && axis >= 0 && axis < kAxes; }
+  static bool ValidWork(int system, int axis) { return system >= 0 && system < kSystems && axis >= 0 && axis < kWorkAxes; }
+  double Offset(int number, int axis) const { return ValidOffset(number, axis) ? offsets_[number][axis] : 0.0; }
+  bool SetOffset(int number, int axis, double value);
+  double Work(int system, int axis) const { return ValidWork(system, axis) ? work_[system][axis] : 0.0; }
+  bool SetWork(int system, int axis, double value);
+
+  std::wstring OffsetsText() const;
+  std::wstring WorkText() const;
+  void ParseOffsets(const std::wstring& text);  // bad lines are skipped
+  void ParseWork(const std::wstring& text);
+
+ private:
+  double offsets_[2 * kTools + 1][kAxes];
+  double work_[kSystems][kWorkAxes];
+};
+
+struct ToolMagazine {
+  std::vector<ToolRecord> tools;
+  std::vector<int> stations;  // tool index per station, -1 empty
+  int ready = -1;             // station index of the ready tool
+
+  void Defaults(int stationCount);
+  std::wstring Serialize() const;
+  bool Parse(const std::wstring& text, int stationCount);  // false when it holds no magazine
+};
+
+std::wstring WorkpieceText(const WorkpieceRecord& wp);
+bool ParseWorkpiece(const std::wstring& text, WorkpieceRecord& wp);
+
+}  // namespace con

@@ -1,0 +1,307 @@
+// Core state, notifications to the panel window and the core thread.
+#include "core.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "fileio.h"
+#include "ini.h"
+#include "text.h"
+
+namespace con {
+
+Core& G() {
+  static Core* core = new Core();  // never destroyed: exports may run during process exit
+  return *core;
+}
+
+// ---- Paths ---------------------------------------------------------------------------------------
+
+static std::wstring ExeFolder() {
+  Core& c = G();
+  if (c.exeFolder.empty()) {
+    std::vector<wchar_t> buf(32768);
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    std::wstring path(buf.data(), n);
+    c.exeFolder = FolderOf(path);
+  }
+  return c.exeFolder;
+}
+
+std::wstring ProgPath() {
+  Core& c = G();
+  std::wstring p = c.progPathOverride.empty() ? ExeFolder() : c.progPathOverride;
+  while (p.size() > 3 && (p.back() == L'\\' || p.back() == L'/')) p.pop_back();
+  return p;
+}
+
+std::wstring DataPath(const std::wstring& relative) { return PathJoin(ProgPath(), relative); }
+
+std::wstring StoreRoot() {
+  Core& c = G();
+  return c.storeRootOverride.empty() ? DataPath(L"programs") : c.storeRootOverride;
+}
+
+// ---- Text blocks and notifications ----------------------------------------------------------------
+
+namespace {
+std::mutex g_blockMx;
+std::set<void*> g_blocks;
+int g_refused = 0;
+}  // namespace
+
+wchar_t* AllocBlock(const std::wstring& text) {
+  wchar_t* p = new wchar_t[text.size() + 1];
+  text.copy(p, text.size());
+  p[text.size()] = 0;
+  std::lock_guard<std::mutex> lock(g_blockMx);
+  g_blocks.insert(p);
+  return p;
+}
+
+bool FreeBlock(void* block) {
+  if (!block) return true;
+  {
+    std::lock_guard<std::mutex> lock(g_blockMx);
+    auto it = g_blocks.find(block);
+    if (it == g_blocks.end()) {
+      ++g_refused;
+      return false;
+    }
+    g_blocks.erase(it);
+  }
+  delete[] static_cast<wchar_t*>(block);
+  return true;
+}
+
+int OutstandingBlocks() {
+  std::lock_guard<std::mutex> lock(g_blockMx);
+  return static_cast<int>(g_blocks.size());
+}
+
+int RefusedFrees() {
+  std::lock_guard<std::mutex> lock(g_blockMx);
+  return g_refused;
+}
+
+bool Post(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND w = G().panel;
+  if (!w || !IsWindow(w)) return false;
+  return PostMessageW(w, message, wParam, lParam) != 0;
+}
+
+bool PostText(UINT message, WPARAM wParam, const std::wstring& text) {
+  HWND w = G().panel;
+  if (!w || !IsWindow(w)) return false;
+  wchar_t* block = AllocBlock(text);
+  if (PostMessageW(w, message, wParam, reinterpret_cast<LPARAM>(block))) return true;
+  FreeBlock(block);  // nobody will hand it back
+  return false;
+}
+
+int AxisCount() { return 3; }
+
+bool IsMill() { return G().params.machineKind == 1; }
+
+double AbsPos(int axis) {
+  Core& c = G();
+  if (axis < 0 || axis > 2) return 0;
+  return c.mac[axis] - c.offsets.Work(c.activeSystem, axis) - c.offsets.Work(0, axis);
+}
+
+double RelPos(int axis) {
+  if (axis < 0 || axis > 2) return 0;
+  return AbsPos(axis) - G().relOrigin[axis];
+}
+
+void PostPositions() {
+  Core& c = G();
+  if (!c.panel) return;
+  for (int a = 0; a < 3; ++a) {
+    if (a == 1 && !IsMill()) continue;
+    PostText(WM_SYS_ABS_POS, a, FormatFixed(AbsPos(a), 3));
+    PostText(WM_SYS_REL_POS, a, FormatFixed(RelPos(a), 3));
+    PostText(WM_SYS_MACH_POS, a, FormatFixed(c.mac[a], 3));
+    PostText(WM_SYS_DIST_TO_GO, a, FormatFixed(0.0, 3));
+  }
+}
+
+void PostSpindle() {
+  Core& c = G();
+  int speed = 0;
+  if (c.spindleState != 0) speed = static_cast<int>(std::lround(c.spindleV * c.spRate));
+  if (c.spindleState == 2) speed = -speed;
+  int tool = 0;
+  if (c.magazine.ready >= 0 && c.magazine.ready < static_cast<int>(c.magazine.stations.size())) {
+    int t = c.magazine.stations[c.magazine.ready];
+    if (t >= 0 && t < static_cast<int>(c.magazine.tools.size())) tool = c.magazine.tools[t].toolNumber;
+  }
+  Post(WM_SYS_SPINDLE_STATE, static_cast<WPARAM>(c.spindleState & 0xFF), 0);
+  Post(WM_SYS_SPINDLE_TOOL, static_cast<WPARAM>(static_cast<intptr_t>(speed)), static_cast<LPARAM>(tool & 0xFF));
+  if (c.msDirCb) {
+    uint8_t d = static_cast<uint8_t>(c.spindleState);
+    c.msDirCb(&d);
+  }
+}
+
+const ConProgramText* KeepText(const std::vector<std::wstring>& lines) {
+  Core& c = G();
+  c.texts.push_back(std::make_unique<ConProgramText>(lines));
+  // Older texts may still sit in the panel's message queue: keep a few.
+  while (c.texts.size() > 32) c.texts.pop_front();
+  return c.texts.back().get();
+}
+
+const wchar_t* KeepCharText(const std::wstring& text) {
+  Core& c = G();
+  c.charTexts.push_back(text);
+  while (c.charTexts.size() > 8) c.charTexts.pop_front();
+  return c.charTexts.back().c_str();
+}
+
+// ---- Configuration-driven state ---------------------------------------------------------------------
+
+void ReadMachineKind() {
+  Core& c = G();
+  int kind = c.kindOverride;
+  if (kind < 0) {
+    IniFile f(DataPath(L"config.ini"));
+    f.Load();
+    std::wstring v;
+    kind = f.doc().Get(L"MACHINE", L"kind", v) && ToIntLoose(v) == 1 ? 1 : 0;
+  }
+  ConMachineParams& p = c.params;
+  p = ConMachineParams{};
+  p.machineKind = static_cast<uint8_t>(kind == 1 ? 1 : 0);
+  if (kind == 1) {
+    p.xTravel = 600; p.yTravel = 400; p.zTravel = 500; p.axisCount = 3; p.stationCount = 12;
+  } else {
+    p.xTravel = 300; p.yTravel = 0; p.zTravel = 600; p.axisCount = 2; p.stationCount = 8;
+  }
+  p.rapidFeed = 6000;
+  p.jogFeed = 1200;
+  p.maxSpindle = 4000;
+}
+
+void LoadLanguage() {
+  Core& c = G();
+  IniFile f(DataPath(L"config.ini"));
+  f.Load();
+  std::wstring code;
+  f.doc().Get(L"SYSTEM", L"language", code);
+  code = Trim(code);
+  if (code == L"zh" || code == L"chs" || code == L"0") code.clear();
+  auto table = std::make_unique<LanguageTable>();
+  if (!table->Load(DataPath(L"language\\" + LanguageFileName(code))) && !code.empty()) {
+    code.clear();  // unknown language: the first language
+    table->Load(DataPath(L"language\\" + LanguageFileName(code)));
+  }
+  c.languageCode = code;
+  c.languages.push_back(std::move(table));
+}
+
+void LoadOffsets() {
+  Core& c = G();
+  c.offsets.Clear();
+  std::string bytes;
+  if (ReadFileBytes(DataPath(L"ncdata\\offsets.ini"), bytes, 1u << 20)) c.offsets.ParseOffsets(DecodeText(bytes));
+  if (ReadFileBytes(DataPath(L"ncdata\\workcoord.ini"), bytes, 1u << 20)) c.offsets.ParseWork(DecodeText(bytes));
+}
+
+bool SaveOffsets() {
+  Core& c = G();
+  bool a = WriteFileAtomic(DataPath(L"ncdata\\offsets.ini"), ToUtf8(c.offsets.OffsetsText()));
+  bool b = WriteFileAtomic(DataPath(L"ncdata\\workcoord.ini"), ToUtf8(c.offsets.WorkText()));
+  return a && b;
+}
+
+bool SaveMagazine() {
+  Core& c = G();
+  if (c.toolMagIni.empty()) return false;
+  return WriteFileAtomic(DataPath(L"ncdata\\" + c.toolMagIni), ToUtf8(c.magazine.Serialize()));
+}
+
+// ---- Core thread: jog travel and reference return -----------------------------------------------------
+
+static double Limit(int axis) {
+  const ConMachineParams& p = G().params;
+  double t = axis == 0 ? p.xTravel : axis == 1 ? p.yTravel : p.zTravel;
+  return t > 0 ? t : 0;
+}
+
+static void Tick(double dt) {
+  Core& c = G();
+  bool moved = false;
+  if (c.jogAxis >= 0 && c.jogAxis < 3 && c.power && !c.estop && !c.axisLock) {
+    double feed = c.rapid ? c.params.rapidFeed * c.rapidRate : c.params.jogFeed * c.feedRate;
+    double step = feed * dt / 60.0 * (c.jogDir ? -1.0 : 1.0);
+    double before = c.mac[c.jogAxis];
+    double next = before + step;
+    double lim = Limit(c.jogAxis);
+    if (next > 0) next = 0;
+    if (next < -lim) next = -lim;
+    c.overTravel = next != before + step;
+    if (next != before) {
+      c.mac[c.jogAxis] = next;
+      moved = true;
+    }
+  }
+  if (c.refAxisMask && c.power && !c.estop) {
+    double step = c.params.rapidFeed * (c.rapidRate > 0.1 ? c.rapidRate : 0.1) * dt / 60.0;
+    for (int a = 0; a < 3; ++a) {
+      if (!(c.refAxisMask & (1 << a))) continue;
+      double d = -c.mac[a];
+      if (std::fabs(d) <= step) {
+        c.mac[a] = 0;
+        c.refAxisMask &= ~(1 << a);
+        c.refDone[a] = true;
+        Post(WM_SYS_REF_LAMP, a, 1);
+      } else {
+        c.mac[a] += d > 0 ? step : -step;
+      }
+      moved = true;
+    }
+  }
+  if (moved) PostPositions();
+}
+
+static void ThreadMain() {
+  Core& c = G();
+  std::unique_lock<std::recursive_mutex> lock(c.mx);
+  auto last = std::chrono::steady_clock::now();
+  while (!c.stopThread) {
+    bool busy = c.jogAxis >= 0 || c.refAxisMask != 0;
+    c.cv.wait_for(lock, std::chrono::milliseconds(busy ? 20 : 200));
+    auto now = std::chrono::steady_clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (dt > 0.2) dt = 0.2;
+    if (!c.stopThread) Tick(dt);
+  }
+}
+
+void StartThread() {
+  Core& c = G();
+  if (c.threadRunning) return;
+  c.stopThread = false;
+  c.thread = std::thread(ThreadMain);
+  c.threadRunning = true;
+}
+
+void StopThread() {
+  Core& c = G();
+  std::thread t;
+  {
+    CON_LOCK;
+    if (!c.threadRunning) return;
+    c.stopThread = true;
+    c.threadRunning = false;
+    c.jogAxis = -1;
+    c.refAxisMask = 0;
+    t = std::move(c.thread);
+  }
+  c.cv.notify_all();
+  if (t.joinable()) t.join();
+}
+
+}  // namespace con

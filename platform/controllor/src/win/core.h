@@ -1,0 +1,181 @@
+// State of the controller core, shared by all exports. One recursive lock guards it; the core
+// thread, the user-interface thread and the host's serial thread all come through here.
+#pragma once
+#include <windows.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controllor.h"
+#include "language.h"
+#include "progstore.h"
+#include "tables.h"
+
+namespace con {
+
+struct Core {
+  std::recursive_mutex mx;
+
+  // Life.
+  bool sysInit = false;
+  bool ctrlInit = false;
+  uint32_t initWord = 0;
+  std::wstring exeFolder;          // folder of the running program
+  std::wstring progPathOverride;   // tests
+  std::wstring storeRootOverride;  // tests
+  std::wstring progPath;           // what conSysGetProgPath answers (kept stable)
+
+  // Languages: old tables stay alive so pointers handed out never dangle.
+  std::vector<std::unique_ptr<LanguageTable>> languages;
+  std::wstring languageCode;
+
+  // Machine and behaviour.
+  ConMachineParams params{};
+  int kindOverride = -1;
+  std::wstring systemFolder, codeRule, macroRule;
+  int system = 0;
+  std::vector<std::wstring> families;
+  HWND panel = nullptr;
+  HANDLE modelMutex = nullptr;
+  ConRedrawCallBack redraw = nullptr;
+  ConSoundVolCallBack soundVol = nullptr;
+  ConSoundCtrlCallBack soundCtrl = nullptr;
+  ConCoolantCallBack coolantCb = nullptr;
+  ConChipsCallBack chipsCb = nullptr;
+  ConMSDirectionCallBack msDirCb = nullptr;
+
+  // Operator state.
+  bool power = false, estop = false, sbk = false, skip = false, m01 = false, dry = false;
+  bool mstLock = false, axisLock = false, coolant = false, prgLock = false, rapid = false;
+  bool autoRun = false, feedHold = false, door = false, toolChanging = false, overTravel = false;
+  int mode = SYSMODE_NONE;
+  int stepIndex = 3;                 // x1, x10, x100, x1000
+  double feedRate = 1.0, spRate = 1.0, rapidRate = 1.0;
+  double spindleV = 0.0;
+  int spindleState = 0;
+  int curAxis = 0;
+  int posDisplayMode = 0;
+  int partCount = 0;
+  double cycleSeconds = 0;
+  double programmedFeed = 0;         // mm/rev or mm/min as programmed
+  double mac[3] = {0, 0, 0};
+  double relOrigin[3] = {0, 0, 0};
+  int activeSystem = 1;              // G54
+  // Jog and reference return, done by the core thread.
+  int jogAxis = -1, jogDir = 0;
+  int refAxisMask = 0;               // axes moving to the machine zero
+  bool refDone[4] = {false, false, false, false};
+
+  // Program store and editing buffers.
+  ProgramStore store;
+  int currentNumber = 0;             // program the editor works on (0: none)
+  std::vector<std::wstring> current; // its lines
+  std::vector<std::wstring> mdi;     // MDI buffer ("O0000")
+  std::wstring analysedName;
+  std::vector<std::wstring> analysed;
+  std::deque<std::unique_ptr<ConProgramText>> texts;  // handed out, newest last
+  std::deque<std::wstring> charTexts;
+  std::vector<std::wstring> splitWords;              // conBufferItemStr
+  std::wstring timeReport;
+  std::wstring measureInfo;
+
+  // Offsets, tools, workpiece.
+  OffsetTable offsets;
+  ToolMagazine magazine;
+  std::wstring toolMagIni;
+  int nearestHolder = 255;
+  bool mouseOnPocket = false;
+  WorkpieceRecord workpiece{};
+  bool chuckFlange = false, turnaround = false;
+  int displayType = 0;
+  int clampKind = 0;
+  float clampHeight = 0;
+  float clampPos[3] = {0, 0, 0};
+  bool clampLoaded = false;
+
+  // Scene switches.
+  void* device = nullptr;
+  bool turretCreated = false;
+  bool measureMode = false, instantMode = false, showIn2D = false, showTrace = false, wireframe = false;
+  bool instantTrace = false;
+  bool index32 = true;
+
+  // Core thread.
+  std::thread thread;
+  std::condition_variable_any cv;
+  bool stopThread = false;
+  bool threadRunning = false;
+};
+
+Core& G();
+
+// Paths under the program folder.
+std::wstring ProgPath();
+std::wstring DataPath(const std::wstring& relative);
+std::wstring StoreRoot();
+
+// Notifications to the panel window. Text blocks are allocated here and freed by conFree.
+wchar_t* AllocBlock(const std::wstring& text);
+bool FreeBlock(void* block);       // false: not a live block of the core (refused)
+int OutstandingBlocks();
+int RefusedFrees();
+bool Post(UINT message, WPARAM wParam, LPARAM lParam);
+bool PostText(UINT message, WPARAM wParam, const std::wstring& text);
+void PostPositions();                  // every axis of the machine: absolute, relative, machine, to go
+void PostSpindle();
+const ConProgramText* KeepText(const std::vector<std::wstring>& lines);
+const wchar_t* KeepCharText(const std::wstring& text);
+
+// State helpers (call with the lock held).
+double AbsPos(int axis);
+double RelPos(int axis);
+int AxisCount();
+bool IsMill();
+void ReadMachineKind();
+void LoadLanguage();
+void LoadOffsets();
+bool SaveOffsets();
+bool SaveMagazine();
+void StartThread();
+void StopThread();
+
+// Call log.
+void LogCall(const char* function, const std::wstring& args);
+std::wstring ArgText(int v);
+std::wstring ArgText(unsigned v);
+std::wstring ArgText(long v);
+std::wstring ArgText(unsigned long v);
+std::wstring ArgText(long long v);
+std::wstring ArgText(unsigned long long v);
+std::wstring ArgText(double v);
+std::wstring ArgText(bool v);
+std::wstring ArgText(const wchar_t* v);
+std::wstring ArgText(wchar_t* v);
+std::wstring ArgText(const int* v);
+std::wstring ArgText(int* v);
+std::wstring ArgText(const double* v);
+std::wstring ArgText(double* v);
+std::wstring ArgText(const float* v);
+std::wstring ArgText(float* v);
+std::wstring ArgText(const uint8_t* v);
+std::wstring ArgText(uint8_t* v);
+std::wstring ArgText(const uint32_t* v);
+std::wstring ArgText(const void* v);
+std::wstring ArgText(HWND v);
+
+inline std::wstring JoinArgs() { return std::wstring(); }
+template <typename T>
+std::wstring JoinArgs(T v) { return ArgText(v); }
+template <typename T, typename... R>
+std::wstring JoinArgs(T v, R... rest) { return ArgText(v) + L", " + JoinArgs(rest...); }
+
+}  // namespace con
+
+#define CON_LOG(...) ::con::LogCall(__func__, ::con::JoinArgs(__VA_ARGS__))
+#define CON_LOCK std::lock_guard<std::recursive_mutex> conLock_(::con::G().mx)

@@ -1,0 +1,71 @@
+// Inspection interface (controllor_test.h).
+#include "controllor_test.h"
+#include "core.h"
+#include "fileio.h"
+
+using namespace con;
+
+void CONCALL conTestSetMachineKind(int kind) {
+  CON_LOCK;
+  G().kindOverride = kind < 0 ? -1 : (kind == 1 ? 1 : 0);
+  ReadMachineKind();
+}
+
+void CONCALL conTestSetMachinePos(int axis, double value) {
+  CON_LOCK;
+  if (axis < 0 || axis > 2) return;
+  G().mac[axis] = value;
+  PostPositions();
+}
+
+double CONCALL conTestGetMachinePos(int axis) {
+  CON_LOCK;
+  return axis >= 0 && axis <= 2 ? G().mac[axis] : 0.0;
+}
+
+void CONCALL conTestSetProgPath(const wchar_t* folder) {
+  CON_LOCK;
+  G().progPathOverride = folder ? folder : L"";
+}
+
+void CONCALL conTestSetStoreRoot(const wchar_t* folder) {
+  CON_LOCK;
+  G().storeRootOverride = folder ? folder : L"";
+}
+
+void CONCALL conTestFailWrites(int count) { FailNextWrites(count); }
+
+bool CONCALL conTestNotify(UINT message, WPARAM wParam, const wchar_t* text, int send) {
+  HWND w;
+  {
+    CON_LOCK;
+    w = G().panel;
+  }
+  if (!w || !IsWindow(w)) return false;
+  LPARAM lp = 0;
+  wchar_t* first = nullptr;
+  wchar_t* second = nullptr;
+  if (text) {
+    first = AllocBlock(text);
+    lp = reinterpret_cast<LPARAM>(first);
+    if (message == WM_SYS_CUT_TIME) {
+      second = AllocBlock(text);
+      wParam = reinterpret_cast<WPARAM>(second);
+    }
+  }
+  if (send) {
+    SendMessageW(w, message, wParam, lp);
+    return true;
+  }
+  if (PostMessageW(w, message, wParam, lp)) return true;
+  FreeBlock(first);
+  FreeBlock(second);
+  return false;
+}
+
+int CONCALL conTestOutstandingBlocks(void) { return OutstandingBlocks(); }
+int CONCALL conTestRefusedFrees(void) { return RefusedFrees(); }
+bool CONCALL conTestCoreThreadRunning(void) {
+  CON_LOCK;
+  return G().threadRunning;
+}
