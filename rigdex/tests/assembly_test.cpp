@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,82 @@ TEST(Assembly, ShippedMachinesGiveTheHostItsFrames) {
       for (const rigdex::AssemblyPart& p : AssemblyOf(t).parts) EXPECT_NE(p.frame, nullptr) << t;
     ASSERT_TRUE(Rigdx_MakeCurrentMac(i));  // drop before the model goes
   }
+}
+
+// Broken component descriptions build what they can and never touch the model wrongly.
+TEST(Assembly, HostileComponentsOpenCleanly) {
+  Model m;
+  for (const char* n : {"turret", "door_left", "doorknob", "door_left_glass", "enclosure", "coolant_0",
+                        "coolant_1", "alarm_lamp", "carriage", "apron", "cross_slide"})
+    m.Mesh(m.Part(n), {{0, 0, 0}, {1, 2, 3}});
+  const std::string shipped = [] {
+    std::string all;
+    FILE* f = _wfopen((testsupport::SourceDir() + L"\\data\\prog\\machines.json").c_str(), L"rb");
+    if (f) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
+      fclose(f);
+    }
+    return all;
+  }();
+  ASSERT_FALSE(shipped.empty());
+  std::vector<std::string> texts = {
+      R"({"machine0": {"slope_unit": [1e300, -1e300, true, "x", null, 3], "slope_angle": "45",
+          "ComponentType_R": {"type": 3, "parts": [1, null, {"a": 1}, ["turret"], "turret"]},
+          "ComponentType_DoorL": {"type": -7, "parts": {"door_left": [1, "doorknob", null], "": 2}},
+          "ComponentType_Coolant": {"type": 8, "parts": "coolant_0"},
+          "ComponentType_AlarmLight": {"type": 9.99, "parts": {}}}})",
+  };
+  std::mt19937 rng(7);
+  for (int i = 0; i < 120; ++i) {
+    std::string t = shipped;
+    for (int e = 0, edits = 1 + static_cast<int>(rng() % 6); e < edits && !t.empty(); ++e) {
+      const size_t at = rng() % t.size();
+      // Index 10 is the literal's terminator: a zero byte cuts the text short.
+      if (rng() % 2) t[at] = "{}[]\",:0x\\"[rng() % 11];
+      else t.erase(at, 1 + rng() % 12);
+    }
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    Rigdx_LoadMachines(WriteJson(t).c_str());
+    for (int i = -1; i < 4; ++i) {
+      Rigdx_MakeCurrentMac(i);
+      EXPECT_TRUE(Rigdx_OpenCurMachine(m.Root()));
+      for (int type = -1; type < 11; ++type) {
+        for (int part = -1; part < 4; ++part) {
+          void* f = Frame(type, part);
+          void* mat = Rigdx_GetPartMatrix(type, part);
+          if (f) {
+            EXPECT_EQ(mat, &static_cast<D3DXFRAME_EXTENDED*>(f)->PartMatrix);
+          }
+        }
+        Rigdx_ShowAssembly(type, true);
+      }
+    }
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+  }
+  // The odd description above, read exactly.
+  Rigdx_LoadMachines(WriteJson(texts[0]).c_str());
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));
+  Rigdx_OpenCurMachine(m.Root());
+  const rigdex::Assembly& r = AssemblyOf(3);
+  ASSERT_EQ(r.parts.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(r.parts[i].frame, nullptr) << i;
+  EXPECT_NE(r.parts[4].frame, nullptr);
+  EXPECT_EQ(r.x, 0.0);  // the first part has no frame: no position
+  EXPECT_EQ(r.slope, 0.0);  // a text slope_angle reads 0
+  EXPECT_EQ(AssemblyOf(-7).parts.size(), 2u);
+  ASSERT_EQ(AssemblyOf(-7).parts[0].children.size(), 3u);
+  EXPECT_NE(AssemblyOf(-7).parts[0].children[1].frame, nullptr);
+  EXPECT_TRUE(AssemblyOf(8).parts.empty());
+  EXPECT_TRUE(AssemblyOf(9).parts.empty());
+  EXPECT_EQ(Frame(9, 0), nullptr);
+  EXPECT_EQ(AssemblyOf(INT_MAX).slope, 0.0);
 }
 
 // ---- moves and the box test, on the catalogue's own classes ----

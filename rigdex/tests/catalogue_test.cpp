@@ -369,7 +369,12 @@ TEST_F(Catalogue, HostileFilesLoadOrFailCleanly) {
   ASSERT_FALSE(shipped.empty());
   for (size_t cut = 0; cut < shipped.size(); cut += 97) texts.push_back(shipped.substr(0, cut));
   std::mt19937 rng(20261214);
-  for (int i = 0; i < 150; ++i) {
+#ifdef _WIN32
+  const int sweeps = 150;  // each load goes through a Wine file: keep the run short
+#else
+  const int sweeps = 3000;
+#endif
+  for (int i = 0; i < sweeps; ++i) {
     std::string t = shipped;
     const int edits = 1 + static_cast<int>(rng() % 8);
     for (int e = 0; e < edits; ++e) {
