@@ -271,7 +271,7 @@ bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped) {
         Vec3 from = mach_, to = target + offset_ - lockDelta_;
         if (!checkLimits(from, to)) stopped = true;
         target = to + lockDelta_ - offset_;
-        if (stock_ && !instant_ ? true : stock_ != nullptr) {
+        if (stock_) {
             double f = stock_->sweep(curWork, target, rapid, toolInfo_);
             if (f < 1) {
                 target = curWork + (target - curWork) * f;
@@ -360,7 +360,6 @@ double Machine::stepMotion(double dt) {
             (rapid ? report_.rapid : report_.cutting) += t;
             (rapid ? report_.rapidDistance : report_.cuttingDistance) += dist;
             if (!rapid) report_.toolCutting[tool_] += t;
-            cycleTime_ += 0;  // counted by advance
             return 0;
         }
         lastS = sk;
@@ -421,7 +420,7 @@ bool Machine::begin(size_t idx) {
         lastSeq_ = c.seq;
         ranBlock_ = true;
         if (obs_ && !instant_) {
-            if (c.line != curLine_ || true) obs_->onLine(in_.programs[size_t(c.program)].name, c.line);
+            obs_->onLine(in_.programs[size_t(c.program)].name, c.line);
             if (c.blockN >= 0) obs_->onBlockNumber(c.blockN);
             obs_->onModal(in_.modalAfter[idx].gText(cfg_.kind));
         }
@@ -642,7 +641,7 @@ void Machine::manualAdvance(double dt) {
             double rate = rapid ? cfg_.rapidRate[a] * sw_.rapidOverride : cfg_.jogFeed * sw_.feedOverride;
             to[a] += jogDir_[a] * rate / 60 * dt;
         } else {
-            rapid = refTarget_[a] || targetRate_[a] >= cfg_.rapidRate[a];
+            rapid = refTarget_[a];  // steps and handwheel detents may cut
             double rate = targetRate_[a] * (refTarget_[a] ? sw_.rapidOverride : 1.0);
             if (!refTarget_[a] && targetRate_[a] == cfg_.jogFeed) rate = cfg_.jogFeed * sw_.feedOverride;
             double step = rate / 60 * dt;

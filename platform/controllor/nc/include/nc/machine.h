@@ -117,8 +117,8 @@ public:
     void coolantManual(bool on);
 
 private:
-    struct Plan { double L = 0, v = 0, a = 0, T = 0, ta = 0, vp = 0; bool css = false; };
-    void begin(size_t idx);
+    struct Plan { double s0 = 0, L = 0, v = 0, a = 0, T = 0, ta = 0, vp = 0; bool css = false; };
+    bool begin(size_t idx);
     void finishCommand();
     double stepMotion(double dt);
     double speedAt(const Command& c, const Vec3& p) const;

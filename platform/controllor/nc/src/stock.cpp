@@ -1,0 +1,166 @@
+#include "nc/stock.h"
+#include <algorithm>
+#include <cmath>
+
+namespace nc {
+
+namespace {
+const double kEps = 1e-3;   // contact closer than this is not a collision
+const long kMaxPieces = 4000000;
+}
+
+LatheStock::LatheStock(double diameter, double length, double boreDiameter, double zFace, double step)
+    : zFace_(zFace), step_(step > 0 ? step : 0.05) {
+    size_t n = size_t(std::max(1.0, std::floor(std::max(0.0, length) / step_ + 0.5) + 1));
+    outer_.assign(n, float(std::max(0.0, diameter) / 2));
+    inner_.assign(n, float(std::max(0.0, boreDiameter) / 2));
+}
+
+double LatheStock::outerAt(double z) const {
+    double f = (zFace_ - z) / step_;
+    if (f < 0 || f > double(outer_.size() - 1)) return -1;
+    size_t i = size_t(f);
+    if (i + 1 >= outer_.size()) return outer_.back();
+    double t = f - double(i);
+    return outer_[i] * (1 - t) + outer_[i + 1] * t;
+}
+
+// A piece of the swept path: the tool point at (r, z); updates the samples it covers.
+// Returns false when a rapid piece touches material (nothing is changed then).
+static bool coverSample(std::vector<float>& outer, std::vector<float>& inner, size_t i, double depth,
+                        bool internal, bool rapid, bool& changed) {
+    float& o = outer[i];
+    float& in = inner[i];
+    if (o <= in + kEps) return true;   // no material at this z
+    if (!internal) {
+        if (depth < o - kEps) {
+            if (rapid) return false;
+            o = float(std::max(depth, double(in)));
+            if (o < in) o = in;
+            changed = true;
+        }
+    } else {
+        if (depth > in + kEps) {
+            if (rapid) return false;
+            in = float(std::min(depth, double(o)));
+            changed = true;
+        }
+    }
+    return true;
+}
+
+double LatheStock::sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInfo& tool) {
+    if (outer_.empty()) return 1;
+    bool internal = tool.internal || tool.tip == 1 || tool.tip == 2;
+    double rn = std::max(0.0, tool.noseRadius);
+    double cr = internal ? -rn : rn;  // nose centre relative to the imaginary tip
+    double len = std::hypot(b.x - a.x, b.z - a.z);
+    long n = std::max(1L, long(std::ceil(len / (step_ * 0.5))));
+    n = std::min(n, kMaxPieces);
+    bool changed = false;
+    double zLast = zFace_ - double(outer_.size() - 1) * step_;
+    auto idxRange = [&](double z0, double z1, long& i0, long& i1) {
+        double lo = std::min(z0, z1), hi = std::max(z0, z1);
+        if (hi < zLast - 1e-9 || lo > zFace_ + 1e-9) { i0 = 1; i1 = 0; return; }
+        i0 = long(std::ceil((zFace_ - hi) / step_ - 1e-9));
+        i1 = long(std::floor((zFace_ - lo) / step_ + 1e-9));
+        i0 = std::max(0L, i0);
+        i1 = std::min(long(outer_.size()) - 1, i1);
+    };
+    Vec3 prev = a;
+    for (long k = 1; k <= n; ++k) {
+        double t = double(k) / double(n);
+        Vec3 p = a + (b - a) * t;
+        long i0, i1;
+        if (tool.drill) {
+            double rd = tool.diameter / 2;
+            idxRange(prev.z, p.z, i0, i1);
+            for (long i = i0; i <= i1; ++i)
+                if (!coverSample(outer_, inner_, size_t(i), rd, true, rapid, changed)) {
+                    if (changed) ++version_;
+                    return double(k - 1) / double(n);
+                }
+        } else if (rn <= 0) {
+            idxRange(prev.z, p.z, i0, i1);
+            double dz = p.z - prev.z;
+            for (long i = i0; i <= i1; ++i) {
+                double zi = zFace_ - double(i) * step_;
+                double r;
+                if (std::fabs(dz) < 1e-12) r = internal ? std::max(prev.x, p.x) : std::min(prev.x, p.x);
+                else r = prev.x + (p.x - prev.x) * (zi - prev.z) / dz;
+                if (!coverSample(outer_, inner_, size_t(i), r, internal, rapid, changed)) {
+                    if (changed) ++version_;
+                    return double(k - 1) / double(n);
+                }
+            }
+        } else {
+            double cx = p.x + cr, cz = p.z + rn;
+            idxRange(cz - rn, cz + rn, i0, i1);
+            for (long i = i0; i <= i1; ++i) {
+                double zi = zFace_ - double(i) * step_;
+                double dz = zi - cz;
+                double h = std::sqrt(std::max(0.0, rn * rn - dz * dz));
+                double r = internal ? cx + h : cx - h;
+                if (!coverSample(outer_, inner_, size_t(i), r, internal, rapid, changed)) {
+                    if (changed) ++version_;
+                    return double(k - 1) / double(n);
+                }
+            }
+        }
+        prev = p;
+    }
+    if (changed) ++version_;
+    return 1;
+}
+
+MillStock::MillStock(double x0, double y0, double sizeX, double sizeY, double bottom, double top, double cell)
+    : x0_(x0), y0_(y0), bottom_(bottom), cell_(cell > 0 ? cell : 0.5) {
+    nx_ = std::max(1, int(std::ceil(std::max(0.0, sizeX) / cell_)));
+    ny_ = std::max(1, int(std::ceil(std::max(0.0, sizeY) / cell_)));
+    h_.assign(size_t(nx_) * size_t(ny_), float(top));
+}
+
+double MillStock::heightAt(double x, double y) const {
+    int i = int(std::floor((x - x0_) / cell_)), j = int(std::floor((y - y0_) / cell_));
+    if (i < 0 || j < 0 || i >= nx_ || j >= ny_) return bottom_;
+    return h_[size_t(j) * size_t(nx_) + size_t(i)];
+}
+
+bool MillStock::cutAt(double x, double y, double z, double radius, bool rapid) {
+    double r = std::max(radius, cell_ * 0.5);
+    int i0 = int(std::floor((x - r - x0_) / cell_)), i1 = int(std::floor((x + r - x0_) / cell_));
+    int j0 = int(std::floor((y - r - y0_) / cell_)), j1 = int(std::floor((y + r - y0_) / cell_));
+    i0 = std::max(i0, 0); j0 = std::max(j0, 0);
+    i1 = std::min(i1, nx_ - 1); j1 = std::min(j1, ny_ - 1);
+    float zf = float(std::max(z, bottom_));
+    bool changed = false;
+    for (int pass = rapid ? 0 : 1; pass < 2; ++pass) {
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                double cx = x0_ + (i + 0.5) * cell_, cy = y0_ + (j + 0.5) * cell_;
+                if ((cx - x) * (cx - x) + (cy - y) * (cy - y) > r * r) continue;
+                float& h = h_[size_t(j) * size_t(nx_) + size_t(i)];
+                if (h > zf + kEps) {
+                    if (pass == 0) return false;
+                    h = zf;
+                    changed = true;
+                }
+            }
+    }
+    if (changed) ++version_;
+    return true;
+}
+
+double MillStock::sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInfo& tool) {
+    double len = (b - a).norm();
+    long n = std::max(1L, long(std::ceil(len / (cell_ * 0.5))));
+    n = std::min(n, kMaxPieces);
+    double radius = tool.diameter / 2;
+    for (long k = 0; k <= n; ++k) {
+        Vec3 p = a + (b - a) * (double(k) / double(n));
+        if (!cutAt(p.x, p.y, p.z, radius, rapid)) return double(std::max(0L, k - 1)) / double(n);
+    }
+    return 1;
+}
+
+} // namespace nc

@@ -1,0 +1,319 @@
+#include "nc/machine.h"
+#include "test_util.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace nc;
+using namespace nctest;
+
+namespace {
+
+struct Recorder : Observer {
+    std::vector<std::string> events;
+    std::vector<Positions> positions;
+    std::vector<int> lines, mcodes;
+    int parts = -1;
+    std::vector<Alarm> alarms;
+    std::vector<std::pair<int, bool>> refs;
+    std::vector<RunState> states;
+    double lastRpm = -1;
+    void onLine(const std::string& p, int l) override { lines.push_back(l); events.push_back(p + ":" + std::to_string(l)); }
+    void onPositions(const Positions& p) override { positions.push_back(p); }
+    void onMCode(int m) override { mcodes.push_back(m); }
+    void onPartCount(int c) override { parts = c; }
+    void onAlarm(const Alarm& a, bool raised) override { if (raised) alarms.push_back(a); }
+    void onReference(int axis, bool at) override { refs.push_back({axis, at}); }
+    void onRunState(RunState s) override { states.push_back(s); }
+    void onSpindle(double rpm, int) override { lastRpm = rpm; }
+};
+
+struct Fixture : ::testing::Test {
+    FakeProviders prov;
+    MachineConfig cfg = latheConfig();
+    Recorder rec;
+    std::unique_ptr<Machine> m;
+    void SetUp() override { make(); }
+    void make() {
+        m = std::make_unique<Machine>(cfg, prov, &rec);
+        m->setMachinePosition({100, 0, 50});
+    }
+    // Runs in steps of dt until the run state leaves Running; returns the simulated time.
+    double runFor(double dt, double limit = 10000) {
+        double t = 0;
+        while (m->state() == RunState::Running && t < limit) {
+            m->advance(dt);
+            t += dt;
+        }
+        return t;
+    }
+    void load(const std::string& text) {
+        Alarm a = m->analyse("O0001", text);
+        ASSERT_FALSE(bool(a)) << a.describe();
+    }
+};
+
+} // namespace
+
+// A feed move takes length / (feed x override); rapids take the slowest axis at its rate.
+TEST_F(Fixture, FeedTimesOverrideGivesDuration) {
+    struct Case { const char* prog; double ov, rapidOv, expect; } cases[] = {
+        {"G98 G01 W-100 F600\nM30", 1.0, 1.0, 10.0},
+        {"G98 G01 W-100 F600\nM30", 0.5, 1.0, 20.0},
+        {"G98 G01 W-100 F600\nM30", 1.5, 1.0, 10.0 / 1.5},
+        {"G99 S500 M03\nG01 W-100 F0.2\nM30", 1.0, 1.0, 60.0},          // 100 mm / (0.2 x 500) min
+        {"G00 W-80\nM30", 1.0, 1.0, 0.6},                                // 8000 mm/min on Z
+        {"G00 W-80\nM30", 1.0, 0.25, 2.4},
+        {"G00 U-100 W-10\nM30", 1.0, 1.0, 0.5},                          // X: 50 mm radius at 6000
+        {"G04 X2.5\nM30", 1.0, 1.0, 2.5},
+        {"T0202\nM30", 1.0, 1.0, 2.0},                                   // tool change time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prog);
+        make();
+        m->switches().feedOverride = c.ov;
+        m->switches().rapidOverride = c.rapidOv;
+        load(c.prog);
+        ASSERT_TRUE(m->cycleStart());
+        runFor(0.001);
+        EXPECT_EQ(RunState::Idle, m->state());
+        EXPECT_NEAR(c.expect, m->cycleTime(), 0.002);
+    }
+}
+
+TEST_F(Fixture, AccelerationLengthensShortMoves) {
+    cfg.acceleration = 1000;  // mm/s^2
+    make();
+    load("G98 G01 W-100 F3000\nM30");  // 50 mm/s: 0.05 s ramps of 1.25 mm each
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.0005);
+    EXPECT_NEAR(2.05, m->cycleTime(), 0.002);
+    make();
+    load("G98 G01 W-1 F3000\nM30");    // triangle: 2 sqrt(L/a)
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.0005);
+    EXPECT_NEAR(2 * std::sqrt(0.001), m->cycleTime(), 0.002);
+}
+
+// CSS: rpm = S*1000/(pi*D), clamped by G50 S; the per-revolution feed follows it.
+TEST_F(Fixture, ConstantSurfaceSpeedClampedByLimit) {
+    load("G50 S1000\nG96 S100 M03\nG00 X40 Z0\nG99 G01 W-10 F0.1\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.001);
+    // at X40: 100000/(pi*40) = 795.8 rpm -> 79.58 mm/min -> 10 mm in 7.54 s (+ rapid)
+    double rapid = m->report().rapid;
+    EXPECT_NEAR(10 / (0.1 * 100000 / (3.14159265358979 * 40) / 60), m->cycleTime() - rapid, 0.02);
+    make();
+    load("G50 S1000\nG96 S100 M03\nG00 X20 Z0\nG99 G01 W-10 F0.1\nM30");  // 1591 rpm clamped to 1000
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.001);
+    EXPECT_NEAR(6.0, m->cycleTime() - m->report().rapid, 0.02);
+    EXPECT_NEAR(1000, rec.lastRpm, 0.5);
+}
+
+TEST_F(Fixture, SingleBlockStopsAfterEachBlock) {
+    m->switches().singleBlock = true;
+    load("G98 G01 W-1 F600\nW-1\nG04 X0.5\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_EQ(RunState::Stopped, m->state());
+    EXPECT_NEAR(49, m->positions().absolute.z, 1e-9);
+    EXPECT_EQ(std::vector<int>{0}, rec.lines);
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_EQ(RunState::Stopped, m->state());
+    EXPECT_NEAR(48, m->positions().absolute.z, 1e-9);
+    m->switches().singleBlock = false;
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_EQ(RunState::Idle, m->state());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), rec.lines);
+    EXPECT_EQ(1, rec.parts);
+}
+
+TEST_F(Fixture, FeedHoldResumeAndReset) {
+    load("G98 G01 W-10 F600\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    m->advance(0.5);   // 5 mm
+    m->feedHold();
+    EXPECT_EQ(RunState::Hold, m->state());
+    m->advance(5);
+    EXPECT_NEAR(45, m->positions().absolute.z, 1e-6);
+    EXPECT_NEAR(5, -m->positions().toGo.z, 1e-6);
+    ASSERT_TRUE(m->cycleStart());
+    m->advance(0.25);
+    EXPECT_NEAR(42.5, m->positions().absolute.z, 1e-6);
+    m->reset();
+    EXPECT_EQ(RunState::Idle, m->state());
+    m->advance(5);
+    EXPECT_NEAR(42.5, m->positions().absolute.z, 1e-6);   // nothing moves after reset
+    EXPECT_EQ(-1, rec.parts);
+    // rewound: a new start runs the program from its first block
+    load("G98 G01 W-10 F600\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_NEAR(32.5, m->positions().absolute.z, 1e-6);
+    EXPECT_EQ(1, rec.parts);
+}
+
+TEST_F(Fixture, StopsOptionalStopAndDryRun) {
+    load("G98 G01 W-1 F60\nM00\nW-1\nM01\nW-1\nM30");
+    m->switches().dryRun = true;          // jog feed 1000 mm/min instead of 60
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.001);
+    EXPECT_EQ(RunState::Stopped, m->state());
+    EXPECT_NEAR(0.06, m->cycleTime(), 0.002);
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.001);
+    EXPECT_EQ(RunState::Idle, m->state());      // M01 ignored with the switch off
+    m->switches().optionalStop = true;
+    load("G98 G01 W-1 F60\nM01\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.001);
+    EXPECT_EQ(RunState::Stopped, m->state());
+}
+
+TEST_F(Fixture, BlockSkipIsReadAtAnalysis) {
+    m->switches().blockSkip = true;
+    load("G98 G01 W-1 F600\n/W-5\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_NEAR(49, m->positions().absolute.z, 1e-9);
+}
+
+TEST_F(Fixture, MachineLockMovesDisplayOnly) {
+    m->switches().machineLock = true;
+    load("G98 G01 U-20 W-10 F600\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    Positions p = m->positions();
+    EXPECT_NEAR(80, p.absolute.x, 1e-9);
+    EXPECT_NEAR(40, p.absolute.z, 1e-9);
+    EXPECT_NEAR(100, p.machine.x, 1e-9);
+    EXPECT_NEAR(50, p.machine.z, 1e-9);
+}
+
+TEST_F(Fixture, OverTravelStopsAtTheLimit) {
+    load("G98 G01 W-500 F6000\nM30");     // Z limit -400
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_EQ(RunState::Alarm, m->state());
+    ASSERT_EQ(1u, rec.alarms.size());
+    EXPECT_EQ(ALM_OVERTRAVEL_NEG_Z, rec.alarms[0].code);
+    EXPECT_NEAR(-400, m->positions().machine.z, 1e-9);
+    m->advance(1);
+    EXPECT_NEAR(-400, m->positions().machine.z, 1e-9);
+    EXPECT_FALSE(m->cycleStart());
+    m->reset();
+    EXPECT_EQ(RunState::Idle, m->state());
+}
+
+// Position reports are rate-limited (about 30 a second) but the end of each move is reported.
+TEST_F(Fixture, PositionReportsRateLimitedWithFinalPosition) {
+    load("G98 G01 W-10 F600\nW-0.1\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    rec.positions.clear();
+    runFor(0.001);
+    EXPECT_LE(rec.positions.size(), 35u);
+    EXPECT_GE(rec.positions.size(), 25u);
+    bool sawEnd1 = false;
+    for (const Positions& p : rec.positions) sawEnd1 |= std::fabs(p.absolute.z - 40) < 1e-9;
+    EXPECT_TRUE(sawEnd1);
+    EXPECT_NEAR(39.9, rec.positions.back().absolute.z, 1e-9);
+}
+
+TEST_F(Fixture, JogStepHandwheelAndReferenceReturn) {
+    m->switches().feedOverride = 1;
+    ASSERT_TRUE(m->jogStart(2, -1, false));   // 1000 mm/min
+    m->advance(0.6);
+    m->jogStop(2);
+    m->advance(1);
+    EXPECT_NEAR(40, m->positions().machine.z, 1e-6);
+    ASSERT_TRUE(m->stepMove(0, +1, 1.0));     // diameter increment
+    for (int i = 0; i < 100; ++i) m->advance(0.01);
+    EXPECT_NEAR(101, m->positions().machine.x, 1e-6);
+    ASSERT_TRUE(m->handwheel(2, -3, 0.01));
+    ASSERT_TRUE(m->handwheel(2, 1, 0.1));
+    for (int i = 0; i < 100; ++i) m->advance(0.01);
+    EXPECT_NEAR(40.07, m->positions().machine.z, 1e-6);
+    ASSERT_TRUE(m->referenceReturn(0));
+    ASSERT_TRUE(m->referenceReturn(2));
+    for (int i = 0; i < 1000 && m->manualMoving(); ++i) m->advance(0.01);
+    EXPECT_NEAR(200, m->positions().machine.x, 1e-6);
+    EXPECT_NEAR(300, m->positions().machine.z, 1e-6);
+    EXPECT_TRUE(m->atReference(0));
+    EXPECT_TRUE(m->atReference(2));
+    ASSERT_EQ(2u, rec.refs.size());
+    EXPECT_TRUE(rec.refs[0].second && rec.refs[1].second);
+    // moving away darkens the lamp
+    ASSERT_TRUE(m->handwheel(0, -1, 1));
+    for (int i = 0; i < 10; ++i) m->advance(0.01);
+    EXPECT_FALSE(m->atReference(0));
+    EXPECT_EQ(std::make_pair(0, false), rec.refs.back());
+    // jogging into a limit raises over travel and stops there
+    ASSERT_TRUE(m->jogStart(0, +1, true));
+    for (int i = 0; i < 1000 && m->state() != RunState::Alarm; ++i) m->advance(0.01);
+    EXPECT_EQ(ALM_OVERTRAVEL_POS_X, m->alarm().code);
+    EXPECT_NEAR(400, m->positions().machine.x, 1e-6);
+}
+
+TEST_F(Fixture, G28LightsReferenceLamps) {
+    load("G28 U0 W0\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_TRUE(m->atReference(0));
+    EXPECT_TRUE(m->atReference(2));
+}
+
+TEST_F(Fixture, AnalysisAlarmRefusesStart) {
+    Alarm a = m->analyse("O0001", "G00 X10\nG37\n");
+    EXPECT_EQ(ALM_IMPROPER_G, a.code);
+    EXPECT_EQ(1, a.line);
+    EXPECT_EQ(RunState::Alarm, m->state());
+    EXPECT_FALSE(m->cycleStart());
+    m->reset();
+    EXPECT_FALSE(m->cycleStart());   // nothing loaded
+}
+
+TEST_F(Fixture, SubprogramEventsNameTheSubprogram) {
+    prov.programs["O1234"] = "O1234\nG98 G01 W-1 F600\nM99\n";
+    load("M98 P1234\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_EQ((std::vector<std::string>{"O1234:1", "O0001:1"}), rec.events);
+}
+
+// Instant run: no real time, the end state and a report with the model's assumptions.
+TEST_F(Fixture, InstantRunAndTimeReport) {
+    cfg.acceleration = 0;
+    make();
+    load("T0101\nG98 S500 M03\nG00 X50 Z2\nG01 Z-98 F600\nG00 X100\nG04 X1\nT0202\nG01 W-5 F300\nM30");
+    m->setRecordPath(true);
+    ASSERT_TRUE(m->runInstant());
+    const TimeReport& r = m->report();
+    EXPECT_TRUE(r.complete);
+    EXPECT_NEAR(10.0 + 1.0, r.cutting, 1e-6);
+    EXPECT_NEAR(105, r.cuttingDistance, 1e-6);
+    EXPECT_NEAR(1, r.dwell, 1e-9);
+    EXPECT_EQ(2, r.toolChanges);
+    EXPECT_NEAR(10.0, r.toolCutting.at(1), 1e-6);
+    EXPECT_NEAR(1.0, r.toolCutting.at(2), 1e-6);
+    EXPECT_NEAR(r.cutting + r.rapid + r.dwell + r.toolChange, r.total, 1e-6);
+    std::string text = r.text();
+    EXPECT_NE(std::string::npos, text.find("Total machining time"));
+    EXPECT_NE(std::string::npos, text.find("Tool T02 cutting 00:00:01.0"));
+    EXPECT_NE(std::string::npos, text.find("Assumptions"));
+    EXPECT_FALSE(m->toolPath().empty());
+    EXPECT_EQ(1, m->partCount());
+}
+
+TEST_F(Fixture, MillingMachineRuns) {
+    cfg = millConfig();
+    make();
+    m->setMachinePosition({0, 0, 0});
+    load("G17 G90 G94 S1000 M03\nG01 X30 Y40 F600\nG02 X30 Y40 I10 J0\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.001);
+    EXPECT_NEAR(5 + 2 * 3.14159265358979 * 10 / 10, m->cycleTime(), 0.003);
+    EXPECT_NEAR(30, m->positions().absolute.x, 1e-9);
+    EXPECT_NEAR(40, m->positions().absolute.y, 1e-9);
+}
