@@ -2,6 +2,8 @@
 // the moves and the box test (no caller in the host) on the catalogue's own classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -355,34 +357,65 @@ TEST(Assembly, MachineSwitchLeavesNoFrameOfTheOldModel) {
   Rigdx_ShowAssembly(4, true);
 }
 
-// The shipped machines against a model that has every frame they name.
-TEST(Assembly, ShippedMachinesGiveTheHostItsFrames) {
-  const std::wstring path = testsupport::SourceDir() + L"\\data\\prog\\machines.json";
-  const int count = Rigdx_LoadMachines(path.c_str());
-  ASSERT_GE(count, 3);
-  for (int i = 0; i < count; ++i) {
-    ASSERT_TRUE(Rigdx_MakeCurrentMac(i));
-    // Every name the file gives, as frames of a flat model.
-    Model m;
-    std::vector<std::string> names;
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    ASSERT_NE(f, nullptr);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    fclose(f);
-    cJSON* root = cJSON_Parse(text.c_str());
-    ASSERT_NE(root, nullptr);
+std::string ReadAll(const std::wstring& path) {
+  std::string text;
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+const std::wstring& ShippedCatalogue() {
+  static const std::wstring path = testsupport::SourceDir() + L"\\data\\prog\\machines.json";
+  return path;
+}
+
+struct ShippedMachine {
+  std::string file;                // file_name
+  std::vector<std::string> frames;  // every frame its components name
+};
+
+std::vector<ShippedMachine> ShippedMachines() {
+  std::vector<ShippedMachine> out;
+  cJSON* root = cJSON_Parse(ReadAll(ShippedCatalogue()).c_str());
+  for (int i = 0;; ++i) {
     const cJSON* machine = rigdex::JsonMember(root, ("machine" + std::to_string(i)).c_str());
+    if (!machine) break;
+    ShippedMachine sm;
+    const cJSON* file = rigdex::JsonMember(machine, "file_name");
+    sm.file = cJSON_IsString(file) ? file->valuestring : "";
     for (int t = 0; t < ComponentType_Count; ++t) {
       const cJSON* parts = rigdex::JsonMember(rigdex::JsonMember(machine, rigdex::ComponentKey(t)), "parts");
       for (const cJSON* p = parts ? parts->child : nullptr; p; p = p->next) {
-        m.Mesh(m.Part(p->string ? p->string : p->valuestring), {{0, 0, 0}, {1, 1, 1}});
-        for (const cJSON* c = cJSON_IsArray(p) ? p->child : nullptr; c; c = c->next) m.Part(c->valuestring);
+        sm.frames.push_back(p->string ? p->string : p->valuestring);
+        for (const cJSON* c = cJSON_IsArray(p) ? p->child : nullptr; c; c = c->next) sm.frames.push_back(c->valuestring);
       }
     }
-    cJSON_Delete(root);
+    out.push_back(sm);
+  }
+  cJSON_Delete(root);
+  return out;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The shipped machines against a model that has every frame they name.
+TEST(Assembly, ShippedMachinesGiveTheHostItsFrames) {
+  const int count = Rigdx_LoadMachines(ShippedCatalogue().c_str());
+  ASSERT_GE(count, 3);
+  const std::vector<ShippedMachine> shipped = ShippedMachines();
+  ASSERT_EQ(static_cast<int>(shipped.size()), count);
+  for (int i = 0; i < count; ++i) {
+    ASSERT_TRUE(Rigdx_MakeCurrentMac(i));
+    Model m;
+    for (const std::string& name : shipped[i].frames) m.Mesh(m.Part(name.c_str()), {{0, 0, 0}, {1, 1, 1}});
     Rigdx_OpenCurMachine(m.Root());
     EXPECT_NE(Frame(3, 0), nullptr) << "turret origin, machine " << i;
     EXPECT_NE(Frame(4, 2), nullptr) << "left door part 2, machine " << i;
@@ -394,6 +427,27 @@ TEST(Assembly, ShippedMachinesGiveTheHostItsFrames) {
       for (const rigdex::AssemblyPart& p : AssemblyOf(t).parts) EXPECT_NE(p.frame, nullptr) << t;
     ASSERT_TRUE(Rigdx_MakeCurrentMac(i));  // drop before the model goes
   }
+}
+
+// The generated models (staged with the program's data) have every frame the catalogue names.
+TEST(Assembly, StagedModelsHaveTheFramesTheCatalogueNames) {
+  int checked = 0;
+  for (const ShippedMachine& sm : ShippedMachines()) {
+    const std::string model = ReadAll(testsupport::StageDir() + L"\\models" + std::wstring(sm.file.begin(), sm.file.end()));
+    if (model.empty()) continue;
+    ++checked;
+    std::vector<std::string> frames;
+    for (size_t at = model.find("Frame"); at != std::string::npos; at = model.find("Frame", at + 5)) {
+      size_t b = model.find_first_not_of(" \t\r\n", at + 5);
+      if (at + 5 >= model.size() || !isspace(static_cast<unsigned char>(model[at + 5])) || b == std::string::npos) continue;
+      size_t e = model.find_first_of(" \t\r\n{", b);
+      frames.push_back(Lower(model.substr(b, e - b)));
+    }
+    for (const std::string& name : sm.frames) {
+      EXPECT_NE(std::find(frames.begin(), frames.end(), Lower(name)), frames.end()) << sm.file << " lacks frame " << name;
+    }
+  }
+  if (checked == 0) GTEST_SKIP() << "no generated models staged";
 }
 
 // Broken component descriptions build what they can and never touch the model wrongly.
