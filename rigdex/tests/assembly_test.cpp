@@ -264,6 +264,56 @@ TEST(Assembly, BoundingBoxFromTheMeshVertices) {
   }
 }
 
+// A real D3DX mesh (a box 2 x 4 x 6 about the origin) on a device of a hidden window.
+TEST(Assembly, BoundingBoxOfARealD3DXMesh) {
+  struct Device {
+    HWND hwnd = nullptr;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* dev = nullptr;
+    ID3DXMesh* mesh = nullptr;
+    ~Device() {
+      // The device goes before its window.
+      if (mesh) mesh->Release();
+      if (dev) dev->Release();
+      if (d3d) d3d->Release();
+      if (hwnd) DestroyWindow(hwnd);
+    }
+  } d;
+  d.hwnd = CreateWindowExW(0, L"STATIC", L"rigdex", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(d.hwnd, nullptr);
+  d.d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d.d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferWidth = 64;
+  pp.BackBufferHeight = 64;
+  pp.hDeviceWindow = d.hwnd;
+  HRESULT hr = d.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, d.hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                   &pp, &d.dev);
+  ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  ASSERT_TRUE(SUCCEEDED(D3DXCreateBox(d.dev, 2.0f, 4.0f, 6.0f, &d.mesh, nullptr)));
+
+  Model m;
+  auto* turret = m.Part("turret", 100, 0, 0);
+  turret->pMeshContainer = m.EmptyContainer();
+  turret->pMeshContainer->MeshData.Type = D3DXMESHTYPE_MESH;
+  turret->pMeshContainer->MeshData.pMesh = d.mesh;
+  UseMachine(R"({"ComponentType_R": {"type": 3, "parts": ["turret"]}})");
+  Rigdx_OpenCurMachine(m.Root());
+  const rigdex::AssemblyPart& p = AssemblyOf(3).parts.at(0);
+  EXPECT_FLOAT_EQ(p.boxMin[0], -1.0f);
+  EXPECT_FLOAT_EQ(p.boxMax[1], 2.0f);
+  EXPECT_FLOAT_EQ(p.boxMin[2], -3.0f);
+  EXPECT_DOUBLE_EQ(p.half[0], 1.0);
+  EXPECT_DOUBLE_EQ(p.half[1], 3.0);
+  EXPECT_DOUBLE_EQ(p.half[2], 2.0);
+  EXPECT_EQ(AssemblyOf(3).x, 100.0);
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));  // drop before the mesh goes
+}
+
 TEST(Assembly, ComponentsWithoutTypeAndSharedTypes) {
   Model m;
   auto* mag = m.Part("tool_magazine");
