@@ -3,6 +3,14 @@
 
     pngwrite.py alpha-test OUT.png   a 16x16 RGBA picture: left half opaque red,
                                      right half 50 % transparent blue
+    pngwrite.py rgb-test OUT.png     a 20x10 RGB picture without alpha: top row blue, below it
+                                     left half green, right half red
+    pngwrite.py pixels-test OUT.png  a 3x2 RGBA picture of known pixels: top row
+                                     (r50 g100 b200) at alpha 128, 255 and 0; bottom row white,
+                                     black, (r10 g20 b30 a64)
+    pngwrite.py panel-rgb OUT.png    an 850x520 RGB picture (a panel face): grey with a red
+                                     top-left pixel
+    pngwrite.py broken OUT.png       a PNG signature followed by bytes that do not decode
 """
 import struct
 import sys
@@ -31,9 +39,40 @@ def alpha_test():
     return png(16, 16, rows)
 
 
+def rgb_test():
+    rows = [bytes((0, 0, 255)) * 20]
+    for _ in range(9):
+        rows.append(bytes((0, 255, 0)) * 10 + bytes((255, 0, 0)) * 10)
+    return png(20, 10, rows, colour_type=2)
+
+
+def pixels_test():
+    rows = [
+        bytes((50, 100, 200, 128, 50, 100, 200, 255, 50, 100, 200, 0)),
+        bytes((255, 255, 255, 255, 0, 0, 0, 255, 10, 20, 30, 64)),
+    ]
+    return png(3, 2, rows)
+
+
+def panel_rgb():
+    grey = bytes((128, 128, 128))
+    rows = [bytes((255, 0, 0)) + grey * 849] + [grey * 850] * 519
+    return png(850, 520, rows, colour_type=2)
+
+
+def broken():
+    return b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4
+
+
 def main():
     kind, out = sys.argv[1], sys.argv[2]
-    data = {"alpha-test": alpha_test}[kind]()
+    data = {
+        "alpha-test": alpha_test,
+        "rgb-test": rgb_test,
+        "pixels-test": pixels_test,
+        "panel-rgb": panel_rgb,
+        "broken": broken,
+    }[kind]()
     with open(out, "wb") as f:
         f.write(data)
 
