@@ -95,8 +95,10 @@ private:
     }
     void emit(const Command& c) {
         if (sink_) { sink_->push_back(c); return; }
+        if (out_.commands.size() >= cfg_.maxCommands) fail(ALM_STEP_LIMIT);
         out_.commands.push_back(c);
-        out_.modalAfter.push_back(m_);
+        if (out_.modals.empty() || out_.modals.back() != m_) out_.modals.push_back(m_);
+        out_.modalIndex.push_back(unsigned(out_.modals.size() - 1));
     }
     void move(Cmd k, Vec3 to, double feed = -1, const Vec3* center = nullptr) {
         Command c = base(k);
@@ -625,7 +627,7 @@ private:
         double pFeed = feed;
         long guard = 0;
         for (double p = s2.p - dep;; p -= dep) {
-            if (++guard > 100000) fail(ALM_CYCLE_ARGUMENT);
+            if (++guard > 10000) fail(ALM_CYCLE_ARGUMENT);
             bool last = false;
             if (p <= pStart + 1e-9) { p = pStart; last = true; }
             double qc = poly.back().q;
@@ -763,7 +765,7 @@ private:
             const double clear = 0.5;
             long guard = 0;
             while (depth > drillZ_ + 1e-9) {
-                if (++guard > 100000) fail(ALM_CYCLE_ARGUMENT);
+                if (++guard > 10000) fail(ALM_CYCLE_ARGUMENT);
                 double next = std::max(drillZ_, depth - drillQ_);
                 if (depth < drillR_) move(Cmd::Rapid, {t.x, t.y, depth + clear});
                 move(Cmd::Feed, {t.x, t.y, next});
@@ -787,6 +789,14 @@ ModalState powerOnModal(MachineKind kind) {
         m.feedMode = FeedMode::PerMinute;
     }
     return m;
+}
+
+bool ModalState::operator==(const ModalState& o) const {
+    return motion == o.motion && plane == o.plane && units == o.units && absolute == o.absolute &&
+           feedMode == o.feedMode && css == o.css && comp == o.comp && workOffset == o.workOffset &&
+           lengthComp == o.lengthComp && returnLevel == o.returnLevel && feed == o.feed &&
+           spindleS == o.spindleS && spindleLimit == o.spindleLimit && spindleDir == o.spindleDir &&
+           coolant == o.coolant && tool == o.tool && toolOffset == o.toolOffset && lastM == o.lastM;
 }
 
 std::string ModalState::gText(MachineKind kind) const {
@@ -867,7 +877,7 @@ std::string traceLine(const Interpretation& in, const Command& c, MachineKind ki
     }
     if (c.kind == Cmd::ModalChange || c.kind == Cmd::OffsetChange) {
         size_t i = size_t(&c - in.commands.data());
-        if (i < in.modalAfter.size()) s += " " + in.modalAfter[i].gText(kind);
+        if (i < in.modalIndex.size()) s += " " + in.modalAfter(i).gText(kind);
     }
     return s;
 }

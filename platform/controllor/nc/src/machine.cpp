@@ -331,7 +331,7 @@ double Machine::stepMotion(double dt) {
                 raise(ALM_NO_SPINDLE_SPEED, c.line);
                 return 0;
             }
-            double h = std::min(dt - used, std::min(0.01, 0.5 / v));
+            double h = std::min(dt - used, instant_ ? 0.5 / v : std::min(0.01, 0.5 / v));
             if (sNew + v * h >= L) { h = (L - sNew) / v; sNew = L; }
             else sNew += v * h;
             used += h;
@@ -422,7 +422,7 @@ bool Machine::begin(size_t idx) {
         if (obs_ && !instant_) {
             obs_->onLine(in_.programs[size_t(c.program)].name, c.line);
             if (c.blockN >= 0) obs_->onBlockNumber(c.blockN);
-            obs_->onModal(in_.modalAfter[idx].gText(cfg_.kind));
+            obs_->onModal(in_.modalAfter(idx).gText(cfg_.kind));
         }
         curLine_ = c.line;
     }
@@ -460,7 +460,7 @@ void Machine::finishCommand() {
     const Command& c = in_.commands[idx_];
     size_t i = idx_;
     cmdActive_ = false;
-    modal_ = in_.modalAfter[i];
+    modal_ = in_.modalAfter(i);
     ++idx_;
     switch (c.kind) {
     case Cmd::Rapid: case Cmd::Feed: case Cmd::ArcCW: case Cmd::ArcCCW: case Cmd::Thread:

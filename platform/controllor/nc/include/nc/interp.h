@@ -51,6 +51,7 @@ struct MachineConfig {
     double acceleration = 0;                   // mm/s^2 on every move, 0 = instant
     double jogFeed = 1000;                     // mm/min (also the dry-run feed)
     long stepBudget = 500000;                  // blocks per run
+    size_t maxCommands = 1000000;              // canonical commands per run
     int maxNesting = 8;                        // subprogram nesting
 };
 
@@ -95,6 +96,8 @@ struct ModalState {
     bool coolant = false;
     int tool = 0, toolOffset = 0;
     int lastM = -1;
+    bool operator==(const ModalState& o) const;
+    bool operator!=(const ModalState& o) const { return !(*this == o); }
     // Text of the modal G codes, e.g. "G00 G18 G21 G40 G54 G97 G99".
     std::string gText(MachineKind kind) const;
 };
@@ -102,7 +105,9 @@ struct ModalState {
 struct Interpretation {
     std::vector<ParsedProgram> programs;   // [0] the main program, then subprograms as called
     std::vector<Command> commands;
-    std::vector<ModalState> modalAfter;    // modal state after each command (same index)
+    std::vector<ModalState> modals;        // distinct modal states in order of appearance
+    std::vector<unsigned> modalIndex;      // per command: index into modals of the state after it
+    const ModalState& modalAfter(size_t cmd) const { return modals[modalIndex[cmd]]; }
     long blocksRun = 0;
     Alarm alarm;                           // first error: commands hold what ran before it
     Vec3 endPosition;

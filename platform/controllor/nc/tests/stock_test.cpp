@@ -1,0 +1,139 @@
+#include "nc/machine.h"
+#include "test_util.h"
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace nc;
+using namespace nctest;
+
+namespace {
+
+// Finish contour of the roughing test, as radius over z (z from 0 down to -30).
+double contourRadius(double z) {
+    if (z > -10) return 10;                         // X20
+    if (z > -15) return 10 + (-10 - z);             // X20 -> X30 chamfer over 5 mm
+    if (z > -20) {                                  // G03 X40 Z-20 R5, centre (r 20, z -15)... convex
+        double dz = z - (-20);                      // centre at r=15, z=-20
+        return 15 + std::sqrt(std::max(0.0, 25 - dz * dz));
+    }
+    return 20;                                      // X40 to Z-30
+}
+
+const char* kRoughFinish =
+    "G21 G99 T0101\n"
+    "S1000 M03\n"
+    "G00 X62 Z2\n"
+    "G71 U2 R0.5\n"
+    "G71 P10 Q20 U0.4 W0.1 F0.3\n"
+    "N10 G00 X20\n"
+    "G01 Z-10 F0.1\n"
+    "X30 Z-15\n"
+    "G03 X40 Z-20 R5\n"
+    "G01 Z-30\n"
+    "N20 X60\n"
+    "%s"
+    "G00 X100 Z100\n"
+    "M30\n";
+
+std::string program(bool finish) {
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, kRoughFinish, finish ? "G70 P10 Q20\n" : "");
+    return buf;
+}
+
+struct StockRun {
+    FakeProviders prov;
+    MachineConfig cfg = latheConfig();
+    LatheStock stock{60, 60, 0, 0, 0.05};
+    Machine m{cfg, prov};
+    explicit StockRun(double nose = 0) {
+        ToolInfo t;
+        t.noseRadius = nose;
+        prov.tools[1] = t;
+        m.setMachinePosition({150, 0, 100});
+        m.setStock(&stock);
+    }
+};
+
+} // namespace
+
+TEST(LatheStockModel, RoughAndFinishLeaveTheContour) {
+    for (bool finish : {false, true}) {
+        SCOPED_TRACE(finish ? "G71+G70" : "G71");
+        StockRun r;
+        ASSERT_FALSE(bool(r.m.analyse("O0001", program(finish))));
+        unsigned v0 = r.stock.version();
+        ASSERT_TRUE(r.m.runInstant());
+        EXPECT_GT(r.stock.version(), v0);
+        double du = finish ? 0 : 0.2, dw = finish ? 0 : 0.1;
+        double worst = 0;
+        for (size_t i = 0; i < r.stock.count(); ++i) {
+            double z = r.stock.zAt(i);
+            if (z < -29.9 || z > -0.05) continue;
+            // the expected profile: contour shifted by the allowance (radius, z)
+            double expect = contourRadius(z - dw) + du;
+            if (std::fabs(z - dw + 10) < 0.06 || std::fabs(z - dw + 15) < 0.06) continue;  // corners
+            worst = std::max(worst, std::fabs(r.stock.outer()[i] - expect));
+        }
+        EXPECT_LT(worst, 0.01);
+        if (std::getenv("NC_VERBOSE")) std::printf("worst %.6f samples %zu\n", worst, r.stock.count());
+        // beyond the contour's end the stock keeps its diameter
+        EXPECT_NEAR(30, r.stock.outerAt(-35), 1e-6);
+    }
+}
+
+TEST(LatheStockModel, NoseRadiusRoundsTheShoulder) {
+    StockRun r(0.8);
+    ASSERT_FALSE(bool(r.m.analyse("O0001", "T0101 S500 M03\nG00 X50 Z2\nG01 Z-20 F0.2\nX62\nM30")));
+    ASSERT_TRUE(r.m.runInstant());
+    // the nose centre runs 0.8 above and 0.8 right of the programmed point
+    EXPECT_NEAR(25, r.stock.outerAt(-10), 1e-3);
+    EXPECT_GT(r.stock.outerAt(-19.9), 25.1);   // fillet at the shoulder
+    EXPECT_NEAR(30, r.stock.outerAt(-21), 1e-6);
+}
+
+TEST(LatheStockModel, RapidIntoStockRaisesCollision) {
+    StockRun r;
+    ASSERT_FALSE(bool(r.m.analyse("O0001", "T0101 S500 M03\nG00 X50 Z2\nG00 Z-20\nM30")));
+    ASSERT_TRUE(r.m.cycleStart());
+    for (int i = 0; i < 10000 && r.m.state() == RunState::Running; ++i) r.m.advance(0.01);
+    EXPECT_EQ(RunState::Alarm, r.m.state());
+    EXPECT_EQ(ALM_RAPID_COLLISION, r.m.alarm().code);
+    EXPECT_NEAR(0, r.m.positions().absolute.z, 0.05);   // stopped at the face
+    EXPECT_NEAR(30, r.stock.outerAt(-1), 1e-6);        // nothing was cut
+}
+
+TEST(LatheStockModel, BoringBarCutsTheBore) {
+    StockRun r;
+    LatheStock tube(60, 40, 20, 0, 0.05);
+    r.m.setStock(&tube);
+    ToolInfo bar;
+    bar.internal = true;
+    r.prov.tools[3] = bar;
+    ASSERT_FALSE(bool(r.m.analyse("O0001", "T0303 S500 M03\nG00 X24 Z2\nG01 Z-15 F0.1\nX18\nG00 Z2\nM30")));
+    ASSERT_TRUE(r.m.runInstant());
+    EXPECT_NEAR(12, tube.inner()[size_t(10 / 0.05)], 1e-6);
+    EXPECT_NEAR(10, tube.inner()[size_t(20 / 0.05)], 1e-6);
+    EXPECT_NEAR(30, tube.outerAt(-10), 1e-6);
+}
+
+TEST(MillStockModel, PocketDepthAndRapidCollision) {
+    FakeProviders prov;
+    ToolInfo t;
+    t.diameter = 10;
+    prov.tools[1] = t;
+    MachineConfig cfg = millConfig();
+    MillStock stock(0, 0, 100, 100, -20, 0, 0.5);
+    Machine m(cfg, prov);
+    m.setMachinePosition({0, 0, 50});
+    m.setStock(&stock);
+    ASSERT_FALSE(bool(m.analyse("O0001", "T1 M06\nS1000 M03\nG00 X20 Y50 Z2\nG01 Z-3 F100\nX80\nG00 Z50\nM30")));
+    ASSERT_TRUE(m.runInstant());
+    EXPECT_NEAR(-3, stock.heightAt(50, 50), 1e-6);
+    EXPECT_NEAR(-3, stock.heightAt(50, 54), 1e-6);
+    EXPECT_NEAR(0, stock.heightAt(50, 56), 1e-6);
+    EXPECT_NEAR(0, stock.heightAt(10, 50), 1e-6);
+    ASSERT_FALSE(bool(m.analyse("O0001", "G00 X10 Y10 Z-1\nM30")));
+    m.runInstant();
+    EXPECT_EQ(ALM_RAPID_COLLISION, m.alarm().code);
+}
