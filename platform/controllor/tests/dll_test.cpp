@@ -1,2 +1,858 @@
+// The controller core through its exports, as the host and the panels call them.
 #include <gtest/gtest.h>
-TEST(Dll, Placeholder) {}
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+std::wstring ReadAll(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return L"<missing>";
+  std::string bytes;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  fclose(f);
+  int wn = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring w(wn, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &w[0], wn);
+  return w;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring Joined(const ConProgramText* t) {
+  if (!t) return L"<null>";
+  std::wstring out;
+  for (size_t i = 0; i < t->size(); ++i) out += (i ? L"|" : L"") + (*t)[i];
+  return out;
+}
+
+// A program folder of its own for every test: language tables copied from the source tree.
+class Core : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string n = std::string(info->test_suite_name()) + "_" + info->name();
+    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
+    CreateDirectoryW((dir_ + L"\\language").c_str(), nullptr);
+    for (const wchar_t* f : {L"strings_zh.ini", L"strings_en.ini"}) {
+      std::wstring src = testsupport::SourceDir() + L"\\data\\prog\\language\\" + f;
+      CopyFileW(src.c_str(), (dir_ + L"\\language\\" + f).c_str(), FALSE);
+    }
+    Start();
+  }
+  void TearDown() override { Stop(); }
+  void Start() {
+    conTestSetProgPath(dir_.c_str());
+    conTestSetStoreRoot(nullptr);
+    conTestSetMachineKind(0);
+    conSysInitializeSysController();
+    uint32_t word = 0x1234;
+    ASSERT_TRUE(conInitializeController(&word));
+  }
+  void Stop() {
+    conSetSystemHwnd(nullptr);
+    conQuitControllerThreads();
+    conUninitializeController();
+    conSysUninitializeSysController();
+  }
+  void Restart() {
+    Stop();
+    Start();
+  }
+  // The panel's start-up sequence.
+  void PanelStart(HWND panel) {
+    conSetSystemHwnd(panel);
+    conSetSystem(0);
+    conSetRapid(0);
+    conSysModeSelect(-1);
+    conSetCurAxis(0);
+    double one = 1.0;
+    conSetFeedrate(&one);
+    conSel_100P();
+    conSel_X1000();
+    conSetSpRate(&one);
+    conInitPos();
+    conResetCodeParam();
+    conResetControlParam();
+    if (conIsEStop()) conEmergencyStop();
+    for (auto sw : {std::make_pair(conIsSbk, conSbk), std::make_pair(conIsSkip, conSkip),
+                    std::make_pair(conIsM01, conM01Stop), std::make_pair(conIsDry, conDry),
+                    std::make_pair(conIsMstLock, conMstLock), std::make_pair(conIsZal, conZal),
+                    std::make_pair(conIsWater, conWater), std::make_pair(conIsPrgLock, conPrgLock),
+                    std::make_pair(conGetDoorState, conIn_EnableRapid)}) {
+      if (sw.first == conGetDoorState) {
+        if (conGetDoorState()) conOnOpenDoor();
+        continue;
+      }
+      if (sw.first()) sw.second();
+    }
+    if (conIsPowerOn()) conOnPowerOnControllor(0);
+  }
+  std::wstring dir_;
+};
+
+// ---- Life -------------------------------------------------------------------------------------
+
+TEST_F(Core, LifeToleratesSecondInstancePathAndStopsItsThread) {
+  EXPECT_NE(conGetController(conSysGetSysController()), nullptr);
+  EXPECT_NE(conGetController(), nullptr);
+  EXPECT_TRUE(conTestCoreThreadRunning());
+  conQuitControllerThreads();
+  EXPECT_FALSE(conTestCoreThreadRunning());
+  conUninitializeController();
+  EXPECT_EQ(conGetController(), nullptr);
+  // Second instance: uninitialise without initialise, system part twice.
+  conUninitializeController();
+  conSysUninitializeSysController();
+  conSysUninitializeSysController();
+  conQuitControllerThreads();
+  Start();
+  EXPECT_TRUE(conTestCoreThreadRunning());
+}
+
+TEST_F(Core, CallLogRecordsNameArgumentsAndThread) {
+  conTestClearLog();
+  int axis = 2;
+  conReturn2ProgRef(&axis);
+  conSysLoadLanString(L"APP_TITLE");
+  ASSERT_EQ(conTestLogCount(), 2);
+  wchar_t name[64], args[256];
+  DWORD tid = 0;
+  ASSERT_TRUE(conTestLogEntry(0, name, 64, args, 256, &tid));
+  EXPECT_STREQ(name, L"conReturn2ProgRef");
+  EXPECT_STREQ(args, L"&2");
+  EXPECT_EQ(tid, GetCurrentThreadId());
+  ASSERT_TRUE(conTestLogEntry(1, name, 64, args, 256, nullptr));
+  EXPECT_STREQ(args, L"\"APP_TITLE\"");
+  EXPECT_FALSE(conTestLogEntry(2, name, 64, args, 256, nullptr));
+  EXPECT_EQ(conTestCountCalls(L"conSysLoadLanString"), 1);
+}
+
+TEST_F(Core, ProgramFolderIsTheExecutablesFolderWithoutTrailingBackslash) {
+  conTestSetProgPath(nullptr);
+  std::wstring p = conSysGetProgPath();
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring folder(exe);
+  folder = folder.substr(0, folder.find_last_of(L'\\'));
+  EXPECT_EQ(p, folder);
+  EXPECT_NE(p.back(), L'\\');
+  conTestSetProgPath((dir_ + L"\\").c_str());
+  EXPECT_EQ(std::wstring(conSysGetProgPath()), dir_);
+}
+
+// ---- Languages ----------------------------------------------------------------------------------
+
+const char* const kKeys[] = {
+#include "language_keys.inc"
+};
+
+TEST_F(Core, FirstLanguageIsChineseWithEveryKey) {
+  EXPECT_STREQ(conSysGetLanguageCode(), L"");
+  EXPECT_STREQ(conSysLoadLanString(L"APP_TITLE"), L"数控车床仿真系统");
+  for (const char* k : kKeys) {
+    std::wstring key(k, k + strlen(k));
+    const wchar_t* a = conSysLoadLanString(key.c_str());
+    const wchar_t* b = conSysLoadLanString2(key.c_str());
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(std::wstring(a), key) << k;
+    EXPECT_NE(std::wstring(b), key) << k;
+  }
+}
+
+TEST_F(Core, EnglishFollowsTheConfiguredLanguage) {
+  ASSERT_TRUE(conSysWriteConfig(L"\\config.ini", L"SYSTEM", L"language", L"en"));
+  conSysInitializeSysController();
+  EXPECT_STREQ(conSysGetLanguageCode(), L"en");
+  EXPECT_STREQ(conSysLoadLanString2(L"APP_WARNING_PRG"), L"The program does not exist!");
+  for (const char* k : kKeys) {
+    std::wstring key(k, k + strlen(k));
+    EXPECT_NE(std::wstring(conSysLoadLanString(key.c_str())), key) << k;
+  }
+}
+
+TEST_F(Core, UnknownKeysAndMissingOrBrokenTablesFallBackToTheKey) {
+  const wchar_t* before = conSysLoadLanString(L"APP_TITLE");
+  EXPECT_STREQ(conSysLoadLanString(L"NO_SUCH_KEY"), L"NO_SUCH_KEY");
+  EXPECT_STREQ(conSysLoadLanString2(nullptr), L"");
+  // Broken table: binary bytes.
+  WriteBytes(dir_ + L"\\language\\strings_zh.ini", std::string("\x00\x01\x02[Strings]\x00APP_TITLE=x", 24));
+  conSysInitializeSysController();
+  EXPECT_STREQ(conSysLoadLanString(L"APP_TITLE"), L"APP_TITLE");
+  EXPECT_STREQ(before, L"数控车床仿真系统");  // old pointers stay valid
+  // Missing tables, unknown language code.
+  DeleteFileW((dir_ + L"\\language\\strings_zh.ini").c_str());
+  conSysWriteConfig(L"config.ini", L"SYSTEM", L"language", L"xx");
+  conSysInitializeSysController();
+  EXPECT_STREQ(conSysGetLanguageCode(), L"");
+  EXPECT_STREQ(conSysLoadLanString(L"APP_TITLE"), L"APP_TITLE");
+}
+
+// ---- Configuration ---------------------------------------------------------------------------------
+
+TEST_F(Core, ConfigReadsDefaultsAndWritesThrough) {
+  EXPECT_EQ(conIniReadInt(L"MODEL", L"showbody"), 0);  // no file
+  EXPECT_FALSE(conIniIsNeedShowBody());
+  wchar_t buf[16] = L"junk";
+  EXPECT_FALSE(conSysReadConfig(L"\\config.ini", L"SYSTEM", L"system", buf, 16));
+  EXPECT_STREQ(buf, L"");
+  ASSERT_TRUE(conIniWriteInt(L"MODEL", L"showbody", 1));
+  ASSERT_TRUE(conIniWriteInt(L"Model", L"toolbarhide", -3));
+  EXPECT_EQ(conIniReadInt(L"model", L"SHOWBODY"), 1);
+  EXPECT_EQ(conIniReadInt(L"MODEL", L"toolbarhide"), -3);
+  EXPECT_TRUE(conIniIsNeedShowBody());
+  ASSERT_TRUE(conSysWriteConfig(L"\\config.ini", L"SYSTEM", L"system", L"VantorV70B.dll"));
+  ASSERT_TRUE(conSysReadConfig(L"\\config.ini", L"system", L"System", buf, 16));
+  EXPECT_STREQ(buf, L"VantorV70B.dll");
+  ASSERT_TRUE(conSysReadConfig(L"\\config.ini", L"SYSTEM", L"system", buf, 5));
+  EXPECT_STREQ(buf, L"Vant");  // truncated to the capacity
+  // Other files relative to the program folder; nothing outside it.
+  ASSERT_TRUE(conSysWriteConfig(L"\\com\\com.ini", L"COM", L"port", L"3"));
+  EXPECT_TRUE(Exists(dir_ + L"\\com\\com.ini"));
+  EXPECT_FALSE(conSysWriteConfig(L"\\..\\escape.ini", L"A", L"b", L"c"));
+  EXPECT_FALSE(conSysWriteConfig(L"C:\\escape.ini", L"A", L"b", L"c"));
+  // Windows' own profile reader understands what the core wrote.
+  wchar_t prof[32];
+  GetPrivateProfileStringW(L"SYSTEM", L"system", L"", prof, 32, (dir_ + L"\\config.ini").c_str());
+  EXPECT_STREQ(prof, L"VantorV70B.dll");
+}
+
+TEST_F(Core, BrokenConfigReadsAsDefaultsAndIsKeptAside) {
+  std::string garbage("\x7f\x00\xff\xfe\x01[MODEL]\nshowbody=1\n\x00\x00", 26);
+  WriteBytes(dir_ + L"\\config.ini", garbage);
+  EXPECT_EQ(conIniReadInt(L"MODEL", L"showbody"), 0);
+  ASSERT_TRUE(conIniWriteInt(L"MACHINE", L"index", 2));
+  EXPECT_EQ(conIniReadInt(L"MACHINE", L"index"), 2);
+  EXPECT_TRUE(Exists(dir_ + L"\\config.ini.broken"));  // the user's bytes are not lost
+  // A valid file keeps its comments and other keys when a value changes.
+  WriteBytes(dir_ + L"\\config.ini", "; user comment\r\n[MACHINE]\r\nindex=1\r\nbgcolor=FF00FF\r\n");
+  ASSERT_TRUE(conIniWriteInt(L"machine", L"INDEX", 4));
+  std::wstring text = ReadAll(dir_ + L"\\config.ini");
+  EXPECT_NE(text.find(L"; user comment"), std::wstring::npos);
+  EXPECT_NE(text.find(L"bgcolor=FF00FF"), std::wstring::npos);
+  EXPECT_EQ(conIniReadInt(L"MACHINE", L"index"), 4);
+}
+
+// ---- Machine and operator state ------------------------------------------------------------------
+
+TEST_F(Core, MachineKindIsByte65) {
+  conTestSetMachineKind(1);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(conGetMachineParams());
+  EXPECT_EQ(p[65], 1);
+  conTestSetMachineKind(0);
+  EXPECT_EQ(reinterpret_cast<const unsigned char*>(conGetMachineParams())[65], 0);
+  conTestSetMachineKind(-1);
+  conIniWriteInt(L"MACHINE", L"kind", 1);
+  conSwitchMachine();
+  EXPECT_EQ(conGetMachineParams()->machineKind, 1);
+}
+
+TEST_F(Core, OperatorStateSequences) {
+  PanelStart(nullptr);
+  EXPECT_TRUE(conSysModeCmp(-1));
+  struct Step {
+    const char* what;
+    bool (*call)();
+    bool (*get)();
+    bool expect;
+  };
+  const Step steps[] = {
+      {"sbk on", conSbk, conIsSbk, true},          {"sbk off", conSbk, conIsSbk, false},
+      {"skip on", conSkip, conIsSkip, true},       {"m01 on", conM01Stop, conIsM01, true},
+      {"m01 off", conM01Stop, conIsM01, false},    {"dry on", conDry, conIsDry, true},
+      {"mst on", conMstLock, conIsMstLock, true},  {"zal on", conZal, conIsZal, true},
+      {"lathe lock", conZal, conIsLatheLock, false}, {"water on", conWater, conIsWater, true},
+      {"water off", conWater, conIsWater, false},  {"prg lock", conPrgLock, conIsPrgLock, true},
+      {"prg unlock", conPrgLock, conIsPrgLock, false}, {"rapid", conIn_EnableRapid, conIsRapid, true},
+      {"estop", conEmergencyStop, conIsEStop, true}, {"estop off", conEmergencyStop, conIsEStop, false},
+      {"door", []() { conOnOpenDoor(); return conGetDoorState(); }, conGetDoorState, true},
+  };
+  for (const Step& s : steps) {
+    bool r = s.call();
+    if (std::string(s.what) != "door") {
+      EXPECT_EQ(r, s.expect) << s.what;
+    }
+    EXPECT_EQ(s.get(), s.expect) << s.what;
+  }
+  conSetRapid(0);
+  EXPECT_FALSE(conIsRapid());
+  // Modes: every SysMode number, one at a time; unknown numbers change nothing.
+  for (int m : {0, 1, 2, 4, 5, 6, 7}) {
+    conSysModeSelect(m);
+    for (int k : {-1, 0, 1, 2, 4, 5, 6, 7}) EXPECT_EQ(conSysModeCmp(k), k == m) << m << " vs " << k;
+  }
+  conSysModeSelect(3);
+  EXPECT_TRUE(conSysModeCmp(7));
+  conSysModeSelect(-1);
+  EXPECT_TRUE(conSysModeCmp(-1));
+  // Power and reset functions.
+  conOnPowerOnControllor(1);
+  EXPECT_TRUE(conIsPowerOn());
+  conOnPowerOnControllor(0);
+  EXPECT_FALSE(conIsPowerOn());
+  conSetCurAxis(2);
+  EXPECT_EQ(conGetCurAxis(), 2);
+  conSetCurAxis(9);
+  EXPECT_EQ(conGetCurAxis(), 2);
+}
+
+TEST_F(Core, RatesReadBackExactlyAndStopAtTheirSteps) {
+  PanelStart(nullptr);
+  for (double v : {0.0, 0.1, 0.7000000000000001, 1.0, 1.5}) {
+    conSetFeedrate(&v);
+    EXPECT_EQ(conGetFeedRate(), v);
+    conSetSpRate(&v);
+    EXPECT_EQ(conGetSpRate(), v);
+    conSetRapidRate(v);
+    EXPECT_EQ(conGetRapidRate(), v);
+  }
+  double bad = -0.1, nan = std::nan("");
+  conSetFeedrate(&bad);
+  conSetFeedrate(&nan);
+  conSetFeedrate(nullptr);
+  EXPECT_EQ(conGetFeedRate(), 1.5);
+  // The panels' own limit test: +0.1 steps from 1.0 reach 1.5, then 1.6 is refused by them.
+  double v = 1.0;
+  conSetSpRate(&v);
+  for (int i = 0; i < 5; ++i) {
+    double n = conGetSpRate() + 0.1;
+    conSetSpRate(&n);
+  }
+  EXPECT_NEAR(conGetSpRate(), 1.5, 1e-9);
+  EXPECT_LT(std::fabs(conGetSpRate() + 0.1 - 1.6), 1e-6);
+  // Rapid override F0/25/50/100 and the +/- keys stop at the ends.
+  struct { void (*sel)(); double rate; } sels[] = {{conSel_F0, 0.1}, {conSel_25P, 0.25}, {conSel_50P, 0.5}, {conSel_100P, 1.0}};
+  for (auto& s : sels) {
+    s.sel();
+    EXPECT_EQ(conGetRapidRate(), s.rate);
+  }
+  uint8_t up = 1, down = 0;
+  conRapidRateChange(&up);
+  EXPECT_EQ(conGetRapidRate(), 1.0);
+  const double expectDown[] = {0.5, 0.25, 0.1, 0.1};
+  for (double e : expectDown) {
+    conRapidRateChange(&down);
+    EXPECT_EQ(conGetRapidRate(), e);
+  }
+  conRapidRateChange(&up);
+  EXPECT_EQ(conGetRapidRate(), 0.25);
+  double zero = 0.0;
+  conSetFeedrate(&zero);
+  EXPECT_TRUE(conIsFeedrate0());
+}
+
+// ---- Notifications ---------------------------------------------------------------------------------
+
+struct Received {
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+  std::wstring text, text2;
+};
+std::vector<Received> g_received;
+
+bool IsTextMessage(UINT m) { return m >= WM_SYS_ABS_POS && m <= WM_SYS_CUT_TIME; }
+
+LRESULT CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m >= WM_SYS_EXEC_LINE && m <= WM_SYS_BLOCK_NUMBER) {
+    Received r{m, wp, lp, L"", L""};
+    if (IsTextMessage(m)) {
+      if (lp) r.text = reinterpret_cast<const wchar_t*>(lp);
+      if (m == WM_SYS_CUT_TIME && wp) r.text2 = reinterpret_cast<const wchar_t*>(wp);
+      if (m == WM_SYS_CUT_TIME) conFree(reinterpret_cast<void*>(wp));
+      conFree(reinterpret_cast<void*>(lp));
+    } else if (m == WM_SYS_PROGRAM_TEXT || m == WM_SYS_PROGRAM_RESET) {
+      if (wp) r.text = Joined(reinterpret_cast<const ConProgramText*>(wp));
+    }
+    g_received.push_back(r);
+    return 0;
+  }
+  return DefWindowProcW(h, m, wp, lp);
+}
+
+class Notify : public Core {
+ protected:
+  void SetUp() override {
+    Core::SetUp();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PanelProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ControllorTestPanel";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowW(L"ControllorTestPanel", L"panel", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                          wc.hInstance, nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    PanelStart(hwnd_);
+    testsupport::PumpFor(50);
+    g_received.clear();
+  }
+  void TearDown() override {
+    testsupport::PumpFor(30);
+    conSetSystemHwnd(nullptr);
+    DestroyWindow(hwnd_);
+    Core::TearDown();
+  }
+  std::vector<Received> Of(UINT m) {
+    std::vector<Received> out;
+    for (auto& r : g_received)
+      if (r.msg == m) out.push_back(r);
+    return out;
+  }
+  std::wstring Last(UINT m, WPARAM axis) {
+    std::wstring t = L"<none>";
+    for (auto& r : g_received)
+      if (r.msg == m && r.wp == axis) t = r.text;
+    return t;
+  }
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(Notify, TextBlocksAreFreedOnceAndForeignPointersRefused) {
+  EXPECT_EQ(conGetSysHwnd(), hwnd_);
+  int refusedBefore = conTestRefusedFrees();
+  ASSERT_TRUE(conTestNotify(WM_SYS_CUT_TIME, 0, L"0H01M02S", 0));
+  ASSERT_TRUE(conTestNotify(WM_SYS_SPARE_TEXT, 0, L"spare", 0));
+  ASSERT_TRUE(conTestNotify(WM_SYS_ABS_POS, 2, L"-12.500", 1));  // sent: handled at once
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"-12.500");
+  testsupport::PumpFor(50);
+  auto cut = Of(WM_SYS_CUT_TIME);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0].text, L"0H01M02S");
+  EXPECT_EQ(cut[0].text2, L"0H01M02S");
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+  // Null, double and foreign frees are refused without harm.
+  conFree(nullptr);
+  void* p = reinterpret_cast<void*>(cut[0].lp);
+  conFree(p);
+  wchar_t foreign[4] = L"abc";
+  conFree(foreign);
+  EXPECT_EQ(conTestRefusedFrees(), refusedBefore + 2);
+  // No window: nothing is posted and nothing leaks.
+  conSetSystemHwnd(nullptr);
+  EXPECT_FALSE(conTestNotify(WM_SYS_SPARE_TEXT, 0, L"x", 0));
+  conTestSetMachinePos(0, -5);
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+}
+
+TEST_F(Notify, StateChangesReachThePanel) {
+  conOnPowerOnControllor(1);
+  testsupport::PumpFor(30);
+  g_received.clear();
+  conWater();
+  conOnRotateMainSpindle(1);
+  conSetSpindleV(500);
+  conWater();
+  conResetPartCount();
+  double half = 0.5;
+  conSetFeedrate(&half);
+  conInputWorkCoord(1, 0, 10.0, nullptr, 1);
+  conSysModeSelect(1);
+  conOnReset();
+  testsupport::PumpFor(50);
+  auto m = Of(WM_SYS_M_CODE);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].wp & 0xFF, 8u);
+  EXPECT_EQ(m[1].wp & 0xFF, 9u);
+  auto sp = Of(WM_SYS_SPINDLE_STATE);
+  ASSERT_FALSE(sp.empty());
+  EXPECT_EQ(sp[0].wp & 0xFF, 1u);
+  auto st = Of(WM_SYS_SPINDLE_TOOL);
+  ASSERT_GE(st.size(), 2u);
+  EXPECT_EQ(static_cast<int>(st.back().wp), 500);
+  EXPECT_EQ(Of(WM_SYS_PART_COUNT).size(), 1u);
+  EXPECT_EQ(Of(WM_SYS_ACTUAL_FEED).size(), 1u);
+  EXPECT_EQ(Of(WM_SYS_WORKCOORD_CHANGED).size(), 1u);
+  EXPECT_EQ(Of(WM_SYS_BUFFER_RESET).size(), 1u);
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+  // The emergency stop stops the spindle.
+  g_received.clear();
+  EXPECT_TRUE(conEmergencyStop());
+  EXPECT_FALSE(conIsMSRotating());
+  conOnRotateMainSpindle(2);  // refused while stopped
+  EXPECT_FALSE(conIsMSRotating());
+  testsupport::PumpFor(30);
+  ASSERT_EQ(Of(WM_SYS_SPINDLE_STATE).size(), 1u);
+  EXPECT_EQ(Of(WM_SYS_SPINDLE_STATE)[0].wp & 0xFF, 0u);
+  conEmergencyStop();
+}
+
+TEST_F(Notify, JogHandwheelStepAndReferenceReturnMoveTheMachine) {
+  conOnPowerOnControllor(1);
+  conTestSetMachinePos(0, -100);
+  conTestSetMachinePos(2, -200);
+  // Not in a motion mode: nothing moves.
+  conOnTravelAxis(0, 1);
+  EXPECT_EQ(conTestGetMachinePos(0), -100);
+  // STEP: one increment per press.
+  conSysModeSelect(4);
+  conSel_X100();
+  conOnTravelAxis(2, 1);
+  EXPECT_NEAR(conTestGetMachinePos(2), -200.1, 1e-9);
+  // MPG: handwheel detents times the increment on the selected axis.
+  conSysModeSelect(7);
+  conOnSelAxis(0.7853982f);   // X
+  conOnSelIncRate(0.0f);      // x10
+  EXPECT_EQ(conGetCurAxis(), 0);
+  conOnJogAxisByHnd(0.06283186f * 3);
+  EXPECT_NEAR(conTestGetMachinePos(0), -100 + 0.03, 1e-9);
+  conOnJogAxisByHnd(-0.06283186f);
+  EXPECT_NEAR(conTestGetMachinePos(0), -100 + 0.02, 1e-9);
+  // JOG: continuous travel until released.
+  conSysModeSelect(6);
+  conOnTravelAxis(0, 1);
+  testsupport::PumpFor(250);
+  conStopTravelAxis(1);
+  double after = conTestGetMachinePos(0);
+  EXPECT_LT(after, -100.5);
+  testsupport::PumpFor(100);
+  EXPECT_EQ(conTestGetMachinePos(0), after);
+  // Axis lock holds every axis.
+  conZal();
+  conSysModeSelect(4);
+  conOnTravelAxis(2, 0);
+  EXPECT_NEAR(conTestGetMachinePos(2), -200.1, 1e-9);
+  conZal();
+  // REF: back to the machine zero with its lamp.
+  g_received.clear();
+  conSysModeSelect(5);
+  conSetRapidRate(1.0);
+  conTestSetMachinePos(2, -5);
+  conOnTravelAxis(2, 0);
+  testsupport::PumpFor(400);
+  EXPECT_EQ(conTestGetMachinePos(2), 0.0);
+  auto lamps = Of(WM_SYS_REF_LAMP);
+  ASSERT_EQ(lamps.size(), 1u);
+  EXPECT_EQ(lamps[0].wp, 2u);
+  EXPECT_NE(lamps[0].lp, 0);
+  EXPECT_EQ(Last(WM_SYS_MACH_POS, 2), L"0.000");
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+  // Positions: absolute = machine - work offsets; relative set by the page.
+  g_received.clear();
+  conInputWorkCoord(1, 2, -50.0, nullptr, 1);
+  uint8_t z = 2;
+  double rel = 7.0;
+  conSetRelPos(&z, &rel, 1);
+  testsupport::PumpFor(30);
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"50.000");
+  EXPECT_EQ(Last(WM_SYS_REL_POS, 2), L"7.000");
+  EXPECT_EQ(Last(WM_SYS_MACH_POS, 2), L"0.000");
+  double mp = 1;
+  EXPECT_EQ(conGetMacPos(2, 0.0, &mp), 0.0);
+  EXPECT_EQ(mp, 0.0);
+}
+
+// ---- Program store -----------------------------------------------------------------------------------
+
+TEST_F(Core, ProgramNamesAreCheckedByTheCore) {
+  struct { const wchar_t* name; bool ok; } cases[] = {
+      {L"O0001", true}, {L"O1", true}, {L"O9999", true}, {L"O0000", false}, {L"O10000", false}, {L"o0001", false},
+      {L"O", false},    {L"", false},  {L"O12a4", false}, {L"P0001", false}, {L"O-001", false}, {L" O0001", false}};
+  for (auto& c : cases) EXPECT_EQ(conSysIsValidPrgName(c.name), c.ok) << c.name;
+  EXPECT_FALSE(conSysIsValidPrgName(nullptr));
+  EXPECT_EQ(conSysCreatCodeForChar(L"O0000"), nullptr);
+  EXPECT_EQ(conSysCreatCodeForChar(L"bad"), nullptr);
+  EXPECT_EQ(conSysOpenAndCreate(L"O12345", 12345, 0), nullptr);
+  EXPECT_FALSE(conSysWriteFileForChar(L"X1", L"G0", 0));
+  EXPECT_EQ(conSysGetCncSize(), 0);
+}
+
+TEST_F(Core, ProgramStoreRoundTrip) {
+  EXPECT_EQ(conSysReadPrgNameFile(), 0);
+  EXPECT_LT(conSysGetLastOpenedCNC(), 1);
+  for (const wchar_t* n : {L"O0030", L"O0002", L"O0100"}) ASSERT_NE(conSysCreatCodeForChar(n), nullptr) << n;
+  EXPECT_EQ(conSysCreatCodeForChar(L"O0002"), nullptr);  // exists already
+  ASSERT_EQ(conSysGetCncSize(), 3);
+  int want[] = {2, 30, 100};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(conSysGetCncNum(&i), want[i]);
+    EXPECT_EQ(conSysFindCncIndex(&want[i]), i);
+  }
+  int outside = 3, missing = 5;
+  EXPECT_EQ(conSysGetCncNum(&outside), -1);
+  EXPECT_EQ(conSysFindCncIndex(&missing), -1);
+  EXPECT_TRUE(conSysFindCNC(30));
+  EXPECT_FALSE(conSysFindCNC(5));
+  // Whole text, then per-character edits (the editor saves after every key).
+  std::wstring text = L"O0030\r\nN10 G00 X20 Z2\r\nN20 G01 Z-10 F0.2\r\n%";
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0030", text.c_str(), 0));
+  text.insert(text.size() - 1, L"M30\r\n");
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0030", text.c_str(), 0));
+  const ConProgramText* lines = conSysOpenNCForFormattedStr(L"O0030", 30, 0);
+  EXPECT_EQ(Joined(lines), L"O0030|N10 G00 X20 Z2|N20 G01 Z-10 F0.2|M30|%");
+  EXPECT_EQ(conSysGetLastOpenedCNC(), 30);
+  int n30 = 30;
+  EXPECT_EQ(conSysGetCncCharLength(&n30), static_cast<int>(text.size()));
+  EXPECT_EQ(conSysOpenNCForFormattedStr(L"O0031", 31, 0), nullptr);
+  // Next and previous step through the store from the current program, wrapping.
+  EXPECT_EQ(conSysGetNextPrgName(), 100);
+  EXPECT_EQ(conSysGetPrevPrgName(), 2);
+  ASSERT_NE(conSysOpenNCForFormattedStr(L"O0100", 100, 0), nullptr);
+  EXPECT_EQ(conSysGetNextPrgName(), 2);
+  // N numbers.
+  EXPECT_EQ(conSysExtractNNum(L"N120 G01 X1"), 120);
+  EXPECT_EQ(conSysExtractNNum(L"/N7"), 7);
+  EXPECT_EQ(conSysExtractNNum(L"G01 N5"), -1);
+  ASSERT_NE(conSysOpenNCForFormattedStr(L"O0030", 30, 0), nullptr);
+  int l1 = 1, l3 = 3, zero = 0;
+  EXPECT_EQ(conSysGetNNum(&l1, &zero), 10);
+  EXPECT_EQ(conSysGetNNum(&l3, &zero), -1);
+  // The list and the last opened program survive a restart of the core.
+  ASSERT_TRUE(conSysWritePrgNameFile());
+  Restart();
+  EXPECT_EQ(conSysReadPrgNameFile(), 3);
+  EXPECT_EQ(conSysGetLastOpenedCNC(), 30);
+  EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0030|N10 G00 X20 Z2|N20 G01 Z-10 F0.2|M30|%");
+  // Delete one, then all.
+  EXPECT_TRUE(conSysDelCncNumInArray(L"O0002"));
+  EXPECT_FALSE(conSysDelCncNumInArray(L"O0002"));
+  EXPECT_FALSE(Exists(dir_ + L"\\programs\\O0002.cnc"));
+  EXPECT_EQ(conSysGetCncSize(), 2);
+  EXPECT_TRUE(conSysDelCncNumInArray(L"O-9999"));
+  EXPECT_EQ(conSysGetCncSize(), 0);
+  EXPECT_EQ(conSysGetNextPrgName(), 1);
+  // Opening a missing program with conSysOpenAndCreate creates it.
+  ASSERT_NE(conSysOpenAndCreate(L"O0007", 7, 0), nullptr);
+  EXPECT_TRUE(conSysFindCNC(7));
+}
+
+TEST_F(Core, AFailingWriteLeavesTheOldText) {
+  ASSERT_NE(conSysCreatCodeForChar(L"O0001"), nullptr);
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0001", L"O0001\r\nG00 X0\r\n%", 0));
+  conTestFailWrites(1);
+  EXPECT_FALSE(conSysWriteFileForChar(L"O0001", L"O0001\r\nG00 X999 this is new\r\n%", 0));
+  EXPECT_EQ(ReadAll(dir_ + L"\\programs\\O0001.cnc"), L"O0001\r\nG00 X0\r\n%");
+  EXPECT_FALSE(Exists(dir_ + L"\\programs\\O0001.cnc.tmp~"));
+  EXPECT_EQ(Joined(conSysOpenNCForFormattedStr(L"O0001", 1, 0)), L"O0001|G00 X0|%");
+  // The next write goes through again.
+  EXPECT_TRUE(conSysWriteFileForChar(L"O0001", L"O0001\r\nG00 X1\r\n%", 0));
+  EXPECT_EQ(ReadAll(dir_ + L"\\programs\\O0001.cnc"), L"O0001\r\nG00 X1\r\n%");
+}
+
+TEST_F(Core, BadProgramFilesLoadAsText) {
+  CreateDirectoryW((dir_ + L"\\programs").c_str(), nullptr);
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919) & 0xFF));
+  WriteBytes(dir_ + L"\\programs\\O0011.cnc", binary);
+  WriteBytes(dir_ + L"\\programs\\O0012.cnc", std::string(300000, 'X') + "\nG00\n");
+  WriteBytes(dir_ + L"\\programs\\O0013.cnc", std::string("\xFF\xFE\x00\xD8\x41\x00\x0A\x00\x00\xDC", 10));  // lone surrogates
+  WriteBytes(dir_ + L"\\programs\\O0014.cnc", "O0014\r\n(\xD6\xD0\xCE\xC4)\r\n");  // 8-bit code page
+  WriteBytes(dir_ + L"\\programs\\notes.txt", "not a program");
+  EXPECT_EQ(conSysReadPrgNameFile(), 4);
+  for (int n : {11, 12, 13, 14}) {
+    wchar_t name[8];
+    swprintf(name, 8, L"O%04d", n);
+    const ConProgramText* t = conSysOpenNCForFormattedStr(name, n, 0);
+    ASSERT_NE(t, nullptr) << n;
+    for (const std::wstring& l : *t) EXPECT_EQ(l.find(L'\0'), std::wstring::npos);
+  }
+  const ConProgramText* longOne = conSysOpenNCForFormattedStr(L"O0012", 12, 0);
+  ASSERT_EQ(longOne->size(), 2u);
+  EXPECT_EQ((*longOne)[0].size(), 300000u);
+}
+
+TEST_F(Core, ImportAndExportProgramFiles) {
+  std::wstring in = dir_ + L"\\import";
+  CreateDirectoryW(in.c_str(), nullptr);
+  WriteBytes(in + L"\\part.nc", "O0005\nG00 X10\nM30\n");
+  WriteBytes(in + L"\\part.TXT", "G01 Z-1\n");
+  WriteBytes(in + L"\\part.exe", "MZ");
+  uint8_t one = 1, zero = 0;
+  EXPECT_EQ(conSysOpenFile(in.c_str(), L"part.exe", L"O0005", &one, &zero), nullptr);
+  EXPECT_EQ(conSysOpenFile(in.c_str(), L"missing.nc", L"O0005", &one, &zero), nullptr);
+  const ConProgramText* t = conSysOpenFile(in.c_str(), L"part.nc", L"O0005", &one, &zero);
+  EXPECT_EQ(Joined(t), L"O0005|G00 X10|M30");
+  ASSERT_TRUE(conSysWriteFile(L"O0005", 0));  // stores the imported text
+  EXPECT_TRUE(conSysFindCNC(5));
+  EXPECT_EQ(Joined(conSysOpenNCForFormattedStr(L"O0005", 5, 0)), L"O0005|G00 X10|M30");
+  EXPECT_NE(conSysOpenFile(in.c_str(), L"part.TXT", L"O0005", &one, &zero), nullptr);
+  // Export the current program and read it back.
+  ASSERT_NE(conSysOpenNCForFormattedStr(L"O0005", 5, 0), nullptr);
+  std::wstring out = dir_ + L"\\export\\O0005.cnc";
+  ASSERT_TRUE(conSysWriteFile(out.c_str(), 1));
+  EXPECT_EQ(ReadAll(out), L"O0005\r\nG00 X10\r\nM30\r\n");
+  // A path as the target of flag 0 stores under the file's name.
+  ASSERT_TRUE(conSysWriteFile((dir_ + L"\\somewhere\\O0006.cnc").c_str(), 0));
+  EXPECT_TRUE(conSysFindCNC(6));
+}
+
+TEST_F(Core, WordEditsOnTheCurrentProgramAndTheMdiBuffer) {
+  ASSERT_NE(conSysCreatCode(L"O0020", nullptr), nullptr);
+  int zero = 0, one = 1;
+  int line = 0, item = 0;
+  // The new program holds "%"; blocks go in as new lines.
+  const ConProgramText* t = conSysInsertEdit(L"G00X20Z2;", &line, &item, &zero);
+  EXPECT_EQ(Joined(t), L"%|G00 X20 Z2");
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(item, 2);
+  t = conSysInsertEdit(L"M03S500;", &line, &item, &zero);
+  EXPECT_EQ(Joined(t), L"%|G00 X20 Z2|M03 S500");
+  line = 1;
+  item = 0;
+  t = conSysInsertEdit(L"G99", &line, &item, &zero);  // a word into the line after the cursor word
+  EXPECT_EQ(Joined(t), L"%|G00 G99 X20 Z2|M03 S500");
+  EXPECT_EQ(item, 1);
+  t = conSysReplaceEdit(L"X30", &line, &(item = 2), &zero);
+  EXPECT_EQ(Joined(t), L"%|G00 G99 X30 Z2|M03 S500");
+  t = conSysDelteEdit(&line, &(item = 1), &zero);
+  EXPECT_EQ(Joined(t), L"%|G00 X30 Z2|M03 S500");
+  ASSERT_TRUE(conSysWriteFile(L"O0020", 0));
+  EXPECT_EQ(ReadAll(dir_ + L"\\programs\\O0020.cnc"), L"%\r\nG00 X30 Z2\r\nM03 S500");
+  // The MDI buffer is separate.
+  line = item = 0;
+  t = conSysInsertEdit(L"G01 U1;", &line, &item, &one);
+  EXPECT_EQ(Joined(t), L"G01 U1");
+  EXPECT_EQ(Joined(conSysGetCode(&zero)), L"%|G00 X30 Z2|M03 S500");
+  conBufferReset(&one);
+  EXPECT_EQ(Joined(conSysGetCode(&one)), L"");
+  // Splitting a line into items for the text view.
+  int count = 0;
+  conBufferItemStr(L"N10 G01X-1.5(CUT) ;", &count);
+  ASSERT_EQ(count, 5);
+  const wchar_t* expect[] = {L"N10", L"G01", L"X-1.5", L"(CUT)", L";"};
+  for (int i = 0; i < 5; ++i) EXPECT_STREQ(conBufferGetCol(&i), expect[i]);
+  int five = 5;
+  EXPECT_STREQ(conBufferGetCol(&five), L"");
+  // A locked program refuses edits.
+  conPrgLock();
+  line = item = 0;
+  EXPECT_EQ(conSysInsertEdit(L"X1", &line, &item, &zero), nullptr);
+  EXPECT_FALSE(conSysWriteFileForChar(L"O0020", L"x", 0));
+  conPrgLock();
+}
+
+// ---- Offsets and work coordinates ---------------------------------------------------------------------
+
+TEST_F(Core, OffsetsAndWorkCoordinatesPersistAcrossARestart) {
+  int n = 4, wear = 204, x = 0, z = 1, r = 2, bad = 401, badAxis = 4;
+  double v = 12.5, d = -0.25;
+  ASSERT_TRUE(conSysSetOffsetValue(&n, &x, &v));
+  EXPECT_EQ(conSysAddOffsetValue(&n, &x, &d), 12.25);
+  ASSERT_TRUE(conSysSetOffsetValue(&wear, &z, &d));
+  double rr = 0.4;
+  ASSERT_TRUE(conSysSetOffsetValue(&n, &r, &rr));
+  EXPECT_FALSE(conSysSetOffsetValue(&bad, &x, &v));
+  EXPECT_FALSE(conSysSetOffsetValue(&n, &badAxis, &v));
+  EXPECT_EQ(conSysGetOffsetValue(&bad, &x), 0.0);
+  double res = 0;
+  EXPECT_EQ(conInputWorkCoord(3, 0, 100.0, &res, 1), 100.0);
+  EXPECT_EQ(res, 100.0);
+  EXPECT_EQ(conInputWorkCoord(3, 0, 0.5, &res, 0), 100.5);
+  EXPECT_EQ(conInputWorkCoord(9, 0, 1.0, &res, 1), 0.0);  // no such system
+  // Measuring uses the machine position.
+  conTestSetMachinePos(0, -150.0);
+  conTestSetMachinePos(2, -300.0);
+  double measured = 40.0;
+  int tool = 7;
+  EXPECT_EQ(conOffsetMeasure(0, &tool, &x, &measured, &res), -190.0);
+  EXPECT_EQ(res, -190.0);
+  EXPECT_EQ(conWCSMeasure(1, 2, 10.0, &res), -310.0);
+  Restart();
+  EXPECT_EQ(conSysGetOffsetValue(&n, &x), 12.25);
+  EXPECT_EQ(conSysGetOffsetValue(&wear, &z), -0.25);
+  EXPECT_EQ(conSysGetOffsetValue(&n, &r), 0.4);
+  EXPECT_EQ(conSysGetOffsetValue(&tool, &x), -190.0);
+  int g56 = 3, g54 = 1;
+  uint8_t ax = 0, az = 2;
+  EXPECT_EQ(conSysGetWorkcoord(&g56, &ax), 100.5);
+  EXPECT_EQ(conSysGetWorkcoord(&g54, &az), -310.0);
+  EXPECT_EQ(conGetPartZeroIdx(), 1);
+  // A damaged offsets file loads what it can.
+  Stop();  // the core saves its tables when it stops
+  WriteBytes(dir_ + L"\\ncdata\\offsets.ini", "[OFFSET]\r\n4=1.5,2,3,4\r\n5=abc\r\n6=1e999,0,0,0\r\n");
+  Start();
+  EXPECT_EQ(conSysGetOffsetValue(&n, &x), 1.5);
+  int six = 6, five = 5;
+  EXPECT_EQ(conSysGetOffsetValue(&six, &x), 0.0);
+  EXPECT_EQ(conSysGetOffsetValue(&five, &x), 0.0);
+}
+
+// ---- Tools -----------------------------------------------------------------------------------------
+
+TEST_F(Core, ToolMagazineAndTurret) {
+  ASSERT_TRUE(conToolCreateToolMag(L"Tool.ini"));
+  int count = conToolGetToolCount();
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(conGetTurretStationCount(), 8);
+  EXPECT_EQ(conToolMagTypeCount(), CON_TOOL_TYPE_COUNT);
+  int t0 = 0, t99 = 99, t10 = 10;
+  EXPECT_STREQ(conToolMagGetToolTypeText(&t0), L"外圆车刀");
+  EXPECT_STREQ(conToolMagGetToolTypeText(&t99), L"");
+  EXPECT_STREQ(conToolMagGetToolTypeText(&t10), L"");
+  ToolRecord r{};
+  r.toolNumber = 12;
+  r.length = 77.5;
+  r.type = 3;
+  ASSERT_TRUE(conToolAppendTool(&r));
+  int last = conToolGetToolCount() - 1;
+  ToolRecord back{};
+  ASSERT_TRUE(conToolGetToolInfo(&last, &back));
+  EXPECT_EQ(back.toolNumber, 12);
+  EXPECT_EQ(back.length, 77.5);
+  r.length = 80;
+  ASSERT_TRUE(conToolModifyTool(&last, &r));
+  // Mount on station 3 (1-based), make it ready, remove it.
+  uint8_t st3 = 3, flag = 1;
+  ASSERT_TRUE(conPutToolNoMesh(&last, &st3, &flag));
+  uint8_t s2 = 2;
+  ToolRecord onStation{};
+  int station2 = 2;
+  ASSERT_TRUE(conTurretToolReady(&station2));
+  EXPECT_TRUE(conTurretGetToolInfo2(&s2, &onStation));
+  EXPECT_EQ(onStation.toolNumber, 12);
+  EXPECT_EQ(onStation.length, 80.0);
+  uint8_t zero = 0;
+  ASSERT_TRUE(conRemoveTool(&station2, &zero));
+  EXPECT_FALSE(conRemoveTool(&station2, &zero));  // empty now
+  conTurretGetToolInfo2(&s2, &onStation);
+  EXPECT_LT(onStation.toolNumber, 1);
+  uint8_t bad = 200;
+  EXPECT_FALSE(conPutToolNoMesh(&last, &bad, &flag));
+  EXPECT_FALSE(conTurretGetToolInfo2(&bad, &onStation));
+  // Tool files round trip; a broken file changes nothing.
+  ASSERT_TRUE(conPutToolNoMesh(&last, &st3, &flag));
+  std::wstring tls = dir_ + L"\\tools.tls";
+  ASSERT_TRUE(conWriteTool(tls.c_str()));
+  ASSERT_TRUE(conToolDelTool(&last));
+  EXPECT_EQ(conToolGetToolCount(), count);
+  ASSERT_TRUE(conReadTool(tls.c_str()));
+  EXPECT_EQ(conToolGetToolCount(), count + 1);
+  conTurretGetToolInfo2(&s2, &onStation);
+  EXPECT_EQ(onStation.toolNumber, 12);
+  WriteBytes(dir_ + L"\\broken.tls", "\x01\x02garbage");
+  EXPECT_FALSE(conReadTool((dir_ + L"\\broken.tls").c_str()));
+  EXPECT_EQ(conToolGetToolCount(), count + 1);
+  // Workpiece files.
+  WorkpieceRecord wp{};
+  for (int i = 0; i < 8; ++i) wp.values[i] = 10.0f * (i + 1);
+  wp.segments = 40;
+  wp.flag = 1;
+  conWPReset(nullptr, nullptr, nullptr, &wp);
+  std::wstring wpf = dir_ + L"\\part.wp";
+  ASSERT_TRUE(conWriteWP(wpf.c_str()));
+  WorkpieceRecord other{};
+  conWPReset(nullptr, nullptr, nullptr, &other);
+  ASSERT_TRUE(conReadWP(wpf.c_str()));
+  double x, y, z;
+  conGetWpCenter(&x, &y, &z);
+  EXPECT_NEAR(z, -5.0, 1e-6);
+}
+
+}  // namespace
