@@ -68,7 +68,10 @@ void MachineList::Drop() {
 int MachineList::Load(const wchar_t* path) {
   std::string text;
   if (!path || !ReadWholeFile(path, text)) return Count();
+  return LoadText(text);
+}
 
+int MachineList::LoadText(const std::string& text) {
   Drop();
   const char* buf = text.c_str();
   cJSON* root = cJSON_ParseWithLengthOpts(buf, strlen(buf) + 1, nullptr, 0);

@@ -29,6 +29,8 @@ class MachineList {
 
   // Replaces the tree with the file's; returns the number of machines.
   int Load(const wchar_t* path);
+  // Replaces the tree with one parsed from `text` (up to its first zero byte).
+  int LoadText(const std::string& text);
   int Count() const;
 
   // False (nothing changes) for a machine member that is a string.
