@@ -31,6 +31,7 @@ public:
         }
         pos_ = startM - offset();
         out_.programs.push_back(parseProgram(name, text));
+        out_.commands.reserve(std::min(cfg_.maxCommands, out_.programs[0].blocks.size() + 64));
         if (out_.programs[0].alarm) {
             out_.alarm = out_.programs[0].alarm;
             return;
@@ -63,6 +64,11 @@ private:
     int jumpTo_ = 0;
 
     // --- helpers ---------------------------------------------------------------------------
+    static bool sameG(const ModalState& a, const ModalState& b) {
+        return a.motion == b.motion && a.plane == b.plane && a.units == b.units && a.absolute == b.absolute &&
+               a.feedMode == b.feedMode && a.css == b.css && a.comp == b.comp && a.workOffset == b.workOffset &&
+               a.lengthComp == b.lengthComp && a.returnLevel == b.returnLevel;
+    }
     Vec3 user(Vec3 v) const { if (lathe_) v.x /= 2; return v; }
     Vec3 toolVec(const ToolInfo& t) const {
         if (lathe_) return {(t.geomX + t.wearX) / 2, t.geomY, t.geomZ + t.wearZ};
@@ -345,8 +351,7 @@ private:
             return Flow::Return;
         default: break;
         }
-        if (!sink_ && out_.commands.size() == before &&
-            (old.gText(cfg_.kind) != m_.gText(cfg_.kind)))
+        if (!sink_ && out_.commands.size() == before && !sameG(old, m_))
             simple(Cmd::ModalChange);
         return flow;
     }
