@@ -51,7 +51,8 @@ class CUnit {
   CUnit& operator=(const CUnit&) = delete;
   virtual ~CUnit();
   virtual void Reset();
-  // Moves visit every assembly, whatever its number.
+  // Moves and the box test visit every assembly, whatever its number, so numbers need not be
+  // dense from 0 and no lookup creates assemblies as a side effect.
   virtual void MoveX(float d);
   virtual void MoveSlope(float d);
   virtual void MoveZ(float d);
