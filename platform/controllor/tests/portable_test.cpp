@@ -1,2 +1,225 @@
+// The portable parts of the controller core, natively: text decoding, ini files, language tables,
+// program names and word edits, offset and tool tables.
 #include <gtest/gtest.h>
-TEST(Portable, Placeholder) {}
+
+#include <cmath>
+#include <string>
+
+#include "fileio.h"
+#include "ini.h"
+#include "language.h"
+#include "progstore.h"
+#include "tables.h"
+#include "text.h"
+#include "testsupport.h"
+
+using namespace con;
+
+TEST(Text, DecodesEveryEncodingAndNeverFails) {
+  TextEncoding e;
+  bool bad = false;
+  EXPECT_EQ(DecodeText(std::string("\xFF\xFEG\x00" "0\x00", 6), &e, &bad), L"G0");
+  EXPECT_EQ(e, TextEncoding::Utf16LE);
+  EXPECT_FALSE(bad);
+  EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xE4\xB8\xAD", &e, &bad), L"\u4E2D");
+  EXPECT_EQ(e, TextEncoding::Utf8Bom);
+  EXPECT_EQ(DecodeText("\xE4\xB8\xAD", &e, &bad), L"\u4E2D");
+  EXPECT_EQ(e, TextEncoding::Utf8);
+  EXPECT_EQ(DecodeText("caf\xE9", &e, &bad), L"caf\u00E9");  // 8-bit fallback
+  EXPECT_EQ(e, TextEncoding::Ansi);
+  std::wstring w = DecodeText(std::string("a\0b", 3), &e, &bad);
+  EXPECT_TRUE(bad);
+  EXPECT_EQ(w.find(L'\0'), std::wstring::npos);
+  DecodeText(std::string("\xFF\xFE\x00\xD8", 4), &e, &bad);  // lone surrogate
+  EXPECT_TRUE(bad);
+  DecodeText("\xFF\xFE\x41", &e, &bad);  // odd length
+  EXPECT_TRUE(bad);
+  // Round trips of the encodings the core writes back.
+  std::wstring text = L"[A]\r\nk=\u4E2D\u6587";
+  for (TextEncoding enc : {TextEncoding::Utf8, TextEncoding::Utf8Bom, TextEncoding::Utf16LE, TextEncoding::Utf16BE})
+    EXPECT_EQ(DecodeText(EncodeText(text, enc)), text);
+  EXPECT_EQ(DecodeText(EncodeText(text, TextEncoding::Ansi)), text);  // not representable: UTF-8 with a mark
+}
+
+TEST(Text, NumbersIgnoreTheLocale) {
+  EXPECT_EQ(FormatFixed(-12.3456, 3), L"-12.346");
+  EXPECT_EQ(FormatFixed(-0.0001, 3), L"0.000");
+  EXPECT_EQ(FormatFixed(0.5, 2), L"0.50");
+  double v = 0;
+  EXPECT_TRUE(ParseDouble(L" -1.5e2 ", v));
+  EXPECT_EQ(v, -150.0);
+  EXPECT_TRUE(ParseDouble(L"+2", v));
+  EXPECT_FALSE(ParseDouble(L"1,5", v));
+  EXPECT_FALSE(ParseDouble(L"1e999", v));
+  EXPECT_FALSE(ParseDouble(L"", v));
+  EXPECT_EQ(ToIntLoose(L"42abc"), 42);
+  EXPECT_EQ(ToIntLoose(L"x"), 0);
+  EXPECT_EQ(ToIntLoose(L"99999999999"), 2147483647);
+  EXPECT_EQ(SplitLines(L"a\r\nb\n\nc\n").size(), 4u);
+  EXPECT_TRUE(SplitLines(L"").empty());
+}
+
+TEST(Ini, CaseInsensitiveNamesAndKeptLines) {
+  IniDoc d;
+  d.Parse(L"; head\r\n[System]\r\nPanel = 2\r\nbroken line\r\n[MODEL]\r\nshowbody=1\r\n");
+  std::wstring v;
+  ASSERT_TRUE(d.Get(L"SYSTEM", L"panel", v));
+  EXPECT_EQ(v, L"2");
+  EXPECT_FALSE(d.Get(L"SYSTEM", L"showbody", v));
+  d.Set(L"system", L"SubSysID", L"1");
+  d.Set(L"MODEL", L"SHOWBODY", L"0");
+  d.Set(L"NEW", L"k", L"a\nb");  // no line breaks inside a value
+  d.Set(L"NEW", L"", L"x");
+  std::wstring out = d.Serialize();
+  EXPECT_NE(out.find(L"; head"), std::wstring::npos);
+  EXPECT_NE(out.find(L"broken line"), std::wstring::npos);
+  EXPECT_NE(out.find(L"SubSysID=1"), std::wstring::npos);
+  EXPECT_LT(out.find(L"SubSysID=1"), out.find(L"[MODEL]"));
+  EXPECT_NE(out.find(L"showbody=0"), std::wstring::npos);
+  IniDoc again;
+  again.Parse(out);
+  ASSERT_TRUE(again.Get(L"new", L"K", v));
+  EXPECT_EQ(v, L"a b");
+}
+
+TEST(Ini, BrokenFilesAreSetAsideBeforeWriting) {
+  std::wstring dir = testsupport::ScratchDir(L"ini_broken");
+  std::wstring path = PathJoin(dir, L"config.ini");
+  std::string garbage("\x01\x02\x00\x03[A]\nk=1", 11);
+  ASSERT_TRUE(WriteFileAtomic(path, garbage));
+  IniFile f(path);
+  EXPECT_FALSE(f.Load());
+  EXPECT_TRUE(f.broken());
+  f.doc().Set(L"A", L"k", L"2");
+  ASSERT_TRUE(f.Save());
+  std::string kept;
+  ASSERT_TRUE(ReadFileBytes(path + L".broken", kept));
+  EXPECT_EQ(kept, garbage);
+  IniFile g(path);
+  ASSERT_TRUE(g.Load());
+  std::wstring v;
+  ASSERT_TRUE(g.doc().Get(L"a", L"K", v));
+  EXPECT_EQ(v, L"2");
+}
+
+TEST(Files, AtomicWriteFailureKeepsTheOldContent) {
+  std::wstring dir = testsupport::ScratchDir(L"atomic");
+  std::wstring path = PathJoin(dir, L"f.txt");
+  ASSERT_TRUE(WriteFileAtomic(path, "old"));
+  FailNextWrites(1);
+  EXPECT_FALSE(WriteFileAtomic(path, "new content"));
+  std::string b;
+  ASSERT_TRUE(ReadFileBytes(path, b));
+  EXPECT_EQ(b, "old");
+  EXPECT_FALSE(FileExists(path + L".tmp~"));
+  EXPECT_TRUE(WriteFileAtomic(path, "new"));
+  ASSERT_TRUE(ReadFileBytes(path, b));
+  EXPECT_EQ(b, "new");
+}
+
+TEST(Language, LookupFallsBackAcrossTablesThenToTheKey) {
+  std::wstring dir = testsupport::ScratchDir(L"lang");
+  std::wstring path = PathJoin(dir, LanguageFileName(L""));
+  ASSERT_TRUE(WriteFileAtomic(path, "[Strings]\nA_KEY=one\\ntwo\n[Messages]\nM_KEY=msg\n"));
+  LanguageTable t;
+  ASSERT_TRUE(t.Load(path));
+  EXPECT_STREQ(t.Lookup(L"a_key", 1), L"one\ntwo");
+  EXPECT_STREQ(t.Lookup(L"M_KEY", 1), L"msg");
+  EXPECT_STREQ(t.Lookup(L"A_KEY", 2), L"one\ntwo");
+  const wchar_t* unknown = t.Lookup(L"NOPE", 2);
+  EXPECT_STREQ(unknown, L"NOPE");
+  EXPECT_EQ(t.Lookup(L"NOPE", 1), unknown);
+  EXPECT_EQ(LanguageFileName(L"EN"), L"strings_en.ini");
+  EXPECT_EQ(LanguageFileName(L"..\\x"), L"strings_x.ini");
+}
+
+TEST(Programs, NamesWordsAndNNumbers) {
+  int n = 0;
+  EXPECT_TRUE(ParseProgramName(L"O0012", n));
+  EXPECT_EQ(n, 12);
+  EXPECT_FALSE(ParseProgramName(L"O0000", n));
+  EXPECT_FALSE(ParseProgramName(L"O00001", n));
+  EXPECT_EQ(ProgramName(7), L"O0007");
+  auto w = SplitWords(L"N10G01X-1.5 Z2.(A B);#1=2");
+  std::vector<std::wstring> expect = {L"N10", L"G01", L"X-1.5", L"Z2.", L"(A B)", L";", L"#1=2"};
+  EXPECT_EQ(w, expect);
+  EXPECT_EQ(ExtractNNumber(L"  N0050 G0"), 50);
+  EXPECT_EQ(ExtractNNumber(L"N"), -1);
+  EXPECT_EQ(ExtractNNumber(L"N999999999"), -1);
+}
+
+TEST(Programs, WordEditsKeepTheCursorInside) {
+  std::vector<std::wstring> lines;
+  int line = 5, item = 5;
+  DeleteWord(lines, line, item);
+  EXPECT_EQ(lines.size(), 1u);
+  lines = {L"G00 X1", L"M30"};
+  line = 0;
+  item = 9;
+  InsertWords(lines, L"Z2", line, item);  // a cursor past the end inserts at the end
+  EXPECT_EQ(lines[0], L"G00 X1 Z2");
+  EXPECT_EQ(item, 2);
+  line = 0;
+  item = 1;
+  InsertWords(lines, L"A1;B2;", line, item);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], L"A1");
+  EXPECT_EQ(lines[2], L"B2");
+  EXPECT_EQ(line, 2);
+  ReplaceWord(lines, L"", line, item);  // nothing to put in: unchanged
+  EXPECT_EQ(lines[2], L"B2");
+  DeleteWord(lines, line, item);  // the emptied line goes
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], L"M30");
+}
+
+TEST(Programs, StoreFollowsTheFolder) {
+  std::wstring dir = testsupport::ScratchDir(L"store");
+  ProgramStore s;
+  s.SetRoot(dir);
+  EXPECT_EQ(s.Reload(), 0);
+  ASSERT_TRUE(s.Save(9, L"O0009"));
+  ASSERT_TRUE(s.Save(3, L"O0003"));
+  s.SetLastOpened(9);
+  ASSERT_TRUE(WriteFileAtomic(PathJoin(dir, L"O0005.cnc"), "O0005"));  // added behind the core's back
+  ASSERT_TRUE(WriteFileAtomic(PathJoin(dir, L"O5.cnc"), "x"));         // not a store name
+  EXPECT_EQ(s.Reload(), 3);
+  EXPECT_EQ(s.NumberAt(1), 5);
+  EXPECT_EQ(s.lastOpened(), 9);
+  EXPECT_EQ(s.Next(9), 3);
+  EXPECT_EQ(s.Prev(3), 9);
+  RemoveFile(PathJoin(dir, L"O0009.cnc"));
+  EXPECT_EQ(s.Reload(), 2);
+  EXPECT_EQ(s.lastOpened(), 0);
+}
+
+TEST(Tables, OffsetsAndToolsRoundTrip) {
+  OffsetTable t;
+  EXPECT_TRUE(t.SetOffset(400, 3, 1.25));
+  EXPECT_FALSE(t.SetOffset(0, 0, 1));
+  EXPECT_FALSE(t.SetOffset(1, 0, std::nan("")));
+  EXPECT_TRUE(t.SetWork(6, 2, -123.4567));
+  OffsetTable u;
+  u.ParseOffsets(t.OffsetsText());
+  u.ParseWork(t.WorkText());
+  EXPECT_EQ(u.Offset(400, 3), 1.25);
+  EXPECT_EQ(u.Work(6, 2), -123.4567);
+  ToolMagazine m;
+  m.Defaults(8);
+  m.tools[1].noseRadius = 0.8;
+  m.ready = 3;
+  ToolMagazine back;
+  ASSERT_TRUE(back.Parse(m.Serialize(), 8));
+  ASSERT_EQ(back.tools.size(), m.tools.size());
+  EXPECT_EQ(back.tools[1].noseRadius, 0.8);
+  EXPECT_EQ(back.stations, m.stations);
+  EXPECT_EQ(back.ready, 3);
+  EXPECT_FALSE(back.Parse(L"[MAGAZINE]\ncount=-5\n", 8));
+  WorkpieceRecord wp{};
+  wp.values[2] = 3.5f;
+  wp.segments = 40;
+  WorkpieceRecord wb{};
+  ASSERT_TRUE(ParseWorkpiece(WorkpieceText(wp), wb));
+  EXPECT_EQ(wb.values[2], 3.5f);
+  EXPECT_EQ(wb.segments, 40);
+}

@@ -135,8 +135,8 @@ void InsertWords(std::vector<std::wstring>& lines, const std::wstring& text, int
 }
 
 void ReplaceWord(std::vector<std::wstring>& lines, const std::wstring& text, int& line, int& item) {
+  if (lines.empty()) lines.push_back(L"");
   Clamp(lines, line, item);
-  if (lines.empty()) return;
   std::vector<std::wstring> cur = SplitWords(lines[line]);
   std::vector<std::wstring> add = WordsOf(text);
   if (cur.empty() || add.empty()) return;
@@ -148,8 +148,8 @@ void ReplaceWord(std::vector<std::wstring>& lines, const std::wstring& text, int
 }
 
 void DeleteWord(std::vector<std::wstring>& lines, int& line, int& item) {
+  if (lines.empty()) lines.push_back(L"");
   Clamp(lines, line, item);
-  if (lines.empty()) return;
   std::vector<std::wstring> cur = SplitWords(lines[line]);
   if (cur.empty()) {
     if (lines.size() > 1) lines.erase(lines.begin() + line);
