@@ -8,6 +8,8 @@
 #pragma once
 #include "afxtypes.h"
 
+#include <tchar.h>
+
 #include <cstring>
 #include <cwchar>
 #include <string>

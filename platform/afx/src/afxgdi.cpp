@@ -17,18 +17,21 @@ IMPLEMENT_DYNAMIC(CDC, CObject)
 
 namespace {
 
-// Owning wrappers by handle, so FromHandle finds the object that owns a handle.
+// Owning wrappers by handle, so FromHandle finds the object that owns a handle. Never destroyed:
+// global wrappers (a plug-in's shared fonts) unregister in their destructors at unload, possibly
+// after any ordinary static would be gone.
 std::mutex g_permanentLock;
 std::unordered_map<HGDIOBJ, CGdiObject*>& PermanentGdi() {
-  static std::unordered_map<HGDIOBJ, CGdiObject*> map;
-  return map;
+  static auto* map = new std::unordered_map<HGDIOBJ, CGdiObject*>;
+  return *map;
 }
 
-// Per-thread temporaries; they never own their handle.
+// Per-thread temporaries; they never own their handle. Held through a plain thread-local pointer
+// (no thread-exit destructor that could point into an unloaded plug-in); a thread's maps are
+// emptied by AfxDeleteTempGdiObjects.
 struct TempMaps {
   std::unordered_map<HGDIOBJ, CGdiObject*> gdi;
   std::unordered_map<HDC, CDC*> dcs;
-  ~TempMaps() { Clear(); }
   void Clear() {
     for (auto& kv : gdi) {
       kv.second->m_hObject = nullptr;
@@ -43,9 +46,10 @@ struct TempMaps {
     dcs.clear();
   }
 };
+thread_local TempMaps* t_temps = nullptr;
 TempMaps& Temps() {
-  static thread_local TempMaps maps;
-  return maps;
+  if (!t_temps) t_temps = new TempMaps;
+  return *t_temps;
 }
 
 void Register(HGDIOBJ h, CGdiObject* owner) {
@@ -79,7 +83,9 @@ bool IsStock(HGDIOBJ h) {
 
 }  // namespace
 
-void AfxDeleteTempGdiObjects() { Temps().Clear(); }
+void AfxDeleteTempGdiObjects() {
+  if (t_temps) t_temps->Clear();
+}
 
 // ---------------------------------------------------------------------------------------------
 // CGdiObject
@@ -255,8 +261,8 @@ BOOL CRgn::CreateFromPath(CDC* pDC) {
 
 CDC::~CDC() {
   if (m_hDC && m_bOwnsDC) ::DeleteDC(m_hDC);
-  if (m_hDC) {
-    auto& dcs = Temps().dcs;
+  if (m_hDC && t_temps) {
+    auto& dcs = t_temps->dcs;
     auto it = dcs.find(m_hDC);
     if (it != dcs.end() && it->second == this) dcs.erase(it);
   }

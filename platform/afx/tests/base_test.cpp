@@ -273,6 +273,26 @@ TEST(String, AnsiConversions) {
   EXPECT_TRUE(CString((const wchar_t*)nullptr).IsEmpty());
 }
 
+// String table entries of this test program (base_test.rc).
+void AfxSetResourceHandle(HINSTANCE);
+HINSTANCE AfxGetResourceHandle();
+
+TEST(String, LoadStringFromTheModule) {
+  HINSTANCE self = GetModuleHandleW(nullptr);
+  CString s;
+  ASSERT_TRUE(s.LoadString(self, 1002));
+  EXPECT_EQ(CString(L"\x4e2d\x6587\x6587\x672c"), s);
+  EXPECT_FALSE(s.LoadString(self, 4242));
+  EXPECT_TRUE(s.IsEmpty());
+  HINSTANCE saved = AfxGetResourceHandle();
+  AfxSetResourceHandle(self);
+  ASSERT_TRUE(s.LoadString(1001));
+  EXPECT_EQ(CString(L"Tool %d of %s"), s);
+  s.Format(1001, 3, L"T1");
+  EXPECT_EQ(CString(L"Tool 3 of T1"), s);
+  AfxSetResourceHandle(saved);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Runtime classes
 
