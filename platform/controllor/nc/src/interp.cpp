@@ -29,6 +29,7 @@ public:
             ToolInfo t;
             if (prov_.toolOffset(m_.toolOffset, t)) toolOff_ = toolVec(t);
         }
+        if (opt_.keepOffset) shift_ = user(opt_.startOffset) - workOff_ - toolOff_;
         pos_ = startM - offset();
         out_.programs.push_back(parseProgram(name, text));
         out_.commands.reserve(std::min(cfg_.maxCommands, out_.programs[0].blocks.size() + 64));

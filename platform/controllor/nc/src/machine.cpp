@@ -15,6 +15,7 @@ Machine::Machine(const MachineConfig& cfg, Providers& prov, Observer* obs)
     modal_ = powerOnModal(cfg_.kind);
     mach_ = internal(cfg_.home);
     offset_ = internal(prov_.workOffset(0));
+    relOrigin_ = offset_;   // relative starts equal to absolute
 }
 
 void Machine::setState(RunState s) {
@@ -24,9 +25,18 @@ void Machine::setState(RunState s) {
 }
 
 void Machine::raise(int code, int line) {
-    alarm_.code = code;
-    alarm_.line = line;
-    alarm_.program = (loaded_ && !in_.programs.empty()) ? in_.programs[0].name : std::string();
+    Alarm a;
+    a.code = code;
+    a.line = line;
+    if (loaded_ && !in_.programs.empty()) {
+        const Command* c = cmdActive_ && idx_ < in_.commands.size() ? &in_.commands[idx_] : nullptr;
+        a.program = in_.programs[c ? size_t(c->program) : 0].name;
+    }
+    raise(a);
+}
+
+void Machine::raise(const Alarm& a) {
+    alarm_ = a;
     jogDir_[0] = jogDir_[1] = jogDir_[2] = 0;
     hasTarget_[0] = hasTarget_[1] = hasTarget_[2] = false;
     vNow_ = 0;
@@ -43,6 +53,8 @@ Alarm Machine::analyse(const std::string& name, const std::string& text, bool md
     opt.startMachine = user(mach_ + lockDelta_);
     opt.startModal = modal_;
     opt.keepModal = true;
+    opt.keepOffset = true;
+    opt.startOffset = user(offset_);
     in_ = interpret(cfg_, prov_, name, text, opt);
     idx_ = 0;
     cmdActive_ = false;
@@ -50,8 +62,7 @@ Alarm Machine::analyse(const std::string& name, const std::string& text, bool md
     if (in_.alarm) {
         loaded_ = false;
         Alarm a = in_.alarm;
-        raise(a.code, a.line);
-        alarm_ = a;
+        raise(a);
         return a;
     }
     loaded_ = true;
@@ -104,10 +115,13 @@ void Machine::reset() {
     lastSeq_ = -1;
     vNow_ = 0;
     for (int i = 0; i < 3; ++i) { jogDir_[i] = 0; hasTarget_[i] = false; refTarget_[i] = false; }
-    int tool = modal_.tool, off = modal_.toolOffset;
+    ModalState keep = modal_;
     modal_ = powerOnModal(cfg_.kind);
-    modal_.tool = tool;
-    modal_.toolOffset = off;
+    modal_.tool = keep.tool;
+    modal_.toolOffset = keep.toolOffset;
+    modal_.spindleS = keep.spindleS;
+    modal_.spindleLimit = keep.spindleLimit;
+    modal_.workOffset = keep.workOffset;
     if (spindleState_ != 0) { spindleState_ = 0; if (obs_) obs_->onSpindle(0, 0); }
     if (coolant_) { coolant_ = false; if (obs_) obs_->onCoolant(false); }
     if (hadAlarm && obs_) obs_->onAlarm(old, false);
@@ -126,7 +140,7 @@ Positions Machine::positions() const {
     Vec3 vm = mach_ + lockDelta_;
     Vec3 abs = vm - offset_;
     p.absolute = user(abs);
-    p.relative = user(abs - relOrigin_);
+    p.relative = user(vm - relOrigin_);
     p.machine = user(mach_);
     if (cmdActive_ && idx_ < in_.commands.size() && in_.commands[idx_].isMotion()) {
         const Command& c = in_.commands[idx_];
@@ -138,9 +152,9 @@ Positions Machine::positions() const {
 
 void Machine::setRelativeOrigin(int axis, double relValue) {
     if (axis < 0 || axis > 2) return;
-    Vec3 abs = mach_ + lockDelta_ - offset_;
+    Vec3 vm = mach_ + lockDelta_;
     double v = lathe_ && axis == 0 ? relValue / 2 : relValue;
-    relOrigin_[axis] = abs[axis] - v;
+    relOrigin_[axis] = vm[axis] - v;
     emitPositions(true);
 }
 
@@ -669,6 +683,8 @@ void Machine::manualAdvance(double dt) {
 void Machine::spindleManual(int state) {
     if (state < 0 || state > 2) return;
     spindleState_ = state;
+    modal_.spindleDir = state;
+    if (spindleS_ <= 0) spindleS_ = modal_.spindleS;
     if (obs_) {
         obs_->onMCode(state == 0 ? 5 : (state == 1 ? 3 : 4));
         obs_->onSpindle(spindleRpm(nullptr), state);
@@ -677,6 +693,7 @@ void Machine::spindleManual(int state) {
 
 void Machine::coolantManual(bool on) {
     coolant_ = on;
+    modal_.coolant = on;
     if (obs_) { obs_->onMCode(on ? 8 : 9); obs_->onCoolant(on); }
 }
 

@@ -317,3 +317,28 @@ TEST_F(Fixture, MillingMachineRuns) {
     EXPECT_NEAR(30, m->positions().absolute.x, 1e-9);
     EXPECT_NEAR(40, m->positions().absolute.y, 1e-9);
 }
+
+// G50 and the tool offset of one run stay in force for the next (MDI) run; the relative
+// position follows the machine, not the coordinate changes.
+TEST_F(Fixture, CoordinateSystemCarriesOverRuns) {
+    prov.tools[2].geomX = 4;
+    prov.tools[2].geomZ = 5;
+    load("G50 X0 Z0\nT0202\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    Positions p = m->positions();
+    EXPECT_NEAR(-4, p.absolute.x, 1e-9);     // tool 2 offset X4 Z5 applied after G50
+    EXPECT_NEAR(-5, p.absolute.z, 1e-9);
+    EXPECT_NEAR(100, p.relative.x, 1e-9);
+    Alarm a = m->analyse("O0000", "G00 X10 Z-1\n", true);
+    ASSERT_FALSE(bool(a)) << a.describe();
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    p = m->positions();
+    EXPECT_NEAR(10, p.absolute.x, 1e-9);
+    EXPECT_NEAR(-1, p.absolute.z, 1e-9);
+    EXPECT_NEAR(114, p.machine.x, 1e-9);
+    EXPECT_NEAR(54, p.machine.z, 1e-9);
+    m->setRelativeOrigin(2, 0);
+    EXPECT_NEAR(0, m->positions().relative.z, 1e-9);
+}

@@ -119,6 +119,8 @@ struct InterpOptions {
     Vec3 startMachine;          // machine position at the start
     ModalState startModal;      // modal state carried in (MDI keeps the machine's modal state)
     bool keepModal = false;     // use startModal instead of the power-on state
+    bool keepOffset = false;    // start with startOffset (machine - work) as the total offset, so a
+    Vec3 startOffset;           // coordinate system set by G50 in an earlier run stays in force
 };
 
 // Parses and interprets a whole program (subprograms through providers). Never throws.

@@ -127,6 +127,7 @@ private:
     bool moveTo(const Vec3& work, bool rapid, bool& stopped);
     bool checkLimits(const Vec3& from, Vec3& to);
     void raise(int code, int line = -1);
+    void raise(const Alarm& a);
     void emitPositions(bool force);
     void setState(RunState s);
     void endProgram(int m);
