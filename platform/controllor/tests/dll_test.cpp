@@ -259,10 +259,28 @@ TEST_F(Core, MachineKindIsByte65) {
   EXPECT_EQ(p[65], 1);
   conTestSetMachineKind(0);
   EXPECT_EQ(reinterpret_cast<const unsigned char*>(conGetMachineParams())[65], 0);
+  // Following the catalogue: a machine with a vertical assembly (type 2) mills.
+  WriteBytes(dir_ + L"\\machines.json",
+             "{\"machine0\": {\"station\": 4, \"xmin\": 0, \"xmax\": 200, \"zmin\": -600, \"zmax\": 0,\n"
+             "  \"ComponentType_R\": {\"type\": 3, \"parts\": [\"turret\"]}},\n"
+             " \"machine1\": {\"file_name\": \"\\\\mill.x\", \"station\": 10, \"tool_orientation\": {\"X\": -90},\n"
+             "  \"ComponentType_V\": {\"type\": 2, \"parts\": [\"spindle_head\"]}}}");
   conTestSetMachineKind(-1);
-  conIniWriteInt(L"MACHINE", L"kind", 1);
+  conIniWriteInt(L"MACHINE", L"index", 1);
   conSwitchMachine();
   EXPECT_EQ(conGetMachineParams()->machineKind, 1);
+  EXPECT_EQ(conGetTurretStationCount(), 10);
+  conIniWriteInt(L"MACHINE", L"index", 0);
+  conSwitchMachine();
+  EXPECT_EQ(conGetMachineParams()->machineKind, 0);
+  EXPECT_EQ(conGetTurretStationCount(), 4);
+  EXPECT_EQ(conGetMachineParams()->xTravel, 200.0);
+  // A broken catalogue or an index it does not hold: a lathe with the built-in ranges.
+  WriteBytes(dir_ + L"\\machines.json", "{\"machine0\": {\"station\": [");
+  conSwitchMachine();
+  EXPECT_EQ(conGetMachineParams()->machineKind, 0);
+  EXPECT_EQ(conGetTurretStationCount(), 8);
+  conTestSetMachineKind(0);
 }
 
 TEST_F(Core, OperatorStateSequences) {

@@ -25,11 +25,14 @@ public:
         m_ = opt_.keepModal ? opt_.startModal : powerOnModal(cfg_.kind);
         Vec3 startM = user(opt_.startMachine);
         workOff_ = user(prov_.workOffset(m_.workOffset - 54));
-        if (m_.toolOffset > 0) {
+        if (lathe_ && m_.toolOffset > 0) {
             ToolInfo t;
             if (prov_.toolOffset(m_.toolOffset, t)) toolOff_ = toolVec(t);
+        } else if (!lathe_ && m_.lengthComp == 43) {
+            ToolInfo t;
+            if (prov_.toolOffset(m_.lengthOffset, t)) toolOff_ = {0, 0, t.length};
         }
-        if (opt_.keepOffset) shift_ = user(opt_.startOffset) - workOff_ - toolOff_;
+        shift_ = user(opt_.startShift);
         pos_ = startM - offset();
         out_.programs.push_back(parseProgram(name, text));
         out_.commands.reserve(std::min(cfg_.maxCommands, out_.programs[0].blocks.size() + 64));
@@ -265,6 +268,7 @@ private:
                 ToolInfo t;
                 if (ival(h) < 0 || !prov_.toolOffset(ival(h), t)) fail(ALM_ILLEGAL_OFFSET_NUMBER);
                 toolOff_ = {0, 0, t.length};
+                m_.lengthOffset = ival(h);
             } else {
                 toolOff_ = {};
             }
@@ -800,7 +804,7 @@ ModalState powerOnModal(MachineKind kind) {
 bool ModalState::operator==(const ModalState& o) const {
     return motion == o.motion && plane == o.plane && units == o.units && absolute == o.absolute &&
            feedMode == o.feedMode && css == o.css && comp == o.comp && workOffset == o.workOffset &&
-           lengthComp == o.lengthComp && returnLevel == o.returnLevel && feed == o.feed &&
+           lengthComp == o.lengthComp && lengthOffset == o.lengthOffset && returnLevel == o.returnLevel && feed == o.feed &&
            spindleS == o.spindleS && spindleLimit == o.spindleLimit && spindleDir == o.spindleDir &&
            coolant == o.coolant && tool == o.tool && toolOffset == o.toolOffset && lastM == o.lastM;
 }

@@ -53,8 +53,9 @@ Alarm Machine::analyse(const std::string& name, const std::string& text, bool md
     opt.startMachine = user(mach_ + lockDelta_);
     opt.startModal = modal_;
     opt.keepModal = true;
-    opt.keepOffset = true;
-    opt.startOffset = user(offset_);
+    opt.startShift = user(shift_);
+    refreshOffsets();
+    in_ = Interpretation{};
     in_ = interpret(cfg_, prov_, name, text, opt);
     idx_ = 0;
     cmdActive_ = false;
@@ -155,6 +156,24 @@ void Machine::setRelativeOrigin(int axis, double relValue) {
     Vec3 vm = mach_ + lockDelta_;
     double v = lathe_ && axis == 0 ? relValue / 2 : relValue;
     relOrigin_[axis] = vm[axis] - v;
+    emitPositions(true);
+}
+
+Vec3 Machine::offsetsOf(const ModalState& md) const {
+    Vec3 o = internal(prov_.workOffset(md.workOffset - 54));
+    if (lathe_ && md.toolOffset > 0) {
+        ToolInfo t;
+        if (prov_.toolOffset(md.toolOffset, t)) o = o + Vec3{(t.geomX + t.wearX) / 2, t.geomY, t.geomZ + t.wearZ};
+    } else if (!lathe_ && md.lengthComp == 43) {
+        ToolInfo t;
+        if (prov_.toolOffset(md.lengthOffset, t)) o.z += t.length;
+    }
+    return o;
+}
+
+void Machine::refreshOffsets() {
+    if (state_ == RunState::Running || state_ == RunState::Hold) return;
+    offset_ = offsetsOf(modal_) + shift_;
     emitPositions(true);
 }
 
@@ -460,6 +479,7 @@ bool Machine::begin(size_t idx) {
         if (obs_) obs_->onTool(tool_, toolOffset_);
     } else if (c.kind == Cmd::OffsetChange) {
         offset_ = c.offset;
+        if (c.ival == 50) shift_ = c.offset - offsetsOf(in_.modalAfter(idx));
         if (lathe_ && c.ival2 != toolOffset_ && c.ival2 > 0) {
             toolOffset_ = c.ival2;
             toolInfo_ = ToolInfo{};

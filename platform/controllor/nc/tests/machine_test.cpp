@@ -342,3 +342,19 @@ TEST_F(Fixture, CoordinateSystemCarriesOverRuns) {
     m->setRelativeOrigin(2, 0);
     EXPECT_NEAR(0, m->positions().relative.z, 1e-9);
 }
+
+// An offset edited between runs takes effect; the G50 shift stays.
+TEST_F(Fixture, EditedOffsetTakesEffectNextRun) {
+    load("T0202\nG50 X0 Z0\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_NEAR(0, m->positions().absolute.z, 1e-9);
+    prov.tools[2].geomZ = 3;   // operator edits the offset
+    m->refreshOffsets();
+    EXPECT_NEAR(-3, m->positions().absolute.z, 1e-9);
+    ASSERT_FALSE(bool(m->analyse("O0000", "G00 W-1\n", true)));
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_NEAR(-4, m->positions().absolute.z, 1e-9);
+    EXPECT_NEAR(49, m->positions().machine.z, 1e-9);
+}

@@ -1,6 +1,7 @@
 #include "tables.h"
 
 #include <cmath>
+#include <cctype>
 #include <cstring>
 
 #include "ini.h"
@@ -209,6 +210,156 @@ bool ParseWorkpiece(const std::wstring& text, WorkpieceRecord& wp) {
   if (doc.Get(L"WORKPIECE", L"flag", v)) r.flag = static_cast<uint8_t>(ToIntLoose(v) & 0xFF);
   wp = r;
   return true;
+}
+
+}  // namespace con
+
+namespace con {
+
+namespace {
+// A small reader for the parts of the catalogue the core needs; any syntax error stops it.
+struct Json {
+  const std::string& s;
+  size_t i = 0;
+  int depth = 0;
+  explicit Json(const std::string& text) : s(text) {}
+  void Ws() { while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i; }
+  bool Str(std::string& out) {
+    Ws();
+    if (i >= s.size() || s[i] != '"') return false;
+    ++i;
+    out.clear();
+    while (i < s.size() && s[i] != '"') {
+      if (s[i] == '\\' && i + 1 < s.size()) ++i;
+      out.push_back(s[i++]);
+    }
+    if (i >= s.size()) return false;
+    ++i;
+    return true;
+  }
+  bool Num(double& v) {
+    Ws();
+    size_t b = i;
+    while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-' || s[i] == '+' || s[i] == '.' ||
+                            s[i] == 'e' || s[i] == 'E'))
+      ++i;
+    std::wstring w(s.begin() + b, s.begin() + i);
+    return i > b && ParseDouble(w, v);
+  }
+  // Skips one value; calls onType for every "type" member of a nested object.
+  template <typename F>
+  bool Skip(F&& onType) {
+    if (++depth > 64) return false;
+    Ws();
+    bool ok = true;
+    if (i >= s.size()) ok = false;
+    else if (s[i] == '{') {
+      ++i;
+      Ws();
+      if (i < s.size() && s[i] == '}') { ++i; --depth; return true; }
+      while (ok) {
+        std::string k;
+        if (!Str(k)) { ok = false; break; }
+        Ws();
+        if (i >= s.size() || s[i] != ':') { ok = false; break; }
+        ++i;
+        Ws();
+        if (k == "type" && i < s.size() && s[i] != '{' && s[i] != '[' && s[i] != '"') {
+          double v = 0;
+          if (!Num(v)) { ok = false; break; }
+          onType(v);
+        } else if (!Skip(onType)) {
+          ok = false;
+          break;
+        }
+        Ws();
+        if (i < s.size() && s[i] == ',') { ++i; continue; }
+        if (i < s.size() && s[i] == '}') { ++i; break; }
+        ok = false;
+      }
+    } else if (s[i] == '[') {
+      ++i;
+      Ws();
+      if (i < s.size() && s[i] == ']') { ++i; --depth; return true; }
+      while (ok) {
+        if (!Skip(onType)) { ok = false; break; }
+        Ws();
+        if (i < s.size() && s[i] == ',') { ++i; continue; }
+        if (i < s.size() && s[i] == ']') { ++i; break; }
+        ok = false;
+      }
+    } else if (s[i] == '"') {
+      std::string tmp;
+      ok = Str(tmp);
+    } else if (s.compare(i, 4, "true") == 0 || s.compare(i, 4, "null") == 0) {
+      i += 4;
+    } else if (s.compare(i, 5, "false") == 0) {
+      i += 5;
+    } else {
+      double v;
+      ok = Num(v);
+    }
+    --depth;
+    return ok;
+  }
+};
+}  // namespace
+
+bool ReadCatalogueMachine(const std::string& json, int index, CatalogueMachine& out) {
+  if (index < 0) return false;
+  Json j(json);
+  j.Ws();
+  if (j.i < json.size() && json.compare(j.i, 3, "\xEF\xBB\xBF") == 0) j.i += 3;
+  j.Ws();
+  if (j.i >= json.size() || json[j.i] != '{') return false;
+  ++j.i;
+  std::string want = "machine" + std::to_string(index);
+  auto ignore = [](double) {};
+  for (;;) {
+    std::string key;
+    if (!j.Str(key)) return false;
+    j.Ws();
+    if (j.i >= json.size() || json[j.i] != ':') return false;
+    ++j.i;
+    j.Ws();
+    if (key == want && j.i < json.size() && json[j.i] == '{') {
+      CatalogueMachine m;
+      ++j.i;
+      for (;;) {
+        std::string k;
+        if (!j.Str(k)) return false;
+        j.Ws();
+        if (j.i >= json.size() || json[j.i] != ':') return false;
+        ++j.i;
+        j.Ws();
+        static const char* const kRange[3][2] = {{"xmin", "xmax"}, {"ymin", "ymax"}, {"zmin", "zmax"}};
+        double* target = nullptr;
+        double kind = -1, station = -1;
+        if (k == "station") target = &station;
+        if (k == "kind") target = &kind;
+        for (int a = 0; a < 3; ++a)
+          for (int e = 0; e < 2; ++e)
+            if (k == kRange[a][e]) target = &m.range[a][e];
+        if (target && j.i < json.size() && json[j.i] != '{' && json[j.i] != '[' && json[j.i] != '"') {
+          if (!j.Num(*target)) return false;
+          if (target == &station && station >= 0 && station < 1000) m.stations = static_cast<int>(station);
+          if (target == &kind && kind == 1) m.mill = true;
+        } else if (!j.Skip([&m](double t) { if (t == 2) m.mill = true; })) {
+          return false;
+        }
+        j.Ws();
+        if (j.i < json.size() && json[j.i] == ',') { ++j.i; continue; }
+        if (j.i < json.size() && json[j.i] == '}') break;
+        return false;
+      }
+      out = m;
+      return true;
+    }
+    if (!j.Skip(ignore)) return false;
+    j.Ws();
+    if (j.i < json.size() && json[j.i] == ',') { ++j.i; continue; }
+    return false;
+  }
 }
 
 }  // namespace con

@@ -163,24 +163,48 @@ const wchar_t* KeepCharText(const std::wstring& text) {
 
 void ReadMachineKind() {
   Core& c = G();
-  int kind = c.kindOverride;
-  if (kind < 0) {
+  // The host's catalogue knows the current machine; without it loaded, config.ini says which.
+  int index = -1;
+  if (HMODULE rigdex = GetModuleHandleW(L"Rigdex.dll")) {
+    typedef int (*IndexFn)();
+    auto fn = reinterpret_cast<IndexFn>(reinterpret_cast<void*>(GetProcAddress(rigdex, "_Z20Rigdx_GetCurMacIndexv")));
+    if (fn) index = fn();
+  }
+  if (index < 0) {
     IniFile f(DataPath(L"config.ini"));
     f.Load();
     std::wstring v;
-    kind = f.doc().Get(L"MACHINE", L"kind", v) && ToIntLoose(v) == 1 ? 1 : 0;
+    index = f.doc().Get(L"MACHINE", L"index", v) ? ToIntLoose(v) : 0;
   }
+  CatalogueMachine m;
+  std::string json;
+  bool known = ReadFileBytes(DataPath(L"machines.json"), json, 8u << 20) && ReadCatalogueMachine(json, index, m);
+  int kind = c.kindOverride >= 0 ? c.kindOverride : (known && m.mill ? 1 : 0);
   ConMachineParams& p = c.params;
   p = ConMachineParams{};
   p.machineKind = static_cast<uint8_t>(kind == 1 ? 1 : 0);
-  if (kind == 1) {
-    p.xTravel = 600; p.yTravel = 400; p.zTravel = 500; p.axisCount = 3; p.stationCount = 12;
-  } else {
-    p.xTravel = 300; p.yTravel = 0; p.zTravel = 600; p.axisCount = 2; p.stationCount = 8;
+  double defaults[2][3][2] = {{{-300, 0}, {0, 0}, {-600, 0}}, {{-600, 0}, {-400, 0}, {-500, 0}}};
+  for (int a = 0; a < 3; ++a) {
+    bool fromCatalogue = known && m.range[a][1] > m.range[a][0];
+    c.limits[a][0] = fromCatalogue ? m.range[a][0] : defaults[kind == 1][a][0];
+    c.limits[a][1] = fromCatalogue ? m.range[a][1] : defaults[kind == 1][a][1];
   }
+  p.xTravel = c.limits[0][1] - c.limits[0][0];
+  p.yTravel = kind == 1 ? c.limits[1][1] - c.limits[1][0] : 0;
+  p.zTravel = c.limits[2][1] - c.limits[2][0];
+  p.axisCount = static_cast<uint8_t>(kind == 1 ? 3 : 2);
+  p.stationCount = known && m.stations > 0 ? m.stations : (kind == 1 ? 12 : 8);
   p.rapidFeed = 6000;
   p.jogFeed = 1200;
   p.maxSpindle = 4000;
+}
+
+double ClampAxis(int axis, double value, bool* clamped) {
+  Core& c = G();
+  double lo = c.limits[axis][0], hi = c.limits[axis][1];
+  double v = value < lo ? lo : value > hi ? hi : value;
+  if (clamped) *clamped = v != value;
+  return v;
 }
 
 void LoadLanguage() {
@@ -223,12 +247,6 @@ bool SaveMagazine() {
 
 // ---- Core thread: jog travel and reference return -----------------------------------------------------
 
-static double Limit(int axis) {
-  const ConMachineParams& p = G().params;
-  double t = axis == 0 ? p.xTravel : axis == 1 ? p.yTravel : p.zTravel;
-  return t > 0 ? t : 0;
-}
-
 static void Tick(double dt) {
   Core& c = G();
   bool moved = false;
@@ -236,11 +254,7 @@ static void Tick(double dt) {
     double feed = c.rapid ? c.params.rapidFeed * c.rapidRate : c.params.jogFeed * c.feedRate;
     double step = feed * dt / 60.0 * (c.jogDir ? -1.0 : 1.0);
     double before = c.mac[c.jogAxis];
-    double next = before + step;
-    double lim = Limit(c.jogAxis);
-    if (next > 0) next = 0;
-    if (next < -lim) next = -lim;
-    c.overTravel = next != before + step;
+    double next = ClampAxis(c.jogAxis, before + step, &c.overTravel);
     if (next != before) {
       c.mac[c.jogAxis] = next;
       moved = true;
@@ -250,9 +264,9 @@ static void Tick(double dt) {
     double step = c.params.rapidFeed * (c.rapidRate > 0.1 ? c.rapidRate : 0.1) * dt / 60.0;
     for (int a = 0; a < 3; ++a) {
       if (!(c.refAxisMask & (1 << a))) continue;
-      double d = -c.mac[a];
+      double d = ClampAxis(a, 0.0, nullptr) - c.mac[a];
       if (std::fabs(d) <= step) {
-        c.mac[a] = 0;
+        c.mac[a] = ClampAxis(a, 0.0, nullptr);
         c.refAxisMask &= ~(1 << a);
         c.refDone[a] = true;
         Post(WM_SYS_REF_LAMP, a, 1);

@@ -37,6 +37,7 @@ struct Core {
 
   // Machine and behaviour.
   ConMachineParams params{};
+  double limits[3][2] = {{-300, 0}, {0, 0}, {-600, 0}};  // machine travel per axis: min, max
   int kindOverride = -1;
   std::wstring systemFolder, codeRule, macroRule;
   int system = 0;
@@ -138,6 +139,7 @@ double RelPos(int axis);
 int AxisCount();
 bool IsMill();
 void ReadMachineKind();
+double ClampAxis(int axis, double value, bool* clamped);
 void LoadLanguage();
 void LoadOffsets();
 bool SaveOffsets();

@@ -35,12 +35,7 @@ void StopMotion() {
 void MoveBy(int axis, double delta) {
   Core& c = G();
   if (axis < 0 || axis > 2 || c.axisLock) return;
-  double lim = axis == 0 ? c.params.xTravel : axis == 1 ? c.params.yTravel : c.params.zTravel;
-  double next = c.mac[axis] + delta;
-  c.overTravel = next > 0 || next < -lim;
-  if (next > 0) next = 0;
-  if (next < -lim) next = -lim;
-  c.mac[axis] = next;
+  c.mac[axis] = ClampAxis(axis, c.mac[axis] + delta, &c.overTravel);
   PostPositions();
 }
 
@@ -331,11 +326,7 @@ void CONCALL conReturn2ProgRef(const int* axis) {
   for (int a = 0; a < 3; ++a) {
     if (*axis != -1 && *axis != a) continue;
     if (a == 1 && !IsMill()) continue;
-    double target = c.mac[a] - AbsPos(a);  // machine position of the work zero
-    double lim = a == 0 ? c.params.xTravel : a == 1 ? c.params.yTravel : c.params.zTravel;
-    if (target > 0) target = 0;
-    if (target < -lim) target = -lim;
-    c.mac[a] = target;
+    c.mac[a] = ClampAxis(a, c.mac[a] - AbsPos(a), nullptr);  // machine position of the work zero
   }
   PostPositions();
 }
@@ -346,8 +337,7 @@ void CONCALL conInitPos(void) {
   Core& c = G();
   StopMotion();
   for (int a = 0; a < 3; ++a) {
-    c.mac[a] = 0;
-    c.relOrigin[a] = 0;
+    c.mac[a] = ClampAxis(a, 0.0, nullptr);  // the reference point
     c.relOrigin[a] = AbsPos(a);
   }
   c.overTravel = false;

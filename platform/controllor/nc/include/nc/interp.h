@@ -88,6 +88,7 @@ struct ModalState {
     int comp = 40;            // 40/41/42
     int workOffset = 54;
     int lengthComp = 49;      // 43/49 (mill)
+    int lengthOffset = 0;     // H number under G43
     int returnLevel = 98;     // mill canned cycles
     double feed = 0;          // as programmed, mm/min or mm/rev
     double spindleS = 0;
@@ -119,8 +120,7 @@ struct InterpOptions {
     Vec3 startMachine;          // machine position at the start
     ModalState startModal;      // modal state carried in (MDI keeps the machine's modal state)
     bool keepModal = false;     // use startModal instead of the power-on state
-    bool keepOffset = false;    // start with startOffset (machine - work) as the total offset, so a
-    Vec3 startOffset;           // coordinate system set by G50 in an earlier run stays in force
+    Vec3 startShift;            // coordinate shift set by G50 in an earlier run (stays in force)
 };
 
 // Parses and interprets a whole program (subprograms through providers). Never throws.

@@ -99,6 +99,9 @@ public:
     Positions positions() const;
     void setRelativeOrigin(int axis, double relValue);   // relative := relValue on that axis
     void setMachinePosition(const Vec3& m);              // power-on / tests
+    // Re-reads the work and tool offsets in force from the providers (after the operator edited
+    // them); analyse() does it too.
+    void refreshOffsets();
 
     // Manual motion (not while a program runs): axis 0 X, 1 Y, 2 Z; dir +1/-1.
     bool jogStart(int axis, int dir, bool rapid);
@@ -135,6 +138,7 @@ private:
     Vec3 user(Vec3 v) const { if (lathe_) v.x *= 2; return v; }
     Vec3 internal(Vec3 v) const { if (lathe_) v.x /= 2; return v; }
     double spindleRpm(const Command* c) const;
+    Vec3 offsetsOf(const ModalState& md) const;
 
     MachineConfig cfg_;
     Providers& prov_;
@@ -150,6 +154,7 @@ private:
     Vec3 mach_;          // real machine position
     Vec3 lockDelta_;     // virtual - real while machine lock moved the display only
     Vec3 offset_;        // work -> machine
+    Vec3 shift_;         // G50 coordinate shift, part of offset_
     Vec3 relOrigin_;     // in work coordinates
     // execution
     size_t idx_ = 0;
