@@ -260,8 +260,10 @@ class CStringList : public CList<CString, const CString&> {
 // ---------------------------------------------------------------------------------------------
 // CMap: a chained hash table; a POSITION is an entry.
 
+// Hash of a CMap key; other key types add a specialisation, as in
+//   template <> inline UINT AFXAPI HashKey<const CPoint&>(const CPoint& p) { ... }
 template <class ARG_KEY>
-inline UINT HashKey(ARG_KEY key) {
+inline UINT AFXAPI HashKey(ARG_KEY key) {
   if constexpr (std::is_pointer_v<ARG_KEY>) {
     return (UINT)(((uintptr_t)key) >> 4);
   } else {
@@ -276,13 +278,13 @@ inline UINT AfxHashString(const wchar_t* s) {
   return h;
 }
 template <>
-inline UINT HashKey<const wchar_t*>(const wchar_t* key) { return AfxHashString(key); }
+inline UINT AFXAPI HashKey<const wchar_t*>(const wchar_t* key) { return AfxHashString(key); }
 template <>
-inline UINT HashKey<wchar_t*>(wchar_t* key) { return AfxHashString(key); }
+inline UINT AFXAPI HashKey<wchar_t*>(wchar_t* key) { return AfxHashString(key); }
 template <>
-inline UINT HashKey<const CString&>(const CString& key) { return AfxHashString(key); }
+inline UINT AFXAPI HashKey<const CString&>(const CString& key) { return AfxHashString(key); }
 template <>
-inline UINT HashKey<CString>(CString key) { return AfxHashString(key); }
+inline UINT AFXAPI HashKey<CString>(CString key) { return AfxHashString(key); }
 
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 class CMap : public CObject {

@@ -7,6 +7,23 @@
 #ifndef AFX_INLINE
 #define AFX_INLINE inline
 #endif
+// Calling-convention and export words that MFC-style declarations carry; this framework is a
+// static library with the default convention, so they expand to nothing.
+#ifndef AFXAPI
+#define AFXAPI
+#endif
+#ifndef AFX_CDECL
+#define AFX_CDECL
+#endif
+#ifndef AFX_EXT_CLASS
+#define AFX_EXT_CLASS
+#endif
+#ifndef AFX_STATIC
+#define AFX_STATIC static
+#endif
+#ifndef DEBUG_NEW
+#define DEBUG_NEW new
+#endif
 
 // Debug helpers. ASSERT and TRACE vanish in release builds; VERIFY always evaluates.
 #ifndef ASSERT

@@ -403,6 +403,11 @@ TEST(Exceptions, StackObjectIsNotDeleted) {
 // ---------------------------------------------------------------------------------------------
 // Collections
 
+template <>
+inline UINT AFXAPI HashKey<const CPoint&>(const CPoint& p) {
+  return (UINT)(p.x * 31 + p.y);
+}
+
 struct Cell {
   RECT rect;
   CString text;
@@ -550,6 +555,22 @@ TEST(Collections, MapLookupIterateRemove) {
   EXPECT_TRUE(byName.Lookup(L"beta", found));
   EXPECT_EQ(&b, found);
   EXPECT_FALSE(byName.Lookup(L"Beta", found));  // keys are case-sensitive
+  CMap<CString, const CString&, int, int> byKey;
+  byKey[CString(L"x")] = 1;
+  byKey.SetAt(CString(L"y"), 2);
+  int iv = 0;
+  EXPECT_TRUE(byKey.Lookup(CString(L"y"), iv));
+  EXPECT_EQ(2, iv);
+  CMapStringToString texts;
+  texts.SetAt(L"key", L"value");
+  CString sv;
+  EXPECT_TRUE(texts.Lookup(L"key", sv));
+  EXPECT_EQ(CString(L"value"), sv);
+  CMap<CPoint, const CPoint&, int, int> byPoint;  // a key type with its own HashKey
+  byPoint[CPoint(1, 2)] = 12;
+  EXPECT_TRUE(byPoint.Lookup(CPoint(1, 2), iv));
+  EXPECT_EQ(12, iv);
+  EXPECT_FALSE(byPoint.Lookup(CPoint(2, 1), iv));
   CMapWordToPtr byWord;
   byWord.SetAt(7, &a);
   EXPECT_TRUE(byWord.Lookup(7, found));
