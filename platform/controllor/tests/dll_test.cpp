@@ -577,6 +577,41 @@ TEST_F(Notify, JogHandwheelStepAndReferenceReturnMoveTheMachine) {
   EXPECT_EQ(mp, 0.0);
 }
 
+// Host callbacks run after the core released its lock: a callback that waits for another thread
+// which calls into the core (as the host's model mutex can make it) must not dead-lock.
+int g_coolantCalls = 0, g_lastCoolant = -1;
+bool g_otherThreadGotIn = false;
+DWORD WINAPI AskCore(void*) {
+  conIsWater();
+  return 0;
+}
+void CONCALL CoolantCb(int on) {
+  ++g_coolantCalls;
+  g_lastCoolant = on & 0xFF;
+  HANDLE t = CreateThread(nullptr, 0, AskCore, nullptr, 0, nullptr);
+  g_otherThreadGotIn = WaitForSingleObject(t, 2000) == WAIT_OBJECT_0;
+  CloseHandle(t);
+}
+uint8_t g_direction = 99;
+void CONCALL DirectionCb(const uint8_t* d) { g_direction = *d; }
+
+TEST_F(Notify, HostCallbacksRunOutsideTheCoresLock) {
+  conSetCallBackCoolant(CoolantCb);
+  conSetCallBackMSDirection(DirectionCb);
+  conOnPowerOnControllor(1);
+  EXPECT_TRUE(conWater());
+  EXPECT_EQ(g_coolantCalls, 1);
+  EXPECT_EQ(g_lastCoolant, 1);
+  EXPECT_TRUE(g_otherThreadGotIn);
+  conOnRotateMainSpindle(2);
+  EXPECT_EQ(g_direction, 2);
+  conOnPowerOnControllor(0);  // power off stops coolant and spindle
+  EXPECT_EQ(g_lastCoolant, 0);
+  EXPECT_EQ(g_direction, 0);
+  conSetCallBackCoolant(nullptr);
+  conSetCallBackMSDirection(nullptr);
+}
+
 // ---- Program store -----------------------------------------------------------------------------------
 
 TEST_F(Core, ProgramNamesAreCheckedByTheCore) {

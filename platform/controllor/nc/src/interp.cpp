@@ -36,6 +36,7 @@ public:
         pos_ = startM - offset();
         out_.programs.push_back(parseProgram(name, text));
         out_.commands.reserve(std::min(cfg_.maxCommands, out_.programs[0].blocks.size() + 64));
+        out_.modalIndex.reserve(out_.commands.capacity());
         if (out_.programs[0].alarm) {
             out_.alarm = out_.programs[0].alarm;
             return;
@@ -107,8 +108,12 @@ private:
         if (sink_) { sink_->push_back(c); return; }
         if (out_.commands.size() >= cfg_.maxCommands) fail(ALM_STEP_LIMIT);
         out_.commands.push_back(c);
-        if (out_.modals.empty() || out_.modals.back() != m_) out_.modals.push_back(m_);
-        out_.modalIndex.push_back(unsigned(out_.modals.size() - 1));
+        // programs cycle through few modal states: look a short way back before adding one
+        size_t n = out_.modals.size(), found = n;
+        for (size_t k = n; k > 0 && k + 16 > n; --k)
+            if (out_.modals[k - 1] == m_) { found = k - 1; break; }
+        if (found == n) out_.modals.push_back(m_);
+        out_.modalIndex.push_back(unsigned(found));
     }
     void move(Cmd k, Vec3 to, double feed = -1, const Vec3* center = nullptr) {
         Command c = base(k);

@@ -426,6 +426,9 @@ bool Machine::runInstant(const std::function<bool(size_t, size_t)>& progress) {
     sw_.dryRun = false;
     sw_.singleBlock = false;
     instant_ = true;
+    Observer* obs = obs_;
+    obs_ = nullptr;            // a preview tells nobody about its M codes, tools or parts
+    int parts = parts_;
     state_ = RunState::Idle;
     bool ok = cycleStart();
     while (ok && state_ == RunState::Running) {
@@ -437,7 +440,10 @@ bool Machine::runInstant(const std::function<bool(size_t, size_t)>& progress) {
     }
     instant_ = false;
     sw_ = saved;
+    parts_ = parts;
+    obs_ = obs;
     if (state_ == RunState::Hold) reset();
+    if (obs_ && state_ == RunState::Alarm) obs_->onAlarm(alarm_, true);
     emitPositions(true);
     return ok && report_.complete;
 }

@@ -303,7 +303,11 @@ TEST_F(Fixture, InstantRunAndTimeReport) {
     EXPECT_NE(std::string::npos, text.find("Tool T02 cutting 00:00:01.0"));
     EXPECT_NE(std::string::npos, text.find("Assumptions"));
     EXPECT_FALSE(m->toolPath().empty());
-    EXPECT_EQ(1, m->partCount());
+    EXPECT_EQ(0, m->partCount());
+    EXPECT_EQ(-1, rec.parts);
+    EXPECT_TRUE(rec.mcodes.empty());
+    ASSERT_FALSE(rec.positions.empty());
+    EXPECT_NEAR(50, rec.positions.back().absolute.x, 1e-9);   // X100 ... then T0202 offset X4: 100-4=96?
 }
 
 TEST_F(Fixture, MillingMachineRuns) {

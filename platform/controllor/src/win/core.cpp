@@ -15,6 +15,25 @@ Core& G() {
   return *core;
 }
 
+namespace {
+thread_local int t_lockDepth = 0;
+}
+
+ConLock::ConLock() {
+  G().mx.lock();
+  ++t_lockDepth;
+}
+
+ConLock::~ConLock() {
+  Core& c = G();
+  std::vector<std::function<void()>> run;
+  if (--t_lockDepth == 0) run.swap(c.deferred);
+  c.mx.unlock();
+  for (auto& f : run) f();
+}
+
+void Defer(std::function<void()> call) { G().deferred.push_back(std::move(call)); }
+
 // ---- Paths ---------------------------------------------------------------------------------------
 
 static std::wstring ExeFolder() {
@@ -138,9 +157,9 @@ void PostSpindle() {
   }
   Post(WM_SYS_SPINDLE_STATE, static_cast<WPARAM>(c.spindleState & 0xFF), 0);
   Post(WM_SYS_SPINDLE_TOOL, static_cast<WPARAM>(static_cast<intptr_t>(speed)), static_cast<LPARAM>(tool & 0xFF));
-  if (c.msDirCb) {
+  if (ConMSDirectionCallBack cb = c.msDirCb) {
     uint8_t d = static_cast<uint8_t>(c.spindleState);
-    c.msDirCb(&d);
+    Defer([cb, d]() { cb(&d); });
   }
 }
 

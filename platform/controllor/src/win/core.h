@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -107,6 +108,10 @@ struct Core {
   bool instantTrace = false;
   bool index32 = true;
 
+  // Host callbacks wait for the lock to be released: the host may hold its model mutex while it
+  // calls into the core, so the core never calls back while it holds its own lock.
+  std::vector<std::function<void()>> deferred;
+
   // Core thread.
   std::thread thread;
   std::condition_variable_any cv;
@@ -180,4 +185,16 @@ std::wstring JoinArgs(T v, R... rest) { return ArgText(v) + L", " + JoinArgs(res
 }  // namespace con
 
 #define CON_LOG(...) ::con::LogCall(__func__, ::con::JoinArgs(__VA_ARGS__))
-#define CON_LOCK std::lock_guard<std::recursive_mutex> conLock_(::con::G().mx)
+namespace con {
+// The core's lock; the outermost holder runs the deferred host callbacks after releasing it.
+class ConLock {
+ public:
+  ConLock();
+  ~ConLock();
+  ConLock(const ConLock&) = delete;
+  ConLock& operator=(const ConLock&) = delete;
+};
+void Defer(std::function<void()> call);  // with the lock held
+}  // namespace con
+
+#define CON_LOCK ::con::ConLock conLock_

@@ -65,7 +65,7 @@ void CONCALL conOnPowerOnControllor(int on) {
     StopMotion();
     EndRun();
     if (c.spindleState) { c.spindleState = 0; PostSpindle(); }
-    if (c.coolant) { c.coolant = false; Post(WM_SYS_M_CODE, 9, 0); if (c.coolantCb) c.coolantCb(0); }
+    if (c.coolant) { c.coolant = false; Post(WM_SYS_M_CODE, 9, 0); if (ConCoolantCallBack cb = c.coolantCb) Defer([cb]() { cb(0); }); }
     for (bool& r : c.refDone) r = false;
   } else {
     PostPositions();
@@ -84,7 +84,7 @@ bool CONCALL conEmergencyStop(void) {
     StopMotion();
     EndRun();
     if (c.spindleState) { c.spindleState = 0; PostSpindle(); }
-    if (c.coolant) { c.coolant = false; Post(WM_SYS_M_CODE, 9, 0); if (c.coolantCb) c.coolantCb(0); }
+    if (c.coolant) { c.coolant = false; Post(WM_SYS_M_CODE, 9, 0); if (ConCoolantCallBack cb = c.coolantCb) Defer([cb]() { cb(0); }); }
   }
   return c.estop;
 }
@@ -140,7 +140,7 @@ bool CONCALL conWater(void) {
   Core& c = G();
   c.coolant = !c.coolant;
   Post(WM_SYS_M_CODE, c.coolant ? 8 : 9, 0);
-  if (c.coolantCb) c.coolantCb(c.coolant ? 1 : 0);
+  if (ConCoolantCallBack cb = c.coolantCb) Defer([cb, on = c.coolant]() { cb(on ? 1 : 0); });
   return c.coolant;
 }
 bool CONCALL conIsWater(void) { CON_LOG(); return Read(G().coolant); }

@@ -80,7 +80,10 @@ public:
     void cycleStop();           // as feed hold, and the current block is abandoned at resume
     void reset();               // stop all, spindle and coolant off, clear alarms, rewind
     void advance(double seconds);
-    // Runs the loaded program to its end without real time (stops and single block ignored).
+    // Runs the loaded program to its end without real time at 100 % overrides (stops and single
+    // block ignored): the end state, report() and toolPath(). The observer hears only the final
+    // positions and an alarm; the part count does not change. The machine itself moves to the
+    // end state: use a second Machine for a preview that must leave the real one in place.
     // progress(done, total) may return false to stop early.
     bool runInstant(const std::function<bool(size_t, size_t)>& progress = {});
 
