@@ -17,6 +17,7 @@
 // GDI+ is started lazily, once per module (this library is linked into each module), under a
 // lock, on the first Load or Save; never from DllMain. It is never shut down: shutting it down at
 // process or DLL exit would run inside the loader lock, and the OS frees it with the process.
+// gdiplus.dll is pinned once started, so unloading a plug-in that started it is safe.
 #pragma once
 #include "afxstr.h"
 #include "afxtypes.h"

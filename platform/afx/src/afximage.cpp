@@ -22,6 +22,10 @@ bool EnsureGdiplus() {
     GdiplusStartupInput input;
     ULONG_PTR token = 0;
     started = GdiplusStartup(&token, &input, nullptr) == Ok;
+    // GDI+ keeps a thread of its own running. A plug-in that started it may be unloaded, taking
+    // the last reference to gdiplus.dll with it; pinning the DLL keeps that thread's code mapped.
+    HMODULE pinned = nullptr;
+    if (started) GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, L"gdiplus.dll", &pinned);
   }
   return started;
 }
