@@ -401,6 +401,14 @@ def handwheel():
     return parts
 
 
+def scaled(parts, k):
+    for p in parts:
+        if p.mesh is not None:
+            p.mesh = p.mesh.transformed(lambda q: (q[0] * k, q[1] * k, q[2] * k), lambda n: n)
+        p.pivot = tuple(c * k for c in p.pivot)
+    return parts
+
+
 def screw():
     parts = []
     m = cylinder("y", (0, 140, 0), 30, 24, seg=6)
@@ -441,7 +449,7 @@ def main():
     write_x(os.path.join(out, "models", "lathe_flat.x"), lathe_flat())
     write_x(os.path.join(out, "models", "lathe_slant.x"), lathe_slant())
     write_x(os.path.join(out, "models", "mill.x"), mill())
-    write_x(os.path.join(out, "models", "qvz.x"), handwheel(), root="Handwheel_Root")
+    write_x(os.path.join(out, "models", "qvz.x"), scaled(handwheel(), 0.75), root="Handwheel_Root")
     write_x(os.path.join(out, "models", "screw.x"), screw(), root="Screw_Root")
     write_x(os.path.join(out, "res", "clamp_3jaw.x"), clamp_3jaw(), root="Clamp_Root")
     write_x(os.path.join(out, "res", "clamp_4jaw.x"), clamp_4jaw(), root="Clamp_Root")

@@ -219,6 +219,9 @@ void CMachineModel::Render() {
     if ((UINT)w != m_d3dpp.BackBufferWidth || (UINT)h != m_d3dpp.BackBufferHeight) needReset = true;
   }
   if (needReset) {
+    // Only the window's own thread resets the device; a frame drawn from another thread (the
+    // controller's redraw) leaves it to the next frame of the loop.
+    if (m_hWnd && GetWindowThreadProcessId(m_hWnd, nullptr) != GetCurrentThreadId()) return;
     if (!m_bDeviceLost) LostDeviceScene();
     m_bDeviceLost = true;
     m_d3dpp.BackBufferWidth = (UINT)w;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -115,7 +116,15 @@ class TestModel : public CMachineModel {
     parts.emplace_back(hook, std::string(w.begin(), w.end()));
   }
   void FrameMoveScene(float) override { if (recordFrames) Note("FrameMoveScene"); }
-  void RenderScene() override { if (recordFrames) Note("RenderScene"); }
+  std::function<void()> onRenderScene;
+  std::function<bool(POINT, float&, bool&)> onHitTestHandwheel;
+  void RenderScene() override {
+    if (recordFrames) Note("RenderScene");
+    if (onRenderScene) onRenderScene();
+  }
+  bool HitTestHandwheel(POINT pt, float& d, bool& hit) override {
+    return onHitTestHandwheel ? onHitTestHandwheel(pt, d, hit) : CMachineModel::HitTestHandwheel(pt, d, hit);
+  }
   void Render2D() override { if (recordFrames) Note("Render2D"); }
   void ResizeScene(int w, int h) override {
     Note("ResizeScene");
@@ -225,6 +234,8 @@ class Scene : public ::testing::Test {
     std::lock_guard<std::mutex> g(model->lock);
     model->log.clear();
     model->parts.clear();
+    model->onRenderScene = nullptr;
+    model->onHitTestHandwheel = nullptr;
   }
   void TearDown() override {
     if (model) model->QuitEngine();
@@ -382,6 +393,85 @@ TEST_F(Scene, PickingAtAPartsProjectedCentreReportsItsFrameName) {
   D3DXFRAME_EXTENDED* frame = nullptr;
   if (model->PickAt(knob, &mesh, &frame)) {
     EXPECT_STRNE(frame->Name, "doorknob");
+  }
+}
+
+// The handwheel drawn and picked in its own sub-view the way the host does it: camera 1, a
+// viewport over the lower right 60 % of the scene, points mapped with SubViewToScreen.
+TEST_F(Scene, HandwheelSubViewDrawsAndPicksItsButtons) {
+  CMeshInfo* machine = Load(L"\\models\\lathe_flat.x");
+  ASSERT_NE(machine, nullptr);
+  CMeshInfo* wheel = model->InsertChildMesh(machine, Stage(L"\\models\\qvz.x").c_str(), L"wheelhandle", false, true);
+  ASSERT_NE(wheel, nullptr);
+  const int W = 640, H = 480;
+  D3DVIEWPORT9 vp;
+  vp.Width = (DWORD)(0.6 * W);
+  vp.Height = (DWORD)(0.6 * H);
+  vp.X = W - vp.Width;
+  vp.Y = H - vp.Height;
+  vp.MinZ = -0.888f;
+  vp.MaxZ = 0.112f;
+  _CAMERA* cam = model->GetCamera(1);
+  D3DXMATRIX id, ry, rx, rz, t, world;
+  D3DXMatrixIdentity(&id);
+  POINT at = {(LONG)vp.Width + (LONG)(0.4 * vp.Width), (LONG)vp.Height + (LONG)(0.15 * vp.Height)};
+  D3DXVECTOR3 q = ScreenToWorld(at, &vp, &cam->matProj, &cam->matView, &id, cam->vEye.z);
+  D3DXMatrixRotationY(&ry, -D3DX_PI / 2);
+  D3DXMatrixRotationX(&rx, D3DX_PI / 8);
+  D3DXMatrixRotationZ(&rz, D3DX_PI / 16);
+  D3DXMatrixTranslation(&t, q.x, q.y, q.z);
+  world = id * ry * rx * rz * t;
+  wheel->pMesh->FrameMove(0.0, &world, &cam->matProj, &cam->matView);
+  model->onRenderScene = [&] {
+    model->SelCamera(1);
+    model->m_pDevice->SetViewport(&vp);
+    wheel->pMesh->Render(false);
+  };
+  model->onHitTestHandwheel = [&](POINT pt, float& d, bool& hit) {
+    if (pt.x < (LONG)vp.X || pt.y < (LONG)vp.Y) return false;
+    POINT p = SubViewToScreen(pt, &vp, model->m_nSceneWidth, model->m_nSceneHeight);
+    model->DisplayFrameName(wheel->pFrameRoot, &cam->matView, &cam->matProj, D3DXVECTOR3((float)p.x, (float)p.y, 0), d,
+                            &wheel->pPickedFrame, hit);
+    return hit;
+  };
+  model->SetCaptureFrames(true);
+  ASSERT_TRUE(model->StartEngine());
+  ASSERT_TRUE(WaitFrames(3));
+  std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  model->SaveLastCaptureBmp((shots + L"\\handwheel.bmp").c_str());
+  int w, h;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(model->GetLastCapture(w, h, px));
+  int yellow = 0;
+  for (int y = (int)vp.Y; y < h; y++)
+    for (int x = (int)vp.X; x < w; x++) {
+      DWORD c = px[(size_t)y * w + x];
+      if (((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) > 110 && (c & 0xFF) < 90) yellow++;
+    }
+  EXPECT_GT(yellow, 500) << "the pendant body is not in its sub-view";
+  for (const char* name : {"cycstart", "feedhold", "wheel", "switch1"}) {
+    D3DXFRAME_EXTENDED* f = FindFrame(wheel->pFrameRoot, name);
+    ASSERT_NE(f, nullptr);
+    auto* mc = static_cast<D3DXMESHCONTAINER_EXTENDED*>(f->pMeshContainer);
+    D3DXVECTOR3 lo(FLT_MAX, FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX), c, s;
+    for (const auto& v : *mc->pPositions) {
+      D3DXVec3Minimize(&lo, &lo, &v);
+      D3DXVec3Maximize(&hi, &hi, &v);
+    }
+    c = (lo + hi) * 0.5f;
+    c.x = lo.x;  // the face looks to negative x
+    D3DXMATRIX fw = f->CombinedTransformationMatrix * world;
+    D3DXVec3Project(&s, &c, &vp, &cam->matProj, &cam->matView, &fw);
+    model->parts.clear();
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(lroundf(s.x), lroundf(s.y)));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(lroundf(s.x), lroundf(s.y)));
+    ASSERT_EQ(model->parts.size(), 2u) << name;
+    std::string got = model->parts[0].second;
+    if (std::string(name) == "switch1")  // the pointer lies on its knob; the host treats both alike
+      EXPECT_TRUE(got == "switch1" || got == "point1") << got;
+    else
+      EXPECT_EQ(got, name);
   }
 }
 
