@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+// <commdlg.h> maps FindText to FindTextW; the editor's search keeps its own name whatever was
+// included first (call the common dialog as FindTextW).
+#ifdef FindText
+#undef FindText
+#endif
+
 using PrgString = std::u16string;
 using PrgChar = char16_t;
 
