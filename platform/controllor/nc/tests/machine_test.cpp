@@ -307,7 +307,8 @@ TEST_F(Fixture, InstantRunAndTimeReport) {
     EXPECT_EQ(-1, rec.parts);
     EXPECT_TRUE(rec.mcodes.empty());
     ASSERT_FALSE(rec.positions.empty());
-    EXPECT_NEAR(50, rec.positions.back().absolute.x, 1e-9);   // X100 ... then T0202 offset X4: 100-4=96?
+    EXPECT_NEAR(100, rec.positions.back().absolute.x, 1e-9);
+    EXPECT_NEAR(-103, rec.positions.back().absolute.z, 1e-9);
 }
 
 TEST_F(Fixture, MillingMachineRuns) {
