@@ -153,6 +153,7 @@ bool CONCALL conSysWriteFile(const wchar_t* target, int flag) {
   Core& c = G();
   if (!target || !*target) return false;
   if (flag == 1) {  // export
+    if (c.current.empty()) return false;  // nothing is open
     std::wstring t = target;
     return WriteFileAtomic(t, ToUtf8(JoinLines(c.current) + L"\r\n"));
   }
