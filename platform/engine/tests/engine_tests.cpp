@@ -117,6 +117,7 @@ class TestModel : public CMachineModel {
   }
   void FrameMoveScene(float) override { if (recordFrames) Note("FrameMoveScene"); }
   std::function<void()> onRenderScene;
+  std::function<void()> onRender2D;
   std::function<bool(POINT, float&, bool&)> onHitTestHandwheel;
   void RenderScene() override {
     if (recordFrames) Note("RenderScene");
@@ -125,7 +126,10 @@ class TestModel : public CMachineModel {
   bool HitTestHandwheel(POINT pt, float& d, bool& hit) override {
     return onHitTestHandwheel ? onHitTestHandwheel(pt, d, hit) : CMachineModel::HitTestHandwheel(pt, d, hit);
   }
-  void Render2D() override { if (recordFrames) Note("Render2D"); }
+  void Render2D() override {
+    if (recordFrames) Note("Render2D");
+    if (onRender2D) onRender2D();
+  }
   void ResizeScene(int w, int h) override {
     Note("ResizeScene");
     resizeW = w;
@@ -235,6 +239,9 @@ class Scene : public ::testing::Test {
     model->log.clear();
     model->parts.clear();
     model->onRenderScene = nullptr;
+    model->onRender2D = nullptr;
+    model->ShowShadowVolume(false);
+    model->CancelCoord();
     model->onHitTestHandwheel = nullptr;
   }
   void TearDown() override {
@@ -473,6 +480,54 @@ TEST_F(Scene, HandwheelSubViewDrawsAndPicksItsButtons) {
     else
       EXPECT_EQ(got, name);
   }
+}
+
+// Text, shadow, axes and particles together, as the host's hooks draw them; kept as a screenshot.
+TEST_F(Scene, TextsShadowAxesAndParticlesDraw) {
+  ASSERT_NE(Load(L"\\models\\lathe_flat.x"), nullptr);
+  bool fx = model->InitializeEffect(Stage(L"\\effect\\shadowvolume.fx").c_str());
+  printf("shadow effect %s\n", fx ? "loaded" : "not loaded: fixed-function shadow");
+  EXPECT_FALSE(model->InitializeEffect(L"Z:\\nowhere\\shadowvolume.fx"));
+  fx = model->InitializeEffect(Stage(L"\\effect\\shadowvolume.fx").c_str());
+  model->CreateCoord("Z", "Y", "X");
+  CMachineTexts text;
+  ASSERT_TRUE(text.Create(model->m_pDevice, L"Arial", 25, true, 250, 45));
+  text.m_bShadowText = 0;
+  D3DXVECTOR3 lo(-FLT_MAX, -FLT_MAX, -FLT_MAX), hi(FLT_MAX, FLT_MAX, FLT_MAX);
+  PSystem coolant(model->m_pDevice, hwnd, Stage(L"\\coolant\\sprinkler.fx").c_str(), L"SprinklerTech",
+                  Stage(L"\\coolant\\bolt.dds").c_str(), D3DXVECTOR3(0, 0, 0), lo, hi, 200, 0.03f);
+  coolant.setWorldMtx(model->GetObjectCoord(L"coolantmouth"));
+  coolant.Start();
+  model->onRenderScene = [&] {
+    coolant.mWorld = *coolant.m_pAttach * *model->GetMeshMatrix(0, 0);
+    coolant.update(0.05f);
+    _CAMERA* c = model->GetCamera(0);
+    coolant.draw(c->matView, c->matProj, c->vEye);
+  };
+  RECT box = {195, 10, 445, 55};
+  model->onRender2D = [&] { text.DrawText(L"OVER TRAVEL", box, 0, 0xFFFF0000); };
+  model->SetCaptureFrames(true);
+  ASSERT_TRUE(model->StartEngine());
+  ASSERT_TRUE(WaitFrames(3));
+  int w, h;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(model->GetLastCapture(w, h, px));
+  int red = 0;
+  for (int y = box.top; y < box.bottom; y++)
+    for (int x = box.left; x < box.right; x++) {
+      DWORD c = px[(size_t)y * w + x];
+      if (((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) < 80) red++;
+    }
+  EXPECT_GT(red, 100) << "the text did not show";
+  double without = Coverage();
+  model->ShowShadowVolume(true);
+  ASSERT_TRUE(WaitFrames(3));
+  EXPECT_GT(Coverage(), without) << "the shadow should darken floor around the machine";
+  EXPECT_GT(coolant.LiveCount(), 0);
+  std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  model->SaveLastCaptureBmp((shots + L"\\extras.bmp").c_str());
+  model->QuitEngine();
 }
 
 TEST_F(Scene, FrameLoopCallsTheHooksInOrderAndStopsOnQuit) {
