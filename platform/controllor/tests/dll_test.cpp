@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -610,6 +611,49 @@ TEST_F(Notify, HostCallbacksRunOutsideTheCoresLock) {
   EXPECT_EQ(g_direction, 0);
   conSetCallBackCoolant(nullptr);
   conSetCallBackMSDirection(nullptr);
+}
+
+// The host's serial thread and the user-interface thread call the core at the same time.
+DWORD WINAPI Hammer(void* arg) {
+  int k = static_cast<int>(reinterpret_cast<intptr_t>(arg));
+  for (int i = 0; i < 300; ++i) {
+    conOnSelAxis(i % 2 ? 0.7853982f : -0.7853982f);
+    conOnSelIncRate(0.0f);
+    conOnJogAxisByHnd(k % 2 ? 0.06283186f : -0.06283186f);
+    double r = 0.5 + (i % 10) * 0.1;
+    conSetFeedrate(&r);
+    conIsPowerOn();
+    conSysLoadLanString(L"APP_TITLE");
+    if (i % 50 == 0) conTestSetMachinePos(2, -10.0 - k);
+  }
+  return 0;
+}
+
+TEST_F(Notify, ConcurrentCallersKeepTheStateConsistent) {
+  conOnPowerOnControllor(1);
+  conSysModeSelect(7);
+  conTestSetMachinePos(0, -50);
+  HANDLE t[4];
+  for (int k = 0; k < 4; ++k) t[k] = CreateThread(nullptr, 0, Hammer, reinterpret_cast<void*>(static_cast<intptr_t>(k)), 0, nullptr);
+  for (int i = 0; i < 200; ++i) {
+    conGetFeedRate();
+    testsupport::PumpMessages(100);
+  }
+  WaitForMultipleObjects(4, t, TRUE, 20000);
+  for (HANDLE h : t) CloseHandle(h);
+  testsupport::PumpFor(100);
+  // Two threads turned +1 and two -1 detent per call at x10 on X or Z: X ends where it began.
+  double x = conTestGetMachinePos(0);
+  EXPECT_GE(x, -50.0 - 600 * 0.01 - 1e-9);
+  EXPECT_LE(x, -50.0 + 600 * 0.01 + 1e-9);
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+  DWORD tid = 0;
+  wchar_t name[64];
+  int n = conTestLogCount();
+  std::set<DWORD> threads;
+  for (int i = 0; i < n; ++i)
+    if (conTestLogEntry(i, name, 64, nullptr, 0, &tid)) threads.insert(tid);
+  EXPECT_GE(threads.size(), 5u);  // the log knows who called
 }
 
 // ---- Program store -----------------------------------------------------------------------------------

@@ -305,7 +305,12 @@ bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped) {
         if (!checkLimits(from, to)) stopped = true;
         target = to + lockDelta_ - offset_;
         if (stock_) {
-            double f = stock_->sweep(curWork, target, rapid, toolInfo_);
+            ToolInfo ti = toolInfo_;
+            if (state_ == RunState::Running && cmdActive_ && idx_ < in_.commands.size() && !rapid) {
+                int comp = in_.modalAfter(idx_).comp;
+                ti.compSide = comp == 41 || comp == 42 ? comp : 0;
+            }
+            double f = stock_->sweep(curWork, target, rapid, ti);
             if (f < 1) {
                 target = curWork + (target - curWork) * f;
                 to = target + offset_ - lockDelta_;

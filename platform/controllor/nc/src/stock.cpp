@@ -53,8 +53,16 @@ double LatheStock::sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInf
     if (outer_.empty()) return 1;
     bool internal = tool.internal || tool.tip == 1 || tool.tip == 2;
     double rn = std::max(0.0, tool.noseRadius);
-    double cr = internal ? -rn : rn;  // nose centre relative to the imaginary tip
     double len = std::hypot(b.x - a.x, b.z - a.z);
+    // nose centre relative to the programmed point: beside the path under nose-radius
+    // compensation, else from the imaginary tip
+    double offR = internal ? -rn : rn, offZ = rn;
+    if ((tool.compSide == 41 || tool.compSide == 42) && len > 1e-12) {
+        double dz = (b.z - a.z) / len, dr = (b.x - a.x) / len;
+        double side = tool.compSide == 41 ? 1 : -1;   // left of travel seen with Z right, X up
+        offZ = -dr * rn * side;
+        offR = dz * rn * side;
+    }
     long n = std::max(1L, long(std::ceil(len / (step_ * 0.5))));
     n = std::min(n, kMaxPieces);
     bool changed = false;
@@ -94,7 +102,7 @@ double LatheStock::sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInf
                 }
             }
         } else {
-            double cx = p.x + cr, cz = p.z + rn;
+            double cx = p.x + offR, cz = p.z + offZ;
             idxRange(cz - rn, cz + rn, i0, i1);
             for (long i = i0; i <= i1; ++i) {
                 double zi = zFace_ - double(i) * step_;

@@ -137,3 +137,21 @@ TEST(MillStockModel, PocketDepthAndRapidCollision) {
     m.runInstant();
     EXPECT_EQ(ALM_RAPID_COLLISION, m.alarm().code);
 }
+
+// Under G42 the nose circle runs tangent to the programmed taper, so the taper is cut true;
+// without compensation the imaginary tip leaves the known taper error.
+TEST(LatheStockModel, NoseCompensationCutsTheProgrammedTaper) {
+    for (bool comp : {true, false}) {
+        SCOPED_TRACE(comp ? "G42" : "G40");
+        StockRun r(0.8);
+        std::string prog = std::string("T0101 S500 M03\nG00 X40 Z2\n") + (comp ? "G42 " : "") +
+                           "G01 Z0 F0.2\nX50 Z-20\nZ-30\nG40 G00 X70\nM30";
+        ASSERT_FALSE(bool(r.m.analyse("O0001", prog)));
+        ASSERT_TRUE(r.m.runInstant());
+        double worst = 0;
+        for (double z = -3; z >= -17; z -= 0.5)
+            worst = std::max(worst, std::fabs(r.stock.outerAt(z) - (20 + 5 * (-z) / 20)));
+        if (comp) EXPECT_LT(worst, 0.01);
+        else EXPECT_GT(worst, 0.05);
+    }
+}

@@ -4,7 +4,8 @@
 //   Lathe (MachineKind::Lathe, plane G18, X in DIAMETER, U/W incremental X/Z, U in diameter):
 //     G00 G01 G02 G03 (R or I/K, I/K incremental from the start, I as radius), G04 (X/U seconds,
 //     P milliseconds), G18, G20/G21, G28 (via the given point to the reference position),
-//     G32 (F = lead), G40/G41/G42 (modal only: no nose-radius path compensation), G50 (X/Z set
+//     G32 (F = lead), G40/G41/G42 (the path stays the programmed one; the material model puts
+//     the nose circle tangent to it, as a compensated path would cut), G50 (X/Z set
 //     the coordinate system at the current point; S clamps the spindle under G96), G54-G59,
 //     G70 P Q, G71 U R / P Q U W F (type I rough turning and boring), G72 W R / P Q U W F,
 //     G73 U W R / P Q U W F, G76 P(mmrraa) Q R / X Z R P Q F, G90 / G92 / G94 (turning, thread,
@@ -16,9 +17,14 @@
 //   M00 M01 M02 M03 M04 M05 M06 (mill tool change) M08 M09 M30 M98 (P program, L count or the
 //   FANUC "P" form with count before a 4-digit number) M99. S, F, T ("T0101": tool 01 with
 //   offset 01; "T0100" cancels the offset; on a mill T preselects and M06 changes).
-// Left out: macros and variables, G10, polar/cylindrical interpolation, nose-radius and cutter
-//   radius path compensation (G40-G42 are accepted and shown), G71/G72 type II pockets,
-//   chamfering in thread cycles, multiple M codes in one block, G65/G66, polar coordinates.
+// Left out: macros and variables, G10, polar/cylindrical interpolation, the offset tool path of
+//   nose-radius and cutter-radius compensation (positions show the programmed path; milling
+//   G41/G42 do not change what is cut), G71/G72 type II pockets (alarm), chamfering in thread
+//   cycles, multiple M codes in one block, G65/G66, G92 coordinate setting on mills, G80-G89
+//   other than G81/G83, inverse-time feed.
+// Numbers: "X10" and "X10." both mean 10 mm (or inch under G20); the dwell P and the G76 P/Q
+//   depths without a decimal point are milliseconds / micrometres. G76 P: mmrraa (finishing
+//   passes, chamfer ignored, tool angle for the flank infeed).
 // Program flow: blocks run top to bottom; M99 in a subprogram returns to the caller; M99 in the
 // main program, M02 and M30 end the run. Every run has a step budget (MachineConfig::stepBudget
 // blocks); an endless subprogram loop stops with ALM_STEP_LIMIT.
@@ -64,6 +70,8 @@ struct ToolInfo {
     bool drill = false;          // removes material from the axis up to diameter/2
     double diameter = 0;         // drills and milling cutters
     double length = 0;           // milling: length offset (H)
+    int compSide = 0;            // set by the executor per move: 41/42 nose on the left/right of
+                                 // the programmed path (the path is then the finished contour)
 };
 
 // What the core asks of its owner. All may be called on any thread the owner runs the core on.
