@@ -8,6 +8,13 @@
 //   replaces them with a newer text of the same kind.
 // - Where a caller passes "by pointer", the pointer is read during the call only; null reads as 0.
 // - Operator state is kept by the core and read back exactly as it was set.
+// - Any thread may call any function (the host's serial thread does); the core serialises them.
+//   The core's own thread moves the axes for jog and reference return. Host callbacks are called
+//   after the core has released its lock, so a callback may wait for the model mutex.
+// - Files of the core under the program folder: language\strings_<code>.ini, programs\O####.cnc
+//   with programs\programs.lst, ncdata\offsets.ini, ncdata\workcoord.ini, ncdata\<tool ini>,
+//   contact.ini; config.ini and machines.json are read (the machine kind follows the current
+//   machine of the catalogue).
 #pragma once
 #include <windows.h>
 #include <d3d9types.h>
