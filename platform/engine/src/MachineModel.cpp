@@ -238,9 +238,9 @@ void CMachineModel::Render() {
     m_Cameras.SetAspect(w, h);
     ResizeScene(w, h);
   }
-  if (m_bDeviceLost) {  // lost earlier and now usable again without a reset
+  if (m_bDeviceLost) {  // lost earlier and usable again without a reset: managed objects survived
     m_bDeviceLost = false;
-    ResetDeviceScene();
+    RestoreDeviceObjects();
   }
 
   UpdateMeshMatrices();
