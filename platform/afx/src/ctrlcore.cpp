@@ -50,7 +50,10 @@ CMenu::~CMenu() {
   m_hMenu = nullptr;
 }
 
-HMENU CMenu::AfxSafeHmenu(const CMenu* p) { return p ? p->m_hMenu : nullptr; }
+HMENU CMenu::AfxSafeHmenu(const CMenu* p) {
+  p = AfxLaunderThis(p);
+  return p ? p->m_hMenu : nullptr;
+}
 
 BOOL CMenu::Attach(HMENU hMenu) {
   if (!hMenu || m_hMenu) return FALSE;

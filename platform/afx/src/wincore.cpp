@@ -246,7 +246,11 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
 
 // ---- handle maps ------------------------------------------------------------------------------
 
-HWND CWnd::AfxSafeHwnd(const CWnd* p) { return p ? p->m_hWnd : nullptr; }
+HWND CWnd::AfxSafeHwnd(const CWnd* p) {
+  // Reached through "this" of a possibly null pointer: hide the pointer's origin from the optimiser.
+  p = AfxLaunderThis(p);
+  return p ? p->m_hWnd : nullptr;
+}
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
   if (!hWnd) return nullptr;
