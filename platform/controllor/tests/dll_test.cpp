@@ -236,6 +236,22 @@ TEST_F(Core, ConfigReadsDefaultsAndWritesThrough) {
   EXPECT_STREQ(prof, L"VantorV70B.dll");
 }
 
+TEST_F(Core, ContactFieldsAndHelp) {
+  wchar_t f[6][1024];
+  for (auto& b : f) wcscpy(b, L"junk");
+  conSysReadContact(f[0], f[1], f[2], f[3], f[4], f[5]);  // no file: all empty
+  for (auto& b : f) EXPECT_STREQ(b, L"");
+  std::string longValue(3000, 'u');
+  WriteBytes(dir_ + L"\\contact.ini", "[CONTACT]\r\nfield1=Maker\r\nfield2=https://x.example\r\nfield6=" + longValue + "\r\n");
+  conSysReadContact(f[0], f[1], f[2], f[3], f[4], f[5]);
+  EXPECT_STREQ(f[0], L"Maker");
+  EXPECT_STREQ(f[1], L"https://x.example");
+  EXPECT_STREQ(f[2], L"");
+  EXPECT_EQ(wcslen(f[5]), 1023u);  // cut to the buffer
+  conSysOpenHelp();  // no help file: nothing opens
+  EXPECT_EQ(conTestCountCalls(L"conSysOpenHelp"), 1);
+}
+
 TEST_F(Core, BrokenConfigReadsAsDefaultsAndIsKeptAside) {
   std::string garbage("\x7f\x00\xff\xfe\x01[MODEL]\nshowbody=1\n\x00\x00", 26);
   WriteBytes(dir_ + L"\\config.ini", garbage);

@@ -55,6 +55,10 @@ Alarm Machine::analyse(const std::string& name, const std::string& text, bool md
     opt.keepModal = true;
     opt.startShift = user(shift_);
     refreshOffsets();
+    analysedAt_ = mach_ + lockDelta_;
+    analysedModal_ = modal_;
+    analysedOffset_ = offset_;
+    text_ = text;
     in_ = Interpretation{};
     in_ = interpret(cfg_, prov_, name, text, opt);
     idx_ = 0;
@@ -77,7 +81,16 @@ bool Machine::cycleStart() {
         setState(RunState::Running);
         return true;
     }
-    if (state_ != RunState::Idle || !loaded_ || in_.commands.empty() || manualMoving()) return false;
+    if (state_ != RunState::Idle || !loaded_ || manualMoving()) return false;
+    if (!instant_) {
+        // the machine moved or the modal state changed since the analysis: plan again from here
+        Vec3 d = (mach_ + lockDelta_) - analysedAt_;
+        if (d.norm() > 1e-9 || !(modal_ == analysedModal_) || !(offset_ == analysedOffset_)) {
+            std::string name = in_.programs[0].name, text = text_;
+            if (analyse(name, text)) return false;
+        }
+    }
+    if (in_.commands.empty()) return false;
     idx_ = 0;
     cmdActive_ = false;
     lastSeq_ = -1;
@@ -619,7 +632,7 @@ void Machine::advance(double dt) {
 
 bool Machine::jogStart(int axis, int dir, bool rapid) {
     if (axis < 0 || axis > 2 || (dir != 1 && dir != -1)) return false;
-    if (state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Alarm) return false;
+    if (state_ != RunState::Idle) return false;
     if (!lathe_ || axis != 1) {
         jogDir_[axis] = dir;
         jogRapid_[axis] = rapid;
@@ -639,7 +652,7 @@ void Machine::jogStop(int axis) {
 
 bool Machine::stepMove(int axis, int dir, double increment) {
     if (axis < 0 || axis > 2 || (lathe_ && axis == 1) || increment <= 0) return false;
-    if (state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Alarm) return false;
+    if (state_ != RunState::Idle) return false;
     double inc = lathe_ && axis == 0 ? increment / 2 : increment;
     double base = hasTarget_[axis] ? target_[axis] : (mach_ + lockDelta_)[axis];
     target_[axis] = base + dir * inc;
@@ -651,7 +664,7 @@ bool Machine::stepMove(int axis, int dir, double increment) {
 
 bool Machine::handwheel(int axis, int detents, double increment) {
     if (axis < 0 || axis > 2 || (lathe_ && axis == 1) || increment <= 0 || detents == 0) return false;
-    if (state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Alarm) return false;
+    if (state_ != RunState::Idle) return false;
     double inc = lathe_ && axis == 0 ? increment / 2 : increment;
     double base = hasTarget_[axis] ? target_[axis] : (mach_ + lockDelta_)[axis];
     target_[axis] = base + detents * inc;
@@ -663,7 +676,7 @@ bool Machine::handwheel(int axis, int detents, double increment) {
 
 bool Machine::referenceReturn(int axis) {
     if (axis < 0 || axis > 2 || (lathe_ && axis == 1)) return false;
-    if (state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Alarm) return false;
+    if (state_ != RunState::Idle) return false;
     lockDelta_[axis] = 0;
     target_[axis] = internal(cfg_.reference)[axis];
     targetRate_[axis] = cfg_.rapidRate[axis];

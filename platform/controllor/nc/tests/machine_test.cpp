@@ -363,3 +363,22 @@ TEST_F(Fixture, EditedOffsetTakesEffectNextRun) {
     EXPECT_NEAR(-4, m->positions().absolute.z, 1e-9);
     EXPECT_NEAR(49, m->positions().machine.z, 1e-9);
 }
+
+// A second start without a new analysis re-plans from where the machine now is.
+TEST_F(Fixture, RestartAfterEndOrJogReplans) {
+    load("G98 G01 W-10 F600\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    ASSERT_TRUE(m->cycleStart());
+    runFor(0.01);
+    EXPECT_NEAR(30, m->positions().absolute.z, 1e-9);
+    ASSERT_TRUE(m->jogStart(2, +1, false));
+    m->advance(0.6);      // +10 at 1000 mm/min
+    m->jogStop(2);
+    ASSERT_TRUE(m->cycleStart());
+    rec.positions.clear();
+    runFor(0.01);
+    EXPECT_NEAR(30, m->positions().absolute.z, 1e-9);
+    for (const Positions& p : rec.positions) EXPECT_LE(p.absolute.z, 40 + 1e-9);   // no jump back
+    EXPECT_EQ(3, rec.parts);
+}

@@ -77,7 +77,7 @@ public:
 
     bool cycleStart();          // start, or resume after hold / stop; false when nothing runs
     void feedHold();            // motion stops where it is, resumable
-    void cycleStop();           // as feed hold, and the current block is abandoned at resume
+    void cycleStop();           // as feed hold
     void reset();               // stop all, spindle and coolant off, clear alarms, rewind
     void advance(double seconds);
     // Runs the loaded program to its end without real time at 100 % overrides (stops and single
@@ -106,7 +106,8 @@ public:
     // them); analyse() does it too.
     void refreshOffsets();
 
-    // Manual motion (not while a program runs): axis 0 X, 1 Y, 2 Z; dir +1/-1.
+    // Manual motion, only while no program is under way (Idle): axis 0 X, 1 Y, 2 Z; dir +1/-1.
+    // A later cycle start re-plans the loaded program from wherever the machine then is.
     bool jogStart(int axis, int dir, bool rapid);
     void jogStop(int axis);
     bool stepMove(int axis, int dir, double increment);  // increment in operator units
@@ -153,6 +154,9 @@ private:
     RunState state_ = RunState::Idle;
     Alarm alarm_;
     ModalState modal_;
+    Vec3 analysedAt_, analysedOffset_;   // where the loaded program was planned from
+    ModalState analysedModal_;
+    std::string text_;
     // positions (internal units: lathe x radius)
     Vec3 mach_;          // real machine position
     Vec3 lockDelta_;     // virtual - real while machine lock moved the display only
