@@ -203,6 +203,9 @@ class CMDIFrameWnd : public CFrameWnd {
   const CMDITabInfo& GetMDITabInfo() const { return m_tabInfo; }
   void UpdateMDITabbedBarsIcons() { RedrawMDITabs(); }
   void RedrawMDITabs();
+  // Tabbed children fill the MDI client without being MDI-maximized (which would add the
+  // child's title to the frame caption) and without a caption of their own.
+  void LayoutTabbedChildren();
   int GetMDITabHeight() const { return m_bTabbed ? 24 : 0; }
   // The MDI children in tab order (creation order).
   std::vector<CMDIChildWnd*> GetMDIChildren() const;
@@ -253,6 +256,8 @@ class CMDIChildWnd : public CFrameWnd {
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL DestroyWindow() override;
+  // Active view, its document, this frame; the MDI frame and the application come after.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
  protected:
   afx_msg void OnSize(UINT nType, int cx, int cy);

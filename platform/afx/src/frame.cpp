@@ -716,6 +716,27 @@ void CMDIFrameWnd::PlaceClientArea(const CRect& rect) {
   }
   if (m_hWndMDIClient != nullptr)
     ::SetWindowPos(m_hWndMDIClient, nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  LayoutTabbedChildren();
+}
+
+void CMDIFrameWnd::LayoutTabbedChildren() {
+  if (!m_bTabbed || m_hWndMDIClient == nullptr) return;
+  CRect rc;
+  ::GetClientRect(m_hWndMDIClient, &rc);
+  for (CMDIChildWnd* c : GetMDIChildren()) {
+    HWND h = c->GetSafeHwnd();
+    if (::IsZoomed(h)) ::SendMessageW(m_hWndMDIClient, WM_MDIRESTORE, (WPARAM)h, 0);
+    DWORD style = (DWORD)::GetWindowLongPtrW(h, GWL_STYLE);
+    const DWORD chrome = WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (style & chrome) {
+      ::SetWindowLongPtrW(h, GWL_STYLE, style & ~chrome);
+      flags |= SWP_FRAMECHANGED;
+    }
+    ::SetWindowPos(h, nullptr, 0, 0, rc.Width(), rc.Height(), flags);
+  }
+  // Children never reach past the client, so it needs no scroll bars.
+  ::ShowScrollBar(m_hWndMDIClient, SB_BOTH, FALSE);
 }
 
 void CMDIFrameWnd::EnableMDITabbedGroups(BOOL bEnable, const CMDITabInfo& params) {
@@ -725,6 +746,8 @@ void CMDIFrameWnd::EnableMDITabbedGroups(BOOL bEnable, const CMDITabInfo& params
   if (bEnable) {
     ::SetWindowLongPtrW(m_hWndMDIClient, GWL_EXSTYLE,
                         ::GetWindowLongPtrW(m_hWndMDIClient, GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE);
+    ::SetWindowLongPtrW(m_hWndMDIClient, GWL_STYLE,
+                        ::GetWindowLongPtrW(m_hWndMDIClient, GWL_STYLE) & ~(WS_HSCROLL | WS_VSCROLL));
     ::SetWindowPos(m_hWndMDIClient, nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     if (m_pTabStrip == nullptr) {
@@ -736,7 +759,7 @@ void CMDIFrameWnd::EnableMDITabbedGroups(BOOL bEnable, const CMDITabInfo& params
         delete strip;
       }
     }
-    for (CMDIChildWnd* c : GetMDIChildren()) ::SendMessageW(m_hWndMDIClient, WM_MDIMAXIMIZE, (WPARAM)c->GetSafeHwnd(), 0);
+    LayoutTabbedChildren();
   } else if (m_pTabStrip != nullptr) {
     m_pTabStrip->DestroyWindow();
     m_pTabStrip = nullptr;
@@ -801,7 +824,7 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
   CRect r = MakeCreateRect(rect);
   m_pCreateContext = pContext;
   m_bInCreate = TRUE;
-  // Created hidden; ActivateFrame shows, activates and (tabbed) maximizes it.
+  // Created hidden; ActivateFrame shows and activates it (tabbed: filling the MDI client).
   BOOL ok = CreateEx(WS_EX_MDICHILD, lpszClassName, lpszWindowName, (dwStyle | WS_CHILD) & ~WS_VISIBLE, r.left,
                      r.top, r.right, r.bottom, pParentWnd->m_hWndMDIClient, nullptr, pContext);
   m_bInCreate = FALSE;
@@ -845,6 +868,13 @@ LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 
+BOOL CMDIChildWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (GetMDIFrame() == nullptr) return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  CView* v = GetActiveView();
+  if (v != nullptr && ::IsWindow(v->GetSafeHwnd()) && v->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 BOOL CMDIChildWnd::PreTranslateMessage(MSG* pMsg) {
   // The MDI frame translates accelerators and MDI keys for its children.
   return CWnd::PreTranslateMessage(pMsg);
@@ -886,7 +916,7 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow) {
   bool tabbed = pFrame != nullptr && pFrame->AreMDITabs();
   if (!IsWindowVisible()) ShowWindow(nCmdShow == -1 ? SW_SHOW : nCmdShow);
   MDIActivate();
-  if (tabbed && !IsZoomed()) MDIMaximize();
+  if (tabbed) pFrame->LayoutTabbedChildren();
   if (pFrame != nullptr) {
     pFrame->RedrawMDITabs();
     pFrame->OnUpdateFrameTitle(TRUE);
