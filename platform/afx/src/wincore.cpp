@@ -330,6 +330,14 @@ HWND CWnd::Detach() {
 
 // ---- creation hook ---------------------------------------------------------------------------
 
+static void ReportException(HWND hWnd, UINT nMsg, const wchar_t* what) {
+  wchar_t buf[600];
+  swprintf(buf, 600, L"Exception stopped at the window procedure (message 0x%04X): %ls\n", nMsg, what);
+  OutputDebugStringW(buf);
+  if (g_pfnExceptionHook) g_pfnExceptionHook(hWnd, nMsg, what);
+}
+
+
 static bool IsImeClass(LPCWSTR cls) {
   if (!cls || IS_INTRESOURCE(cls)) return false;
   return lstrcmpiW(cls, L"IME") == 0 || lstrcmpiW(cls, L"MSCTFIME UI") == 0;
@@ -344,11 +352,19 @@ LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
       CWnd* p = t->pWndInit;
       t->pWndInit = nullptr;
       if (p->Attach(hWnd)) {
-        p->PreSubclassWindow();
         WNDPROC old = (WNDPROC)GetWindowLongPtrW(hWnd, GWLP_WNDPROC);
         if (old != AfxWndProc) {
           SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)AfxWndProc);
           p->m_pfnSuper = old;
+        }
+        // Nothing may unwind through the system's hook caller.
+        try {
+          p->PreSubclassWindow();
+        } catch (CException* e) {
+          e->Delete();
+          ReportException(hWnd, WM_NCCREATE, L"exception in PreSubclassWindow");
+        } catch (...) {
+          ReportException(hWnd, WM_NCCREATE, L"exception in PreSubclassWindow");
         }
       }
     }
@@ -385,12 +401,6 @@ AFX_WNDPROC_EXCEPTION_HOOK AfxSetWndProcExceptionHook(AFX_WNDPROC_EXCEPTION_HOOK
   return old;
 }
 
-static void ReportException(HWND hWnd, UINT nMsg, const wchar_t* what) {
-  wchar_t buf[600];
-  swprintf(buf, 600, L"Exception stopped at the window procedure (message 0x%04X): %ls\n", nMsg, what);
-  OutputDebugStringW(buf);
-  if (g_pfnExceptionHook) g_pfnExceptionHook(hWnd, nMsg, what);
-}
 
 // The window of this module from which a fallback walk stops: the highest ancestor still in the
 // module's map whose parent is not a window of another module.

@@ -812,6 +812,44 @@ TEST(Controls, MenuImageListAndScrollBar) {
   parent.DestroyWindow();
 }
 
+HBITMAP SolidBitmap(int w, int h, COLORREF c) {
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  HBRUSH b = ::CreateSolidBrush(c);
+  RECT rc{0, 0, w, h};
+  ::FillRect(mem, &rc, b);
+  ::DeleteObject(b);
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+  return bmp;
+}
+
+TEST(Controls, BitmapButtonDrawsItsUpAndDownBitmaps) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, L"bb", WS_POPUP, R(60, 60, 160, 120), nullptr, 0));
+  ShowQuietly(parent);
+  CBitmapButton bb;
+  ASSERT_TRUE(bb.Create(L"", BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE, R(10, 10, 30, 30), &parent, 7));
+  EXPECT_EQ((DWORD)BS_OWNERDRAW, bb.GetStyle() & BS_TYPEMASK);  // made owner-drawn when attached
+  bb.m_hBitmap = SolidBitmap(24, 12, kRed);
+  bb.m_hBitmapSel = SolidBitmap(24, 12, kBlue);
+  bb.SizeToContent();
+  CRect rc;
+  bb.GetWindowRect(&rc);
+  EXPECT_EQ(24, rc.Width());
+  EXPECT_EQ(12, rc.Height());
+  bb.Invalidate();
+  PumpFor(50);
+  EXPECT_EQ(kRed, ClientPixel(parent.m_hWnd, 20, 15));
+  bb.SetState(TRUE);
+  PumpFor(50);
+  EXPECT_EQ(kBlue, ClientPixel(parent.m_hWnd, 20, 15));
+  parent.DestroyWindow();
+}
+
 // ---- no handle leaks across dialog cycles ---------------------------------------------------------------------
 
 TEST(Resources, NoGuiHandleLeakAcrossDialogCycles) {
