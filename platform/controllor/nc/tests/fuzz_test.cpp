@@ -114,3 +114,39 @@ TEST(Fuzz, MutatedGoldenProgramsNeverCrash) {
     }
     SUCCEED();
 }
+
+// Random operator actions on random programs: start, hold, resume, reset, single block,
+// overrides, jogs; every call returns and the machine stays inside its limits.
+TEST(Fuzz, RandomOperatorActionsOnRandomPrograms) {
+    FakeProviders prov;
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        Rng r(seed + 1000);
+        std::string text = randomProgram(r);
+        MachineKind kind = (seed & 1) ? MachineKind::Mill : MachineKind::Lathe;
+        MachineConfig cfg = kind == MachineKind::Lathe ? latheConfig() : millConfig();
+        cfg.acceleration = (seed % 3) ? 0 : 500;
+        Machine m(cfg, prov);
+        m.analyse("O0001", text);
+        for (int step = 0; step < 300; ++step) {
+            switch (r.below(24)) {
+            case 0: m.cycleStart(); break;
+            case 1: m.feedHold(); break;
+            case 2: m.reset(); m.analyse("O0001", text); break;
+            case 3: m.switches().singleBlock = !m.switches().singleBlock; break;
+            case 4: m.switches().feedOverride = r.below(21) / 10.0; break;
+            case 5: m.switches().rapidOverride = r.below(11) / 10.0; break;
+            case 6: m.jogStart(int(r.below(3)), r.below(2) ? 1 : -1, r.below(2) != 0); break;
+            case 7: m.jogStop(int(r.below(3))); break;
+            case 8: m.handwheel(int(r.below(3)), int(r.below(21)) - 10, 0.1); break;
+            case 9: m.referenceReturn(int(r.below(3))); break;
+            case 10: m.switches().machineLock = !m.switches().machineLock; break;
+            default: m.advance(r.below(50) / 100.0);
+            }
+            Vec3 p = m.positions().machine;
+            for (int a = 0; a < 3; ++a) {
+                ASSERT_GE(p[a], cfg.minLimit[a] - 1e-6);
+                ASSERT_LE(p[a], cfg.maxLimit[a] + 1e-6);
+            }
+        }
+    }
+}
