@@ -263,6 +263,11 @@ class CCmdUI {
 #define ON_WM_INITMENUPOPUP()                                                                \
   AFX_MSG_ENTRY(WM_INITMENUPOPUP, p_->OnInitMenuPopup(CMenu::FromHandle((HMENU)c_.wParam),  \
                                                      LOWORD(c_.lParam), (BOOL)HIWORD(c_.lParam)); return 0;)
+#define ON_WM_DISPLAYCHANGE()                                                                 \
+  AFX_MSG_ENTRY(WM_DISPLAYCHANGE, p_->OnDisplayChange((UINT)c_.wParam, LOWORD(c_.lParam), HIWORD(c_.lParam)); return 0;)
+#define ON_WM_FONTCHANGE() AFX_MSG_ENTRY(WM_FONTCHANGE, p_->OnFontChange(); return 0;)
+#define ON_WM_SYSCOLORCHANGE() AFX_MSG_ENTRY(WM_SYSCOLORCHANGE, p_->OnSysColorChange(); return 0;)
+#define ON_WM_NCRBUTTONDOWN() AFX_MOUSE_ENTRY_(WM_NCRBUTTONDOWN, OnNcRButtonDown)
 #define ON_WM_SIZING() AFX_MSG_ENTRY(WM_SIZING, p_->OnSizing((UINT)c_.wParam, (LPRECT)c_.lParam); return TRUE;)
 
 // ---- arbitrary messages -----------------------------------------------------------------

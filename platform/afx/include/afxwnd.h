@@ -381,6 +381,10 @@ class CWnd : public CCmdTarget {
   afx_msg void OnSettingChange(UINT, LPCWSTR) { Default(); }
   afx_msg BOOL OnCopyData(CWnd*, COPYDATASTRUCT*) { return (BOOL)Default(); }
   afx_msg void OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+  afx_msg void OnDisplayChange(UINT, int, int) { Default(); }
+  afx_msg void OnFontChange() { Default(); }
+  afx_msg void OnSysColorChange() { Default(); }
+  afx_msg void OnNcRButtonDown(UINT, CPoint) { Default(); }
 
   DECLARE_MESSAGE_MAP()
 };

@@ -850,6 +850,39 @@ TEST(Controls, BitmapButtonDrawsItsUpAndDownBitmaps) {
   parent.DestroyWindow();
 }
 
+// ---- worker threads --------------------------------------------------------------------------------
+
+struct WorkerContext {
+  HANDLE hDone;
+  HWND hWnd;
+  HINSTANCE hResource;
+  CWnd* pPermanent;
+  DWORD threadId;
+};
+
+TEST(Threads, WorkerThreadRunsWithTheModuleStateAndSeesPermanentWindows) {
+  CWnd w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, L"thread", WS_POPUP, R(0, 0, 10, 10), nullptr, 0));
+  WorkerContext ctx{::CreateEventW(nullptr, TRUE, FALSE, nullptr), w.m_hWnd, nullptr, nullptr, 0};
+  CWinThread* t = AfxBeginThread(
+      [](LPVOID p) -> UINT {
+        auto* c = static_cast<WorkerContext*>(p);
+        c->hResource = AfxGetResourceHandle();
+        c->pPermanent = CWnd::FromHandlePermanent(c->hWnd);
+        c->threadId = ::GetCurrentThreadId();
+        ::SetEvent(c->hDone);
+        return 0;
+      },
+      &ctx);
+  ASSERT_NE(nullptr, t);
+  ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ctx.hDone, 5000));
+  EXPECT_EQ(AfxGetResourceHandle(), ctx.hResource);
+  EXPECT_EQ(&w, ctx.pPermanent);
+  EXPECT_NE(::GetCurrentThreadId(), ctx.threadId);
+  ::CloseHandle(ctx.hDone);
+  w.DestroyWindow();
+}
+
 // ---- no handle leaks across dialog cycles ---------------------------------------------------------------------
 
 TEST(Resources, NoGuiHandleLeakAcrossDialogCycles) {
