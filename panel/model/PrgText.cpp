@@ -420,9 +420,10 @@ void PrgEditModel::PlaceBand() {
   m_nHLTop = static_cast<int>(m_nTopOfs + LineTop(static_cast<std::size_t>(m_nCurLine)));
 }
 
-void PrgEditModel::SetBandOnCurrent() {
-  const int rows = m_vecLines.empty() ? 1 : CurRows();
-  m_rcBand = {m_rcClient.left, m_nHLTop, m_rcClient.right, m_nHLTop + rows * m_nRowHeight};
+void PrgEditModel::SetBandOnCurrent() { SetCurrentLineRect(m_nHLTop, m_vecLines.empty() ? 1 : CurRows()); }
+
+void PrgEditModel::SetCurrentLineRect(int top, int rows) {
+  m_rcBand = {m_rcClient.left, top, m_rcClient.right, top + rows * m_nRowHeight};
 }
 
 int PrgEditModel::CaretRowInLine() const {
@@ -755,7 +756,7 @@ void PrgEditModel::DeleteCurrentLine() {
   m_nSelStartLine = m_nSelEndLine = m_nCurLine;
   m_nSelStartCol = 0;
   m_nSelEndCol = -1;
-  EraseSelection();
+  DeleteSelection();  // the line stays in the cut buffer
 }
 
 void PrgEditModel::EraseSelection() {

@@ -179,6 +179,14 @@ class PrgEditModel {
   PrgRect ArrowRect() const;
   bool Selected(std::size_t line, int column) const;
   void ReportCycle();
+  // Pieces of the view bookkeeping the operations above use; public as owners know them.
+  virtual void RecalcMetrics() { ApplyMetrics(); }  // a window re-measures its font first
+  void UpdateScrollBar();
+  void UpdateScrollRange();
+  void UpdateCaretRect();
+  void SetCurrentLineRect(int top, int rows);
+  void EnsureBandVisible();
+
   // Consistency of the derived fields; used by the tests after each step.
   bool CheckInvariants(std::string* why = nullptr) const;
 
@@ -204,16 +212,12 @@ class PrgEditModel {
   bool m_bCursorEnabled = true;
 
  protected:
-  // Hooks for the window. RecalcMetrics may re-measure the font, then must call ApplyMetrics.
-  virtual void RecalcMetrics() { ApplyMetrics(); }
+  // Hooks for the window.
   virtual void OnInvalidate(bool /*now*/) {}
   virtual void OnScrollChanged() {}
   virtual void OnCycle(int /*line*/, int /*code*/) {}
 
   void ApplyMetrics();
-  void UpdateScrollBar();
-  void UpdateScrollRange();
-  void UpdateCaretRect();
   void SetBandOnCurrent();
 
  private:
@@ -224,7 +228,6 @@ class PrgEditModel {
   void PlaceBand();  // m_nHLTop from the view and the current line
   void ScrollForNextLine(ScrollMode mode, int oldRows, int oldBandTop);
   void ScrollForPrevLine(ScrollMode mode, int oldBandTop);
-  void EnsureBandVisible();
   void NextLine();
   void PrevLine();
   void UpdateSelectionEnd();

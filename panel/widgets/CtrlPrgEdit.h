@@ -48,6 +48,8 @@ class CCtrlPrgEdit : public CStatic, public PrgEditModel {
 
   // Re-reads the client rectangle, places the scroll bar, measures the font and resets the view.
   void UpdateLayout();
+  // Measures m_pFont (or the OEM fixed font) in a device context of the window.
+  void RecalcMetrics() override;
 
   CScrollBar* m_pScrollBar = nullptr;
   CFont* m_pFont = nullptr;
@@ -71,7 +73,6 @@ class CCtrlPrgEdit : public CStatic, public PrgEditModel {
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
-  void RecalcMetrics() override;
   void OnInvalidate(bool now) override;
   void OnScrollChanged() override;
   void OnCycle(int line, int code) override;

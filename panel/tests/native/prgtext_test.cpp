@@ -276,7 +276,8 @@ TEST(PrgText, DeleteCurrentLine) {
   EXPECT_EQ(m.m_nCurLine, 1);
   EXPECT_EQ(m.m_nCaretCol, 0);
   EXPECT_FALSE(m.m_bSelection);
-  EXPECT_TRUE(m.m_vecCut.empty());
+  ASSERT_EQ(m.m_vecCut.size(), 1u) << "the deleted line stays in the cut buffer";
+  EXPECT_EQ(Narrow(m.m_vecCut[0].strText), "B");
   m.SetCaret(1, 0);
   m.DeleteCurrentLine();
   EXPECT_EQ(m.m_nCurLine, 0);
@@ -609,5 +610,31 @@ TEST(PrgView, RandomEditingKeepsInvariants) {
       std::string why;
       ASSERT_TRUE(m.CheckInvariants(&why)) << why << " after step " << i << " round " << round;
     }
+  }
+}
+
+// No editing road changes a program made only of protected lines (Enter aside, which adds
+// plain lines, and whole-line deletion).
+TEST(PrgText, ProtectedLinesSurviveEveryEditingRoad) {
+  const std::string text = "CYCLE81(1,2,3)\nWORKPIECE(,,1)\nLAB1\nG01 X5 Z1\nLAB2\nPOCKET3(" + Repeat('9', 30) + ")";
+  const int keys[] = {8, 46, 37, 38, 39, 40, 33, 34, 36, 35, 65, 49, 190, 5000, 5001, 32, 186};
+  unsigned seed = 777;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  TestModel m(10, 4);
+  m.Load(text);
+  for (int i = 0; i < 4000; ++i) {
+    const unsigned r = next();
+    if (r % 13 == 0)
+      m.ReplaceLastChar(keys[r % (sizeof(keys) / sizeof(keys[0]))]);
+    else if (r % 17 == 0)
+      m.FindText(static_cast<int>(r % 2), r % 3 ? u"1" : u"X5 Z");
+    else if (r % 19 == 0)
+      m.SetCaret(static_cast<int>(r % 7) - 1, static_cast<int>(r % 40));
+    else
+      m.InputKey(keys[r % (sizeof(keys) / sizeof(keys[0]))]);
+    ASSERT_EQ(m.Text(), text) << "step " << i;
   }
 }
