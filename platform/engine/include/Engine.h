@@ -22,9 +22,12 @@
 // A main mesh starts with 1 and 3 the identity and 2 a three-quarter view from the front left and
 // above; RestoreMatrix puts them back, RotationReset (plane) gives an exact front, top or side view.
 //
-// Inspection for tests: CMachineModel::GetFrameCount, CSceneManager::SetCaptureFrames /
-// GetLastCapture / SaveLastCaptureBmp (back buffer read with GetRenderTargetData before Present),
-// CMachineModel::PickAt (what a click at a point would pick).
+// Inspection for tests: CMachineModel::GetFrameCount and RunFrameNow (one frame at once, if the
+// mutex is free), CSceneManager::SetCaptureFrames / GetLastCapture / SaveLastCaptureBmp (back
+// buffer read with GetRenderTargetData before Present), CMachineModel::PickAt (what a click at a
+// point would pick), and the call log: EngineLog_Enable(true), then EngineLog_Take() returns and
+// clears entries such as "sdPlay(0,1) @1234" (call, arguments, calling thread id) for the sound,
+// highlight, camera, mesh, view and engine start/stop calls.
 #pragma once
 
 #include <windows.h>
@@ -78,6 +81,10 @@ ENGINE_API POINT SubViewToScreen(POINT pt, const D3DVIEWPORT9* vp, int width, in
 // The world point under screen point `pt` (absolute pixels) at view depth |depth| from the eye.
 ENGINE_API D3DXVECTOR3 ScreenToWorld(POINT pt, const D3DVIEWPORT9* vp, const D3DXMATRIX* proj,
                                      const D3DXMATRIX* view, const D3DXMATRIX* world, float depth);
+
+// ---- call log for tests --------------------------------------------------------------------
+ENGINE_API void EngineLog_Enable(bool on);
+ENGINE_API std::vector<std::string> EngineLog_Take();
 
 // ---- mesh hierarchy loading -------------------------------------------------------------------
 // Loads a text .x file into a frame tree. Returns null (and a reason) when the file is missing or
@@ -291,6 +298,7 @@ class ENGINE_API CMachineModel : public CModelManager {
   bool IsShadowVolumeSupported();
 
   long GetFrameCount() const { return m_nFrames; }
+  bool RunFrameNow();  // one frame of the loop now; false when another thread holds the scene
   HWND GetRenderWindow() const { return m_hWnd; }
 
  protected:
@@ -497,8 +505,8 @@ class ENGINE_API PSystem {
   virtual void update(float dt);
   virtual void draw(const D3DXMATRIX& view, const D3DXMATRIX& proj, const D3DXVECTOR3& eye);
 
-  void Start() { m_bEmitting = true; }
-  void Stop() { m_bEmitting = false; }
+  void Start();
+  void Stop();
   void setWorldMtx(const D3DXMATRIX* m) { m_pAttach = m; }
   static float GetRandomFloat(float lo, float hi);
   int LiveCount() const;

@@ -45,3 +45,6 @@ class StateGuard {
   IDirect3DDevice9* dev_;
   IDirect3DStateBlock9* sb_;
 };
+
+// Appends to the test call log when it is on (printf format).
+void EngineLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

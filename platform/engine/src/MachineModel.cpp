@@ -103,6 +103,7 @@ void CMachineModel::ResetDeviceScene() {}
 
 // ---- frame loop -------------------------------------------------------------------------------
 bool CMachineModel::StartEngine() {
+  EngineLog("StartEngine()");
   if (m_bRunning) return true;
   if (!m_pDevice || !m_hWnd) return false;
   EnterCriticalSection(RunningLock());
@@ -117,6 +118,7 @@ bool CMachineModel::StartEngine() {
 }
 
 void CMachineModel::QuitEngine() {
+  EngineLog("QuitEngine()");
   if (m_timer && m_hWnd && IsWindow(m_hWnd)) KillTimer(m_hWnd, kFrameTimer);
   m_timer = 0;
   m_bRunning = false;
@@ -133,6 +135,15 @@ void CALLBACK CMachineModel::FrameTimer(HWND hwnd, UINT, UINT_PTR, DWORD) {
     if (m->m_hWnd == hwnd) model = m;
   LeaveCriticalSection(RunningLock());
   if (model) model->RunOneFrame();
+}
+
+bool CMachineModel::RunFrameNow() {
+  long n = m_nFrames;
+  bool running = m_bRunning;
+  m_bRunning = true;
+  RunOneFrame();
+  m_bRunning = running;
+  return m_nFrames != n;
 }
 
 void CMachineModel::RunOneFrame() {
@@ -154,7 +165,7 @@ void CMachineModel::RunOneFrame() {
   // keeps at least a third of its time for input and painting.
   DWORD took = GetTickCount() - now;
   UINT want = std::min<UINT>(250, std::max<UINT>(kFrameMs, took * 3 / 2));
-  if (m_bRunning && m_hWnd && (want > m_interval + 4 || want + 4 < m_interval)) {
+  if (m_bRunning && m_timer && m_hWnd && (want > m_interval + 4 || want + 4 < m_interval)) {
     m_interval = want;
     SetTimer(m_hWnd, kFrameTimer, m_interval, FrameTimer);
   }
@@ -359,22 +370,26 @@ bool CMachineModel::IsShadowVolumeSupported() {
 
 // ---- highlighting ---------------------------------------------------------------------------
 int CMachineModel::AddHighlightElement(D3DXFRAME_EXTENDED* frame) {
+  EngineLog("AddHighlightElement(%s)", frame && frame->Name ? frame->Name : "");
   m_highlights.push_back({frame, m_HLMaterial, false});
   return (int)m_highlights.size() - 1;
 }
 
 void CMachineModel::ClearHighlightElement() {
+  EngineLog("ClearHighlightElement()");
   m_highlights.clear();
   m_shared.clear();
 }
 
 void CMachineModel::ExclusiveHighLight(int element, const D3DMATERIAL9& material, bool on) {
+  EngineLog("ExclusiveHighLight(%d,%d)", element, on ? 1 : 0);
   if (element < 0 || element >= (int)m_highlights.size()) return;
   m_highlights[(size_t)element].material = material;
   m_highlights[(size_t)element].on = on;
 }
 
 void CMachineModel::SharedHighLight(D3DXFRAME_EXTENDED* frame, const D3DMATERIAL9& material, bool on) {
+  EngineLog("SharedHighLight(%s,%d)", frame && frame->Name ? frame->Name : "", on ? 1 : 0);
   if (!frame) return;
   for (auto& h : m_shared) {
     if (h.frame == frame) {

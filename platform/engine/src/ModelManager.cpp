@@ -24,6 +24,7 @@ CModelManager::~CModelManager() {
 
 CMeshInfo* CModelManager::InsertChildMesh(CMeshInfo* parent, const wchar_t* file, const wchar_t* name, bool main,
                                           bool ownView) {
+  EngineLog("InsertChildMesh(%ls,%ls,%d,%d)", file ? file : L"", name ? name : L"", main ? 1 : 0, ownView ? 1 : 0);
   if (!m_pDevice || !file) return nullptr;
   if (parent && std::find(m_meshes.begin(), m_meshes.end(), parent) == m_meshes.end()) parent = nullptr;
   CMachineMesh* mesh = new CMachineMesh();
@@ -47,6 +48,7 @@ CMeshInfo* CModelManager::InsertChildMesh(CMeshInfo* parent, const wchar_t* file
 }
 
 void CModelManager::DeleteNode() {
+  EngineLog("DeleteNode()");
   for (CMeshInfo* m : m_meshes) {
     delete m->pMesh;
     delete m;
@@ -57,6 +59,7 @@ void CModelManager::DeleteNode() {
 }
 
 bool CModelManager::DeleteMesh(const wchar_t* name, CMeshInfo* removed) {
+  EngineLog("DeleteMesh(%ls)", name ? name : L"");
   if (!name) return false;
   for (size_t i = 0; i < m_meshes.size(); i++) {
     CMeshInfo* m = m_meshes[i];
@@ -150,6 +153,7 @@ static D3DXMATRIX PlaneRotation(BYTE plane) {
 }
 
 void CModelManager::RotationReset(BYTE plane) {
+  EngineLog("RotationReset(plane %d)", plane);
   for (CMeshInfo* m : m_meshes) {
     D3DXMatrixIdentity(&m->matMesh[1]);
     D3DXMatrixIdentity(&m->matMesh[3]);
@@ -160,6 +164,7 @@ void CModelManager::RotationReset(BYTE plane) {
 }
 
 void CModelManager::RotationReset(float angle) {
+  EngineLog("RotationReset(angle %g)", angle);
   for (CMeshInfo* m : m_meshes) {
     if (m->pParent) continue;
     D3DXMatrixIdentity(&m->matMesh[1]);
@@ -170,6 +175,7 @@ void CModelManager::RotationReset(float angle) {
 }
 
 void CModelManager::ResetModel() {
+  EngineLog("ResetModel()");
   for (CMeshInfo* m : m_meshes)
     if (!m->pParent) D3DXMatrixIdentity(&m->matMesh[1]);
   m_Cameras.ResetViewMatrix(m_nMainCamera);
@@ -177,6 +183,7 @@ void CModelManager::ResetModel() {
 }
 
 void CModelManager::InitilizeScalingMatrix(float scale, float step) {
+  EngineLog("InitilizeScalingMatrix(%g,%g)", scale, step);
   (void)step;  // the wheel zoom step is the camera's
   if (!(scale > 0)) scale = 1.0f;
   for (CMeshInfo* m : m_meshes)
@@ -185,6 +192,7 @@ void CModelManager::InitilizeScalingMatrix(float scale, float step) {
 }
 
 void CModelManager::RestoreMatrix() {
+  EngineLog("RestoreMatrix()");
   for (CMeshInfo* m : m_meshes) {
     D3DXMatrixIdentity(&m->matMesh[1]);
     if (!m->pParent) {
@@ -196,6 +204,7 @@ void CModelManager::RestoreMatrix() {
 }
 
 void CModelManager::RestoreMatrixFromOthers(int index, bool child, const CMeshInfo& from) {
+  EngineLog("RestoreMatrixFromOthers(%d,%d)", index, child ? 1 : 0);
   CMeshInfo* m = GetMeshInfo(index, child);
   if (!m) return;
   memcpy(m->matMesh, from.matMesh, sizeof m->matMesh);

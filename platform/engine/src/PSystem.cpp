@@ -78,6 +78,16 @@ float PSystem::GetRandomFloat(float lo, float hi) {
   return d(Rng());
 }
 
+void PSystem::Start() {
+  EngineLog("PSystem::Start()");
+  m_bEmitting = true;
+}
+
+void PSystem::Stop() {
+  EngineLog("PSystem::Stop()");
+  m_bEmitting = false;
+}
+
 int PSystem::LiveCount() const { return (int)mParticles.size(); }
 
 void PSystem::update(float dt) {

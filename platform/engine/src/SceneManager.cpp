@@ -244,6 +244,7 @@ static bool ReadWave(const wchar_t* file, WAVEFORMATEX& fmt, std::vector<BYTE>& 
 }
 
 int CSceneManager::CreateSound(const wchar_t* file, int loop) {
+  EngineLog("CreateSound(%ls,%d)", file ? file : L"", loop);
   Sound* s = new Sound();
   s->loop = loop != 0;
   m_sounds.push_back(s);
@@ -281,6 +282,7 @@ int CSceneManager::CreateSound(const wchar_t* file, int loop) {
 }
 
 void CSceneManager::SetVolume(BYTE sound, long volume) {
+  EngineLog("SetVolume(%d,%ld)", sound, volume);
   if (sound >= m_sounds.size()) return;
   Sound* s = m_sounds[sound];
   s->volume = std::max(0L, std::min(100L, volume));
@@ -292,6 +294,7 @@ void CSceneManager::SetVolume(BYTE sound, long volume) {
 }
 
 void CSceneManager::sdPlay(BYTE sound, int on) {
+  EngineLog("sdPlay(%d,%d)", sound, on);
   if (sound >= m_sounds.size()) return;
   Sound* s = m_sounds[sound];
   s->playing = on != 0;
@@ -309,6 +312,7 @@ bool CSceneManager::IsSoundPlaying(BYTE sound) {
 }
 
 void CSceneManager::EnableSound(bool on) {
+  EngineLog("EnableSound(%d)", on ? 1 : 0);
   m_bSound = on;
   for (Sound* s : m_sounds) {
     if (!s->buf) continue;
@@ -365,7 +369,8 @@ void CSceneManager::ReleaseDevice() {
   }
 }
 
-void CSceneManager::EnableAntiAlias(bool on) { m_bAntiAlias = on; }
+void CSceneManager::EnableAntiAlias(bool on) {
+  EngineLog("EnableAntiAlias(%d)", on ? 1 : 0); m_bAntiAlias = on; }
 
 bool CSceneManager::IsAntiAliasSupport() {
   IDirect3D9* d3d = m_pD3D ? m_pD3D : Direct3DCreate9(D3D_SDK_VERSION);
@@ -439,14 +444,17 @@ bool CSceneManager::ResetDevice() {
 
 int CSceneManager::CreateCamera(D3DXVECTOR3 eye, D3DXVECTOR3 at, D3DXVECTOR3 up, float zn, float zf, bool ortho,
                                 int, int) {
+  EngineLog("CreateCamera(%g,%g,%g,%d)", eye.x, eye.y, eye.z, ortho ? 1 : 0);
   return m_Cameras.Create(eye, at, up, zn, zf, ortho);
 }
 
 void CSceneManager::SetMainCamera(int index) {
+  EngineLog("SetMainCamera(%d)", index);
   if (index >= 0 && index < m_Cameras.Count()) m_nMainCamera = index;
 }
 
 void CSceneManager::SetAsCurCam(int index) {
+  EngineLog("SetAsCurCam(%d)", index);
   if (index >= 0 && index < m_Cameras.Count()) m_nCurCamera = index;
 }
 
@@ -459,9 +467,11 @@ void CSceneManager::SelCamera(int index) {
 
 _CAMERA* CSceneManager::GetCamera(int index) { return m_Cameras.GetCamera(index); }
 
-void CSceneManager::ResetViewMatrix() { m_Cameras.ResetViewMatrix(m_nMainCamera); }
+void CSceneManager::ResetViewMatrix() {
+  EngineLog("ResetViewMatrix()"); m_Cameras.ResetViewMatrix(m_nMainCamera); }
 
 void CSceneManager::MoveViewToCenter(int camera, double x, double y, double z) {
+  EngineLog("MoveViewToCenter(%d,%g,%g,%g)", camera, x, y, z);
   if (camera < 0 || camera >= m_Cameras.Count()) return;
   auto& d = m_Cameras.m_cams[(size_t)camera];
   D3DXVECTOR3 dir = d.cam.vEye - d.at;
@@ -471,6 +481,7 @@ void CSceneManager::MoveViewToCenter(int camera, double x, double y, double z) {
 }
 
 int CSceneManager::CreateLight(const D3DLIGHT9& light) {
+  EngineLog("CreateLight(%d)", (int)light.Type);
   m_lights.push_back(light);
   int i = (int)m_lights.size() - 1;
   if (m_pDevice) {
@@ -481,6 +492,7 @@ int CSceneManager::CreateLight(const D3DLIGHT9& light) {
 }
 
 bool CSceneManager::InitializeEffect(const wchar_t* file) {
+  EngineLog("InitializeEffect(%ls)", file ? file : L"");
   if (!m_pDevice || !file) return false;
   if (m_pShadowEffect) {
     m_pShadowEffect->Release();
@@ -494,13 +506,15 @@ bool CSceneManager::InitializeEffect(const wchar_t* file) {
 }
 
 void CSceneManager::CreateCoord(const char* a, const char* b, const char* c) {
+  EngineLog("CreateCoord(%s,%s,%s)", a ? a : "", b ? b : "", c ? c : "");
   m_coordNames[0] = a ? a : "";
   m_coordNames[1] = b ? b : "";
   m_coordNames[2] = c ? c : "";
   m_bShowCoord = true;
 }
 
-void CSceneManager::CancelCoord() { m_bShowCoord = false; }
+void CSceneManager::CancelCoord() {
+  EngineLog("CancelCoord()"); m_bShowCoord = false; }
 
 // Small axis cross in the lower-left corner, drawn with the main camera's rotation.
 void CSceneManager::DrawCoord() {

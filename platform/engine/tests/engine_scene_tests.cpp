@@ -1,0 +1,241 @@
+// Engine.dll under Wine: the shipped models and their frame names, frames read back from the
+// back buffer (screenshots kept in <build>/screenshots), picking through real mouse messages and
+// the handwheel sub-view.
+#include "engine_fixture.h"
+
+namespace enginetest {
+namespace {
+
+const char* const kHostFrames[] = {"HandleRack", "CW", "CCW", "doorknob", "knobleft", "knobright", "worktable",
+                                   "coolantmouth", "mainspindle"};
+
+TEST_F(Scene, EveryShippedModelLoadsWithEveryFrameNameTheHostAndCatalogueUse) {
+  auto catalogue = CatalogueFrames();
+  ASSERT_EQ(catalogue.size(), 3u) << "machines.json should name three model files";
+  for (const auto& entry : catalogue) {
+    std::wstring rel = L"\\models" + std::wstring(entry.first.begin(), entry.first.end());
+    CMeshInfo* mesh = Load(rel.c_str());
+    ASSERT_NE(mesh, nullptr) << entry.first;
+    std::set<std::string> wanted(entry.second);
+    wanted.insert(std::begin(kHostFrames), std::end(kHostFrames));
+    if (entry.first.find("lathe") != std::string::npos) wanted.insert("station1");
+    for (const std::string& name : wanted) {
+      D3DXFRAME_EXTENDED* f = HostFind(mesh->pFrameRoot, name);
+      EXPECT_NE(f, nullptr) << entry.first << " lacks frame " << name;
+      if (f && name != "worktable" && name != "coolantmouth") {
+        ASSERT_NE(f->pMeshContainer, nullptr) << name;
+        ID3DXMesh* m = f->pMeshContainer->MeshData.pMesh;
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_GT(m->GetNumFaces(), 0u) << name;
+        EXPECT_EQ(D3DXGetFVFVertexSize(m->GetFVF()), 32u);
+      }
+    }
+    // The host's object coordinates resolve to the frames' places.
+    D3DXMATRIX* spindle = model->GetObjectCoord(L"mainspindle");
+    D3DXFRAME_EXTENDED* sf = HostFind(mesh->pFrameRoot, "mainspindle");
+    ASSERT_NE(sf, nullptr);
+    EXPECT_FLOAT_EQ(spindle->_41, sf->PartMatrix._41);
+    EXPECT_FLOAT_EQ(spindle->_43, sf->PartMatrix._43);
+    model->DeleteNode();
+    EXPECT_EQ(model->GetMeshCount(), 0);
+  }
+  CMeshInfo* wheel = model->InsertChildMesh(nullptr, Stage(L"\\models\\qvz.x").c_str(), L"wheelhandle", false, true);
+  ASSERT_NE(wheel, nullptr);
+  for (const char* name : {"wheel", "scale", "text", "switch1", "point1", "switch2", "point2", "cycstart", "feedhold"})
+    EXPECT_NE(HostFind(wheel->pFrameRoot, name), nullptr) << "qvz.x lacks " << name;
+  for (const wchar_t* rel : {L"\\models\\screw.x", L"\\res\\clamp_3jaw.x", L"\\res\\clamp_4jaw.x", L"\\res\\vise.x"}) {
+    CMachineSimpleMesh simple;
+    simple.m_bLit = 1;
+    EXPECT_TRUE(simple.LoadSimply(Stage(rel).c_str(), model->m_pDevice));
+  }
+}
+
+TEST_F(Scene, RenderedFrameOfEachMachineShowsTheMachineAndIsKept) {
+  std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  model->SetCaptureFrames(true);
+  ASSERT_TRUE(model->StartEngine());
+  for (const wchar_t* name : {L"lathe_flat", L"lathe_slant", L"mill"}) {
+    ASSERT_NE(Load((std::wstring(L"\\models\\") + name + L".x").c_str()), nullptr);
+    ASSERT_TRUE(WaitFrames(3));
+    double cover = Coverage();
+    EXPECT_GT(cover, 0.25) << "machine barely visible";
+    EXPECT_LT(cover, 0.999) << "nothing but the machine: the camera is inside it";
+    EXPECT_TRUE(model->SaveLastCaptureBmp((shots + L"\\" + name + L".bmp").c_str()));
+    model->DeleteNode();
+  }
+  ASSERT_TRUE(WaitFrames(2));
+  EXPECT_LT(Coverage(), 0.02) << "an empty scene shows only the background";
+}
+
+TEST_F(Scene, PickingAtAPartsProjectedCentreReportsItsFrameName) {
+  ASSERT_NE(Load(L"\\models\\lathe_flat.x"), nullptr);
+  ASSERT_TRUE(model->StartEngine());
+  ASSERT_TRUE(WaitFrames(1));
+  for (const char* name : {"doorknob", "CW", "knobleft", "estop", "alarm_lamp"}) {
+    POINT p = ProjectedCentre(name);
+    ASSERT_GE(p.x, 0) << name;
+    model->parts.clear();
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x + 1, p.y));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x + 1, p.y));
+    ASSERT_EQ(model->parts.size(), 3u) << name;
+    EXPECT_EQ(model->parts[0], std::make_pair(std::string("click"), std::string(name)));
+    EXPECT_EQ(model->parts[1], std::make_pair(std::string("drag"), std::string(name)));
+    EXPECT_EQ(model->parts[2], std::make_pair(std::string("release"), std::string(name)));
+  }
+  // A double click arrives as press, release, double click, release: two releases in all.
+  POINT p = ProjectedCentre("CW");
+  model->parts.clear();
+  for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+    SendMessageW(hwnd, m, m == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  std::vector<std::string> hooks;
+  for (auto& e : model->parts) hooks.push_back(e.first);
+  EXPECT_EQ(hooks, (std::vector<std::string>{"click", "release", "double", "release"}));
+
+  // The background picks nothing; dragging there turns the machine instead.
+  model->parts.clear();
+  D3DXMATRIX before = *model->GetMeshMatrix(0, 1);
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 3));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(40, 3));
+  EXPECT_TRUE(model->parts.empty());
+  EXPECT_NE(memcmp(&before, model->GetMeshMatrix(0, 1), sizeof before), 0);
+
+  // A hidden part is not picked: the ray goes on to what lies behind it.
+  model->RestoreMatrix();
+  POINT knob = ProjectedCentre("doorknob");
+  FindFrame(model->GetMeshData(0), "doorknob")->bVisible = 0;
+  CMeshInfo* mesh = nullptr;
+  D3DXFRAME_EXTENDED* frame = nullptr;
+  if (model->PickAt(knob, &mesh, &frame)) {
+    EXPECT_STRNE(frame->Name, "doorknob");
+  }
+}
+
+TEST_F(Scene, HandwheelSubViewDrawsAndPicksItsButtons) {
+  CMeshInfo* machine = Load(L"\\models\\lathe_flat.x");
+  ASSERT_NE(machine, nullptr);
+  CMeshInfo* wheel = model->InsertChildMesh(machine, Stage(L"\\models\\qvz.x").c_str(), L"wheelhandle", false, true);
+  ASSERT_NE(wheel, nullptr);
+  const int W = 640, H = 480;
+  D3DVIEWPORT9 vp;
+  vp.Width = (DWORD)(0.6 * W);
+  vp.Height = (DWORD)(0.6 * H);
+  vp.X = W - vp.Width;
+  vp.Y = H - vp.Height;
+  vp.MinZ = -0.888f;
+  vp.MaxZ = 0.112f;
+  _CAMERA* cam = model->GetCamera(1);
+  D3DXMATRIX id, ry, rx, rz, t, world;
+  D3DXMatrixIdentity(&id);
+  POINT at = {(LONG)vp.Width + (LONG)(0.4 * vp.Width), (LONG)vp.Height + (LONG)(0.15 * vp.Height)};
+  D3DXVECTOR3 q = ScreenToWorld(at, &vp, &cam->matProj, &cam->matView, &id, cam->vEye.z);
+  D3DXMatrixRotationY(&ry, -D3DX_PI / 2);
+  D3DXMatrixRotationX(&rx, D3DX_PI / 8);
+  D3DXMatrixRotationZ(&rz, D3DX_PI / 16);
+  D3DXMatrixTranslation(&t, q.x, q.y, q.z);
+  world = id * ry * rx * rz * t;
+  wheel->pMesh->FrameMove(0.0, &world, &cam->matProj, &cam->matView);
+  model->onRenderScene = [&] {
+    model->SelCamera(1);
+    model->m_pDevice->SetViewport(&vp);
+    wheel->pMesh->Render(false);
+  };
+  model->onHitTestHandwheel = [&](POINT pt, float& d, bool& hit) {
+    if (pt.x < (LONG)vp.X || pt.y < (LONG)vp.Y) return false;
+    POINT p = SubViewToScreen(pt, &vp, model->m_nSceneWidth, model->m_nSceneHeight);
+    model->DisplayFrameName(wheel->pFrameRoot, &cam->matView, &cam->matProj, D3DXVECTOR3((float)p.x, (float)p.y, 0), d,
+                            &wheel->pPickedFrame, hit);
+    return hit;
+  };
+  model->SetCaptureFrames(true);
+  ASSERT_TRUE(model->StartEngine());
+  ASSERT_TRUE(WaitFrames(3));
+  std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  model->SaveLastCaptureBmp((shots + L"\\handwheel.bmp").c_str());
+  int w, h;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(model->GetLastCapture(w, h, px));
+  int yellow = 0;
+  for (int y = (int)vp.Y; y < h; y++)
+    for (int x = (int)vp.X; x < w; x++) {
+      DWORD c = px[(size_t)y * w + x];
+      if (((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) > 110 && (c & 0xFF) < 90) yellow++;
+    }
+  EXPECT_GT(yellow, 500) << "the pendant body is not in its sub-view";
+  for (const char* name : {"cycstart", "feedhold", "wheel", "switch1"}) {
+    D3DXFRAME_EXTENDED* f = FindFrame(wheel->pFrameRoot, name);
+    ASSERT_NE(f, nullptr);
+    auto* mc = static_cast<D3DXMESHCONTAINER_EXTENDED*>(f->pMeshContainer);
+    D3DXVECTOR3 lo(FLT_MAX, FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX), c, s;
+    for (const auto& v : *mc->pPositions) {
+      D3DXVec3Minimize(&lo, &lo, &v);
+      D3DXVec3Maximize(&hi, &hi, &v);
+    }
+    c = (lo + hi) * 0.5f;
+    c.x = lo.x;  // the face looks to negative x
+    D3DXMATRIX fw = f->CombinedTransformationMatrix * world;
+    D3DXVec3Project(&s, &c, &vp, &cam->matProj, &cam->matView, &fw);
+    model->parts.clear();
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(lroundf(s.x), lroundf(s.y)));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(lroundf(s.x), lroundf(s.y)));
+    ASSERT_EQ(model->parts.size(), 2u) << name;
+    std::string got = model->parts[0].second;
+    if (std::string(name) == "switch1")  // the pointer lies on its knob; the host treats both alike
+      EXPECT_TRUE(got == "switch1" || got == "point1") << got;
+    else
+      EXPECT_EQ(got, name);
+  }
+}
+
+TEST_F(Scene, TextsShadowAxesAndParticlesDraw) {
+  ASSERT_NE(Load(L"\\models\\lathe_flat.x"), nullptr);
+  bool fx = model->InitializeEffect(Stage(L"\\effect\\shadowvolume.fx").c_str());
+  printf("shadow effect %s\n", fx ? "loaded" : "not loaded: fixed-function shadow");
+  EXPECT_FALSE(model->InitializeEffect(L"Z:\\nowhere\\shadowvolume.fx"));
+  fx = model->InitializeEffect(Stage(L"\\effect\\shadowvolume.fx").c_str());
+  model->CreateCoord("Z", "Y", "X");
+  CMachineTexts text;
+  ASSERT_TRUE(text.Create(model->m_pDevice, L"Arial", 25, true, 250, 45));
+  text.m_bShadowText = 0;
+  D3DXVECTOR3 lo(-FLT_MAX, -FLT_MAX, -FLT_MAX), hi(FLT_MAX, FLT_MAX, FLT_MAX);
+  PSystem coolant(model->m_pDevice, hwnd, Stage(L"\\coolant\\sprinkler.fx").c_str(), L"SprinklerTech",
+                  Stage(L"\\coolant\\bolt.dds").c_str(), D3DXVECTOR3(0, 0, 0), lo, hi, 200, 0.03f);
+  coolant.setWorldMtx(model->GetObjectCoord(L"coolantmouth"));
+  coolant.Start();
+  model->onRenderScene = [&] {
+    coolant.mWorld = *coolant.m_pAttach * *model->GetMeshMatrix(0, 0);
+    coolant.update(0.05f);
+    _CAMERA* c = model->GetCamera(0);
+    coolant.draw(c->matView, c->matProj, c->vEye);
+  };
+  RECT box = {195, 10, 445, 55};
+  model->onRender2D = [&] { text.DrawText(L"OVER TRAVEL", box, 0, 0xFFFF0000); };
+  model->SetCaptureFrames(true);
+  ASSERT_TRUE(model->StartEngine());
+  ASSERT_TRUE(WaitFrames(3));
+  int w, h;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(model->GetLastCapture(w, h, px));
+  int red = 0;
+  for (int y = box.top; y < box.bottom; y++)
+    for (int x = box.left; x < box.right; x++) {
+      DWORD c = px[(size_t)y * w + x];
+      if (((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) < 80) red++;
+    }
+  EXPECT_GT(red, 100) << "the text did not show";
+  double without = Coverage();
+  model->ShowShadowVolume(true);
+  ASSERT_TRUE(WaitFrames(3));
+  EXPECT_GT(Coverage(), without) << "the shadow should darken floor around the machine";
+  EXPECT_GT(coolant.LiveCount(), 0);
+  std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  model->SaveLastCaptureBmp((shots + L"\\extras.bmp").c_str());
+  model->QuitEngine();
+}
+
+}  // namespace
+}  // namespace enginetest
