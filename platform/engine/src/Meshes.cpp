@@ -31,6 +31,14 @@ void CMachineMesh::Render(bool wireframe) {
   if (!m_pDevice || !m_pRoot) return;
   m_pDevice->SetTransform(D3DTS_VIEW, &m_matView);
   m_pDevice->SetTransform(D3DTS_PROJECTION, &m_matProj);
+  // A depth range outside 0..1 (a sub-view drawn "in front") is not valid for every driver: the
+  // depth buffer is cleared below instead, which keeps the sub-view in front as well.
+  D3DVIEWPORT9 vp;
+  if (SUCCEEDED(m_pDevice->GetViewport(&vp)) && (vp.MinZ < 0 || vp.MaxZ > 1 || vp.MinZ > vp.MaxZ)) {
+    vp.MinZ = 0;
+    vp.MaxZ = 1;
+    m_pDevice->SetViewport(&vp);
+  }
   // The sub-view has a depth range of its own; start it clean so the machine never hides it.
   m_pDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   if (wireframe) m_pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);

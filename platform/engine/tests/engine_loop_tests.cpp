@@ -271,13 +271,17 @@ TEST_F(Scene, ParticlesRespectTheirPoolAndLifetimeAndDraw) {
   plain.Start();
   plain.update(0.1f);
   EXPECT_GT(plain.LiveCount(), 0);
-  _CAMERA* cam = model->GetCamera(0);
-  ASSERT_EQ(model->m_pDevice->BeginScene(), D3D_OK);
-  plain.draw(cam->matView, cam->matProj, cam->vEye);
+  // Both draw over an empty scene: without texture as plain squares, with it as chips.
   chips.Start();
   chips.update(0.1f);
-  chips.draw(cam->matView, cam->matProj, cam->vEye);
-  model->m_pDevice->EndScene();
+  _CAMERA* cam = model->GetCamera(0);
+  for (Chips* sys : {&plain, &chips}) {
+    sys->mWorld = *D3DXMatrixScaling(&sys->mWorld, 5, 5, 5);
+    model->onRenderScene = [&] { sys->draw(cam->matView, cam->matProj, cam->vEye); };
+    model->SetCaptureFrames(true);
+    ASSERT_TRUE(model->RunFrameNow());
+    EXPECT_GT(Coverage(), 0.001) << (sys == &plain ? "plain" : "textured") << " particles left no mark";
+  }
 }
 
 TEST_F(Scene, SoundsKeepTheirIndicesAndMissingFilesStaySilent) {
