@@ -210,6 +210,15 @@ const MessageBoxHookSlot* FindHook() {
   unsigned long long v = wcstoull(buf, nullptr, 16);
   return v ? reinterpret_cast<const MessageBoxHookSlot*>((uintptr_t)v) : nullptr;
 }
+// A module that set the hook withdraws it when it is unloaded.
+struct HookWithdrawal {
+  ~HookWithdrawal() {
+    wchar_t buf[40];
+    DWORD n = GetEnvironmentVariableW(kHookVar, buf, 40);
+    if (n > 0 && n < 40 && wcstoull(buf, nullptr, 16) == (unsigned long long)(uintptr_t)&g_msgBoxHook)
+      SetEnvironmentVariableW(kHookVar, nullptr);
+  }
+} g_hookWithdrawal;
 }  // namespace
 
 void AfxSetMessageBoxHook(AFX_MESSAGEBOX_HOOK pfn, void* pContext) {
