@@ -9,7 +9,7 @@
 //   functions. GetInt/WriteInt, GetString/WriteString and GetSectionInt/WriteSectionInt work under
 //   the registry base (SetRegistryBase, default "Workspace") below that root. A value of the
 //   wrong type or size reads as the default. CleanState deletes the registry base (or a section
-//   below it) with everything under it.
+//   below it) with everything under it; CleanState(<base name>) means the whole base.
 // - Documents: AddDocTemplate keeps templates (deleted by ExitInstance); ParseCommandLine reads
 //   the process command line into a CCommandLineInfo; ProcessShellCommand opens one new document
 //   for an empty command line or the named file, and fails when no main window results.

@@ -3,8 +3,9 @@
 // What it does: builds the system's open/save dialog from the MFC-style arguments (filter
 // "Name|*.ext|...||", default extension, initial file name, OFN_* flags), runs it modally and
 // gives back the chosen path (GetPathName, GetFileName, GetFileExt, GetFileTitle). A default
-// extension is added when the user typed a name without one. OFN_ALLOWMULTISELECT is not
-// supported (only the first file is returned).
+// extension is added when the user typed a name without one; it may be given with or without
+// its dot. OFN_FILEMUSTEXIST applies to open dialogs only (a save dialog always accepts a new
+// file). OFN_ALLOWMULTISELECT is not supported (only the first file is returned).
 //
 // Test seam: CFileDialog::SetTestHook(fn) makes every DoModal ask fn instead of a person. The hook
 // sees the dialog (GetOFN(), IsOpenDialog(), GetDefExt(), the filter) and writes the path a user

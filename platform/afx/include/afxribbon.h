@@ -140,7 +140,7 @@ class CMFCVisualManager : public CObject {
   virtual void OnFillButton(CDC* pDC, const CRect& rect, int state);
   virtual void OnDrawApplicationButton(CDC* pDC, const CRect& rect, BOOL bHot, BOOL bPressed);
   virtual void OnDrawPaneCaption(CDC* pDC, const CRect& rect, BOOL bActive, LPCTSTR lpszCaption);
-  virtual void DrawTextOnGlass(CDC* pDC, CString strText, CRect rect, DWORD dwFlags, int nGlowSize = 0,
+  virtual BOOL DrawTextOnGlass(CDC* pDC, CString strText, CRect rect, DWORD dwFlags, int nGlowSize = 0,
                                COLORREF clrText = (COLORREF)-1);
 
  protected:

@@ -255,7 +255,10 @@ BOOL CWinAppEx::CleanState(LPCTSTR lpszSectionName) {
   if (m_pszRegistryKey == nullptr) return FALSE;
   HKEY hApp = GetAppRegistryKey();
   if (hApp == nullptr) return FALSE;
-  CString path = GetRegSectionPath(lpszSectionName ? lpszSectionName : L"");
+  // Naming the registry base itself cleans the whole base.
+  bool whole = lpszSectionName == nullptr || *lpszSectionName == 0 ||
+               m_strRegistryBase.CompareNoCase(lpszSectionName) == 0;
+  CString path = GetRegSectionPath(whole ? L"" : lpszSectionName);
   LONG r = ::RegDeleteTreeW(hApp, path);
   if (r == ERROR_SUCCESS) ::RegDeleteKeyW(hApp, path);
   ::RegCloseKey(hApp);

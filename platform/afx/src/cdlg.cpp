@@ -46,6 +46,8 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
   m_ofn.nMaxFileTitle = MAX_PATH;
   m_ofn.lpstrDefExt = m_strDefExt.IsEmpty() ? nullptr : (LPCWSTR)m_strDefExt;
   m_ofn.Flags = (dwFlags & ~OFN_ALLOWMULTISELECT) | OFN_EXPLORER | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  // Saving to a new file must stay possible even when the caller passes the open dialog's flag.
+  if (!bOpenFileDialog) m_ofn.Flags &= ~OFN_FILEMUSTEXIST;
 }
 
 CFileDialog::~CFileDialog() = default;

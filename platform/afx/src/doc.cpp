@@ -142,12 +142,6 @@ END_MESSAGE_MAP()
 CView::CView() = default;
 
 CView::~CView() {
-  CFrameWnd* f = nullptr;
-  for (CWnd* p = this; p != nullptr && (f = DYNAMIC_DOWNCAST(CFrameWnd, p)) == nullptr;) {
-    HWND h = p->GetSafeHwnd() ? ::GetParent(p->GetSafeHwnd()) : nullptr;
-    p = h ? CWnd::FromHandlePermanent(h) : nullptr;
-  }
-  if (f != nullptr && f->GetActiveView() == this) f->SetActiveView(nullptr, FALSE);
   if (m_pDocument != nullptr) m_pDocument->RemoveView(this);
 }
 
@@ -214,6 +208,13 @@ LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITIALUPDATE) {
     OnInitialUpdate();
     return 0;
+  }
+  if (message == WM_DESTROY) {
+    // No frame may keep routing commands to a view that is going away.
+    for (HWND h = ::GetParent(m_hWnd); h != nullptr; h = ::GetParent(h)) {
+      CFrameWnd* f = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(h));
+      if (f != nullptr && f->GetActiveView() == this) f->SetActiveView(nullptr, FALSE);
+    }
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -463,14 +463,15 @@ void CMFCVisualManager::OnDrawPaneCaption(CDC* pDC, const CRect& rect, BOOL bAct
   ::SelectObject(hdc, of);
 }
 
-void CMFCVisualManager::DrawTextOnGlass(CDC* pDC, CString strText, CRect rect, DWORD dwFlags, int, COLORREF clrText) {
-  if (pDC == nullptr) return;
+BOOL CMFCVisualManager::DrawTextOnGlass(CDC* pDC, CString strText, CRect rect, DWORD dwFlags, int, COLORREF clrText) {
+  if (pDC == nullptr) return FALSE;
   HDC hdc = pDC->GetSafeHdc();
   int oldMode = ::SetBkMode(hdc, TRANSPARENT);
   COLORREF oldColor = ::SetTextColor(hdc, clrText == (COLORREF)-1 ? GetColors().text : clrText);
   ::DrawTextW(hdc, strText, -1, &rect, dwFlags);
   ::SetTextColor(hdc, oldColor);
   ::SetBkMode(hdc, oldMode);
+  return TRUE;
 }
 
 IMPLEMENT_DYNCREATE(CMFCVisualManagerOffice2003, CMFCVisualManager)

@@ -880,6 +880,49 @@ TEST_F(AppTest, ResizedPaneKeepsItsNewWidth) {
   EXPECT_EQ(WindowRectIn(pane.GetSafeHwnd(), hFrame).Width(), 260);
 }
 
+// The host's panel view: a scroll view created straight in the pane, deleting itself.
+class CPaneScrollView : public CScrollView {
+ public:
+  static int s_alive;
+  CPaneScrollView() { ++s_alive; }
+  ~CPaneScrollView() override { --s_alive; }
+  void OnDraw(CDC*) override {}
+};
+int CPaneScrollView::s_alive = 0;
+
+TEST_F(AppTest, ScrollViewInThePaneScrollsItsChildAndDeletesItself) {
+  CPanelPane& pane = F()->m_wndPane;
+  CRect work;
+  ::GetClientRect(pane.GetSafeHwnd(), &work);
+  auto* view = new CPaneScrollView;
+  ASSERT_TRUE(view->CreateEx(WS_EX_CLIENTEDGE, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, work, &pane, 65537));
+  HWND hView = view->GetSafeHwnd();
+  view->SetScrollSizes(MM_TEXT, CSize(640, 600));
+  EXPECT_TRUE(view->GetStyle() & WS_HSCROLL) << "a 640-wide panel does not fit the pane";
+  HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, hView, nullptr, nullptr, nullptr);
+  CRect before = WindowRectIn(child, hView);
+  ::SendMessageW(hView, WM_HSCROLL, SB_LINEDOWN, 0);
+  ::SendMessageW(hView, WM_HSCROLL, SB_LINEDOWN, 0);
+  CPoint pos = view->GetScrollPosition();
+  EXPECT_GT(pos.x, 0);
+  EXPECT_EQ(::GetScrollPos(hView, SB_HORZ), pos.x);
+  EXPECT_EQ(WindowRectIn(child, hView).left, before.left - pos.x) << "children move with the content";
+  ::SendMessageW(hView, WM_HSCROLL, SB_BOTTOM, 0);
+  CRect client;
+  ::GetClientRect(hView, &client);
+  EXPECT_EQ(view->GetScrollPosition().x, 640 - client.Width());
+  view->ScrollToPosition(CPoint(0, 0));
+  EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 0));
+
+  // A click makes it the frame's active view; once it is gone, commands still route safely.
+  ::SendMessageW(hView, WM_MOUSEACTIVATE, (WPARAM)F()->GetSafeHwnd(), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  ::DestroyWindow(hView);
+  EXPECT_EQ(CPaneScrollView::s_alive, 0);
+  EXPECT_EQ(F()->GetActiveView(), nullptr);
+  F()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_T_VIEW_ONLY, 0), 0);
+  EXPECT_EQ(g_log, std::vector<std::string>{"view:301"});
+}
+
 // ---- profile -------------------------------------------------------------------------------
 
 DWORD ReadDword(const std::wstring& key, const wchar_t* value, bool* found) {
