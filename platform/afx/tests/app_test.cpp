@@ -712,6 +712,32 @@ TEST_F(AppTest, UpdateHandlersGreyAndCheckDropDownItems) {
   EXPECT_TRUE(g_log.empty());
 }
 
+// The real modal menu (no hook): keys typed into it pick the first item.
+int g_menuTicks = 0;
+void CALLBACK TypeIntoMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  ++g_menuTicks;
+  if (g_menuTicks == 2) {
+    HWND target = ::GetFocus() ? ::GetFocus() : MainFrame()->GetSafeHwnd();
+    ::PostMessageW(target, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageW(target, WM_KEYUP, VK_DOWN, 0xC0000001);
+    ::PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0);
+    ::PostMessageW(target, WM_KEYUP, VK_RETURN, 0xC0000001);
+  }
+  if (g_menuTicks > 40) {
+    ::EndMenu();  // never hang the test
+    ::KillTimer(nullptr, id);
+  }
+}
+
+TEST_F(AppTest, RealDropDownMenuDeliversTheChosenItem) {
+  g_menuTicks = 0;
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 50, TypeIntoMenu);
+  Click(Ribbon(), Center(F()->m_wndRibbonBar.GetTabElement(1)));
+  ::KillTimer(nullptr, timer);
+  EXPECT_LE(g_menuTicks, 40) << "the menu closed by itself";
+  EXPECT_EQ(g_log, std::vector<std::string>{"frame:164"});
+}
+
 TEST_F(AppTest, HelpButtonAndApplicationMenuRouteToTheApplication) {
   CMFCRibbonBaseElement* help = F()->m_wndRibbonBar.FindByID(ID_T_HELP);
   ASSERT_NE(help, nullptr);
