@@ -19,8 +19,8 @@
 namespace nc {
 
 struct Word {
-    char letter = 0;          // 'A'..'Z'
     double value = 0;
+    char letter = 0;          // 'A'..'Z'
     bool hasDecimal = false;  // written with a decimal point
 };
 
