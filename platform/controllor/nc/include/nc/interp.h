@@ -14,8 +14,8 @@
 //     G00-G03 in G17/G18/G19 (R or I/J/K), G04, G20/G21, G28, G40/G41/G42 (modal only),
 //     G43 H / G49 tool length, G54-G59, G80, G81, G83 (Q peck) with G98/G99 return level,
 //     G90/G91, G94/G95.
-//   M00 M01 M02 M03 M04 M05 M06 (mill tool change) M08 M09 M30 M98 (P program, L count or the
-//   FANUC "P" form with count before a 4-digit number) M99. S, F, T ("T0101": tool 01 with
+//   M00 M01 M02 M03 M04 M05 M06 (mill tool change) M08 M09 M30 M98 (P program, L count, or the
+//   long P form with the count before a 4-digit program number: "P21000") M99. S, F, T ("T0101": tool 01 with
 //   offset 01; "T0100" cancels the offset; on a mill T preselects and M06 changes).
 // Left out: macros and variables, G10, polar/cylindrical interpolation, the offset tool path of
 //   nose-radius and cutter-radius compensation (positions show the programmed path; milling
@@ -27,7 +27,8 @@
 //   passes, chamfer ignored, tool angle for the flank infeed).
 // Program flow: blocks run top to bottom; M99 in a subprogram returns to the caller; M99 in the
 // main program, M02 and M30 end the run. Every run has a step budget (MachineConfig::stepBudget
-// blocks); an endless subprogram loop stops with ALM_STEP_LIMIT.
+// blocks, MachineConfig::maxCommands motions); an endless subprogram loop stops with
+// ALM_STEP_LIMIT.
 // Units at this interface: on a lathe every X value that crosses it (MachineConfig limits,
 // reference and home, ToolInfo offsets, work offsets, positions reported by the executor) is a
 // DIAMETER, as the operator sees it; canonical commands alone hold the radius.
@@ -46,7 +47,7 @@ enum class MachineKind { Lathe, Mill };
 
 struct MachineConfig {
     MachineKind kind = MachineKind::Lathe;
-    double rapidRate[3] = {6000, 6000, 8000};  // mm/min per axis (X, Y, Z)
+    double rapidRate[3] = {6000, 6000, 8000};  // mm/min per axis (X, Y, Z; lathe X in radius)
     double maxFeed = 5000;                     // mm/min clamp of programmed feeds
     double minLimit[3] = {-1e9, -1e9, -1e9};    // machine coordinates
     double maxLimit[3] = {1e9, 1e9, 1e9};
