@@ -890,6 +890,33 @@ TEST_F(AppTest, PaneDocksRightFloatsToARectangleAndDocksBack) {
   EXPECT_EQ(WindowRectIn(F()->m_hWndMDIClient, hFrame).right, client.right);
   F()->ShowPane(&pane, TRUE, FALSE, TRUE);
   EXPECT_EQ(WindowRectIn(pane.GetSafeHwnd(), hFrame), docked);
+
+  // Dragging the floating window over the frame's right edge docks it when the drag ends.
+  pane.m_bFloatAllowed = TRUE;
+  ASSERT_TRUE(pane.FloatPane(target));
+  mini = pane.GetParentMiniFrame();
+  ASSERT_NE(mini, nullptr);
+  CRect frameClient;
+  ::GetClientRect(hFrame, &frameClient);
+  ::MapWindowPoints(hFrame, nullptr, reinterpret_cast<POINT*>(&frameClient), 2);
+  ::SetCursorPos(frameClient.right - 10, frameClient.top + frameClient.Height() / 2);
+  ::SendMessageW(mini->GetSafeHwnd(), WM_ENTERSIZEMOVE, 0, 0);
+  ::SendMessageW(mini->GetSafeHwnd(), WM_MOVE, 0, MAKELPARAM(700, 100));
+  ::SendMessageW(mini->GetSafeHwnd(), WM_EXITSIZEMOVE, 0, 0);
+  PumpMessages();
+  EXPECT_TRUE(pane.IsDocked());
+  EXPECT_EQ(WindowRectIn(pane.GetSafeHwnd(), hFrame), docked);
+
+  // The caption's close button hides the pane; the client area takes the room.
+  CRect paneScreen;
+  ::GetWindowRect(pane.GetSafeHwnd(), &paneScreen);
+  ::SendMessageW(pane.GetSafeHwnd(), WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(paneScreen.right - 8, paneScreen.top + 8));
+  EXPECT_FALSE(pane.IsVisible());
+  EXPECT_EQ(WindowRectIn(F()->m_hWndMDIClient, hFrame).right, client.right);
+  EXPECT_EQ((UINT)::SendMessageW(pane.GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(paneScreen.right - 8, paneScreen.top + 8)),
+            (UINT)HTCLOSE);
+  F()->ShowPane(&pane, TRUE, FALSE, FALSE);
+  EXPECT_EQ(WindowRectIn(pane.GetSafeHwnd(), hFrame), docked);
 }
 
 TEST_F(AppTest, ResizedPaneKeepsItsNewWidth) {
