@@ -288,9 +288,9 @@ std::wstring Run(const wchar_t* format, Source& src, bool wideDefault) {
       case L'd':
       case L'i': {
         long long v = src.Signed(s.len);
+        // Without a size the value keeps the width it was given with (a C va_list gave an int).
         if (s.len == kLenH) v = (short)v;
         else if (s.len == kLenHH) v = (signed char)v;
-        else if (s.len == kLenNone || s.len == kLenL) v = (long long)(int)v;
         out += Number(s, "ll", 'd', v, false);
         break;
       }
@@ -301,7 +301,6 @@ std::wstring Run(const wchar_t* format, Source& src, bool wideDefault) {
         unsigned long long v = src.Unsigned(s.len);
         if (s.len == kLenH) v = (unsigned short)v;
         else if (s.len == kLenHH) v = (unsigned char)v;
-        else if (s.len == kLenNone || s.len == kLenL) v = (unsigned int)v;
         out += Number(s, "ll", (char)s.conv, v, false);
         break;
       }

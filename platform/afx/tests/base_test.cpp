@@ -119,6 +119,10 @@ TEST(StringFormat, Table) {
       {L"\x4e2d\x6587 7", Fmt(L"%s %d", L"\x4e2d\x6587", 7)},
       {L"-4464", Fmt(L"%hd", 61072)},            // h truncates to short
       {L"1 2 3", Fmt(L"%d %d %d", (short)1, (unsigned char)2, 3LL)},
+      {L"5000000000", Fmt(L"%d", 5000000000LL)},          // a 64-bit value is not cut
+      {L"5000000000", Fmt(L"%u", (unsigned long long)5000000000ULL)},
+      {L"-1", Fmt(L"%d", 0xFFFFFFFFu)},                  // 32-bit unsigned read as int
+      {L"ffffffffffffffff", Fmt(L"%llx", -1)},
       // The same conversions through a C va_list.
       {L"abc 12 narrow Q 0.500", FormatV(L"%s %d %S %c %0.3lf", L"abc", 12, "narrow", L'Q', 0.5)},
       {L"x 9000000000 ff", FormatV(L"%hs %I64d %x", "x", 9000000000LL, 255)},
