@@ -302,6 +302,15 @@ TEST_F(PrgEditWindow, PaintsBandProtectedLinesSelectionAndCaret) {
   EXPECT_EQ(Pixel(a.left + 3, a.top + 3), RGB(192, 192, 192)) << "arrow box on the protected current line";
   EXPECT_EQ(Pixel(right - 30, h + below), kBand);
   EXPECT_EQ(edit->m_rcArrow.top, edit->m_nHLTop + 1);
+
+  // An empty line inside a LAB block is protected: no band of its own, the arrow box when current.
+  edit->SetText(L"LAB1\n\nLAB2");
+  EXPECT_EQ(Pixel(right - 5, h + h / 2), kBk);
+  edit->SetCaret(1, 0);
+  const PrgRect e = edit->ArrowRect();
+  EXPECT_EQ(Pixel(e.left + 3, e.top + 3), RGB(192, 192, 192));
+  edit->SetText(L"G00 X0\nCYCLE81(1)\nG01 X5 Z9\nM30");
+  edit->SetCaret(1, 0);
   // Kept for a look by eye.
   testsupport::SaveClientBmp(edit->m_hWnd, testsupport::ScratchDir(L"prgedit") + L"\\editor.bmp");
 }
