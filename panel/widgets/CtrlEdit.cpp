@@ -66,7 +66,12 @@ void CCtrlEdit::InputChar(UINT nCode) {
       m_nCaret = m_nAnchor = m_nFirstVisible = 0;
       m_nState = kInputEditing;
     }
-    if (nCode == 190) nCode = '.';
+    if (nCode == 190) {
+      // The '.' key's own code; 46 deletes in this mode.
+      InsertChar(L'.');
+      RedrawLater();
+      return;
+    }
     if (nCode > 5000) {
       RedrawLater();
       return;
@@ -95,7 +100,7 @@ void CCtrlEdit::InputChar(UINT nCode) {
         break;
       default: {
         const bool accepted = nCode == ' ' || nCode == '+' || nCode == '-' || (nCode >= '0' && nCode <= '9') ||
-                              nCode == '<' || nCode == '>' || (nCode >= 'A' && nCode <= 'Z') || nCode == '.';
+                              nCode == '<' || nCode == '>' || (nCode >= 'A' && nCode <= 'Z');
         if (accepted) InsertChar(static_cast<wchar_t>(nCode));
         break;
       }
