@@ -255,12 +255,38 @@ class CGreenStatic : public CStatic {
   }
 };
 
+const COLORREF kYellow = RGB(240, 230, 20);
+
+// Colours itself through the reflected WM_CTLCOLORSTATIC.
+class CTintLabel : public CStatic {
+ public:
+  CTintLabel() : m_hBrush(::CreateSolidBrush(kYellow)) {}
+  ~CTintLabel() override { ::DeleteObject(m_hBrush); }
+  int m_nCtlColor = 0;
+ protected:
+  afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) {
+    ++m_nCtlColor;
+    EXPECT_EQ((UINT)CTLCOLOR_STATIC, nCtlColor);
+    pDC->SetBkColor(kYellow);
+    return m_hBrush;
+  }
+  DECLARE_MESSAGE_MAP()
+ private:
+  HBRUSH m_hBrush;
+};
+
+BEGIN_MESSAGE_MAP(CTintLabel, CStatic)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
 class CDrawDialog : public CDialog {
  public:
   CDrawDialog() : CDialog(IDD_DRAW) {}
   CRedButton m_btn;
   CGreenStatic m_static;
   CButton m_push;
+  CTintLabel m_label;
+  int m_nParentCtlColorForLabel = 0;
   int m_nParentClicks = 0;
   int m_nPushClicks = 0;
   int m_nParentDrawItem = 0;
@@ -275,6 +301,11 @@ class CDrawDialog : public CDialog {
     DDX_Control(pDX, IDC_OWNERBTN, m_btn);
     DDX_Control(pDX, IDC_OWNERSTATIC, m_static);
     DDX_Control(pDX, IDC_PUSH, m_push);
+    DDX_Control(pDX, IDC_LABEL, m_label);
+  }
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    if (pWnd == &m_label) ++m_nParentCtlColorForLabel;
+    return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
   }
   afx_msg void OnOwnerClicked() { ++m_nParentClicks; }
   afx_msg void OnPushClicked() { ++m_nPushClicks; }
@@ -286,6 +317,7 @@ BEGIN_MESSAGE_MAP(CDrawDialog, CDialog)
   ON_BN_CLICKED(IDC_OWNERBTN, OnOwnerClicked)
   ON_BN_CLICKED(IDC_PUSH, OnPushClicked)
   ON_WM_DRAWITEM()
+  ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 POINT CenterIn(CWnd& parent, CWnd& child) {
@@ -309,6 +341,10 @@ TEST(Dialog, OwnerDrawnChildrenDrawThroughTheirOwnObjects) {
   EXPECT_EQ(kGreen, ClientPixel(dlg.m_hWnd, s.x, s.y));
   EXPECT_GT(dlg.m_btn.m_nDraws, 0);
   EXPECT_EQ(0, dlg.m_nParentDrawItem);  // the children took their WM_DRAWITEM
+  POINT l = CenterIn(dlg, dlg.m_label);
+  EXPECT_EQ(kYellow, ClientPixel(dlg.m_hWnd, l.x, l.y));
+  EXPECT_GT(dlg.m_label.m_nCtlColor, 0);
+  EXPECT_EQ(0, dlg.m_nParentCtlColorForLabel);  // the label answered its own colour request
 
   // A real press and release: pressed state drawn, then BN_CLICKED to the child first, then parent.
   dlg.m_btn.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
