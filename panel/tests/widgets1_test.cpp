@@ -929,6 +929,14 @@ TEST_F(EditTest, CharactersFromTheKeyboard) {
   Post(e, WM_CHAR, 'g', 0);
   EXPECT_STREQ(L"G1", e->m_strText.GetString());
   EXPECT_EQ(2, e->m_nState);
+  // One Backspace key press, as the keyboard delivers it: key-down, then its character.
+  Post(e, WM_KEYDOWN, VK_BACK, 0);
+  Post(e, WM_CHAR, VK_BACK, 0);
+  EXPECT_STREQ(L"G", e->m_strText.GetString());
+  // Enter and Esc characters change nothing.
+  Post(e, WM_CHAR, VK_RETURN, 0);
+  Post(e, WM_CHAR, VK_ESCAPE, 0);
+  EXPECT_STREQ(L"G", e->m_strText.GetString());
 }
 
 TEST_F(EditTest, MouseClicksAndSelection) {
@@ -961,6 +969,12 @@ TEST_F(EditTest, MouseClicksAndSelection) {
   // Moving without the button selects nothing.
   Post(e, WM_MOUSEMOVE, 0, At(cw));
   EXPECT_EQ(2, e->m_nState);
+  // Leaving the field forgets a held button.
+  e->m_bLButtonDown = TRUE;
+  e->m_bMouseTracking = TRUE;
+  ::SendMessageW(e->GetSafeHwnd(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(e->m_bLButtonDown);
+  EXPECT_FALSE(e->m_bMouseTracking);
 }
 
 TEST_F(EditTest, ArmedClickPastTheTextGoesToTheEnd) {

@@ -389,7 +389,12 @@ void CCtrlEdit::UpdateClipRegion() {
   m_rgnClip.CreateRectRgnIndirect(&m_rcClient);
 }
 
-void CCtrlEdit::OnChar(UINT nChar, UINT, UINT) { InputChar(nChar); }
+void CCtrlEdit::OnChar(UINT nChar, UINT, UINT) {
+  // The Backspace key already acted on its key-down (HandleKey); the character the keyboard
+  // makes of it would delete a second character.
+  if (nChar == VK_BACK) return;
+  InputChar(nChar);
+}
 
 void CCtrlEdit::OnSetFocus(CWnd*) { ::HideCaret(m_hWnd); }
 

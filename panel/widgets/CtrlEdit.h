@@ -10,7 +10,8 @@
 //
 // Keys arrive as panel key codes through InputChar (the panels' MDI keys; 190 and 5001 are the
 // decimal point, 5000 clears and types '0'), from WM_CHAR, and as virtual keys through
-// PreTranslateMessage/HandleKey. Enter, Esc and loss of focus are reported to m_pNotifyWnd
+// PreTranslateMessage/HandleKey (a Backspace key deletes on its key-down only; its WM_CHAR is
+// dropped). Enter, Esc and loss of focus are reported to m_pNotifyWnd
 // with the registered WM_CTRLEDIT_* messages (nothing is sent without one). The receiver may
 // destroy the field while handling them.
 #pragma once
