@@ -919,6 +919,48 @@ TEST_F(AppTest, PaneDocksRightFloatsToARectangleAndDocksBack) {
   EXPECT_EQ(WindowRectIn(pane.GetSafeHwnd(), hFrame), docked);
 }
 
+BOOL CALLBACK CollectMonitor(HMONITOR h, HDC, LPRECT, LPARAM list) {
+  reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(h);
+  return TRUE;
+}
+
+// Runs its checks only on a display with two monitors (tools/with-two-monitors.sh).
+TEST_F(AppTest, PaneFloatsOntoTheSecondMonitorAndComesBack) {
+  std::vector<HMONITOR> monitors;
+  ::EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+  MONITORINFO second{};
+  second.cbSize = sizeof(second);
+  HMONITOR hSecond = nullptr;
+  for (HMONITOR h : monitors) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    if (::GetMonitorInfoW(h, &mi) && !(mi.dwFlags & MONITORINFOF_PRIMARY)) {
+      second = mi;
+      hSecond = h;
+    }
+  }
+  if (hSecond == nullptr) GTEST_SKIP() << "one monitor";
+  CPanelPane& pane = F()->m_wndPane;
+  HWND hFrame = F()->GetSafeHwnd();
+  CRect docked = WindowRectIn(pane.GetSafeHwnd(), hFrame);
+  CRect target(second.rcMonitor.left, second.rcMonitor.top, second.rcMonitor.left + docked.Width(),
+               second.rcMonitor.bottom);
+  pane.m_bFloatAllowed = TRUE;
+  ASSERT_TRUE(pane.FloatPane(target));
+  ASSERT_NE(pane.GetParentMiniFrame(), nullptr);
+  HWND mini = pane.GetParentMiniFrame()->GetSafeHwnd();
+  CRect r;
+  ::GetWindowRect(mini, &r);
+  EXPECT_EQ(r, target);
+  CRect onSecond;
+  onSecond.IntersectRect(&r, &second.rcMonitor);
+  EXPECT_EQ(onSecond, r) << "the floating pane lies wholly on the second monitor";
+  EXPECT_TRUE(::IsWindowVisible(mini));
+  F()->DockPane(&pane, AFX_IDW_DOCKBAR_RIGHT);
+  EXPECT_TRUE(pane.IsDocked());
+  EXPECT_EQ(WindowRectIn(pane.GetSafeHwnd(), hFrame), docked);
+}
+
 TEST_F(AppTest, ResizedPaneKeepsItsNewWidth) {
   CPanelPane& pane = F()->m_wndPane;
   HWND hFrame = F()->GetSafeHwnd();
