@@ -36,8 +36,21 @@ struct CPageLayout {
 
   enum { kCount = 18 };
   // Field by its number in the order above (0-based); the number must be below kCount.
-  int& operator[](std::size_t i) { return (&nPageWidth)[i]; }
-  const int& operator[](std::size_t i) const { return (&nPageWidth)[i]; }
+  int& operator[](std::size_t i) { return this->*Field(i); }
+  const int& operator[](std::size_t i) const { return this->*Field(i); }
+
+ private:
+  static int CPageLayout::*Field(std::size_t i) {
+    static int CPageLayout::*const kFields[kCount] = {
+        &CPageLayout::nPageWidth,   &CPageLayout::nPageHeight,     &CPageLayout::nPageLeft,
+        &CPageLayout::nTitleHeight, &CPageLayout::nRowHeight,      &CPageLayout::nStatusWidth,
+        &CPageLayout::nPageMargin,  &CPageLayout::nPageInnerWidth, &CPageLayout::nRuninfoWidth,
+        &CPageLayout::nScreenLeft,  &CPageLayout::nScreenHeight,   &CPageLayout::nScreenWidth,
+        &CPageLayout::nSpare1,      &CPageLayout::nScreenTop,      &CPageLayout::nSpare2,
+        &CPageLayout::nLineHeight,  &CPageLayout::nFontHeight,     &CPageLayout::nSmallFontHeight,
+    };
+    return kFields[i];
+  }
 };
 static_assert(sizeof(CPageLayout) == CPageLayout::kCount * sizeof(int), "layout is a plain row of ints");
 
