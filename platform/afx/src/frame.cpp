@@ -172,8 +172,6 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
     }
     cs.lpszClass = s_cls;
   }
-  if ((cs.style & FWS_ADDTOTITLE) && (cs.style & WS_CHILD) == 0) cs.style |= FWS_PREFIXTITLE;
-  cs.dwExStyle |= WS_EX_CLIENTEDGE * 0;  // frames keep a flat client edge
   return TRUE;
 }
 
