@@ -164,7 +164,7 @@ class ENGINE_API CSceneManager {
   void CancelCoord();
 
   // Test inspection: the back buffer of each drawn frame is kept while capture is on.
-  void SetCaptureFrames(bool on) { m_bCapture = on; }
+  void SetCaptureFrames(bool on);        // turning it on forgets the last capture
   bool GetLastCapture(int& width, int& height, std::vector<DWORD>& pixels);
   bool SaveLastCaptureBmp(const wchar_t* path);
 

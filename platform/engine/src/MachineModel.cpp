@@ -153,6 +153,15 @@ void CMachineModel::RunOneFrame() {
   DWORD w = WaitForSingleObject(m_hMutex, 0);
   if (w != WAIT_OBJECT_0 && w != WAIT_ABANDONED) return;
   inFrame = true;
+  // A size change that never reached HandleMessages (the window was resized before the scene
+  // took its messages) still resizes the back buffer.
+  RECT rc;
+  if (m_hWnd && !m_bResizePending && GetClientRect(m_hWnd, &rc) && rc.right > 0 && rc.bottom > 0 &&
+      ((UINT)rc.right != m_d3dpp.BackBufferWidth || (UINT)rc.bottom != m_d3dpp.BackBufferHeight)) {
+    m_pendingW = rc.right;
+    m_pendingH = rc.bottom;
+    m_bResizePending = true;
+  }
   DWORD now = GetTickCount();
   float dt = (float)(now - m_lastTick) / 1000.0f;
   if (dt > 0.5f) dt = 0.5f;
@@ -258,8 +267,10 @@ void CMachineModel::Render() {
   if (FAILED(m_pDevice->BeginScene())) return;
   m_pDevice->SetViewport(&m_MainViewport);
   m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, m_dwBkColor, 1.0f, 0);
-  ApplySceneStates(m_pDevice, m_lights);
+  // The view first: lights are given in world space and some drivers place them with the view
+  // that is current when they are set.
   SelCamera(m_nCurCamera);
+  ApplySceneStates(m_pDevice, m_lights);
   DrawMeshes();
   if (m_bShadow) DrawShadows();
   OnModelEventRender();

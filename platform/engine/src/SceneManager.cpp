@@ -589,6 +589,16 @@ void CSceneManager::CaptureBackBuffer() {
   bb->Release();
 }
 
+void CSceneManager::SetCaptureFrames(bool on) {
+  EnterCriticalSection(&m_capLock);
+  if (on && !m_bCapture) {
+    m_capture.clear();
+    m_capW = m_capH = 0;
+  }
+  m_bCapture = on;
+  LeaveCriticalSection(&m_capLock);
+}
+
 bool CSceneManager::GetLastCapture(int& width, int& height, std::vector<DWORD>& pixels) {
   EnterCriticalSection(&m_capLock);
   width = m_capW;

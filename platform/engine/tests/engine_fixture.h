@@ -150,9 +150,10 @@ class TestModel : public CMachineModel {
 };
 
 inline TestModel* g_model = nullptr;
+inline bool g_forward = true;  // false: the window keeps its messages from the scene
 
 inline LRESULT CALLBACK RenderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (g_model && g_model->m_hWnd == h) {
+  if (g_forward && g_model && g_model->m_hWnd == h) {
     LRESULT r = g_model->HandleMessages(h, m, w, l);
     if (r == 0) return 0;
   }
@@ -241,6 +242,7 @@ class Scene : public ::testing::Test {
     model->parts.clear();
     model->onRenderScene = nullptr;
     model->onRender2D = nullptr;
+    g_forward = true;
     model->ShowShadowVolume(false);
     model->CancelCoord();
     model->onHitTestHandwheel = nullptr;

@@ -99,6 +99,19 @@ TEST_F(Scene, DeviceResetAfterAResizeKeepsDrawing) {
   EXPECT_TRUE(WaitFrames(2));
 }
 
+TEST_F(Scene, ASizeChangeTheSceneNeverHeardOfStillResizesTheBackBuffer) {
+  ASSERT_NE(Load(L"\\models\\mill.x"), nullptr);
+  ASSERT_TRUE(model->StartEngine());
+  g_forward = false;
+  SetWindowPos(hwnd, nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOMOVE);
+  DWORD t0 = GetTickCount();
+  while (model->resizeW != 700 && GetTickCount() - t0 < 5000) Pump(10);
+  EXPECT_EQ(model->resizeW, 700);
+  EXPECT_EQ(model->resizeH, 500);
+  EXPECT_EQ(model->m_nSceneWidth, 700);
+  g_forward = true;
+}
+
 TEST_F(Scene, BrokenModelFilesAreRefusedWithoutHarm) {
   std::wstring dir = testsupport::ScratchDir(L"engine_bad_models");
   const char* bad[] = {
@@ -183,22 +196,24 @@ TEST_F(Scene, HighlightElementsRepaintTheirFrame) {
   model->SetCaptureFrames(true);
   ASSERT_TRUE(model->StartEngine());
   POINT p = ProjectedCentre("CW");
-  auto pixel = [&] {
-    WaitFrames(2);
+  auto pixel = [&]() -> DWORD {
+    model->QuitEngine();  // frames drawn here, one at a time
+    EXPECT_TRUE(model->RunFrameNow());
     int w, h;
     std::vector<DWORD> px;
-    model->GetLastCapture(w, h, px);
+    if (!model->GetLastCapture(w, h, px) || p.x < 0 || p.y < 0 || p.x >= w || p.y >= h) return 0;
     return px[(size_t)p.y * w + p.x];
   };
   DWORD off = pixel();
   D3DMATERIAL9 red{};
   red.Diffuse = D3DXCOLOR(1, 0, 0, 1);
   red.Ambient = D3DXCOLOR(0.3f, 0, 0, 1);
-  red.Emissive = D3DXCOLOR(0.6f, 0, 0, 1);
+  red.Emissive = D3DXCOLOR(1.0f, 0, 0, 1);  // bright whatever the lights do
   model->ExclusiveHighLight(1, red, true);
   DWORD on = pixel();
-  EXPECT_GE((on >> 16) & 0xFF, 200u);
-  EXPECT_GT((off >> 8) & 0xFF, ((on >> 8) & 0xFF) + 40) << std::hex << off << " " << on;
+  EXPECT_GE((on >> 16) & 0xFF, 240u) << std::hex << on;
+  EXPECT_LT((on >> 8) & 0xFF, 40u) << std::hex << on;
+  EXPECT_NE(on, off);
   model->ExclusiveHighLight(1, red, false);
   EXPECT_EQ(pixel(), off);
   model->ExclusiveHighLight(7, red, true);  // no such element: ignored
