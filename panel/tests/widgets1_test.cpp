@@ -484,6 +484,44 @@ TEST_F(ScalerTest, IdleAndFailedRecords) {
   EXPECT_EQ(0u, ::GetObjectType(created));
 }
 
+// The way the panels and pages hold a record: a framework dialog applying it in OnInitDialog
+// with the module that holds its template, restoring it in its destructor.
+class ScaledPage : public CDialog {
+ public:
+  ScaledPage() : CDialog(kDlgExtended) {}
+  ~ScaledPage() override {
+    m_scaler.Restore();
+    DestroyWindow();
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    const UINT id = kDlgExtended;
+    m_scaler.Apply(AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_DIALOG), m_hWnd, id, 96.0);
+    return TRUE;
+  }
+  CDialogFontScaler m_scaler;
+};
+
+TEST_F(ScalerTest, FrameworkDialogAppliesInInitDialog) {
+  CWnd* parent = CWnd::FromHandle(host);
+  HFONT created = nullptr;
+  {
+    ScaledPage page;
+    ASSERT_TRUE(page.Create(kDlgExtended, parent));
+    ASSERT_TRUE(page.m_scaler.IsApplied());
+    created = page.m_scaler.m_hFont;
+    EXPECT_EQ(-11, LogFontOf(created).lfHeight);
+    for (int id : {1001, 1002, 1003, 1004}) EXPECT_EQ(created, FontOf(::GetDlgItem(page.m_hWnd, id))) << id;
+    int ux = 0, uy = 0;
+    Units(page.m_hWnd, created, &ux, &uy);
+    RECT rc;
+    page.GetClientRect(&rc);
+    EXPECT_EQ(Px(571 * ux / 4.0), rc.right);
+    EXPECT_EQ(Px(364 * uy / 8.0), rc.bottom);
+  }
+  EXPECT_EQ(0u, ::GetObjectType(created));
+}
+
 // Builds an extended header by hand: style, size, font.
 std::vector<BYTE> ExtendedHeader(DWORD style, WORD point, WORD weight, BYTE italic, const wchar_t* face) {
   std::vector<BYTE> b;
