@@ -436,6 +436,9 @@ bool CSceneManager::CreateTheD3DDevice(HWND hwnd, bool fullScreen) {
 bool CSceneManager::ResetDevice() {
   if (!m_pDevice) return false;
   if (m_pShadowEffect) m_pShadowEffect->OnLostDevice();
+  // Lights switched off first: Wine keeps the slots of lights still enabled at a reset, and after
+  // a few resets no slot is left for the lights of the frame (the scene goes dark).
+  for (DWORD i = 0; i < std::max<DWORD>(8, (DWORD)m_lights.size()); i++) m_pDevice->LightEnable(i, FALSE);
   HRESULT hr = m_pDevice->Reset(&m_d3dpp);
   if (FAILED(hr)) return false;
   if (m_pShadowEffect) m_pShadowEffect->OnResetDevice();
