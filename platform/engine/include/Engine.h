@@ -253,7 +253,18 @@ class ENGINE_API CMachineModel : public CModelManager {
   virtual void FrameMove(float dt);
   virtual void Render();
 
-  // Hooks the host overrides (this order is the slot order).
+  // Hooks the host overrides (this order is the slot order). When the engine calls them:
+  //   every frame: FrameMove -> OnModelEventFrameMove, FrameMoveScene; Render -> RenderScene, Render2D
+  //   after a size change (device reset first): LostDeviceScene, ResetDeviceScene, ResizeScene
+  //   device lost / usable again without a reset: LostDeviceScene / RestoreDeviceObjects
+  //   window minimised / restored: HoldOrResumeCycle(false) / HoldOrResumeCycle(true)
+  //   mouse (HandleMessages): left press on a part -> ClickPart, moves while held -> DragPart,
+  //   release -> ReleasePart, double click -> DoubleClickPart (its release -> ReleasePart again);
+  //   HitTestHandwheel is asked first at every press and move (a hit picks the handwheel record's
+  //   pPickedFrame), then the main view is picked; moves without a button -> HitTestHandwheel,
+  //   HoverTurret; WM_SETCURSOR over a part -> SetPartCursor (true keeps the hook's cursor).
+  //   A press on empty space turns the machine, the right button pans, the wheel zooms.
+  // Part events get the mesh record, the client point and the nearest named frame's name.
   virtual bool IsHandwheelShown();
   virtual void FrameMoveScene(float dt);
   virtual void RenderScene();
