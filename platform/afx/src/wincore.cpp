@@ -459,7 +459,12 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
         }
       }
     }
-    if (!handled) lResult = pWnd->WindowProc(nMsg, wParam, lParam);
+    // A pre-translation handler may have destroyed the window and deleted its object (an
+    // owner closing an in-place editor on Enter): then there is nothing left to dispatch to.
+    if (!::IsWindow(hWnd) || CWnd::FromHandlePermanent(hWnd) != pWnd)
+      pWnd = nullptr;
+    else if (!handled)
+      lResult = pWnd->WindowProc(nMsg, wParam, lParam);
   } catch (CException* e) {
     wchar_t what[512] = L"";
     if (!e->GetErrorMessage(what, 512)) lstrcpynW(what, L"framework exception", 512);
@@ -476,7 +481,7 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
     ReportException(hWnd, nMsg, L"unknown exception");
     lResult = nMsg == WM_CREATE ? -1 : 0;
   }
-  if (nMsg == WM_NCDESTROY && pWnd->m_hWnd == hWnd) {
+  if (pWnd && nMsg == WM_NCDESTROY && pWnd->m_hWnd == hWnd) {
     // The window is gone: detach, restore the class procedure, let the object clean up.
     if (pWnd->m_pfnSuper) SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)pWnd->m_pfnSuper);
     pWnd->m_pfnSuper = nullptr;

@@ -686,6 +686,37 @@ TEST(PreTranslate, OfferedOnceWhetherOrNotOurPumpRan) {
   host.DestroyWindow();
 }
 
+// An owner that closes an in-place editor on Enter deletes it from inside its PreTranslateMessage.
+class CSelfClosingEdit : public CEdit {
+ public:
+  static int s_nDeleted;
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+      DestroyWindow();
+      delete this;
+      ++s_nDeleted;
+      return FALSE;  // not swallowed: the dispatch that follows must notice the object is gone
+    }
+    return FALSE;
+  }
+};
+int CSelfClosingEdit::s_nDeleted = 0;
+
+TEST(PreTranslate, AWindowDeletedWhilePreTranslatingIsNotDispatchedTo) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_POPUP, R(0, 0, 200, 100), nullptr, 0));
+  CDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_PAGE, &host));
+  auto* edit = new CSelfClosingEdit;
+  ASSERT_TRUE(edit->SubclassDlgItem(IDC_PAGE_EDIT, &dlg));
+  HWND hEdit = edit->m_hWnd;
+  edit->PostMessage(WM_KEYDOWN, VK_RETURN, 1);
+  PumpMessages();  // a foreign pump: the window procedure offers the key itself
+  EXPECT_EQ(1, CSelfClosingEdit::s_nDeleted);
+  EXPECT_FALSE(::IsWindow(hEdit));
+  host.DestroyWindow();
+}
+
 // ---- message boxes -----------------------------------------------------------------------------------
 
 TEST(MessageBox, EveryBoxGoesThroughTheHook) {
