@@ -31,3 +31,5 @@ CONAPI bool CONCALL conTestNotify(UINT message, WPARAM wParam, const wchar_t* te
 CONAPI int CONCALL conTestOutstandingBlocks(void);   // blocks handed out and not yet freed
 CONAPI int CONCALL conTestRefusedFrees(void);        // conFree calls refused (double or foreign)
 CONAPI bool CONCALL conTestCoreThreadRunning(void);
+// Machine seconds per real second for program runs (1 = real time).
+CONAPI void CONCALL conTestSetTimeScale(double scale);

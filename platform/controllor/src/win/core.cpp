@@ -6,6 +6,7 @@
 
 #include "fileio.h"
 #include "ini.h"
+#include "run.h"
 #include "text.h"
 
 namespace con {
@@ -125,6 +126,8 @@ bool IsMill() { return G().params.machineKind == 1; }
 double AbsPos(int axis) {
   Core& c = G();
   if (axis < 0 || axis > 2) return 0;
+  double offset = 0;
+  if (RunOffset(axis, offset)) return c.mac[axis] - offset;
   return c.mac[axis] - c.offsets.Work(c.activeSystem, axis) - c.offsets.Work(0, axis);
 }
 
@@ -150,8 +153,8 @@ void PostSpindle() {
   int speed = 0;
   if (c.spindleState != 0) speed = static_cast<int>(std::lround(c.spindleV * c.spRate));
   if (c.spindleState == 2) speed = -speed;
-  int tool = 0;
-  if (c.magazine.ready >= 0 && c.magazine.ready < static_cast<int>(c.magazine.stations.size())) {
+  int tool = c.runTool;
+  if (tool <= 0 && c.magazine.ready >= 0 && c.magazine.ready < static_cast<int>(c.magazine.stations.size())) {
     int t = c.magazine.stations[c.magazine.ready];
     if (t >= 0 && t < static_cast<int>(c.magazine.tools.size())) tool = c.magazine.tools[t].toolNumber;
   }
@@ -303,13 +306,24 @@ static void ThreadMain() {
   std::unique_lock<std::recursive_mutex> lock(c.mx);
   auto last = std::chrono::steady_clock::now();
   while (!c.stopThread) {
-    bool busy = c.jogAxis >= 0 || c.refAxisMask != 0;
-    c.cv.wait_for(lock, std::chrono::milliseconds(busy ? 20 : 200));
+    bool busy = c.jogAxis >= 0 || c.refAxisMask != 0 || RunBusy();
+    c.cv.wait_for(lock, std::chrono::milliseconds(busy ? 15 : 200));
     auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    if (dt > 0.2) dt = 0.2;
-    if (!c.stopThread) Tick(dt);
+    // Motion that began while the thread slept starts now, not at the last tick.
+    if (dt > (busy ? 0.2 : 0.015)) dt = busy ? 0.2 : 0.015;
+    if (c.stopThread) break;
+    Tick(dt);
+    RunTick(dt * c.timeScale);
+    // Host callbacks run without the lock (the host may hold its model mutex and call in).
+    if (!c.deferred.empty()) {
+      std::vector<std::function<void()>> run;
+      run.swap(c.deferred);
+      lock.unlock();
+      for (auto& f : run) f();
+      lock.lock();
+    }
   }
 }
 

@@ -76,6 +76,14 @@ struct Core {
   int jogAxis = -1, jogDir = 0;
   int refAxisMask = 0;               // axes moving to the machine zero
   bool refDone[4] = {false, false, false, false};
+  // Program runs (run.cpp).
+  int alarmCode = 0;
+  std::wstring alarmText;            // conGetAlarmInfo
+  int runTool = 0;                   // tool the program selected (0: the turret's ready tool)
+  bool chips = false;
+  std::wstring modalText;
+  std::wstring instantName, instantText;
+  double timeScale = 1.0;            // machine seconds per real second (tests)
 
   // Program store and editing buffers.
   ProgramStore store;

@@ -1,5 +1,6 @@
 // Life of the core, program folder, languages, configuration, machine and window registration.
 #include "core.h"
+#include "run.h"
 
 #include <shellapi.h>
 #include "fileio.h"
@@ -60,6 +61,7 @@ void CONCALL conSysUninitializeSysController(void) {
   StopThread();
   CON_LOCK;
   G().sysInit = false;
+  RunForget();
 }
 
 bool CONCALL conInitializeController(const uint32_t* initWord) {
@@ -95,6 +97,7 @@ void CONCALL conUninitializeController(void) {
   c.store.SaveList();
   SaveMagazine();
   c.ctrlInit = false;
+  RunForget();
   c.power = false;
   c.autoRun = c.feedHold = false;
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core.h"
+#include "run.h"
 #include "text.h"
 
 using namespace con;
@@ -47,6 +48,7 @@ void PostActualFeed() {
 
 void EndRun() {
   Core& c = G();
+  if (RunUnderWay()) RunReset();
   bool was = c.autoRun || c.feedHold;
   c.autoRun = false;
   c.feedHold = false;
@@ -99,7 +101,10 @@ void CONCALL conSysModeSelect(int mode) {
                                SYSMODE_REF, SYSMODE_JOG, SYSMODE_MPG};
   for (int m : kModes) {
     if (m == mode) {
-      if (c.mode != mode) StopMotion();
+      if (c.mode != mode) {
+        StopMotion();
+        if (RunUnderWay()) RunFeedHold();  // leaving the running mode holds the program
+      }
       c.mode = mode;
       return;
     }
@@ -226,7 +231,9 @@ void CONCALL conOnRotateMainSpindle(int state) {
   if (state < 0 || state > 2) return;
   if (state != 0 && (!c.power || c.estop)) return;  // a stopped machine does not start its spindle
   if (c.spindleState == state) return;
+  if (RunUnderWay()) return;  // the program owns the spindle while it runs
   c.spindleState = state;
+  RunManualSpindle(state);
   PostSpindle();
 }
 
@@ -372,6 +379,7 @@ void CONCALL conResetPartCount(void) {
   CON_LOG();
   CON_LOCK;
   G().partCount = 0;
+  RunSetPartCount(0);
   Post(WM_SYS_PART_COUNT, 0, 0);
 }
 
@@ -409,29 +417,21 @@ void CONCALL conOnCycStart(void) {
   CON_LOCK;
   Core& c = G();
   if (!c.power || c.estop) return;
-  if (c.feedHold) {
-    c.feedHold = false;
-    Post(WM_SYS_RUN_STATE, 1, 0);
-    return;
-  }
-  if (c.autoRun || c.analysed.empty()) return;
-  // Program execution is not wired to the interpreter yet: the run starts and ends at once.
-  Post(WM_SYS_RUN_STATE, 1, 0);
-  Post(WM_SYS_RUN_STATE, 0, 0);
+  // Resumes a held or single-block-stopped run, else starts the analysed program (AUTO, MDI).
+  RunCycleStart();
 }
 
 void CONCALL conOnCycStop(void) {
   CON_LOG();
   CON_LOCK;
   StopMotion();
-  EndRun();
+  RunCycleStop();
 }
 
 void CONCALL conOnFeedHold(void) {
   CON_LOG();
   CON_LOCK;
-  Core& c = G();
-  if (c.autoRun && !c.feedHold) c.feedHold = true;
+  RunFeedHold();
 }
 
 void CONCALL conOnReset(void) {
@@ -439,6 +439,7 @@ void CONCALL conOnReset(void) {
   CON_LOCK;
   Core& c = G();
   StopMotion();
+  RunReset();
   EndRun();
   c.overTravel = false;
   if (c.mode == SYSMODE_MDI) Post(WM_SYS_BUFFER_RESET, 0, 0);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core.h"
+#include "run.h"
 #include "fileio.h"
 #include "text.h"
 
@@ -288,32 +289,44 @@ bool CONCALL conSysAnalysis(const int* kind, const wchar_t* name, const wchar_t*
   CON_LOCK;
   Core& c = G();
   if (!text) return false;
-  c.analysedName = name ? name : L"";
+  bool mdi = kind && *kind == 1;
+  if (RunUnderWay()) return true;  // the program under way keeps running until reset
+  c.analysedName = name && *name ? name : L"O0000";
   c.analysed = SplitLines(text);
-  if (kind && *kind == 1) c.mdi = c.analysed;
-  return !c.analysed.empty();
+  if (mdi) c.mdi = c.analysed;
+  bool ok = RunAnalyse(mdi, c.analysedName, text);
+  return ok && !c.analysed.empty();
 }
 
 void CONCALL conSetInstantTraceCncCode(int on) { CON_LOG(on); CON_LOCK; G().instantTrace = on != 0; }
-bool CONCALL conSysInstantAnalysis(HWND dialog) { CON_LOG(dialog); return false; }
+
+bool CONCALL conSysInstantAnalysis(HWND dialog) {
+  CON_LOG(dialog);
+  return RunInstant(dialog);
+}
+
 int CONCALL conSysInstantTracedCncCode(const wchar_t* fullPath, const wchar_t* fileName) {
   CON_LOG(fullPath, fileName);
-  return 0;
+  CON_LOCK;
+  if (!fullPath) return 0;
+  return RunInstantLoad(fullPath, fileName ? fileName : L"") ? 1 : 0;
 }
+
 bool CONCALL conIsInstantMode(void) { CON_LOG(); CON_LOCK; return G().instantMode; }
 
 const wchar_t* CONCALL conGetTimeReport(void) {
   CON_LOG();
   CON_LOCK;
   Core& c = G();
-  c.timeReport = L"No program has been run.";
+  c.timeReport = RunTimeReport();
   return c.timeReport.c_str();
 }
 
 int CONCALL conGetAlarmInfo(wchar_t* buffer, int capacity) {
   CON_LOG(capacity);
   CON_LOCK;
-  std::wstring text = G().overTravel ? L"OVER TRAVEL" : L"";
+  Core& c = G();
+  std::wstring text = !c.alarmText.empty() ? c.alarmText : c.overTravel ? L"OVER TRAVEL" : L"";
   if (buffer && capacity > 0) {
     size_t n = text.size() < static_cast<size_t>(capacity - 1) ? text.size() : static_cast<size_t>(capacity - 1);
     text.copy(buffer, n);

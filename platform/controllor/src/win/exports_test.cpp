@@ -1,4 +1,6 @@
 // Inspection interface (controllor_test.h).
+#include <cmath>
+
 #include "controllor_test.h"
 #include "core.h"
 #include "fileio.h"
@@ -68,4 +70,9 @@ int CONCALL conTestRefusedFrees(void) { return RefusedFrees(); }
 bool CONCALL conTestCoreThreadRunning(void) {
   CON_LOCK;
   return G().threadRunning;
+}
+
+void CONCALL conTestSetTimeScale(double scale) {
+  CON_LOCK;
+  if (std::isfinite(scale) && scale > 0 && scale <= 10000) G().timeScale = scale;
 }

@@ -1,0 +1,474 @@
+// Running part programs through nccore: the controller's state feeds the machine's switches, the
+// machine's observer turns what happens into panel messages and host callbacks.
+#include "run.h"
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+#include "core.h"
+#include "fileio.h"
+#include "nc/nc.h"
+#include "text.h"
+
+namespace con {
+namespace {
+
+// Providers may be called on the core thread while it holds the lock without a ConLock, so they
+// take the mutex directly: a ConLock would run deferred host callbacks under the lock.
+class CoreProviders : public nc::Providers {
+ public:
+  bool programText(const std::string& name, std::string& text) override {
+    std::lock_guard<std::recursive_mutex> lock(G().mx);
+    if (name.size() < 2 || (name[0] != 'O' && name[0] != 'o')) return false;
+    long long number = 0;
+    if (!ParseInt(FromUtf8(name.substr(1)), number) || number <= 0 || number > 9999) return false;
+    std::wstring w;
+    if (!G().store.Load(static_cast<int>(number), w)) return false;
+    text = ToUtf8(w);
+    return true;
+  }
+  bool toolOffset(int n, nc::ToolInfo& out) override {
+    std::lock_guard<std::recursive_mutex> lock(G().mx);
+    out = nc::ToolInfo{};
+    if (n == 0) return true;
+    if (!OffsetTable::ValidOffset(n, 0) || n > OffsetTable::kTools) return false;
+    const OffsetTable& t = G().offsets;
+    out.geomX = t.Offset(n, 0);
+    out.geomZ = t.Offset(n, 1);
+    out.noseRadius = t.Offset(n, 2);
+    out.tip = static_cast<int>(t.Offset(n, 3));
+    out.wearX = t.Offset(n + OffsetTable::kTools, 0);
+    out.wearZ = t.Offset(n + OffsetTable::kTools, 1);
+    out.length = out.geomZ + out.wearZ;  // milling: the length offset lives in the Z column
+    return true;
+  }
+  nc::Vec3 workOffset(int index) override {
+    std::lock_guard<std::recursive_mutex> lock(G().mx);
+    const OffsetTable& t = G().offsets;
+    nc::Vec3 v;
+    for (int a = 0; a < 3; ++a) v[a] = t.Work(index + 1, a) + t.Work(0, a);
+    return v;
+  }
+};
+
+std::wstring Clock(double seconds) {
+  long s = seconds > 0 ? static_cast<long>(seconds) : 0;
+  wchar_t buf[48];
+  swprintf(buf, 48, L"%ldH%02ldM%02ldS", s / 3600, (s / 60) % 60, s % 60);
+  return buf;
+}
+
+struct Runner;
+Runner& R();
+
+class PanelObserver : public nc::Observer {
+ public:
+  bool quiet = false;        // internal bookkeeping calls: nothing reaches the panel
+  std::string mainProgram;
+  bool runPosted = false;
+
+  void onLine(const std::string& program, int line) override {
+    if (quiet) return;
+    // The panel shows the main program; lines of a subprogram do not belong to its text.
+    if (program == mainProgram) Post(WM_SYS_EXEC_LINE, static_cast<WPARAM>(line), 0);
+  }
+  void onBlockNumber(int n) override {
+    if (!quiet) Post(WM_SYS_BLOCK_NUMBER, static_cast<WPARAM>(n), 0);
+  }
+  void onPositions(const nc::Positions& p) override {
+    if (quiet) return;  // bookkeeping: Core::mac may be ahead of the machine (manual motion)
+    Core& c = G();
+    for (int a = 0; a < 3; ++a) c.mac[a] = p.machine[a];
+    for (int a = 0; a < 3; ++a) {
+      if (a == 1 && !IsMill()) continue;
+      PostText(WM_SYS_ABS_POS, a, FormatFixed(p.absolute[a], 3));
+      PostText(WM_SYS_REL_POS, a, FormatFixed(p.absolute[a] - c.relOrigin[a], 3));
+      PostText(WM_SYS_MACH_POS, a, FormatFixed(p.machine[a], 3));
+      PostText(WM_SYS_DIST_TO_GO, a, FormatFixed(p.toGo[a], 3));
+    }
+  }
+  void onFeed(double programmed, double actual) override {
+    Core& c = G();
+    c.programmedFeed = programmed;
+    bool chips = actual > 0 && programmed > 0 && c.spindleState != 0;
+    if (chips != c.chips) {
+      c.chips = chips;
+      if (ConChipsCallBack cb = c.chipsCb) Defer([cb, chips]() { cb(chips ? 1 : 0); });
+    }
+    if (quiet) return;
+    Post(WM_SYS_FEED_RATE, static_cast<WPARAM>(programmed > 0 ? std::lround(programmed * 1000.0) : 0), 0);
+    Post(WM_SYS_ACTUAL_FEED, static_cast<WPARAM>(actual > 0 ? std::lround(actual * 1000.0) : 0), 0);
+  }
+  void onSpindle(double rpm, int state) override {
+    Core& c = G();
+    bool changed = state != c.spindleState;
+    c.spindleState = state;
+    if (state != 0) c.spindleV = c.spRate > 0 ? rpm / c.spRate : rpm;
+    if (quiet) return;
+    if (changed) {
+      PostSpindle();  // state, speed and the direction lamps
+    } else {
+      PostSpeed();    // a new S: only the speed
+    }
+  }
+  void PostSpeed() {
+    Core& c = G();
+    int speed = c.spindleState ? static_cast<int>(std::lround(c.spindleV * c.spRate)) : 0;
+    if (c.spindleState == 2) speed = -speed;
+    int tool = c.runTool;
+    if (tool <= 0 && c.magazine.ready >= 0 && c.magazine.ready < static_cast<int>(c.magazine.stations.size())) {
+      int t = c.magazine.stations[c.magazine.ready];
+      if (t >= 0 && t < static_cast<int>(c.magazine.tools.size())) tool = c.magazine.tools[t].toolNumber;
+    }
+    Post(WM_SYS_SPINDLE_TOOL, static_cast<WPARAM>(static_cast<intptr_t>(speed)), static_cast<LPARAM>(tool & 0xFF));
+  }
+  void onTool(int tool, int offset) override {
+    (void)offset;
+    Core& c = G();
+    c.runTool = tool;
+    // The turret turns to the station that holds the tool.
+    for (size_t s = 0; s < c.magazine.stations.size(); ++s) {
+      int t = c.magazine.stations[s];
+      if (t >= 0 && t < static_cast<int>(c.magazine.tools.size()) && c.magazine.tools[t].toolNumber == tool) {
+        c.magazine.ready = static_cast<int>(s);
+        break;
+      }
+    }
+    if (!quiet) PostSpeed();
+  }
+  void onMCode(int m) override {
+    if (!quiet) Post(WM_SYS_M_CODE, static_cast<WPARAM>(m & 0xFF), 0);
+  }
+  void onCoolant(bool on) override {
+    Core& c = G();
+    c.coolant = on;
+    if (ConCoolantCallBack cb = c.coolantCb) Defer([cb, on]() { cb(on ? 1 : 0); });
+  }
+  void onModal(const std::string& g) override { G().modalText = FromUtf8(g); }
+  void onRunState(nc::RunState s) override {
+    Core& c = G();
+    c.autoRun = s == nc::RunState::Running || s == nc::RunState::Hold || s == nc::RunState::Stopped;
+    c.feedHold = s == nc::RunState::Hold;
+    bool running = s == nc::RunState::Running;
+    if (running != runPosted) {
+      runPosted = running;
+      Post(WM_SYS_RUN_STATE, running ? 1 : 0, 0);
+    }
+    if (!running && c.chips) {
+      c.chips = false;
+      if (ConChipsCallBack cb = c.chipsCb) Defer([cb]() { cb(0); });
+    }
+  }
+  void onPartCount(int count) override {
+    G().partCount = count;
+    Post(WM_SYS_PART_COUNT, static_cast<WPARAM>(count & 0xFFFF), 0);
+  }
+  void onCycleTime(double seconds) override;
+  void onAlarm(const nc::Alarm& a, bool raised) override {
+    Core& c = G();
+    if (raised) {
+      c.alarmCode = a.code;
+      c.alarmText = FromUtf8(a.describe());
+    } else if (c.alarmCode == a.code) {
+      c.alarmCode = 0;
+      c.alarmText.clear();
+    }
+    if (a.code >= nc::ALM_OVERTRAVEL_POS_X && a.code <= nc::ALM_OVERTRAVEL_NEG_Z) c.overTravel = raised;
+    Post(WM_SYS_ALARM, static_cast<WPARAM>((a.code & 0xFFFF) | (raised ? 0x10000 : 0)), 0);
+  }
+  void onReference(int axis, bool at) override {
+    Core& c = G();
+    if (axis < 0 || axis > 3) return;
+    c.refDone[axis] = at;
+    Post(WM_SYS_REF_LAMP, static_cast<WPARAM>(axis), at ? 1 : 0);
+  }
+};
+
+struct Runner {
+  CoreProviders providers;
+  PanelObserver observer;
+  std::unique_ptr<nc::Machine> machine;
+  bool mill = false;
+  double limits[3][2] = {};
+  long shownSecond = -1;
+  nc::TimeReport lastReport;
+  bool haveReport = false;
+  std::atomic<bool> instantCancel{false};
+  bool instantRunning = false;
+};
+
+Runner& R() {
+  static Runner* r = new Runner();  // outlives exports called during process exit
+  return *r;
+}
+
+void PostCutTime(double cycle, double cutting) {
+  if (!G().panel) return;
+  wchar_t* second = AllocBlock(Clock(cutting));
+  wchar_t* first = AllocBlock(Clock(cycle));
+  if (!Post(WM_SYS_CUT_TIME, reinterpret_cast<WPARAM>(second), reinterpret_cast<LPARAM>(first))) {
+    FreeBlock(second);
+    FreeBlock(first);
+  }
+}
+
+void PanelObserver::onCycleTime(double seconds) {
+  G().cycleSeconds = seconds;
+  Runner& r = R();
+  double cutting = r.machine ? r.machine->report().cutting : 0;
+  if (!quiet) PostCutTime(seconds, cutting);
+}
+
+nc::MachineConfig Config() {
+  Core& c = G();
+  nc::MachineConfig cfg;
+  cfg.kind = IsMill() ? nc::MachineKind::Mill : nc::MachineKind::Lathe;
+  double rapid = c.params.rapidFeed > 0 ? c.params.rapidFeed : 6000;
+  for (int a = 0; a < 3; ++a) {
+    cfg.rapidRate[a] = rapid;
+    cfg.minLimit[a] = c.limits[a][0];
+    cfg.maxLimit[a] = c.limits[a][1];
+    cfg.reference[a] = ClampAxis(a, 0.0, nullptr);
+    cfg.home[a] = c.mac[a];
+  }
+  cfg.maxSpindle = c.params.maxSpindle > 0 ? c.params.maxSpindle : 4000;
+  cfg.jogFeed = c.params.jogFeed > 0 ? c.params.jogFeed : 1000;
+  return cfg;
+}
+
+void SyncSwitches() {
+  Core& c = G();
+  nc::Switches& s = R().machine->switches();
+  s.feedOverride = c.feedRate;
+  s.rapidOverride = c.rapidRate;
+  s.spindleOverride = c.spRate;
+  s.singleBlock = c.sbk;
+  s.dryRun = c.dry;
+  s.blockSkip = c.skip;
+  s.optionalStop = c.m01;
+  s.machineLock = c.axisLock;
+}
+
+nc::Machine* Ensure() {
+  Core& c = G();
+  Runner& r = R();
+  bool same = r.machine && r.mill == IsMill();
+  for (int a = 0; a < 3 && same; ++a) same = r.limits[a][0] == c.limits[a][0] && r.limits[a][1] == c.limits[a][1];
+  if (!same) {
+    r.machine.reset();
+    r.observer.quiet = true;
+    r.machine = std::make_unique<nc::Machine>(Config(), r.providers, &r.observer);
+    r.observer.quiet = false;
+    r.mill = IsMill();
+    for (int a = 0; a < 3; ++a) { r.limits[a][0] = c.limits[a][0]; r.limits[a][1] = c.limits[a][1]; }
+    r.machine->setPartCount(c.partCount);
+  }
+  SyncSwitches();
+  return r.machine.get();
+}
+
+bool Idle(const nc::Machine& m) { return m.state() == nc::RunState::Idle || m.state() == nc::RunState::Alarm; }
+
+// Manual motion moves Core::mac; the machine takes it over before it plans from there.
+void SyncPosition(nc::Machine& m) {
+  if (!Idle(m)) return;
+  Core& c = G();
+  nc::Positions p = m.positions();
+  bool differs = false;
+  for (int a = 0; a < 3; ++a) differs = differs || std::fabs(p.machine[a] - c.mac[a]) > 1e-9;
+  Runner& r = R();
+  r.observer.quiet = true;
+  if (differs) m.setMachinePosition(nc::Vec3{c.mac[0], c.mac[1], c.mac[2]});
+  m.refreshOffsets();
+  m.setPartCount(c.partCount);
+  r.observer.quiet = false;
+}
+
+}  // namespace
+
+bool RunAnalyse(bool mdi, const std::wstring& name, const std::wstring& text) {
+  nc::Machine* m = Ensure();
+  if (!Idle(*m)) return true;  // a program is under way: it is not replaced
+  SyncPosition(*m);
+  R().observer.mainProgram = ToUtf8(name);
+  nc::Alarm a = m->analyse(ToUtf8(name), ToUtf8(text), mdi);
+  return !a;
+}
+
+bool RunCycleStart() {
+  Core& c = G();
+  Runner& r = R();
+  if (!r.machine) return false;
+  nc::Machine& m = *r.machine;
+  SyncSwitches();
+  if (m.state() == nc::RunState::Hold || m.state() == nc::RunState::Stopped) return m.cycleStart();
+  if (m.state() != nc::RunState::Idle || !m.loaded()) return false;
+  if (c.mode != SYSMODE_AUTO && c.mode != SYSMODE_MDI) return false;
+  SyncPosition(m);
+  r.shownSecond = -1;
+  c.instantMode = false;
+  bool ok = m.cycleStart();
+  if (ok) {
+    c.cv.notify_all();
+    PostCutTime(0, 0);
+  }
+  return ok;
+}
+
+void RunFeedHold() {
+  if (R().machine) R().machine->feedHold();
+}
+
+void RunCycleStop() {
+  R().instantCancel = true;
+  if (R().machine) R().machine->cycleStop();
+}
+
+void RunReset() {
+  Core& c = G();
+  Runner& r = R();
+  r.instantCancel = true;
+  c.alarmCode = 0;
+  c.alarmText.clear();
+  c.instantMode = false;
+  if (!r.machine) return;
+  SyncPosition(*r.machine);
+  r.machine->reset();
+  if (r.haveReport || r.machine->report().total > 0) {
+    r.lastReport = r.machine->report();
+    r.haveReport = true;
+  }
+}
+
+bool RunUnderWay() { return R().machine && !Idle(*R().machine); }
+
+bool RunBusy() { return R().machine && R().machine->state() == nc::RunState::Running; }
+
+void RunTick(double seconds) {
+  Core& c = G();
+  Runner& r = R();
+  if (!r.machine || r.machine->state() != nc::RunState::Running) return;
+  SyncSwitches();
+  r.machine->advance(seconds);
+  const nc::TimeReport& rep = r.machine->report();
+  if (rep.total > 0) {
+    r.lastReport = rep;
+    r.haveReport = true;
+  }
+  if (r.machine->state() == nc::RunState::Running) {
+    long sec = static_cast<long>(r.machine->cycleTime());
+    if (sec != r.shownSecond) {
+      r.shownSecond = sec;
+      c.cycleSeconds = r.machine->cycleTime();
+      PostCutTime(r.machine->cycleTime(), rep.cutting);
+    }
+  }
+  if (ConRedrawCallBack cb = c.redraw) Defer([cb, seconds]() { cb(seconds); });
+}
+
+void RunForget() {
+  Runner& r = R();
+  r.machine.reset();
+}
+
+void RunManualSpindle(int state) {
+  Runner& r = R();
+  if (!r.machine || !Idle(*r.machine)) return;
+  r.observer.quiet = true;
+  r.machine->spindleManual(state);
+  r.observer.quiet = false;
+}
+
+void RunSetPartCount(int count) {
+  if (R().machine) R().machine->setPartCount(count);
+}
+
+bool RunOffset(int axis, double& offset) {
+  Runner& r = R();
+  if (!r.machine || axis < 0 || axis > 2) return false;
+  if (Idle(*r.machine)) {
+    r.observer.quiet = true;
+    r.machine->refreshOffsets();
+    r.observer.quiet = false;
+  }
+  nc::Positions p = r.machine->positions();
+  offset = p.machine[axis] - p.absolute[axis];
+  return true;
+}
+
+bool RunInstantLoad(const std::wstring& fullPath, const std::wstring& fileName) {
+  Core& c = G();
+  std::string bytes;
+  if (fullPath.empty() || !ReadFileBytes(fullPath, bytes, 16u << 20)) return false;
+  std::wstring text = DecodeText(bytes);
+  if (Trim(text).empty()) return false;
+  std::wstring name = fileName;
+  size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos) name.resize(dot);
+  c.instantName = name.empty() ? L"O0000" : name;
+  c.instantText = text;
+  return true;
+}
+
+bool RunInstant(HWND dialog) {
+  // The dialog's thread waits here; the core's lock is held only while the program is
+  // interpreted and the result is stored, so the Stop button (conOnCycStop) gets through.
+  Core& c = G();
+  Runner& r = R();
+  std::unique_ptr<nc::Machine> preview;
+  std::string name, text;
+  {
+    CON_LOCK;
+    if (r.instantRunning || RunUnderWay()) return false;
+    if (!c.instantText.empty()) {
+      name = ToUtf8(c.instantName);
+      text = ToUtf8(c.instantText);
+    } else if (!c.analysed.empty()) {
+      name = ToUtf8(c.analysedName);
+      text = ToUtf8(JoinLines(c.analysed, L"\n"));
+    } else {
+      return false;
+    }
+    preview = std::make_unique<nc::Machine>(Config(), r.providers, nullptr);
+    preview->switches().blockSkip = c.skip;
+    nc::Alarm a = preview->analyse(name, text);
+    if (a) {
+      c.alarmCode = a.code;
+      c.alarmText = FromUtf8(a.describe());
+      Post(WM_SYS_ALARM, static_cast<WPARAM>((a.code & 0xFFFF) | 0x10000), 0);
+      return false;
+    }
+    r.instantRunning = true;
+    r.instantCancel = false;
+  }
+  bool done = preview->runInstant([&r, dialog](size_t at, size_t total) {
+    (void)at;
+    (void)total;
+    (void)dialog;
+    return !r.instantCancel.load();
+  });
+  CON_LOCK;
+  r.instantRunning = false;
+  bool ok = done && !preview->alarm() && preview->report().complete;
+  if (preview->report().total > 0 || ok) {
+    r.lastReport = preview->report();
+    r.haveReport = true;
+  }
+  c.instantMode = ok;
+  if (preview->alarm()) {
+    c.alarmCode = preview->alarm().code;
+    c.alarmText = FromUtf8(preview->alarm().describe());
+    Post(WM_SYS_ALARM, static_cast<WPARAM>((c.alarmCode & 0xFFFF) | 0x10000), 0);
+  }
+  return ok;
+}
+
+std::wstring RunTimeReport() {
+  Runner& r = R();
+  if (!r.haveReport) return L"No program has been run.";
+  std::string t = r.lastReport.text();
+  return FromUtf8(t);
+}
+
+}  // namespace con

@@ -1,0 +1,30 @@
+// Running part programs: the part-program core (nccore) driven by the controller's state and
+// reporting to the panel window. Every function expects the core's lock to be held.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace con {
+
+// Parses and interprets the program; the first error raises the alarm. False on an alarm.
+bool RunAnalyse(bool mdi, const std::wstring& name, const std::wstring& text);
+bool RunCycleStart();        // start the analysed program or resume; false when nothing runs
+void RunFeedHold();
+void RunCycleStop();
+void RunReset();             // stop everything, clear alarms, rewind
+bool RunUnderWay();          // running, held or stopped between blocks
+bool RunBusy();              // the core thread must tick quickly
+void RunTick(double seconds);  // core thread, machine time
+void RunForget();            // drop the machine (the next analysis builds a new one)
+void RunManualSpindle(int state);
+void RunSetPartCount(int count);
+// Offset between machine and absolute position in force (tool and work offsets, G50 shift).
+bool RunOffset(int axis, double& offset);
+
+// Instant runs and the time report.
+bool RunInstantLoad(const std::wstring& fullPath, const std::wstring& fileName);
+bool RunInstant(HWND dialog);
+std::wstring RunTimeReport();
+
+}  // namespace con

@@ -1,0 +1,439 @@
+// Part programs run through the controller's exports, as the panels drive them: analysis, cycle
+// start, single block, feed hold, reset, MDI, subprograms, instant runs, with the messages a real
+// panel window receives through its queue.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+struct Received {
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+  std::wstring text, text2;
+};
+std::vector<Received> g_received;
+
+LRESULT CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m >= WM_SYS_EXEC_LINE && m <= WM_SYS_BLOCK_NUMBER) {
+    Received r{m, wp, lp, L"", L""};
+    if (m >= WM_SYS_ABS_POS && m <= WM_SYS_CUT_TIME) {
+      if (lp) r.text = reinterpret_cast<const wchar_t*>(lp);
+      if (m == WM_SYS_CUT_TIME) {
+        if (wp) r.text2 = reinterpret_cast<const wchar_t*>(wp);
+        conFree(reinterpret_cast<void*>(wp));
+      }
+      conFree(reinterpret_cast<void*>(lp));
+    }
+    g_received.push_back(r);
+    return 0;
+  }
+  return DefWindowProcW(h, m, wp, lp);
+}
+
+void WriteFile8(const std::wstring& path, const std::string& bytes) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+int g_coolant = -1;
+std::vector<int> g_directions;
+void CONCALL CoolantCb(int on) { g_coolant = on & 0xFF; }
+void CONCALL DirectionCb(const uint8_t* d) { g_directions.push_back(d ? *d : -1); }
+
+// G54 puts the work zero at machine X-200 (diameter) Z-300, inside the default lathe travel.
+class Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string n = std::string("run_") + info->name();
+    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
+    CreateDirectoryW((dir_ + L"\\ncdata").c_str(), nullptr);
+    CreateDirectoryW((dir_ + L"\\programs").c_str(), nullptr);
+    WriteFile8(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-300\r\n");
+    WriteFile8(dir_ + L"\\programs\\O0002.cnc", "O0002\r\nG01 W-5. F0.1\r\nM99\r\n");
+    conTestSetProgPath(dir_.c_str());
+    conTestSetStoreRoot(nullptr);
+    conTestSetMachineKind(0);
+    conSysInitializeSysController();
+    uint32_t word = 0x1234;
+    ASSERT_TRUE(conInitializeController(&word));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PanelProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ControllorRunPanel";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowW(L"ControllorRunPanel", L"panel", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                          wc.hInstance, nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    conSetSystemHwnd(hwnd_);
+    double one = 1.0;
+    conSetFeedrate(&one);
+    conSetSpRate(&one);
+    conSel_100P();
+    if (conIsSbk()) conSbk();
+    if (conIsZal()) conZal();
+    if (conIsDry()) conDry();
+    conOnPowerOnControllor(1);
+    conOnReset();
+    conInitPos();
+    conResetPartCount();
+    conTestSetTimeScale(100);
+    testsupport::PumpFor(30);
+    g_received.clear();
+  }
+  void TearDown() override {
+    conOnReset();
+    testsupport::PumpFor(30);
+    EXPECT_EQ(conTestOutstandingBlocks(), 0);
+    conSetCallBackCoolant(nullptr);
+    conSetCallBackMSDirection(nullptr);
+    conSetSystemHwnd(nullptr);
+    DestroyWindow(hwnd_);
+    conTestSetTimeScale(1);
+    conQuitControllerThreads();
+    conUninitializeController();
+    conSysUninitializeSysController();
+  }
+  // The panel's cycle start in AUTO (kind 0) or MDI (kind 1).
+  void Start(int kind, const wchar_t* name, const wchar_t* text) {
+    conSysModeSelect(kind == 1 ? 1 : 2);
+    conSysAnalysis(&kind, name, text);
+    conOnCycStart();
+  }
+  // Pumps until the run ended (or the time is up); true when it ended.
+  bool WaitEnd(DWORD ms = 5000) {
+    DWORD t0 = GetTickCount();
+    for (;;) {
+      testsupport::PumpFor(10);
+      if (!conIsAutoRun()) {
+        testsupport::PumpFor(20);
+        return true;
+      }
+      if (GetTickCount() - t0 > ms) return false;
+    }
+  }
+  bool WaitFor(UINT msg, WPARAM wp, DWORD ms = 3000) {
+    DWORD t0 = GetTickCount();
+    while (GetTickCount() - t0 < ms) {
+      for (auto& r : g_received)
+        if (r.msg == msg && r.wp == wp) return true;
+      testsupport::PumpFor(5);
+    }
+    return false;
+  }
+  std::vector<Received> Of(UINT m) {
+    std::vector<Received> out;
+    for (auto& r : g_received)
+      if (r.msg == m) out.push_back(r);
+    return out;
+  }
+  std::wstring Last(UINT m, WPARAM axis) {
+    std::wstring t = L"<none>";
+    for (auto& r : g_received)
+      if (r.msg == m && r.wp == axis) t = r.text;
+    return t;
+  }
+  std::vector<WPARAM> Values(UINT m) {
+    std::vector<WPARAM> v;
+    for (auto& r : g_received)
+      if (r.msg == m) v.push_back(r.wp);
+    return v;
+  }
+  std::wstring dir_;
+  HWND hwnd_ = nullptr;
+};
+
+const wchar_t* kTurning =
+    L"O0001\r\n"
+    L"N10 G99 T0101\r\n"
+    L"N20 M03 S1000\r\n"
+    L"N30 G00 X50. Z5.\r\n"
+    L"N40 G01 Z-25. F0.2\r\n"
+    L"N50 X60.\r\n"
+    L"N60 G00 X100. Z50.\r\n"
+    L"N70 M05\r\n"
+    L"N80 M30\r\n";
+
+TEST_F(Run, AutoProgramRunsToM30WithThePanelMessages) {
+  conSetCallBackCoolant(CoolantCb);
+  conSetCallBackMSDirection(DirectionCb);
+  g_directions.clear();
+  Start(0, L"O0001", kTurning);
+  ASSERT_TRUE(WaitEnd());
+  // Run state: on first, off last.
+  auto runs = Values(WM_SYS_RUN_STATE);
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_NE(runs.front(), 0u);
+  EXPECT_EQ(runs.back(), 0u);
+  // Every block's line in order, and its N number.
+  std::vector<WPARAM> lines = Values(WM_SYS_EXEC_LINE);
+  std::vector<WPARAM> want = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(lines, want);
+  std::vector<WPARAM> blocks = Values(WM_SYS_BLOCK_NUMBER);
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_EQ(blocks.front(), 10u);
+  EXPECT_EQ(blocks.back(), 80u);
+  // Final positions: absolute in the work system, machine with the G54 shift, nothing to go.
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"100.000");
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"50.000");
+  EXPECT_EQ(Last(WM_SYS_MACH_POS, 0), L"-100.000");
+  EXPECT_EQ(Last(WM_SYS_MACH_POS, 2), L"-250.000");
+  EXPECT_EQ(Last(WM_SYS_DIST_TO_GO, 2), L"0.000");
+  EXPECT_NEAR(conTestGetMachinePos(2), -250.0, 1e-6);
+  // Spindle, tool, feed, M codes, part count.
+  auto states = Values(WM_SYS_SPINDLE_STATE);
+  ASSERT_GE(states.size(), 2u);
+  EXPECT_EQ(states.front() & 0xFF, 1u);
+  EXPECT_EQ(states.back() & 0xFF, 0u);
+  bool sawSpeed = false;
+  for (auto& r : Of(WM_SYS_SPINDLE_TOOL))
+    if (static_cast<int>(r.wp) == 1000 && (r.lp & 0xFF) == 1) sawSpeed = true;
+  EXPECT_TRUE(sawSpeed);
+  bool sawFeed = false, sawActual = false;
+  for (WPARAM f : Values(WM_SYS_FEED_RATE)) sawFeed = sawFeed || f == 200u;        // 0.2 mm/rev
+  for (WPARAM f : Values(WM_SYS_ACTUAL_FEED)) sawActual = sawActual || f == 200000u;  // 200 mm/min
+  EXPECT_TRUE(sawFeed);
+  EXPECT_TRUE(sawActual);
+  std::vector<WPARAM> m = Values(WM_SYS_M_CODE);
+  std::vector<WPARAM> wantM = {3, 5, 30};
+  EXPECT_EQ(m, wantM);
+  auto parts = Values(WM_SYS_PART_COUNT);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0], 1u);
+  // Cutting: 30 mm at 200 mm/min plus 5 mm of radius at 200 mm/min = 10.5 s.
+  auto cut = Of(WM_SYS_CUT_TIME);
+  ASSERT_FALSE(cut.empty());
+  EXPECT_EQ(cut.back().text2, L"0H00M10S");
+  // Host callbacks: spindle direction clockwise, then stopped.
+  ASSERT_GE(g_directions.size(), 2u);
+  EXPECT_EQ(g_directions.front(), 1);
+  EXPECT_EQ(g_directions.back(), 0);
+  EXPECT_FALSE(conIsAutoRun());
+  std::wstring report = conGetTimeReport();
+  EXPECT_NE(report.find(L"O0001"), std::wstring::npos) << std::string(report.begin(), report.end());
+}
+
+TEST_F(Run, FeedOverrideStretchesTheCuttingTime) {
+  const struct { double rate; const wchar_t* cutting; } cases[] = {{1.0, L"0H00M10S"}, {0.5, L"0H00M21S"}, {2.0, L"0H00M05S"}};
+  for (auto& k : cases) {
+    conOnReset();
+    conInitPos();
+    double rate = k.rate;
+    conSetFeedrate(&rate);
+    testsupport::PumpFor(10);
+    g_received.clear();
+    Start(0, L"O0001", kTurning);
+    ASSERT_TRUE(WaitEnd()) << k.rate;
+    auto cut = Of(WM_SYS_CUT_TIME);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut.back().text2, k.cutting) << k.rate;
+  }
+}
+
+TEST_F(Run, RealTimeRunTakesItsMachineTime) {
+  conTestSetTimeScale(10);
+  DWORD t0 = GetTickCount();
+  Start(1, L"O0000", L"G98 G01 U-20. F600.\r\n");  // 10 mm of radius at 600 mm/min: 1 s
+  ASSERT_TRUE(WaitEnd());
+  DWORD took = GetTickCount() - t0;
+  EXPECT_GE(took, 80u);
+  EXPECT_LT(took, 1000u);
+  // Positions came as the move went, not only at its end.
+  EXPECT_GE(Of(WM_SYS_ABS_POS).size() / 2, 3u);
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"180.000");
+}
+
+TEST_F(Run, MdiRunsUnderO0000) {
+  Start(1, L"O0000", L"G00 X80. Z10.\r\nM03 S500\r\n");
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"80.000");
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"10.000");
+  EXPECT_TRUE(conIsMSRotating());
+  auto runs = Values(WM_SYS_RUN_STATE);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(Of(WM_SYS_PART_COUNT).size(), 0u);  // no M30 in MDI text: no part
+  // RESET stops the spindle the MDI started.
+  conOnReset();
+  testsupport::PumpFor(20);
+  EXPECT_FALSE(conIsMSRotating());
+}
+
+TEST_F(Run, AnalysisErrorRaisesTheAlarmAndRefusesToStart) {
+  const wchar_t* bad[] = {L"G00 X10.\r\nG1000 Z5.\r\nM30\r\n", L"G01 X10 F0\r\nM30\r\n", L"M98 P0099\r\nM30\r\n",
+                          L"G00 X10. (open comment\r\nM30\r\n", L"G02 X10. Z-5. R1.\r\nM30\r\n"};
+  for (const wchar_t* text : bad) {
+    g_received.clear();
+    int kind = 0;
+    conSysModeSelect(2);
+    EXPECT_FALSE(conSysAnalysis(&kind, L"O0003", text));
+    testsupport::PumpFor(20);
+    auto alarms = Values(WM_SYS_ALARM);
+    ASSERT_EQ(alarms.size(), 1u) << std::string(text, text + wcslen(text));
+    EXPECT_NE(alarms[0] >> 16, 0u);
+    EXPECT_NE(alarms[0] & 0xFFFF, 0u);
+    wchar_t info[256];
+    int len = conGetAlarmInfo(info, 256);
+    EXPECT_GT(len, 0);
+    EXPECT_NE(std::wstring(info).find(L"O0003"), std::wstring::npos);
+    conOnCycStart();
+    testsupport::PumpFor(50);
+    EXPECT_FALSE(conIsAutoRun());
+    EXPECT_TRUE(Of(WM_SYS_RUN_STATE).empty());
+    // RESET clears it.
+    conOnReset();
+    testsupport::PumpFor(20);
+    auto after = Values(WM_SYS_ALARM);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1] >> 16, 0u);
+    EXPECT_EQ(conGetAlarmInfo(info, 256), 0);
+  }
+  // Broken texts never crash the analysis.
+  std::wstring junk;
+  for (int i = 0; i < 3000; ++i) junk += static_cast<wchar_t>(L" GXZUWMS%O()/;.-0123456789\r\n"[(i * 7919) % 28]);
+  int kind = 0;
+  conSysAnalysis(&kind, L"O0004", junk.c_str());
+  conOnReset();
+}
+
+TEST_F(Run, SingleBlockStopsAfterEachBlock) {
+  conSbk();
+  Start(0, L"O0001", L"G98 G00 X50. Z5.\r\nG00 X60.\r\nG00 Z10.\r\nM30\r\n");
+  ASSERT_TRUE(WaitFor(WM_SYS_RUN_STATE, 0));
+  testsupport::PumpFor(50);
+  EXPECT_TRUE(conIsAutoRun());  // the run is under way: cycle start resumes it
+  EXPECT_EQ(Values(WM_SYS_EXEC_LINE), std::vector<WPARAM>{0});
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"50.000");
+  g_received.clear();
+  conOnCycStart();
+  ASSERT_TRUE(WaitFor(WM_SYS_RUN_STATE, 0));
+  testsupport::PumpFor(50);
+  EXPECT_EQ(Values(WM_SYS_EXEC_LINE), std::vector<WPARAM>{1});
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"60.000");
+  conSbk();
+  conOnCycStart();
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"10.000");
+  EXPECT_EQ(Values(WM_SYS_PART_COUNT).size(), 1u);
+}
+
+TEST_F(Run, FeedHoldStopsAndResumesResetRewinds) {
+  conTestSetTimeScale(5);
+  const wchar_t* text = L"G98 G01 W-100. F600.\r\nM30\r\n";  // 10 s of machine time
+  Start(0, L"O0001", text);
+  testsupport::PumpFor(200);
+  ASSERT_TRUE(conIsAutoRun());
+  conOnFeedHold();
+  testsupport::PumpFor(30);
+  EXPECT_TRUE(conIsFeedHold());
+  double held = conTestGetMachinePos(2);
+  EXPECT_LT(held, -1.0);
+  EXPECT_GT(held, -99.0);
+  testsupport::PumpFor(150);
+  EXPECT_EQ(conTestGetMachinePos(2), held);
+  EXPECT_EQ(Values(WM_SYS_RUN_STATE).back(), 0u);
+  // Resume.
+  conOnCycStart();
+  testsupport::PumpFor(150);
+  EXPECT_FALSE(conIsFeedHold());
+  double moving = conTestGetMachinePos(2);
+  EXPECT_LT(moving, held);
+  // Reset: motion stops, the run is over, the next cycle start begins at the top again.
+  conOnReset();
+  testsupport::PumpFor(30);
+  EXPECT_FALSE(conIsAutoRun());
+  double stopped = conTestGetMachinePos(2);
+  testsupport::PumpFor(100);
+  EXPECT_EQ(conTestGetMachinePos(2), stopped);
+  g_received.clear();
+  conTestSetTimeScale(1000);
+  Start(0, L"O0001", text);
+  ASSERT_TRUE(WaitEnd());
+  ASSERT_FALSE(Values(WM_SYS_EXEC_LINE).empty());
+  EXPECT_EQ(Values(WM_SYS_EXEC_LINE).front(), 0u);
+  EXPECT_NEAR(conTestGetMachinePos(2), stopped - 100.0, 1e-6);
+}
+
+TEST_F(Run, SubprogramFromTheStoreAndToolOffsets) {
+  int number = 1, axisX = 0, axisZ = 1;
+  double dx = 4.0, dz = -2.0;
+  ASSERT_TRUE(conSysSetOffsetValue(&number, &axisX, &dx));
+  ASSERT_TRUE(conSysSetOffsetValue(&number, &axisZ, &dz));
+  conSysReadPrgNameFile();
+  Start(0, L"O0001", L"G99 M03 S1000\r\nT0101\r\nG00 X50. Z0.\r\nM98 P0002\r\nM98 P0002\r\nG00 X70.\r\nM30\r\n");
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"-10.000");  // two calls of W-5.
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"70.000");
+  // The tool offset moves the machine, not the programmed point.
+  EXPECT_NEAR(conTestGetMachinePos(0), 70.0 - 200.0 + 4.0, 1e-6);
+  EXPECT_NEAR(conTestGetMachinePos(2), -10.0 - 300.0 - 2.0, 1e-6);
+  // Lines of the subprogram are not lines of the main program's text.
+  for (WPARAM l : Values(WM_SYS_EXEC_LINE)) EXPECT_LT(l, 7u);
+}
+
+TEST_F(Run, MachineLockAdvancesTheDisplayOnly) {
+  conZal();
+  Start(1, L"O0000", L"G00 X20. Z20.\r\n");
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"20.000");
+  EXPECT_EQ(Last(WM_SYS_MACH_POS, 0), L"0.000");
+  EXPECT_EQ(conTestGetMachinePos(0), 0.0);
+  conZal();
+}
+
+TEST_F(Run, CoolantCallbackFollowsM08M09) {
+  conSetCallBackCoolant(CoolantCb);
+  g_coolant = -1;
+  Start(1, L"O0000", L"M08\r\n");
+  ASSERT_TRUE(WaitEnd());
+  testsupport::PumpFor(30);
+  EXPECT_EQ(g_coolant, 1);
+  EXPECT_TRUE(conIsWater());
+  Start(1, L"O0000", L"M09\r\n");
+  ASSERT_TRUE(WaitEnd());
+  testsupport::PumpFor(30);
+  EXPECT_EQ(g_coolant, 0);
+  std::vector<WPARAM> m = Values(WM_SYS_M_CODE);
+  std::vector<WPARAM> want = {8, 9};
+  EXPECT_EQ(m, want);
+}
+
+TEST_F(Run, OverTravelStopsAtTheLimit) {
+  Start(1, L"O0000", L"G98 G01 Z400. F3000.\r\n");  // machine Z would pass 0
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_LE(conTestGetMachinePos(2), 0.0);
+  auto alarms = Values(WM_SYS_ALARM);
+  ASSERT_FALSE(alarms.empty());
+  EXPECT_NE(alarms[0] >> 16, 0u);
+  EXPECT_TRUE(conIsOverTravel());
+  wchar_t info[128];
+  EXPECT_GT(conGetAlarmInfo(info, 128), 0);
+  conOnReset();
+  EXPECT_FALSE(conIsOverTravel());
+}
+
+TEST_F(Run, InstantAnalysisRunsWithoutMovingTheMachine) {
+  std::wstring path = dir_ + L"\\part.cnc";
+  WriteFile8(path, "O0005\r\nG99 M03 S800 T0101\r\nG00 X40. Z2.\r\nG01 Z-30. F0.25\r\nG00 X100. Z50.\r\nM30\r\n");
+  EXPECT_EQ(conSysInstantTracedCncCode((dir_ + L"\\missing.cnc").c_str(), L"missing.cnc"), 0);
+  ASSERT_EQ(conSysInstantTracedCncCode(path.c_str(), L"part.cnc"), 1);
+  conSetInstantTraceCncCode(1);
+  double before = conTestGetMachinePos(2);
+  ASSERT_TRUE(conSysInstantAnalysis(hwnd_));
+  EXPECT_TRUE(conIsInstantMode());
+  EXPECT_EQ(conTestGetMachinePos(2), before);
+  std::wstring report = conGetTimeReport();
+  EXPECT_NE(report.find(L"part"), std::wstring::npos) << std::string(report.begin(), report.end());
+  conOnReset();
+  EXPECT_FALSE(conIsInstantMode());
+}
+
+}  // namespace
