@@ -436,4 +436,105 @@ TEST_F(Run, InstantAnalysisRunsWithoutMovingTheMachine) {
   EXPECT_FALSE(conIsInstantMode());
 }
 
+TEST_F(Run, OperatorSwitchesChangeTheRun) {
+  const wchar_t* text = L"G98 G00 X50. Z0.\r\n/G00 X90.\r\nM01\r\nG01 W-10. F100.\r\nM30\r\n";
+  struct Case {
+    bool skip, m01, dry;
+    const wchar_t* endX;
+    bool stopsAtM01;
+    const wchar_t* cutting;  // 10 mm at 100 mm/min, or at the jog feed in a dry run
+  } cases[] = {
+      {false, false, false, L"90.000", false, L"0H00M06S"},
+      {true, false, false, L"50.000", false, L"0H00M06S"},
+      {false, true, false, L"90.000", true, L"0H00M06S"},
+      {false, false, true, L"90.000", false, L"0H00M00S"},
+  };
+  for (const Case& k : cases) {
+    conOnReset();
+    conInitPos();
+    if (conIsSkip() != k.skip) conSkip();
+    if (conIsM01() != k.m01) conM01Stop();
+    if (conIsDry() != k.dry) conDry();
+    testsupport::PumpFor(10);
+    g_received.clear();
+    Start(0, L"O0001", text);
+    if (k.stopsAtM01) {
+      ASSERT_TRUE(WaitFor(WM_SYS_RUN_STATE, 0));
+      testsupport::PumpFor(50);
+      EXPECT_TRUE(conIsAutoRun());
+      EXPECT_EQ(Values(WM_SYS_PART_COUNT).size(), 0u);
+      conOnCycStart();
+    }
+    ASSERT_TRUE(WaitEnd());
+    EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), k.endX) << k.skip << k.m01 << k.dry;
+    EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"-10.000");
+    EXPECT_EQ(Values(WM_SYS_PART_COUNT).size(), 1u);
+    auto cut = Of(WM_SYS_CUT_TIME);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut.back().text2, k.cutting) << k.skip << k.m01 << k.dry;
+  }
+  if (conIsSkip()) conSkip();
+  if (conIsM01()) conM01Stop();
+  if (conIsDry()) conDry();
+}
+
+TEST_F(Run, OverridesAreReadWhileTheProgramRuns) {
+  conTestSetTimeScale(5);
+  Start(0, L"O0001", L"G97 M03 S1000\r\nG98 G01 W-100. F600.\r\nM30\r\n");
+  testsupport::PumpFor(150);
+  double zero = 0.0, half = 0.5, one = 1.0;
+  conSetFeedrate(&zero);
+  testsupport::PumpFor(50);
+  double stopped = conTestGetMachinePos(2);
+  testsupport::PumpFor(150);
+  EXPECT_EQ(conTestGetMachinePos(2), stopped);
+  EXPECT_TRUE(conIsAutoRun());
+  conSetFeedrate(&one);
+  testsupport::PumpFor(150);
+  EXPECT_LT(conTestGetMachinePos(2), stopped);
+  g_received.clear();
+  conSetSpRate(&half);
+  testsupport::PumpFor(60);
+  bool sawHalf = false;
+  for (auto& r : Of(WM_SYS_SPINDLE_TOOL)) sawHalf = sawHalf || static_cast<int>(r.wp) == 500;
+  EXPECT_TRUE(sawHalf);
+  conSetSpRate(&one);
+  conTestSetTimeScale(1000);
+  ASSERT_TRUE(WaitEnd());
+}
+
+TEST_F(Run, ManualMotionAfterARunIsWhereTheNextRunStarts) {
+  Start(1, L"O0000", L"G00 X40. Z20.\r\n");
+  ASSERT_TRUE(WaitEnd());
+  conSysModeSelect(4);  // STEP, x1000: one millimetre a press
+  conSel_X1000();
+  conOnTravelAxis(2, 1);
+  conOnTravelAxis(2, 1);
+  testsupport::PumpFor(20);
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"18.000");
+  // Return to program reference uses the offsets in force.
+  g_received.clear();
+  Start(1, L"O0000", L"G00 W-3.\r\n");
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"15.000");
+  EXPECT_NEAR(conTestGetMachinePos(2), 15.0 - 300.0, 1e-6);
+  conSysModeSelect(6);
+  int all = -1;
+  conReturn2ProgRef(&all);
+  testsupport::PumpFor(20);
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"0.000");
+  EXPECT_NEAR(conTestGetMachinePos(0), -200.0, 1e-6);
+}
+
+TEST_F(Run, PositionsComeAtMostThirtyTimesASecond) {
+  conTestSetTimeScale(1);
+  Start(1, L"O0000", L"G98 G01 W-5. F600.\r\n");  // half a second
+  ASSERT_TRUE(WaitEnd());
+  size_t z = 0;
+  for (auto& r : Of(WM_SYS_ABS_POS)) z += r.wp == 2;
+  EXPECT_GE(z, 5u);
+  EXPECT_LE(z, 20u);
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"295.000");
+}
+
 }  // namespace
