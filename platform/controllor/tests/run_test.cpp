@@ -537,4 +537,69 @@ TEST_F(Run, PositionsComeAtMostThirtyTimesASecond) {
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"295.000");
 }
 
+int g_chipsOn = 0, g_redraws = 0;
+void CONCALL ChipsCb(int on) { if (on & 0xFF) ++g_chipsOn; }
+int CONCALL RedrawCb(double) { ++g_redraws; return 0; }
+
+TEST_F(Run, ReferenceReturnInTheProgramLightsTheLamps) {
+  conSetCallBackChips(ChipsCb);
+  conSetCallBackRedraw(RedrawCb);
+  g_chipsOn = g_redraws = 0;
+  Start(0, L"O0001", L"G99 M03 S500\r\nG00 X60. Z2.\r\nG01 Z-5. F0.3\r\nG28 U0. W0.\r\nM30\r\n");
+  ASSERT_TRUE(WaitEnd());
+  std::vector<WPARAM> axes;
+  for (auto& r : Of(WM_SYS_REF_LAMP))
+    if (r.lp) axes.push_back(r.wp);
+  std::vector<WPARAM> want = {0, 2};
+  EXPECT_EQ(axes, want);
+  EXPECT_EQ(Last(WM_SYS_MACH_POS, 0), L"0.000");
+  EXPECT_EQ(Last(WM_SYS_MACH_POS, 2), L"0.000");
+  EXPECT_GE(g_chipsOn, 1);   // the feed move cut with the spindle running
+  EXPECT_GE(g_redraws, 1);
+  conSetCallBackChips(nullptr);
+  conSetCallBackRedraw(nullptr);
+}
+
+TEST_F(Run, EmergencyStopAndPowerOffEndTheRun) {
+  for (int how = 0; how < 2; ++how) {
+    conTestSetTimeScale(2);
+    g_received.clear();
+    Start(0, L"O0001", L"M03 S800\r\nG98 G01 W-100. F600.\r\nM30\r\n");
+    testsupport::PumpFor(100);
+    ASSERT_TRUE(conIsAutoRun());
+    if (how == 0) conEmergencyStop(); else conOnPowerOnControllor(0);
+    testsupport::PumpFor(30);
+    EXPECT_FALSE(conIsAutoRun());
+    EXPECT_FALSE(conIsMSRotating());
+    double z = conTestGetMachinePos(2);
+    testsupport::PumpFor(100);
+    EXPECT_EQ(conTestGetMachinePos(2), z);
+    EXPECT_EQ(Values(WM_SYS_RUN_STATE).back(), 0u);
+    conOnCycStart();  // refused while stopped
+    testsupport::PumpFor(30);
+    EXPECT_FALSE(conIsAutoRun());
+    if (how == 0) conEmergencyStop(); else conOnPowerOnControllor(1);
+  }
+}
+
+TEST_F(Run, MillingProgramMovesThreeAxes) {
+  conTestSetMachineKind(1);
+  conSysInitializeSysController();
+  conSetSystemHwnd(hwnd_);
+  conInitPos();
+  testsupport::PumpFor(20);
+  g_received.clear();
+  Start(1, L"O0000", L"G90 G94 G17 G00 X100. Y-50. Z50.\r\nG91 G01 X-10. Y-10. F1200.\r\nG90 G02 X100. Y-50. R10.\r\n");
+  wchar_t info[128] = L"";
+  conGetAlarmInfo(info, 128);
+  EXPECT_STREQ(info, L"");
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"100.000");
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 1), L"-50.000");
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"50.000");
+  EXPECT_NEAR(conTestGetMachinePos(1), -50.0, 1e-6);
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+}
+
 }  // namespace
