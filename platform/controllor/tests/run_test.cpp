@@ -404,6 +404,15 @@ TEST_F(Run, CoolantCallbackFollowsM08M09) {
   std::vector<WPARAM> m = Values(WM_SYS_M_CODE);
   std::vector<WPARAM> want = {8, 9};
   EXPECT_EQ(m, want);
+  // RESET turns the coolant off and its lamp with it.
+  Start(1, L"O0000", L"M08\r\n");
+  ASSERT_TRUE(WaitEnd());
+  g_received.clear();
+  conOnReset();
+  testsupport::PumpFor(30);
+  EXPECT_EQ(g_coolant, 0);
+  EXPECT_FALSE(conIsWater());
+  EXPECT_EQ(Values(WM_SYS_M_CODE), std::vector<WPARAM>{9});
 }
 
 TEST_F(Run, OverTravelStopsAtTheLimit) {

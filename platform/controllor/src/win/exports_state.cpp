@@ -49,6 +49,7 @@ void PostActualFeed() {
 void EndRun() {
   Core& c = G();
   if (RunUnderWay()) RunReset();
+  RunManualSpindle(0);
   bool was = c.autoRun || c.feedHold;
   c.autoRun = false;
   c.feedHold = false;

@@ -257,6 +257,7 @@ nc::Machine* Ensure() {
   for (int a = 0; a < 3 && same; ++a) same = r.limits[a][0] == c.limits[a][0] && r.limits[a][1] == c.limits[a][1];
   if (!same) {
     r.machine.reset();
+    r.observer.runPosted = false;
     r.observer.quiet = true;
     r.machine = std::make_unique<nc::Machine>(Config(), r.providers, &r.observer);
     r.observer.quiet = false;
@@ -334,7 +335,9 @@ void RunReset() {
   c.instantMode = false;
   if (!r.machine) return;
   SyncPosition(*r.machine);
+  bool coolant = c.coolant;
   r.machine->reset();
+  if (coolant && !c.coolant) Post(WM_SYS_M_CODE, 9, 0);  // the coolant lamp goes out with it
   if (r.haveReport || r.machine->report().total > 0) {
     r.lastReport = r.machine->report();
     r.haveReport = true;
@@ -370,6 +373,8 @@ void RunTick(double seconds) {
 void RunForget() {
   Runner& r = R();
   r.machine.reset();
+  r.observer.runPosted = false;
+  G().chips = false;
 }
 
 void RunManualSpindle(int state) {
