@@ -1,0 +1,148 @@
+#include "Lathe.h"
+
+#include <commctrl.h>
+#include <controllor.h>
+
+#include "DerivedMachineModel.h"
+#include "FenmoraView.h"
+#include "MainFrm.h"
+#include "TestSwitches.h"
+#include "resource.h"
+
+CDerivedMachineModel* g_pMachineModel = nullptr;
+HANDLE g_hModelMutex = nullptr;
+HWND g_hMainViewWnd = nullptr;
+
+CString ProgPath(LPCWSTR relPath) {
+  CString path = conSysGetProgPath();
+  path += relPath;
+  return path;
+}
+
+IMPLEMENT_DYNCREATE(CFenmoraDoc, CDocument)
+IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWndEx)
+
+BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CMDIChildWndEx::PreCreateWindow(cs)) return FALSE;
+  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+  return TRUE;
+}
+
+BEGIN_MESSAGE_MAP(CMachiningApp, CWinAppEx)
+  ON_COMMAND(ID_APP_HELP_BUTTON, OnAppHelp)
+END_MESSAGE_MAP()
+
+CMachiningApp theApp;
+
+CMachiningApp::CMachiningApp() : CWinAppEx(TRUE) {}
+
+BOOL CMachiningApp::InitInstance() {
+  InstallTestSwitches();
+  conSysInitializeSysController();
+
+  m_hSingleInstance = ::CreateMutexW(nullptr, TRUE, L"Quorvex_Turning");
+  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    AfxMessageBox(conSysLoadLanString(L"APP_STARTEDUP"), MB_OK);
+    conSysUninitializeSysController();
+    return FALSE;
+  }
+
+  const uint32_t initWord = kControllerInitWord;
+  conInitializeController(&initWord);
+
+  // The splash dialog's template names a copy of the standard dialog class.
+  WNDCLASSW wc{};
+  if (::GetClassInfoW(AfxGetInstanceHandle(), L"#32770", &wc) || ::GetClassInfoW(nullptr, L"#32770", &wc)) {
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.lpszClassName = L"ProgressBarDlg_Quorvex";
+    ::RegisterClassW(&wc);
+  }
+
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&icc);
+
+  CWinAppEx::InitInstance();
+  AfxInitRichEdit();
+  if (!AfxOleInit()) {
+    AfxMessageBox(IDS_OLE_INIT_FAILED);
+    return FALSE;
+  }
+  AfxEnableControlContainer();
+
+  SetRegistryKey(L"Orvanto_Lathe");
+  m_bFirstRun = (int)GetProfileInt(L"Settings", L"First", -1) == -1;
+  if (m_bFirstRun) {
+    CleanState(L"WindowPlacement");
+    CleanState(L"Workspace");
+    WriteProfileInt(L"Settings", L"First", 1);
+  }
+
+  LoadStdProfileSettings(0);
+  InitContextMenuManager();
+  InitShellManager();
+  InitKeyboardManager();
+  InitTooltipManager();
+  CMFCToolTipInfo ttParams;
+  ttParams.m_bVislManagerTheme = TRUE;
+  GetTooltipManager()->SetTooltipParams(AFX_TOOLTIP_TYPE_ALL, RUNTIME_CLASS(CMFCToolTipCtrl), &ttParams);
+
+  AddDocTemplate(new CMultiDocTemplate(IDR_FENMORATYPE, RUNTIME_CLASS(CFenmoraDoc), RUNTIME_CLASS(CChildFrame),
+                                       RUNTIME_CLASS(CFenmoraView)));
+
+  // The pane's constructor reads the model, so it exists before the frame.
+  g_pMachineModel = new CDerivedMachineModel;
+
+  CMainFrame* pMainFrame = new CMainFrame;
+  if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+    delete pMainFrame;
+    return FALSE;
+  }
+  m_pMainWnd = pMainFrame;
+
+  CCommandLineInfo cmdInfo;
+  ParseCommandLine(cmdInfo);
+  if (!ProcessShellCommand(cmdInfo)) return FALSE;
+
+  pMainFrame->ShowWindow(m_nCmdShow);
+  pMainFrame->UpdateWindow();
+  return TRUE;
+}
+
+int CMachiningApp::ExitInstance() {
+  CMFCVisualManager::DestroyInstance();
+  conUninitializeController();
+  delete g_pMachineModel;
+  g_pMachineModel = nullptr;
+  conSysUninitializeSysController();
+  if (m_hSingleInstance != nullptr) {
+    ::ReleaseMutex(m_hSingleInstance);
+    ::CloseHandle(m_hSingleInstance);
+    m_hSingleInstance = nullptr;
+  }
+  WriteCoreLogIfAsked();
+  return CWinAppEx::ExitInstance();
+}
+
+void CMachiningApp::OnAppHelp() { conSysOpenHelp(); }
+
+CFenmoraView* FindMainView() {
+  POSITION posTemplate = theApp.GetFirstDocTemplatePosition();
+  while (posTemplate != nullptr) {
+    CDocTemplate* pTemplate = theApp.GetNextDocTemplate(posTemplate);
+    POSITION posDoc = pTemplate->GetFirstDocPosition();
+    while (posDoc != nullptr) {
+      CDocument* pDoc = pTemplate->GetNextDoc(posDoc);
+      POSITION posView = pDoc->GetFirstViewPosition();
+      while (posView != nullptr) {
+        CView* pView = pDoc->GetNextView(posView);
+        if (pView != nullptr && pView->IsKindOf(RUNTIME_CLASS(CFenmoraView))) return static_cast<CFenmoraView*>(pView);
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The framework's entry, named here so the linker takes it from this program.
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow) {
+  return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nCmdShow);
+}

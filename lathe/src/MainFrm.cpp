@@ -1,0 +1,434 @@
+#include "MainFrm.h"
+
+#include <controllor.h>
+#include <Rigdex.h>
+#include <shellapi.h>
+
+#include "DerivedMachineModel.h"
+#include "HostConfig.h"
+#include "Lathe.h"
+#include "Menus.h"
+#include "OptionsApi.h"
+#include "resource.h"
+
+namespace {
+
+int ReadConfigInt(LPCWSTR section, LPCWSTR key) {
+  wchar_t buf[128] = {0};
+  conSysReadConfig(L"\\config.ini", section, key, buf, 128);
+  return hostcfg::ToInt(buf);
+}
+
+struct ContactFields {
+  wchar_t f[6][1024];
+  ContactFields() {
+    memset(f, 0, sizeof(f));
+    conSysReadContact(f[0], f[1], f[2], f[3], f[4], f[5]);
+  }
+};
+
+void LanguageMessage(LPCWSTR key) { AfxMessageBox(conSysLoadLanString(key), MB_OK); }
+
+// Saving must be able to create a file, so only open dialogs insist that the file exists.
+const DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+const DWORD kSaveFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+const wchar_t kCncFilter[] = L"CNC (*.cnc)|*.cnc|NC (*.nc)|*.nc|Text (*.txt)|*.txt||";
+const wchar_t kWpFilter[] = L"Workpiece (*.wp)|*.wp||";
+const wchar_t kToolFilter[] = L"Tools (*.tls)|*.tls||";
+
+bool AskFile(BOOL bOpen, LPCWSTR defExt, LPCWSTR filter, CString& path, CString* fileName = nullptr) {
+  CFileDialog dlg(bOpen, defExt, nullptr, bOpen ? kOpenFlags : kSaveFlags, filter, nullptr, 0, TRUE);
+  if (dlg.DoModal() != IDOK) return false;
+  path = dlg.GetPathName();
+  if (fileName != nullptr) *fileName = dlg.GetFileName();
+  return !path.IsEmpty();
+}
+
+void AddDropDown(CMFCRibbonBar& bar, LPCWSTR caption, CMenu& menu, BOOL bSplit) {
+  auto* btn = new CMFCRibbonButton((UINT)-1, caption);
+  btn->SetMenu(menu.GetSafeHmenu(), bSplit);
+  bar.AddToTabs(btn);
+  // The button keeps its own copy.
+  menu.DestroyMenu();
+}
+
+}  // namespace
+
+// ---- visual manager ----------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CMFCVisualManagerOffice2007OwnerDraw, CMFCVisualManagerOffice2007)
+
+BOOL CMFCVisualManagerOffice2007OwnerDraw::DrawTextOnGlass(CDC* pDC, CString strText, CRect rect, DWORD dwFlags,
+                                                           int nGlowSize, COLORREF) {
+  return CMFCVisualManagerOffice2007::DrawTextOnGlass(pDC, strText, rect, dwFlags, nGlowSize, RGB(0, 0, 0));
+}
+
+// ---- coolant -----------------------------------------------------------------------------------
+
+void CoolantCallBack(int on) {
+  if (g_pMachineModel != nullptr) g_pMachineModel->CoolantOn((on & 0xFF) != 0);
+}
+
+static void DualMonitorOffCallBack() {}
+
+// ---- frame -------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWndEx)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_MOVE()
+  ON_COMMAND(ID_STATUS_WEBSITE, OnStatusWebsite)
+  ON_COMMAND(ID_STATUS_VIDEO, OnStatusVideo)
+  ON_COMMAND(ID_FILE_EXPORT_CNC, OnExportCnc)
+  ON_COMMAND(ID_FILE_IMPORT_CNC, OnImportCnc)
+  ON_COMMAND(ID_VIEW_PANEL, OnViewPanel)
+  ON_COMMAND(ID_OPTIONS, OnOptions)
+  ON_COMMAND(ID_VIEW_DUALMONITOR, OnViewDualMonitor)
+  ON_COMMAND(ID_CHECK_FOR_UPDATE, OnCheckForUpdate)
+  ON_COMMAND(ID_NO_ACTION, OnNoAction)
+  ON_COMMAND(ID_FILE_SAVE_WP, OnSaveWorkpiece)
+  ON_COMMAND(ID_FILE_READ_WP, OnReadWorkpiece)
+  ON_COMMAND(ID_FILE_READ_TOOL, OnReadTool)
+  ON_COMMAND(ID_FILE_SAVE_TOOL, OnSaveTool)
+  ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_CNC, OnUpdateAlwaysEnabled)
+  ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT_CNC, OnUpdateAlwaysEnabled)
+  ON_UPDATE_COMMAND_UI(ID_NO_ACTION, OnUpdateAlwaysEnabled)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_SAVE_WP, ID_FILE_SAVE_TOOL, OnUpdateAlwaysEnabled)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_PANEL, OnUpdateViewPanel)
+  ON_UPDATE_COMMAND_UI(ID_OPTIONS, OnUpdateOptions)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_DUALMONITOR, OnUpdateViewDualMonitor)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_PANEL_MENU_FIRST, ID_PANEL_MENU_LAST, OnUpdatePanelCommand)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() : m_wndPanel(CoolantCallBack, DualMonitorOffCallBack) { m_nCheckedMeasureID = -1; }
+
+CMainFrame::~CMainFrame() {
+  for (LoadStep* step : m_loadSteps) {
+    if (step->hThread != nullptr) ::CloseHandle(step->hThread);
+    delete step;
+  }
+  m_loadSteps.clear();
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CMDIFrameWndEx::PreCreateWindow(cs)) return FALSE;
+  m_strStoredTitle = conSysLoadLanString(L"APP_TITLE");
+  m_strTitle = m_strStoredTitle;
+  cs.style |= WS_MAXIMIZE;
+  cs.x = 0;
+  cs.y = 0;
+  cs.cx = ::GetSystemMetrics(SM_CXMAXIMIZED);
+  cs.cy = ::GetSystemMetrics(SM_CYMAXIMIZED);
+  cs.lpszName = m_strStoredTitle;
+  WNDCLASSW wc{};
+  if (!::GetClassInfoW(AfxGetInstanceHandle(), cs.lpszClass, &wc)) return FALSE;
+  wc.lpszClassName = L"QzCutvora_ClassName";
+  wc.hIcon = nullptr;
+  if (!AfxRegisterClass(&wc)) return FALSE;
+  cs.lpszClass = L"QzCutvora_ClassName";
+  return TRUE;
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL) { SetWindowText(m_strStoredTitle); }
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CMDIFrameWndEx::OnCreate(lpCreateStruct) == -1) return -1;
+
+  AFX_THREADPROC procs[3] = {AnalysisStepThread, SceneLoadStepThread, ProgressStepThread};
+  for (AFX_THREADPROC proc : procs) {
+    auto* step = new LoadStep;
+    step->pfnThread = proc;
+    m_loadSteps.push_back(step);
+  }
+
+  ContactFields contact;
+
+  CString iconPath = ProgPath(L"\\icon\\machining.ico");
+  if (HICON hIcon = (HICON)::LoadImageW(nullptr, iconPath, IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE)) {
+    SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)hIcon);
+    SendMessage(WM_SETICON, ICON_BIG, (LPARAM)hIcon);
+  }
+
+  m_MainButton.SetImage(IDB_APPBUTTON);
+  m_MainButton.SetText(L"\nf");
+  m_MainButton.SetToolTipText(L"Exit");
+
+  const int style = ReadConfigInt(L"MACHINE", L"style");
+  const int tab = ReadConfigInt(L"MACHINE", L"tab");
+  CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerOffice2007OwnerDraw));
+  CDockingManager::SetDockingMode(DT_SMART, AFX_SDT_DEFAULT);
+  CMFCVisualManagerOffice2007::SetStyle((CMFCVisualManagerOffice2007::Style)style);
+  RedrawWindow(nullptr, nullptr, RDW_ALLCHILDREN | RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME | RDW_ERASE);
+
+  CMDITabInfo mdiTabParams;
+  mdiTabParams.m_style = tab;
+  mdiTabParams.m_bTabIcons = FALSE;
+  mdiTabParams.m_bTabCloseButton = FALSE;
+  mdiTabParams.m_bActiveTabCloseButton = FALSE;
+  mdiTabParams.m_bAutoColor = TRUE;
+  mdiTabParams.m_bDocumentMenu = TRUE;
+  mdiTabParams.m_bFlatFrame = TRUE;
+  mdiTabParams.m_nTabBorderSize = 0;
+  EnableMDITabbedGroups(TRUE, mdiTabParams);
+
+  if (!m_wndRibbonBar.Create(this)) return -1;
+  // The ribbon stands in for the menu bar; the frame keeps its menu resource.
+  ::SetMenu(m_hWnd, nullptr);
+
+  CCNCPanel::BuildPanelMenu(m_hPanelMenu, ProgPath(L"\\sysdlls"));
+
+  if (!m_wndPanel.Create(conSysLoadLanString(L"IDS_PROPERTIES_WND"), this, CRect(0, 0, 600, 200), TRUE,
+                         IDC_PANEL_PANE,
+                         WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_RIGHT | CBRS_FLOAT_MULTI,
+                         AFX_CBRS_REGULAR_TABS, AFX_DEFAULT_DOCKING_PANE_STYLE))
+    return -1;
+  UpdateMDITabbedBarsIcons();
+
+  BuildRibbon();
+
+  if (!m_wndStatusBar.Create(this)) return -1;
+  m_wndStatusBar.AddElement(new CMFCRibbonStatusBarPane(ID_STATUS_WEBSITE, contact.f[1], FALSE), contact.f[1]);
+  m_wndStatusBar.AddElement(
+      new CMFCRibbonStatusBarPane(ID_STATUS_VIDEO, conSysLoadLanString(L"APP_WATCHVIDEO"), FALSE), contact.f[5]);
+
+  EnableAutoHidePanes(CBRS_ALIGN_ANY);
+  EnableDocking(CBRS_ALIGN_RIGHT);
+  m_wndPanel.SetMinSize(CSize(200, 200));
+  m_wndPanel.EnableDocking(CBRS_ALIGN_RIGHT);
+  // Until a panel plug-in sizes it, the pane shows at the size a panel usually has.
+  m_wndPanel.SetWindowPos(nullptr, 0, 0, 420, 600, SWP_NOMOVE | SWP_NOZORDER);
+  DockPane(&m_wndPanel);
+  m_wndPanel.ShowPane(TRUE, FALSE, FALSE);
+  return 0;
+}
+
+void CMainFrame::BuildRibbon() {
+  m_PanelImages.SetImageSize(CSize(16, 16));
+  m_PanelImages.Load(IDB_TOOLBAR16);
+
+  if (ReadConfigInt(L"MACHINE", L"oem_no") < 1) {
+    m_wndRibbonBar.SetApplicationButton(&m_MainButton, CSize(45, 45));
+    CString category, exitText;
+    category.LoadString(IDS_MAIN_CATEGORY);
+    exitText.LoadString(IDS_APP_EXIT_ITEM);
+    CMFCRibbonMainPanel* main = m_wndRibbonBar.AddMainCategory(category, IDB_FILE_SMALL, IDB_FILE_LARGE);
+    if (main != nullptr) main->Add(new CMFCRibbonButton(ID_APP_EXIT, exitText, 1));
+  }
+
+  BuildMeasureRibbonMenu(m_menuMeasure, m_nCheckedMeasureID);
+  AddDropDown(m_wndRibbonBar, conSysLoadLanString2(L"DLL_MEASURE"), m_menuMeasure, TRUE);
+
+  BuildFileMenu(m_menuFile);
+  AddDropDown(m_wndRibbonBar, conSysLoadLanString(L"APP_FILE"), m_menuFile, FALSE);
+
+  m_menuOptions.CreatePopupMenu();
+  m_menuOptions.AppendMenu(MF_STRING, ID_OPTIONS, conSysLoadLanString(L"IDS_OPTION_WND"));
+  AddDropDown(m_wndRibbonBar, conSysLoadLanString(L"IDS_OPTION_WND"), m_menuOptions, FALSE);
+
+  BuildViewMenu(m_menuView);
+  AddDropDown(m_wndRibbonBar, conSysLoadLanString(L"IDS_RIBBON_VIEWS"), m_menuView, FALSE);
+
+  BuildMachineMenu(m_menuView);
+  AddDropDown(m_wndRibbonBar, conSysLoadLanString2(L"IDS_SWITCH_MAC"), m_menuView, FALSE);
+
+  {
+    auto* btn = new CMFCRibbonButton((UINT)-1, conSysLoadLanString2(L"IDS_RIBBON_PANEL"));
+    btn->SetMenu(m_hPanelMenu, FALSE);
+    m_wndRibbonBar.AddToTabs(btn);
+  }
+
+  BuildWorkpieceMenu(m_menuWorkpiece);
+  AddDropDown(m_wndRibbonBar, conSysLoadLanString(L"IDS_RIBBON_OPTIONS"), m_menuWorkpiece, FALSE);
+
+  m_menuUpdate.CreatePopupMenu();
+  m_menuUpdate.AppendMenu(MF_STRING, ID_CHECK_FOR_UPDATE, conSysLoadLanString(L"IDS_CHECK_FOR_UPDATE"));
+  AddDropDown(m_wndRibbonBar, conSysLoadLanString(L"IDS_CHECK_FOR_UPDATE"), m_menuUpdate, TRUE);
+
+  m_wndRibbonBar.AddToTabs(
+      new CMFCRibbonButton(ID_APP_HELP_BUTTON, L"\na", m_PanelImages.ExtractIcon(0), FALSE, nullptr, TRUE));
+}
+
+void CMainFrame::OnDestroy() {
+  if (g_pMachineModel != nullptr && ::IsWindow(g_pMachineModel->m_hRenderWnd)) {
+    ::DestroyWindow(g_pMachineModel->m_hRenderWnd);
+    g_pMachineModel->m_hRenderWnd = nullptr;
+  }
+  if (m_hPanelMenu != nullptr) {
+    ::DestroyMenu(m_hPanelMenu);
+    m_hPanelMenu = nullptr;
+  }
+  CMDIFrameWndEx::OnDestroy();
+}
+
+void CMainFrame::OnMove(int x, int y) {
+  CMDIFrameWndEx::OnMove(x, y);
+  if (g_pMachineModel == nullptr || g_pMachineModel->m_hRenderWnd == nullptr || g_hMainViewWnd == nullptr) return;
+  RECT rc;
+  ::GetWindowRect(g_hMainViewWnd, &rc);
+  ::SetWindowPos(g_pMachineModel->m_hRenderWnd, nullptr, rc.left, rc.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  if (id >= ID_PANEL_MENU_FIRST && id <= CCNCPanel::LastPanelCommand()) {
+    if (conIsAutoRun())
+      LanguageMessage(L"APP_STOPAUTO");
+    else
+      m_wndPanel.SwitchPanel(id);
+  } else if ((id >= ID_DISPATCH_FIRST && id <= ID_DISPATCH_LAST) || (id >= ID_MACHINE_FIRST && id <= ID_MACHINE_LAST)) {
+    DispatchCommand(this, id);
+  }
+  return CMDIFrameWndEx::OnCommand(wParam, lParam);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN) {
+    switch (pMsg->wParam) {
+      case VK_F3: conRenderInWireframe(); break;
+      case VK_F4: conWPRenderInSectionWire(); break;
+      case VK_F5: conWPRenderInSectionSolid(); break;
+      default: break;
+    }
+    if (m_wndPanel.m_pfnPreTranslate != nullptr) m_wndPanel.m_pfnPreTranslate(pMsg);
+    // The panel is the only receiver of the PC keyboard: no WM_CHAR, no accelerators.
+    return TRUE;
+  }
+  return CMDIFrameWndEx::PreTranslateMessage(pMsg);
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLAMP_PLACE) {
+    int kind = (int)wParam;
+    float height = (float)lParam;
+    conClampPlace(&kind, &height);
+  }
+  return CMDIFrameWndEx::WindowProc(message, wParam, lParam);
+}
+
+// ---- commands ----------------------------------------------------------------------------------
+
+void CMainFrame::OnStatusWebsite() {
+  ContactFields contact;
+  ::ShellExecuteW(nullptr, L"open", contact.f[1], nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
+void CMainFrame::OnStatusVideo() {
+  ContactFields contact;
+  ::ShellExecuteW(nullptr, L"open", contact.f[5], nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
+void CMainFrame::OnExportCnc() {
+  if (m_wndPanel.m_pfnCheckIfFileOpened == nullptr || !m_wndPanel.m_pfnCheckIfFileOpened()) {
+    LanguageMessage(L"APP_IE_CNC_WARNING");
+    return;
+  }
+  CString path;
+  if (!AskFile(FALSE, L".cnc", kCncFilter, path)) return;
+  if (m_wndPanel.m_pfnExportCnc != nullptr) m_wndPanel.m_pfnExportCnc(path);
+}
+
+void CMainFrame::OnImportCnc() {
+  if (m_wndPanel.m_pfnCheckIfFileOpened == nullptr || !m_wndPanel.m_pfnCheckIfFileOpened()) {
+    LanguageMessage(L"APP_IE_CNC_WARNING");
+    return;
+  }
+  CString path, name;
+  if (!AskFile(TRUE, L".cnc", kCncFilter, path, &name)) return;
+  if (m_wndPanel.m_pfnImportCnc != nullptr) m_wndPanel.m_pfnImportCnc(path, name);
+}
+
+void CMainFrame::OnViewPanel() { ShowPane(&m_wndPanel, TRUE, FALSE, TRUE); }
+
+void CMainFrame::OnOptions() {
+  const OptionsLibrary& lib = Options();
+  if (lib.OpenOptionsDlg == nullptr) return;
+  if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
+  int sound = conIniReadInt(L"MODEL", L"sound");
+  uint8_t showBody = conIniReadInt(L"MODEL", L"showbody") != 0 ? 1 : 0;
+  int showTrace = conIniReadInt(L"MODEL", L"showtrace");
+  int shadow = conIniReadInt(L"MODEL", L"showshadow");
+  int antiAlias = conIniReadInt(L"MODEL", L"antialias");
+  CDerivedMachineModel* model = g_pMachineModel;
+  const bool shadowSupported = model != nullptr && model->IsShadowVolumeSupported();
+  const bool aaSupported = model != nullptr && model->IsAntiAliasSupport();
+  if (!lib.OpenOptionsDlg(&sound, &showBody, &showTrace, &shadow, shadowSupported, &antiAlias, aaSupported)) return;
+  if (model != nullptr) model->EnableSound(sound != 0);
+  conIniWriteInt(L"MODEL", L"showbody", showBody);
+  const int bodyAssembly = 7;
+  const bool show = showBody != 0;
+  Rigdx_ShowAssembly(bodyAssembly, show);
+  if (model != nullptr) {
+    model->ShowShadowVolume(shadow != 0);
+    model->EnableAntiAlias(antiAlias != 0);
+  }
+  conSetShowTrace(showTrace != 0);
+}
+
+void CMainFrame::OnViewDualMonitor() {}
+
+void CMainFrame::OnCheckForUpdate() {
+  const OptionsLibrary& lib = Options();
+  if (lib.CheckForUpdate == nullptr) return;
+  if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
+  ContactFields c;
+  lib.CheckForUpdate(c.f[0], c.f[1], c.f[2], c.f[3], c.f[4]);
+}
+
+void CMainFrame::OnNoAction() {}
+
+void CMainFrame::OnSaveWorkpiece() {
+  if (conIsAutoRun()) {
+    LanguageMessage(L"APP_SAVE_WP");
+    return;
+  }
+  CString path;
+  if (AskFile(FALSE, L".wp", kWpFilter, path)) conWriteWP(path);
+}
+
+void CMainFrame::OnReadWorkpiece() {
+  CString path;
+  if (AskFile(TRUE, L".wp", kWpFilter, path)) conReadWP(path);
+}
+
+void CMainFrame::OnReadTool() {
+  CString path;
+  if (AskFile(TRUE, L".tls", kToolFilter, path)) conReadTool(path);
+}
+
+void CMainFrame::OnSaveTool() {
+  CString path;
+  if (AskFile(FALSE, L".tls", kToolFilter, path)) conWriteTool(path);
+}
+
+void CMainFrame::OnPanelCommand(UINT) {}
+
+void CMainFrame::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void CMainFrame::OnUpdateViewPanel(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetRadio(m_wndPanel.IsVisible() || m_wndPanel.IsDeviceLinkEnabled());
+}
+
+void CMainFrame::OnUpdateOptions(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetRadio(FALSE);
+}
+
+void CMainFrame::OnUpdateViewDualMonitor(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(::GetSystemMetrics(SM_CMONITORS) >= 2);
+  pCmdUI->SetRadio(FALSE);
+  pCmdUI->SetCheck(0);
+}
+
+void CMainFrame::OnUpdatePanelCommand(CCmdUI* pCmdUI) {
+  if (pCmdUI->m_nID >= ID_DISPATCH_FIRST && pCmdUI->m_nID <= ID_DISPATCH_LAST) {
+    // The dispatcher's commands stay greyed until it acts on them.
+    pCmdUI->Enable(FALSE);
+    return;
+  }
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetRadio(m_wndPanel.IsCurrentPanelCommand(pCmdUI->m_nID));
+}

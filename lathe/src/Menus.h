@@ -1,0 +1,11 @@
+// Drop-down menus of the ribbon and the command dispatcher's entry.
+#pragma once
+#include <afx.h>
+
+void BuildMeasureRibbonMenu(CMenu& menu, int checkedMeasureId);
+void BuildFileMenu(CMenu& menu);
+void BuildViewMenu(CMenu& menu);
+void BuildMachineMenu(CMenu& menu);
+void BuildWorkpieceMenu(CMenu& menu);
+// Commands 49899-50110 and 182-186; true when the command was acted on.
+bool DispatchCommand(CWnd* pFrame, UINT nID);

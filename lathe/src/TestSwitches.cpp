@@ -1,0 +1,68 @@
+#include "TestSwitches.h"
+
+#include <afx.h>
+#include <controllor_test.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Env(const wchar_t* name) {
+  wchar_t buf[2048];
+  DWORD n = ::GetEnvironmentVariableW(name, buf, 2048);
+  if (n == 0 || n >= 2048) return std::wstring();
+  return std::wstring(buf, n);
+}
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return std::string();
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+  std::string s((size_t)n, '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), &s[0], n, nullptr, nullptr);
+  return s;
+}
+
+void Append(const std::wstring& path, const std::string& text) {
+  HANDLE h = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  ::WriteFile(h, text.data(), (DWORD)text.size(), &written, nullptr);
+  ::CloseHandle(h);
+}
+
+std::wstring g_fileAnswer, g_messageLog, g_coreLog;
+
+INT_PTR AnswerFileDialog(CFileDialog&, CString& rPath, void*) {
+  rPath = g_fileAnswer.c_str();
+  return IDOK;
+}
+
+int AnswerMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT, void*) {
+  Append(g_messageLog, Utf8(text ? text : L"") + "\n");
+  return IDOK;
+}
+
+}  // namespace
+
+void InstallTestSwitches() {
+  g_fileAnswer = Env(L"LATHE_TEST_FILE_ANSWER");
+  g_messageLog = Env(L"LATHE_TEST_MESSAGE_LOG");
+  g_coreLog = Env(L"LATHE_TEST_CORE_LOG");
+  if (!g_fileAnswer.empty()) CFileDialog::SetTestHook(AnswerFileDialog);
+  if (!g_messageLog.empty()) AfxSetMessageBoxHook(AnswerMessageBox);
+}
+
+void WriteCoreLogIfAsked() {
+  if (g_coreLog.empty()) return;
+  std::string out;
+  const int count = conTestLogCount();
+  std::vector<wchar_t> name(256), args(4096);
+  for (int i = 0; i < count; ++i) {
+    DWORD thread = 0;
+    if (!conTestLogEntry(i, name.data(), 256, args.data(), 4096, &thread)) break;
+    out += Utf8(name.data()) + "(" + Utf8(args.data()) + ")\n";
+  }
+  Append(g_coreLog, out);
+}

@@ -1,0 +1,334 @@
+// Lathe.exe started from the staged program folder and driven from outside: window messages in,
+// the controller core's call log, message-box texts, the registry and files out.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <controllor_test.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+
+namespace {
+
+const wchar_t kFrameClass[] = L"QzCutvora_ClassName";
+const unsigned kRibbonId = 0xE806;
+
+std::wstring Scratch() { return testsupport::ScratchDir(L"lathe_e2e"); }
+
+std::string ReadAll(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Utf8(const std::wstring& w) {
+  int n = ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+  std::string s((size_t)n, '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), &s[0], n, nullptr, nullptr);
+  return s;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+// Index of the first (or last) line that starts with "name(".
+int Find(const std::vector<std::string>& log, const std::string& name, bool last = false) {
+  int found = -1;
+  for (int i = 0; i < (int)log.size(); ++i) {
+    if (log[i].compare(0, name.size() + 1, name + "(") == 0) {
+      found = i;
+      if (!last) break;
+    }
+  }
+  return found;
+}
+
+struct Env {
+  std::wstring coreLog, messageLog, fileAnswer;
+};
+
+struct Search {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindFrame(HWND h, LPARAM lp) {
+  auto* c = reinterpret_cast<Search*>(lp);
+  wchar_t cls[64] = {0};
+  ::GetClassNameW(h, cls, 64);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  if (pid == c->pid && wcscmp(cls, kFrameClass) == 0) {
+    c->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+class Lathe {
+ public:
+  explicit Lathe(const Env& env) {
+    ::SetEnvironmentVariableW(L"LATHE_TEST_CORE_LOG", env.coreLog.empty() ? nullptr : env.coreLog.c_str());
+    ::SetEnvironmentVariableW(L"LATHE_TEST_MESSAGE_LOG", env.messageLog.empty() ? nullptr : env.messageLog.c_str());
+    ::SetEnvironmentVariableW(L"LATHE_TEST_FILE_ANSWER", env.fileAnswer.empty() ? nullptr : env.fileAnswer.c_str());
+    std::wstring exe = testsupport::StageDir() + L"\\Lathe.exe";
+    std::wstring cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    ok_ = ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           testsupport::StageDir().c_str(), &si, &pi_) != FALSE;
+    ::SetEnvironmentVariableW(L"LATHE_TEST_CORE_LOG", nullptr);
+    ::SetEnvironmentVariableW(L"LATHE_TEST_MESSAGE_LOG", nullptr);
+    ::SetEnvironmentVariableW(L"LATHE_TEST_FILE_ANSWER", nullptr);
+  }
+  ~Lathe() {
+    if (!ok_) return;
+    if (::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+      if (HWND h = Window()) ::PostMessageW(h, WM_CLOSE, 0, 0);
+      if (::WaitForSingleObject(pi_.hProcess, 15000) != WAIT_OBJECT_0) ::TerminateProcess(pi_.hProcess, 3);
+    }
+    ::CloseHandle(pi_.hThread);
+    ::CloseHandle(pi_.hProcess);
+  }
+  bool started() const { return ok_; }
+  // The main window of this process once it is visible.
+  HWND WaitWindow(DWORD ms = 20000) {
+    DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < ms) {
+      if (HWND h = Window()) {
+        if (::IsWindowVisible(h)) return h;
+      }
+      if (::WaitForSingleObject(pi_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+  }
+  HWND Window() const {
+    Search ctx{pi_.dwProcessId, nullptr};
+    ::EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+  }
+  bool WaitExit(DWORD ms, DWORD* code) {
+    if (::WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return false;
+    ::GetExitCodeProcess(pi_.hProcess, code);
+    return true;
+  }
+  bool Running() const { return ::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool ok_ = false;
+};
+
+// The window's pixels read through its window DC. Saved as a 32-bit BMP; pixels returned
+// top-down, 0x00RRGGBB.
+bool ScreenShot(HWND hwnd, const std::wstring& path, int& w, int& h, std::vector<DWORD>& px) {
+  RECT r;
+  ::GetWindowRect(hwnd, &r);
+  w = r.right - r.left;
+  h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = ::GetWindowDC(hwnd);
+  HDC mem = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  ::BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+  ::GdiFlush();
+  px.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + (size_t)w * h);
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+  ::ReleaseDC(hwnd, screen);
+  ::DeleteObject(bmp);
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
+  fh.bfSize = fh.bfOffBits + (DWORD)(px.size() * 4);
+  std::ofstream out(path.c_str(), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&fh), sizeof(fh));
+  out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(bi.bmiHeader));
+  out.write(reinterpret_cast<const char*>(px.data()), (std::streamsize)(px.size() * 4));
+  return out.good();
+}
+
+bool WaitFile(const std::wstring& path, DWORD ms) {
+  DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < ms) {
+    if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    ::Sleep(50);
+  }
+  return false;
+}
+
+DWORD RegistryFirst() {
+  HKEY root = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Orvanto_Lathe", 0, KEY_READ, &root) != ERROR_SUCCESS) return 0;
+  DWORD value = 0;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD n = 256;
+    if (::RegEnumKeyExW(root, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    DWORD size = sizeof(value), type = 0;
+    std::wstring sub = std::wstring(name) + L"\\Settings";
+    if (::RegGetValueW(root, sub.c_str(), L"First", RRF_RT_REG_DWORD, &type, &value, &size) == ERROR_SUCCESS) break;
+  }
+  ::RegCloseKey(root);
+  return value;
+}
+
+// The language texts the program shows, read from the staged folder as the program does.
+std::wstring Lan(const wchar_t* key) {
+  static bool init = [] {
+    conTestSetProgPath(testsupport::StageDir().c_str());
+    conSysInitializeSysController();
+    return true;
+  }();
+  (void)init;
+  return conSysLoadLanString(key);
+}
+
+}  // namespace
+
+TEST(LatheE2E, FirstRunShowsTheFrameAndShutsDownInOrder) {
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Orvanto_Lathe");
+  ASSERT_EQ(0u, RegistryFirst());
+  Env env;
+  env.coreLog = Scratch() + L"\\core.log";
+  env.messageLog = Scratch() + L"\\messages.log";
+  env.fileAnswer = Scratch() + L"\\saved.wp";
+  Lathe app(env);
+  ASSERT_TRUE(app.started());
+  HWND frame = app.WaitWindow();
+  ASSERT_NE(nullptr, frame) << "no visible window of class QzCutvora_ClassName";
+
+  wchar_t title[256] = {0};
+  ::GetWindowTextW(frame, title, 256);
+  EXPECT_EQ(Lan(L"APP_TITLE"), std::wstring(title));
+  HWND ribbon = ::GetDlgItem(frame, kRibbonId);
+  ASSERT_NE(nullptr, ribbon) << "no ribbon bar";
+  RECT rf, rr;
+  ::GetClientRect(frame, &rf);
+  ::GetWindowRect(ribbon, &rr);
+  EXPECT_TRUE(::IsWindowVisible(ribbon));
+  EXPECT_GE(rr.right - rr.left, rf.right - rf.left - 4) << "the ribbon spans the frame";
+  EXPECT_EQ(1u, RegistryFirst()) << "first run writes Settings/First = 1";
+
+  // The screenshot is kept as an artifact; a few pixels say the parts are where they belong.
+  ::Sleep(1500);
+  std::wstring shot = testsupport::BinaryDir() + L"\\lathe_e2e_screenshot.bmp";
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(ScreenShot(frame, shot, w, h, px));
+  RECT wr, cr, pane;
+  ::GetWindowRect(frame, &wr);
+  ::GetWindowRect(ribbon, &rr);
+  HWND paneWnd = ::GetDlgItem(frame, 298);
+  ASSERT_NE(nullptr, paneWnd) << "no panel pane";
+  EXPECT_TRUE(::IsWindowVisible(paneWnd));
+  ::GetWindowRect(paneWnd, &pane);
+  EXPECT_GE(pane.right - pane.left, 200);
+  EXPECT_GE(pane.right, wr.right - 16) << "the pane docks on the right";
+  ::GetClientRect(frame, &cr);
+  auto at = [&](int x, int y) { return px[(size_t)(y - wr.top) * w + (x - wr.left)] & 0xFFFFFF; };
+  // The 3-D view's place, between the ribbon and the pane, is black until the scene draws there.
+  EXPECT_EQ(0u, at((wr.left + pane.left) / 2, (rr.bottom + wr.bottom) / 2));
+  // The ribbon is drawn in the light look.
+  DWORD rib = at(rr.left + (rr.right - rr.left) * 3 / 4, rr.bottom - 4);
+  EXPECT_GT((rib & 0xFF), 0xA0u) << std::hex << rib;
+
+  // F4 reaches the core's section-wire mode; the key goes no further.
+  ::PostMessageW(frame, WM_KEYDOWN, VK_F4, 0x003E0001);
+  // Saving the workpiece through the ribbon command writes the file the dialog answered.
+  ::PostMessageW(frame, WM_COMMAND, 178, 0);
+  EXPECT_TRUE(WaitFile(env.fileAnswer, 10000)) << "workpiece file not written";
+
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(app.WaitExit(15000, &code));
+  EXPECT_EQ(0u, code);
+
+  std::vector<std::string> log = Lines(ReadAll(env.coreLog));
+  ASSERT_FALSE(log.empty()) << "no core log";
+  EXPECT_EQ(0, Find(log, "conSysInitializeSysController"));
+  int wire = Find(log, "conWPRenderInSectionWire");
+  int write = Find(log, "conWriteWP");
+  int quitThreads = Find(log, "conQuitControllerThreads");
+  int uninit = Find(log, "conUninitializeController");
+  int sysUninit = Find(log, "conSysUninitializeSysController", true);
+  EXPECT_GE(wire, 0);
+  ASSERT_GE(write, 0);
+  EXPECT_NE(std::string::npos, log[write].find("saved.wp"));
+  ASSERT_GE(quitThreads, 0);
+  EXPECT_GT(quitThreads, write);
+  EXPECT_LT(quitThreads, uninit);
+  EXPECT_EQ((int)log.size() - 1, sysUninit) << "the system part goes last";
+  EXPECT_EQ(1, Find(log, "conInitializeController") - Find(log, "conSysInitializeSysController") > 0 ? 1 : 0);
+  EXPECT_EQ(std::string(), ReadAll(env.messageLog)) << "no message box on a clean start";
+}
+
+TEST(LatheE2E, SecondStartSaysItRunsAndLeavesTheFirst) {
+  Env env1;
+  Lathe first(env1);
+  ASSERT_TRUE(first.started());
+  HWND frame = first.WaitWindow();
+  ASSERT_NE(nullptr, frame);
+
+  Env env2;
+  env2.messageLog = Scratch() + L"\\second_messages.log";
+  env2.coreLog = Scratch() + L"\\second_core.log";
+  Lathe second(env2);
+  ASSERT_TRUE(second.started());
+  DWORD code = 0;
+  ASSERT_TRUE(second.WaitExit(15000, &code)) << "the second start did not end";
+  EXPECT_EQ(Utf8(Lan(L"APP_STARTEDUP")) + "\n", ReadAll(env2.messageLog));
+  std::vector<std::string> log = Lines(ReadAll(env2.coreLog));
+  ASSERT_FALSE(log.empty());
+  EXPECT_LT(Find(log, "conInitializeController"), 0) << "the controller proper stays down";
+  EXPECT_EQ((int)log.size() - 1, Find(log, "conSysUninitializeSysController", true));
+
+  EXPECT_TRUE(first.Running());
+  EXPECT_TRUE(::IsWindow(frame));
+  EXPECT_TRUE(::IsWindowVisible(frame));
+}
+
+// The three ways the host reaches config.ini (the core's text and integer calls and the Windows
+// profile functions) see one file: the shipped one, copied.
+TEST(LatheConfigFile, ThreeRoadsShareOneFile) {
+  std::wstring dir = testsupport::ScratchDir(L"lathe_config_roads");
+  ASSERT_TRUE(::CopyFileW((testsupport::StageDir() + L"\\config.ini").c_str(), (dir + L"\\config.ini").c_str(), FALSE));
+  conTestSetProgPath(dir.c_str());
+  std::wstring path = dir + L"\\config.ini";
+
+  wchar_t buf[260] = {0};
+  ASSERT_TRUE(conSysReadConfig(L"\\config.ini", L"SYSTEM", L"system", buf, 128));
+  EXPECT_STREQ(L"VantorV70B.dll", buf);
+  ::GetPrivateProfileStringW(L"CLAMP0", L"posz", L"", buf, 260, path.c_str());
+  EXPECT_STREQ(L"30", buf);
+  EXPECT_EQ(1, conIniReadInt(L"MODEL", L"showbody"));
+
+  // Written by one road, read by the others.
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MODEL", L"showtip", L"0", path.c_str()));
+  EXPECT_EQ(0, conIniReadInt(L"MODEL", L"showtip"));
+  ASSERT_TRUE(conIniWriteInt(L"MODEL", L"showbody", 0));
+  ::GetPrivateProfileStringW(L"MODEL", L"showbody", L"", buf, 260, path.c_str());
+  EXPECT_STREQ(L"0", buf);
+  ASSERT_TRUE(conSysWriteConfig(L"\\config.ini", L"SYSTEM", L"panel", L"3"));
+  EXPECT_EQ(3, (int)::GetPrivateProfileIntW(L"SYSTEM", L"panel", -1, path.c_str()));
+  EXPECT_EQ(3, conIniReadInt(L"SYSTEM", L"panel"));
+  conTestSetProgPath(nullptr);
+}
