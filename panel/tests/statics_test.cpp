@@ -307,6 +307,30 @@ TEST_F(StaticsTest, BlinkTimerStartStopAndSharedPhase) {
   EXPECT_EQ(sentinel, a.m_rows[1][1].crText);
 }
 
+TEST_F(StaticsTest, CellIconDrawnAtTheLeftAndOwnedByTheTable) {
+  auto k = std::make_unique<CKovCoordinateStatic>();
+  HWND h = Attach(*k, 1002, 0, 0, 100, 20);
+  RECT rc{0, 0, 100, 20};
+  k->m_rcClient = rc;
+  k->CreateMemoryDC(rc);
+  k->BuildEqualGrid(2, 1);
+  auto& cell = k->m_rows[0][0];
+  cell.crBack = kRed;
+  cell.pIcon = new CPngBitmap;
+  ASSERT_TRUE(cell.pIcon->LoadFromResource(301, nullptr, nullptr));
+  cell.pIconDC = new CDC;
+  k->SetCellText(L"", 0, 0);
+  Shot s = Take(h);
+  EXPECT_EQ(kRed, s.At(0, 4));              // the icon's place keeps the cell colour
+  EXPECT_EQ(RGB(50, 100, 200), s.At(2, 4)); // drawn at (left + 1, (10 - 2) / 2)
+  EXPECT_EQ(kWhite, s.At(1, 5));
+  EXPECT_EQ(kBlack, s.At(2, 5));
+  EXPECT_EQ(kRed, s.At(3, 4));
+  EXPECT_EQ(kGreen, s.At(50, 15));
+  ::DestroyWindow(h);
+  k.reset();  // frees the icon and its DC
+}
+
 // ---- work-coordinate table ---------------------------------------------------------------
 
 struct Pos {
