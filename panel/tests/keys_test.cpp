@@ -1,0 +1,705 @@
+// The panel keys and picture statics under Wine: one dialog holds a key button, an operator
+// key, a picture key, the soft-key bar, the table static and the lamp strip. Clicks are real
+// posted mouse messages; what reaches the dialog is recorded; drawing is read back as pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ButtonEx.h"
+#include "CtrlMenuBar.h"
+#include "CtrlStaticDisplay.h"
+#include "CtrlStaticKey.h"
+#include "CustomButton.h"
+#include "Led.h"
+#include "ListStatic.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::ClientPixel;
+using testsupport::PumpFor;
+using testsupport::PumpMessages;
+
+enum {
+  kDialog = 500,
+  kKeyCaption = 2001,
+  kKeyArrow = 2002,
+  kOpKey = 3000,
+  kHoldKey = 3001,
+  kPictureKey = 3049,
+  kBitmapKey = 1041,
+  kMenuBar = 4100,
+  kTable = 4101,
+  kLamps = 4102,
+  kSideBar = 4103,
+};
+
+struct Command {
+  int id;
+  int code;
+  LPARAM lParam;
+};
+
+class KeysDialog : public CDialog {
+ public:
+  KeysDialog() : CDialog(kDialog) {}
+  std::vector<Command> commands;
+  std::vector<std::pair<WPARAM, LPARAM>> clickCounts;
+  std::vector<WPARAM> repeats;
+
+  CButtonEx keyCaption, keyArrow;
+  CCustomButton opKey, holdKey;
+  CCtrlStaticKey pictureKey, bitmapKey;
+  CCtrlMenuBar menuBar, sideBar;
+  CListStatic table;
+  CLed lamps;
+
+ protected:
+  void Place(int id, int x, int y, int w, int h) { ::MoveWindow(::GetDlgItem(m_hWnd, id), x, y, w, h, FALSE); }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    ::MoveWindow(m_hWnd, 0, 0, 640, 420, FALSE);
+    Place(kKeyCaption, 10, 10, 40, 30);
+    Place(kKeyArrow, 60, 10, 40, 30);
+    Place(kOpKey, 110, 10, 60, 40);
+    Place(kHoldKey, 180, 10, 60, 40);
+    Place(kPictureKey, 250, 10, 80, 50);
+    Place(kBitmapKey, 340, 10, 100, 40);
+    Place(kMenuBar, 10, 80, 401, 30);
+    Place(kTable, 10, 120, 200, 160);
+    Place(kLamps, 220, 120, 300, 30);
+    Place(kSideBar, 530, 120, 60, 250);
+    keyCaption.SubclassDlgItem(kKeyCaption, this);
+    keyArrow.SubclassDlgItem(kKeyArrow, this);
+    opKey.SubclassDlgItem(kOpKey, this);
+    holdKey.SubclassDlgItem(kHoldKey, this);
+    pictureKey.SubclassDlgItem(kPictureKey, this);
+    bitmapKey.SubclassDlgItem(kBitmapKey, this);
+    menuBar.SubclassDlgItem(kMenuBar, this);
+    sideBar.SubclassDlgItem(kSideBar, this);
+    table.SubclassDlgItem(kTable, this);
+    lamps.SubclassDlgItem(kLamps, this);
+    return FALSE;  // no focus change: activating a window is slow here
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    commands.push_back({LOWORD(wParam), HIWORD(wParam), lParam});
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_STATIC_CLICK_COUNT) {
+      clickCounts.emplace_back(wParam, lParam);
+      return 0;
+    }
+    if (message == WM_USER) {
+      repeats.push_back(wParam);
+      return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+};
+
+KeysDialog* g_dlg = nullptr;
+
+void Post(CWnd& w, UINT msg, int x = 5, int y = 5) {
+  ::PostMessageW(w.GetSafeHwnd(), msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+}
+
+void Redraw(CWnd& w) {
+  ::InvalidateRect(w.GetSafeHwnd(), nullptr, TRUE);
+  ::UpdateWindow(w.GetSafeHwnd());
+}
+
+int ClicksOf(int id) {
+  int n = 0;
+  for (const Command& c : g_dlg->commands) n += (c.id == id && c.code == BN_CLICKED) ? 1 : 0;
+  return n;
+}
+
+// A 24-bit bottom-up BMP file, filled by fn(x, y).
+template <class Fn>
+std::wstring WriteBmp(const std::wstring& name, int w, int h, Fn fn) {
+  const std::wstring path = testsupport::ScratchDir(L"keys") + L"\\" + name;
+  const int stride = (w * 3 + 3) & ~3;
+  std::vector<unsigned char> data(54 + stride * h, 0);
+  auto put32 = [&](int at, unsigned v) {
+    for (int i = 0; i < 4; ++i) data[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  data[0] = 'B';
+  data[1] = 'M';
+  put32(2, static_cast<unsigned>(data.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<unsigned>(w));
+  put32(22, static_cast<unsigned>(h));
+  data[26] = 1;
+  data[28] = 24;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = fn(x, y);
+      unsigned char* p = &data[54 + (h - 1 - y) * stride + x * 3];
+      p[0] = GetBValue(c);
+      p[1] = GetGValue(c);
+      p[2] = GetRValue(c);
+    }
+  }
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  EXPECT_NE(nullptr, f);
+  if (f) {
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+  }
+  return path;
+}
+
+int g_boxes = 0;
+int CountBox(HWND, LPCWSTR, LPCWSTR, UINT, void*) {
+  ++g_boxes;
+  return IDOK;
+}
+
+class Keys : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::SetCursorPos(1000, 900);
+    AfxSetMessageBoxHook(CountBox);
+    g_dlg = new KeysDialog;
+    ASSERT_TRUE(g_dlg->Create(kDialog, nullptr));
+    ::SetWindowPos(g_dlg->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    PumpMessages();
+  }
+  static void TearDownTestSuite() {
+    g_dlg->DestroyWindow();
+    delete g_dlg;
+    g_dlg = nullptr;
+    AfxSetMessageBoxHook(nullptr);
+  }
+  void SetUp() override {
+    g_dlg->commands.clear();
+    g_dlg->clickCounts.clear();
+    g_dlg->repeats.clear();
+  }
+};
+
+// ---- CButtonEx ----------------------------------------------------------------------------
+
+TEST_F(Keys, KeyClickReachesParentAndTogglesFlip) {
+  CButtonEx& key = g_dlg->keyCaption;
+  const BOOL toggle = key.m_bToggle;
+  Post(key, WM_LBUTTONDOWN);
+  PumpMessages();
+  EXPECT_TRUE(key.m_bPressed);
+  EXPECT_NE(toggle, key.m_bToggle);
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  EXPECT_FALSE(key.m_bPressed);
+  EXPECT_EQ(1, ClicksOf(kKeyCaption));
+  Post(key, WM_LBUTTONDOWN);
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  EXPECT_EQ(toggle, key.m_bToggle);
+  EXPECT_EQ(2, ClicksOf(kKeyCaption));
+}
+
+TEST_F(Keys, DoubleClickIsASecondPress) {
+  CButtonEx& key = g_dlg->keyCaption;
+  const BOOL toggle = key.m_bToggle;
+  Post(key, WM_LBUTTONDOWN);
+  Post(key, WM_LBUTTONUP);
+  Post(key, WM_LBUTTONDBLCLK);
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  EXPECT_EQ(2, ClicksOf(kKeyCaption));
+  EXPECT_EQ(toggle, key.m_bToggle);
+  EXPECT_FALSE(key.m_bPressed);
+}
+
+TEST_F(Keys, KeyLampLightsWhileHeldAndMovesWhenPressed) {
+  CButtonEx& key = g_dlg->keyCaption;
+  key.m_crFace = RGB(200, 200, 200);
+  key.m_bCaptions = 0;
+  key.m_bLed = 1;
+  key.m_nLedShape = 1;
+  key.m_nPressMode = 0;
+  Redraw(key);
+  // A 7 x 7 square from (-3, 4): visible columns 0..3, rows 4..10.
+  EXPECT_EQ(key.m_crLedOff, ClientPixel(key.GetSafeHwnd(), 2, 6));
+  EXPECT_EQ(key.m_crLedOff, ClientPixel(key.GetSafeHwnd(), 0, 10));
+  EXPECT_EQ(RGB(200, 200, 200), ClientPixel(key.GetSafeHwnd(), 4, 11));
+  Post(key, WM_LBUTTONDOWN);
+  PumpMessages();
+  EXPECT_EQ(RGB(0, 255, 0), ClientPixel(key.GetSafeHwnd(), 2, 6));
+  EXPECT_EQ(RGB(0, 255, 0), ClientPixel(key.GetSafeHwnd(), 4, 11));  // moved by (1, 1)
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  EXPECT_EQ(key.m_crLedOff, ClientPixel(key.GetSafeHwnd(), 2, 6));
+  EXPECT_EQ(RGB(200, 200, 200), ClientPixel(key.GetSafeHwnd(), 4, 11));
+  key.m_bLed = 0;
+  key.m_bCaptions = 1;
+  key.m_nPressMode = 2;
+}
+
+struct Blob {
+  int count = 0;
+  double cx = 0, cy = 0;
+};
+
+Blob BlackBlob(HWND hwnd) {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  EXPECT_TRUE(testsupport::CaptureClient(hwnd, w, h, px));
+  Blob b;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if ((px[y * w + x] & 0xFFFFFF) == 0) {
+        ++b.count;
+        b.cx += x;
+        b.cy += y;
+      }
+    }
+  }
+  if (b.count) {
+    b.cx /= b.count;
+    b.cy /= b.count;
+  }
+  return b;
+}
+
+TEST_F(Keys, ArrowTrianglesPointTheirWayAndShiftWhenPressed) {
+  CButtonEx& key = g_dlg->keyArrow;
+  key.m_crFace = RGB(180, 200, 220);
+  key.m_bArrow = 1;
+  // Centroids of the turned triangles around the centre (20, 15) of the 40 x 30 key.
+  struct Case {
+    int dir;
+    double cx, cy;
+  } cases[] = {{1, 20 - 1 / 3.0, 15 - 2}, {2, 20 - 2, 15 + 1 / 3.0}, {3, 20 + 2, 15 - 1 / 3.0},
+               {4, 20, 15 + 2}, {-1, 20, 15 + 2}};
+  for (const Case& c : cases) {
+    key.m_nArrowDir = c.dir;
+    Redraw(key);
+    const Blob b = BlackBlob(key.GetSafeHwnd());
+    EXPECT_GT(b.count, 50) << c.dir;
+    EXPECT_LT(b.count, 110) << c.dir;
+    EXPECT_NEAR(c.cx, b.cx, 1.0) << c.dir;
+    EXPECT_NEAR(c.cy, b.cy, 1.0) << c.dir;
+  }
+  key.m_nArrowDir = 2;
+  Redraw(key);
+  const Blob up = BlackBlob(key.GetSafeHwnd());
+  Post(key, WM_LBUTTONDOWN);
+  PumpMessages();
+  const Blob down = BlackBlob(key.GetSafeHwnd());
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  EXPECT_EQ(up.count, down.count);
+  EXPECT_NEAR(up.cx + 1, down.cx, 0.01);
+  EXPECT_NEAR(up.cy + 1, down.cy, 0.01);
+}
+
+TEST_F(Keys, CaptionLayoutRectangles) {
+  CButtonEx& key = g_dlg->keyCaption;
+  key.SetCaptionLayout(0);
+  EXPECT_EQ(CRect(10, 15, 40, 30), CRect(key.m_rcCaption1));
+  EXPECT_EQ(CRect(8, 2, 40, 30), CRect(key.m_rcCaption2));
+  key.SetCaptionLayout(5);
+  EXPECT_EQ(CRect(5, 7, 40, 30), CRect(key.m_rcCaption1));
+  EXPECT_EQ(CRect(10, 4, 40, 30), CRect(key.m_rcCaption2));
+  key.SetCaptionLayout(3);
+  EXPECT_EQ(CRect(0, 0, 40, 21), CRect(key.m_rcCaption1));
+  EXPECT_EQ(CRect(20, 15, 40, 30), CRect(key.m_rcCaption2));
+  EXPECT_EQ(0, key.m_nCaptionMethod);
+  key.SetSingleCaption();
+  EXPECT_EQ(1, key.m_nCaptionMethod);
+  EXPECT_EQ(CRect(0, 0, 40, 30), CRect(key.m_rcCaption2));
+}
+
+TEST_F(Keys, HeldKeyRepeatsToItsTarget) {
+  CButtonEx& key = g_dlg->keyArrow;
+  key.m_pTargetWnd = g_dlg;
+  key.m_nRepeatPeriod = 20;
+  Post(key, WM_LBUTTONDOWN);
+  PumpFor(200);
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  const size_t n = g_dlg->repeats.size();
+  EXPECT_GE(n, 2u);
+  for (WPARAM id : g_dlg->repeats) EXPECT_EQ(static_cast<WPARAM>(kKeyArrow), id);
+  PumpFor(100);
+  EXPECT_EQ(n, g_dlg->repeats.size());
+  EXPECT_EQ(0u, key.m_nTimerId);
+  key.m_pTargetWnd = nullptr;
+}
+
+// ---- CCustomButton ------------------------------------------------------------------------
+
+TEST_F(Keys, OperatorKeyBecomesOwnerDrawnAndClicks) {
+  CCustomButton& key = g_dlg->opKey;
+  EXPECT_EQ(static_cast<UINT>(BS_PUSHBUTTON), key.m_nButtonType);
+  EXPECT_EQ(static_cast<UINT>(BS_PUSHBUTTON), g_dlg->holdKey.m_nButtonType);  // default push counts as push
+  EXPECT_EQ(static_cast<DWORD>(BS_OWNERDRAW), key.GetStyle() & BS_TYPEMASK);
+  Post(key, WM_LBUTTONDOWN);
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  EXPECT_EQ(1, ClicksOf(kOpKey));
+  EXPECT_TRUE(key.m_bToggle);
+  Post(key, WM_LBUTTONDOWN);
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  EXPECT_FALSE(key.m_bToggle);
+}
+
+TEST_F(Keys, PictureMagentaShowsTheFace) {
+  CCustomButton& key = g_dlg->opKey;
+  key.m_crFace = RGB(0, 0, 255);
+  // 20 x 10 magenta picture with a red 4 x 4 block at (8, 3).
+  const std::wstring path = WriteBmp(L"jog.bmp", 20, 10, [](int x, int y) {
+    return (x >= 8 && x < 12 && y >= 3 && y < 7) ? RGB(255, 0, 0) : RGB(255, 0, 255);
+  });
+  EXPECT_FALSE(key.LoadBitmapFile(CString((path + L".missing").c_str()), RGB(255, 0, 255)));
+  EXPECT_EQ(nullptr, key.m_hPicture);
+  ASSERT_TRUE(key.LoadBitmapFile(CString(path.c_str()), RGB(255, 0, 255)));
+  EXPECT_EQ(20, key.m_bmPicture.bmWidth);
+  Redraw(key);
+  // Centred in the 60 x 40 key: the picture starts at (20, 15).
+  EXPECT_EQ(RGB(0, 0, 255), ClientPixel(key.GetSafeHwnd(), 21, 16));
+  EXPECT_EQ(RGB(0, 0, 255), ClientPixel(key.GetSafeHwnd(), 38, 23));
+  EXPECT_EQ(RGB(255, 0, 0), ClientPixel(key.GetSafeHwnd(), 29, 19));
+  EXPECT_EQ(RGB(255, 0, 0), ClientPixel(key.GetSafeHwnd(), 31, 21));
+}
+
+TEST_F(Keys, OperatorLampFollowsSetLedFromAnyThread) {
+  CCustomButton& key = g_dlg->holdKey;
+  key.m_crFace = RGB(40, 40, 40);
+  key.m_bLed = 1;
+  key.m_nLedShape = 1;
+  key.SetLed(TRUE);
+  PumpMessages();
+  // A 7 x 7 square from (2, 2).
+  EXPECT_EQ(RGB(0, 255, 0), ClientPixel(key.GetSafeHwnd(), 2, 2));
+  EXPECT_EQ(RGB(0, 255, 0), ClientPixel(key.GetSafeHwnd(), 8, 8));
+  EXPECT_EQ(RGB(40, 40, 40), ClientPixel(key.GetSafeHwnd(), 9, 9));
+  key.SetLed(FALSE);
+  EXPECT_EQ(COLORREF(0x0F301B), ClientPixel(key.GetSafeHwnd(), 5, 5));
+  std::thread worker([&key] { key.SetLed(TRUE); });
+  worker.join();
+  PumpMessages();
+  EXPECT_EQ(RGB(0, 255, 0), ClientPixel(key.GetSafeHwnd(), 5, 5));
+  key.SetLed(FALSE);
+}
+
+TEST_F(Keys, HoldKeyLightsOnlyWhileHeld) {
+  CCustomButton& key = g_dlg->holdKey;
+  key.m_crFace = RGB(40, 40, 40);
+  key.m_bLed = 1;
+  key.m_nLedShape = 1;
+  key.m_nPressMode = 0;
+  key.SetLed(FALSE);
+  Post(key, WM_LBUTTONDOWN);
+  PumpMessages();
+  EXPECT_TRUE(key.m_bLedOn);
+  EXPECT_EQ(RGB(0, 255, 0), ClientPixel(key.GetSafeHwnd(), 9, 9));  // moved by (1, 1)
+  EXPECT_EQ(RGB(40, 40, 40), ClientPixel(key.GetSafeHwnd(), 2, 2));
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  EXPECT_FALSE(key.m_bLedOn);
+  EXPECT_EQ(COLORREF(0x0F301B), ClientPixel(key.GetSafeHwnd(), 2, 2));
+  EXPECT_EQ(1, ClicksOf(kHoldKey));
+  key.m_nPressMode = 2;
+}
+
+TEST_F(Keys, JogArrowPointsRight) {
+  CCustomButton& key = g_dlg->opKey;
+  key.FreePicture();
+  key.m_bArrow = 1;
+  key.m_nArrowDir = 2;
+  key.m_crFace = RGB(0, 0, 0);
+  Redraw(key);
+  // Centre (30, 20): head (30, 7) (32, 15) (27, 16), shaft (30, 15) to (30, 29).
+  EXPECT_EQ(COLORREF(0x835A25), ClientPixel(key.GetSafeHwnd(), 30, 12));
+  EXPECT_EQ(COLORREF(0x835A25), ClientPixel(key.GetSafeHwnd(), 30, 25));
+  EXPECT_EQ(RGB(0, 0, 0), ClientPixel(key.GetSafeHwnd(), 40, 20));
+  key.m_bArrow = 0;
+}
+
+TEST_F(Keys, SetCaptionSplitsAtBreaksAndColons) {
+  CCustomButton b;
+  b.SetCaption(L"X:Y");
+  ASSERT_EQ(2u, b.m_captionLines.size());
+  EXPECT_EQ(CString(L"X"), b.m_captionLines[0]);
+  EXPECT_EQ(CString(L"Y"), b.m_captionLines[1]);
+  b.SetCaption(L"主轴\n正转");
+  ASSERT_EQ(4u, b.m_captionLines.size());
+  EXPECT_EQ(CString(L"正转"), b.m_captionLines[3]);
+}
+
+// ---- picture statics ----------------------------------------------------------------------
+
+TEST_F(Keys, ClickCountCyclesAndPostClickSendsCommand) {
+  CCtrlStaticKey& key = g_dlg->pictureKey;
+  EXPECT_TRUE(key.GetStyle() & SS_NOTIFY);
+  key.m_bPostClick = 1;
+  for (int i = 0; i < 3; ++i) {
+    Post(key, WM_LBUTTONDOWN, 5 + i, 5);
+    PumpMessages();
+  }
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  ASSERT_EQ(3u, g_dlg->clickCounts.size());
+  const LPARAM want[] = {1, 0, 1};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(static_cast<WPARAM>(kPictureKey), g_dlg->clickCounts[i].first);
+    EXPECT_EQ(want[i], g_dlg->clickCounts[i].second);
+  }
+  ASSERT_EQ(1u, g_dlg->commands.size());
+  EXPECT_EQ(kPictureKey, g_dlg->commands[0].id);
+  EXPECT_EQ(0, g_dlg->commands[0].code);
+  EXPECT_EQ(0, g_dlg->commands[0].lParam);
+}
+
+TEST_F(Keys, PngPictureFileSizesTheKey) {
+  CCtrlStaticKey& key = g_dlg->pictureKey;
+  key.m_crBackground = 0x26221A;
+  const std::wstring path = testsupport::ScratchDir(L"keys_png") + L"\\eb_down.png";
+  CImage png;
+  ASSERT_TRUE(png.Create(30, 20, 24));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) png.SetPixel(x, y, x < 15 ? RGB(0, 160, 0) : RGB(160, 0, 0));
+  ASSERT_TRUE(SUCCEEDED(png.Save(path.c_str())));
+  ASSERT_TRUE(key.SetImageFile(path.c_str(), TRUE));
+  CRect client;
+  key.GetClientRect(&client);
+  EXPECT_EQ(CRect(0, 0, 30, 20), client);
+  EXPECT_EQ(RGB(0, 160, 0), ClientPixel(key.GetSafeHwnd(), 5, 10));
+  EXPECT_EQ(RGB(160, 0, 0), ClientPixel(key.GetSafeHwnd(), 25, 10));
+}
+
+TEST_F(Keys, MissingPngSaysSoInTheKeyWithoutABox) {
+  CCtrlStaticKey& key = g_dlg->pictureKey;
+  key.MoveWindow(250, 10, 80, 50, FALSE);
+  key.m_crBackground = 0x26221A;
+  g_boxes = 0;
+  EXPECT_FALSE(key.SetImageFile(L"Z:\\nowhere\\eb_up.png", TRUE));
+  CRect client;
+  key.GetClientRect(&client);
+  EXPECT_EQ(80, client.Width());  // the key keeps its place and size
+  for (int i = 0; i < 3; ++i) Redraw(key);
+  PumpMessages();
+  EXPECT_EQ(0, g_boxes);
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  ASSERT_TRUE(testsupport::CaptureClient(key.GetSafeHwnd(), w, h, px));
+  int text = 0;
+  for (DWORD p : px) text += (p & 0xFFFFFF) != 0x1A2226 ? 1 : 0;  // BGR of the background
+  EXPECT_GT(text, 20);
+}
+
+TEST_F(Keys, BitmapCentredInTheKeyArea) {
+  CCtrlStaticKey& key = g_dlg->bitmapKey;
+  key.m_nCaptionPlace = 0;
+  const std::wstring path = WriteBmp(L"dial.bmp", 40, 20, [](int, int) { return RGB(10, 20, 250); });
+  ASSERT_TRUE(key.SetImageFile(path.c_str(), TRUE));
+  EXPECT_EQ(CRect(30, 10, 70, 30), CRect(key.m_rcPicture));
+  EXPECT_EQ(RGB(10, 20, 250), ClientPixel(key.GetSafeHwnd(), 30, 10));
+  EXPECT_EQ(RGB(10, 20, 250), ClientPixel(key.GetSafeHwnd(), 69, 29));
+  EXPECT_EQ(COLORREF(0xDAD2C5), ClientPixel(key.GetSafeHwnd(), 29, 10));  // plain face without patterns
+  EXPECT_EQ(RGB(0x32, 0x32, 0x32), ClientPixel(key.GetSafeHwnd(), 0, 0));  // outline
+  key.SetState(2);
+  EXPECT_EQ(RGB(255, 255, 255), key.m_crStateCaption);
+  Redraw(key);
+  EXPECT_EQ(COLORREF(0xB45F2E), ClientPixel(key.GetSafeHwnd(), 29, 10));
+  key.SetState(1);
+  EXPECT_EQ(COLORREF(0xA5A5A5), key.m_crStateCaption);
+}
+
+// ---- soft-key bar -------------------------------------------------------------------------
+
+TEST_F(Keys, SoftKeyLayouts) {
+  struct Case {
+    const char* name;
+    std::vector<float> proportions;  // empty: equal cells
+    int count, vertical;
+    std::vector<int> starts;
+    int end;
+  };
+  const std::vector<Case> cases = {
+      {"V70C", {0.075f, 0.17f, 0.17f, 0.17f, 0.17f, 0.17f, 0.075f}, 0, 0, {0, 31, 100, 169, 238, 307, 376}, 401},
+      {"V70I soft", std::vector<float>(8, 0.125f), 0, 0, {0, 51, 102, 153, 204, 255, 306, 357}, 401},
+      {"V70I side", {}, 8, 1, {0, 31, 62, 93, 124, 155, 186, 217}, 250},
+      {"empty", {}, 0, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    CCtrlMenuBar& bar = c.vertical ? g_dlg->sideBar : g_dlg->menuBar;
+    bar.m_cells.RemoveAll();
+    if (c.proportions.empty()) {
+      bar.LayoutEqualCells(c.count, c.vertical);
+    } else {
+      bar.LayoutCells(c.proportions, c.vertical);
+    }
+    ASSERT_EQ(static_cast<INT_PTR>(c.starts.size()), bar.m_cells.GetSize()) << c.name;
+    for (size_t i = 0; i < c.starts.size(); ++i) {
+      const RECT& r = bar.m_cells[i].rect;
+      EXPECT_EQ(c.starts[i], c.vertical ? r.top : r.left) << c.name << " " << i;
+      const int end = i + 1 < c.starts.size() ? c.starts[i + 1] : c.end;
+      EXPECT_EQ(end, c.vertical ? r.bottom : r.right) << c.name << " " << i;
+      EXPECT_EQ(c.vertical ? 60 : 30, c.vertical ? r.right : r.bottom) << c.name;
+    }
+  }
+}
+
+TEST_F(Keys, SoftKeyCellsPaintRaisedOrSunken) {
+  CCtrlMenuBar& bar = g_dlg->menuBar;
+  bar.m_cells.RemoveAll();
+  bar.m_crDefaultText = RGB(1, 2, 3);
+  bar.LayoutCells({0.5f, 0.5f}, 0);
+  bar.m_cells[0].strText = L"绝对";
+  bar.m_cells[1].strText = L"相对";
+  bar.m_cells[1].bPressed = 1;
+  bar.m_crPressedFill = 0xC6B70F;
+  bar.m_crFill = RGB(10, 200, 10);
+  Redraw(bar);
+  HWND h = bar.GetSafeHwnd();
+  // Cell 0 raised: white top-left, 0x373737 bottom-right, the fill inside.
+  EXPECT_EQ(RGB(255, 255, 255), ClientPixel(h, 0, 5));
+  EXPECT_EQ(RGB(255, 255, 255), ClientPixel(h, 5, 0));
+  EXPECT_EQ(RGB(0x37, 0x37, 0x37), ClientPixel(h, 200, 5));
+  EXPECT_EQ(RGB(0x37, 0x37, 0x37), ClientPixel(h, 5, 29));
+  EXPECT_EQ(RGB(10, 200, 10), ClientPixel(h, 3, 3));
+  // Cell 1 (from 201) sunken with the pressed fill.
+  EXPECT_EQ(RGB(0x37, 0x37, 0x37), ClientPixel(h, 201, 5));
+  EXPECT_EQ(RGB(255, 255, 255), ClientPixel(h, 400, 5));
+  EXPECT_EQ(COLORREF(0xC6B70F), ClientPixel(h, 204, 3));
+  bar.m_nCaptionMode = 2;
+  Redraw(bar);
+  EXPECT_NE(RGB(10, 200, 10), ClientPixel(h, 3, 3));
+  EXPECT_NE(RGB(255, 255, 255), ClientPixel(h, 0, 5));
+  bar.m_nCaptionMode = 0;
+  bar.m_crFill = RGB(0xC0, 0xC0, 0xC0);
+}
+
+// ---- table static -------------------------------------------------------------------------
+
+struct TableState {
+  int r, c, s, p;
+};
+
+void ExpectOnlySelected(const CListStatic& t, const char* what) {
+  int selected = 0;
+  for (size_t i = 0; i < t.m_rows.size(); ++i)
+    for (size_t j = 0; j < t.m_rows[i].size(); ++j)
+      if (t.m_rows[i][j].bSelected) {
+        ++selected;
+        EXPECT_EQ(t.m_nCurRow, static_cast<int>(i)) << what;
+        EXPECT_EQ(t.m_nCurCol, static_cast<int>(j)) << what;
+      }
+  EXPECT_EQ(1, selected) << what;
+}
+
+void ResetTable(CListStatic& t, int height, int rowHeight) {
+  t.MoveWindow(10, 120, 200, height, FALSE);
+  t.m_rows.clear();
+  t.m_nCurRow = t.m_nCurCol = t.m_nPage = t.m_nScrollRow = t.m_nScrollOffset = t.m_nLastVisibleRow = 0;
+  t.m_nRowHeight = rowHeight;
+  t.BuildCells();
+}
+
+TEST_F(Keys, TableMovesAndPaging) {
+  CListStatic& t = g_dlg->table;
+  struct Case {
+    const char* name;
+    int height, rowHeight;
+    int startRow, startCol;
+    std::string moves;  // U D L R u (page up) d (page down)
+    TableState want;
+  };
+  const Case cases[] = {
+      {"left at origin stays", 160, 20, 0, 0, "L", {0, 0, 0, 0}},
+      {"left wraps to the row above", 160, 20, 3, 0, "L", {2, 3, 0, 0}},
+      {"right at the end stays", 160, 20, 9, 3, "R", {9, 3, 0, 0}},
+      {"right wraps to the next row", 160, 20, 1, 3, "R", {2, 0, 0, 0}},
+      {"down at the view bottom pages", 160, 20, 7, 1, "D", {9, 1, 2, 0}},
+      {"up after paging stays in view", 160, 20, 7, 1, "DU", {8, 1, 2, 0}},
+      {"page up after paging", 160, 20, 7, 0, "du", {2, 0, 0, 0}},
+      {"page down inside the first page", 160, 20, 0, 2, "d", {7, 2, 0, 0}},
+      {"up at the top does nothing", 160, 20, 0, 0, "U", {0, 0, 0, 0}},
+      {"down at the end stays", 160, 20, 9, 0, "DD", {9, 0, 0, 0}},
+      {"three-row pages down", 60, 20, 0, 0, "dddd", {9, 0, 7, 2}},
+      {"three-row pages back up", 60, 20, 0, 0, "ddddu", {6, 0, 4, 2}},
+      {"three-row pages all the way up", 60, 20, 0, 0, "dddduuuu", {0, 0, 0, 2}},
+      {"zero row height", 160, 0, 0, 0, "DDDDDDDDDDDd", {9, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ResetTable(t, c.height, c.rowHeight);
+    t.SetCellSelected(TRUE, c.startRow, c.startCol);
+    for (char m : c.moves) {
+      switch (m) {
+        case 'U': t.MoveUp(); break;
+        case 'D': t.MoveDown(); break;
+        case 'L': t.MoveLeft(); break;
+        case 'R': t.MoveRight(); break;
+        case 'u': t.PageUp(); break;
+        case 'd': t.PageDown(); break;
+      }
+    }
+    EXPECT_EQ(c.want.r, t.m_nCurRow) << c.name;
+    EXPECT_EQ(c.want.c, t.m_nCurCol) << c.name;
+    EXPECT_EQ(c.want.s, t.m_nScrollRow) << c.name;
+    EXPECT_EQ(c.want.p, t.m_nPage) << c.name;
+    EXPECT_EQ(t.m_nScrollRow * t.m_nRowHeight, t.m_nScrollOffset) << c.name;
+    ExpectOnlySelected(t, c.name);
+  }
+}
+
+TEST_F(Keys, TableBuildAndScrolledPaint) {
+  CListStatic& t = g_dlg->table;
+  ResetTable(t, 160, 20);
+  EXPECT_EQ(8, t.m_nVisibleRows);
+  EXPECT_EQ(CRect(50, 20, 100, 40), CRect(t.m_rows[1][1].rect));
+  t.m_rows[9][0].strText = L"9";
+  t.SetCellSelected(TRUE, 5, 2);
+  t.SetCellSelected(TRUE, 7, 0);
+  ExpectOnlySelected(t, "set");
+  t.MoveDown();  // pages to the last row, two rows scrolled off
+  EXPECT_EQ(CString(L"9"), t.GetCurrentCellText());
+  EXPECT_EQ(COLORREF(0x000032), ClientPixel(t.GetSafeHwnd(), 2, 142));
+  EXPECT_EQ(COLORREF(0x003200), ClientPixel(t.GetSafeHwnd(), 2, 122));
+  EXPECT_EQ(COLORREF(0x003200), ClientPixel(t.GetSafeHwnd(), 60, 142));
+}
+
+// ---- lamp strip ---------------------------------------------------------------------------
+
+TEST_F(Keys, LampStripPositionsAndColours) {
+  CLed& strip = g_dlg->lamps;
+  strip.m_rcLamp = {0, 0, 12, 6};
+  const wchar_t* labels[] = {L"X", L"Y", L"Z", L"ALM", L"READY", L"RUN"};
+  strip.m_items.clear();
+  for (const wchar_t* l : labels) {
+    CLed::LedItem item;
+    item.nShape = 1;
+    item.crOn = RGB(255, 0, 0);
+    item.crOff = RGB(0, 0, 128);
+    item.strLabel = l;
+    strip.m_items.push_back(item);
+  }
+  strip.m_items[2].bOn = 1;
+  Redraw(strip);
+  const int lefts[] = {19, 69, 119, 169, 219, 269};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(lefts[i], strip.LampRect(i).left) << i;
+    const COLORREF want = i == 2 ? RGB(255, 0, 0) : RGB(0, 0, 128);
+    EXPECT_EQ(want, ClientPixel(strip.GetSafeHwnd(), lefts[i], 2)) << i;
+    EXPECT_EQ(want, ClientPixel(strip.GetSafeHwnd(), lefts[i] + 11, 7)) << i;
+    EXPECT_NE(want, ClientPixel(strip.GetSafeHwnd(), lefts[i] + 12, 4)) << i;
+  }
+  std::thread worker([&strip] { strip.SetItemOn(4, TRUE); });
+  worker.join();
+  strip.SetItemOn(99, TRUE);  // ignored
+  PumpMessages();
+  EXPECT_EQ(RGB(255, 0, 0), ClientPixel(strip.GetSafeHwnd(), 225, 4));
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+#include "CustomButton.h"
+
+#include <cstring>
+
+#include "ButtonEx.h"
+
+namespace {
+
+void FillShape(HDC hdc, const RECT& r, COLORREF colour, bool ellipse) {
+  HBRUSH brush = ::CreateSolidBrush(colour);
+  HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ oldBrush = ::SelectObject(hdc, brush);
+  HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+  ::SetBkColor(hdc, colour);
+  if (ellipse) {
+    ::Ellipse(hdc, r.left, r.top, r.right, r.bottom);
+  } else {
+    ::RoundRect(hdc, r.left, r.top, r.right, r.bottom, 4, 4);
+  }
+  ::SelectObject(hdc, oldBrush);
+  ::SelectObject(hdc, oldPen);
+  ::DeleteObject(brush);
+  ::DeleteObject(pen);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CCustomButton, CButton)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_TIMER()
+  ON_WM_KILLFOCUS()
+  ON_WM_DESTROY()
+  ON_WM_MOUSEMOVE()
+  ON_WM_MOUSELEAVE()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CCustomButton::CCustomButton() {
+  std::memset(m_bmFaceInfo, 0, sizeof m_bmFaceInfo);
+  std::memset(&m_bmPicture, 0, sizeof m_bmPicture);
+  m_penEdge[0].CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  m_penEdge[1].CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  m_penEdge[2].CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+  m_penEdge[3].CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+}
+
+CCustomButton::~CCustomButton() {
+  FreePicture();
+  for (HBITMAP& h : m_hLedBitmap) {
+    if (h) ::DeleteObject(h);
+    h = nullptr;
+  }
+}
+
+void CCustomButton::FreePicture() {
+  if (m_hPicture) ::DeleteObject(m_hPicture);
+  if (m_hPictureMask) ::DeleteObject(m_hPictureMask);
+  m_hPicture = nullptr;
+  m_hPictureMask = nullptr;
+  std::memset(&m_bmPicture, 0, sizeof m_bmPicture);
+}
+
+void CCustomButton::PreSubclassWindow() {
+  UINT type = static_cast<UINT>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)) & BS_TYPEMASK;
+  if (type == BS_DEFPUSHBUTTON) type = BS_PUSHBUTTON;
+  m_nButtonType = type;
+  ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW, SWP_FRAMECHANGED);
+  CButton::PreSubclassWindow();
+}
+
+void CCustomButton::SetCaption(const CString& text) {
+  CString line;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const wchar_t ch = text[i];
+    if (ch == L'\n' || ch == L':') {
+      m_captionLines.push_back(line);
+      line.Empty();
+    } else {
+      line += ch;
+    }
+  }
+  m_captionLines.push_back(line);
+}
+
+void CCustomButton::SetLed(BOOL bOn) {
+  ::InterlockedExchange(&m_bLedOn, bOn ? 1 : 0);
+  HWND hwnd = m_hWnd;
+  if (hwnd) ::InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+BOOL CCustomButton::LoadBitmapFile(const CString& path, COLORREF crTransparent) {
+  const DWORD attr = ::GetFileAttributesW(path.GetString());
+  if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return FALSE;
+  HBITMAP picture = (HBITMAP)::LoadImageW(nullptr, path.GetString(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  if (!picture) return FALSE;
+  FreePicture();
+  m_hPicture = picture;
+  ::GetObjectW(picture, sizeof m_bmPicture, &m_bmPicture);
+  m_crTransparent = crTransparent;
+  const int w = m_bmPicture.bmWidth, h = m_bmPicture.bmHeight;
+  m_hPictureMask = ::CreateBitmap(w, h, 1, 1, nullptr);
+  if (m_hPictureMask) {
+    HDC screen = ::GetDC(nullptr);
+    HDC pic = ::CreateCompatibleDC(screen);
+    HDC mask = ::CreateCompatibleDC(screen);
+    HGDIOBJ oldPic = ::SelectObject(pic, picture);
+    HGDIOBJ oldMask = ::SelectObject(mask, m_hPictureMask);
+    // Transparent pixels become 1 in the mask, then black in the picture.
+    ::SetBkColor(pic, crTransparent);
+    ::BitBlt(mask, 0, 0, w, h, pic, 0, 0, SRCCOPY);
+    ::SetBkColor(pic, RGB(0, 0, 0));
+    ::SetTextColor(pic, RGB(255, 255, 255));
+    ::BitBlt(pic, 0, 0, w, h, mask, 0, 0, SRCAND);
+    ::SelectObject(pic, oldPic);
+    ::SelectObject(mask, oldMask);
+    ::DeleteDC(pic);
+    ::DeleteDC(mask);
+    ::ReleaseDC(nullptr, screen);
+  }
+  return TRUE;
+}
+
+void CCustomButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+  HDC hdc = lpDIS->hDC;
+  CDC* pDC = CDC::FromHandle(hdc);
+  const int saved = ::SaveDC(hdc);
+  m_bFocused = (lpDIS->itemState & ODS_FOCUS) ? 1 : 0;
+  m_bDisabled = (lpDIS->itemState & ODS_DISABLED) ? 1 : 0;
+  const RECT r = lpDIS->rcItem;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int press = m_bPressed ? 1 : 0;
+
+  RECT a;
+  a.top = r.top + m_nCaptionTop;
+  a.left = static_cast<int>((width - width * 0.8) * 0.5 + r.left + m_nCaptionLeft);
+  a.right = static_cast<int>(width * 0.8 + a.left + 2);
+  a.bottom = static_cast<int>(width * 0.8 + a.top);
+  ::OffsetRect(&a, press, press);
+
+  if (m_bmpFace[0].GetSafeHandle()) {
+    DrawFace(pDC);
+  } else {
+    FillShape(hdc, r, m_crFace, m_bEllipse != 0);
+    if (m_bInnerShape) FillShape(hdc, a, m_crInner, m_bEllipse != 0);
+  }
+
+  if (m_hPicture) {
+    ::SetBkColor(hdc, m_crPictureBk);
+    ::SetTextColor(hdc, RGB(0, 0, 0));
+    const int x = r.left + (width - m_bmPicture.bmWidth) / 2;
+    const int y = r.top + (height - m_bmPicture.bmHeight) / 2;
+    HDC mem = ::CreateCompatibleDC(hdc);
+    HGDIOBJ old = ::SelectObject(mem, m_hPictureMask ? m_hPictureMask : m_hPicture);
+    if (m_hPictureMask) {
+      ::BitBlt(hdc, x, y, m_bmPicture.bmWidth, m_bmPicture.bmHeight, mem, 0, 0, SRCAND);
+      ::SelectObject(mem, m_hPicture);
+      ::BitBlt(hdc, x, y, m_bmPicture.bmWidth, m_bmPicture.bmHeight, mem, 0, 0, SRCPAINT);
+    } else {
+      ::BitBlt(hdc, x, y, m_bmPicture.bmWidth, m_bmPicture.bmHeight, mem, 0, 0, SRCCOPY);
+    }
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+  }
+
+  CString text;
+  GetWindowText(text);
+  if (!text.IsEmpty()) {
+    RECT t = r;
+    t.top += m_nTextTop;
+    DrawCaption(pDC, text, t);
+  }
+
+  RECT client = {0, 0, 0, 0};
+  ::GetClientRect(m_hWnd, &client);
+  const int lx = m_nLedX - 1 + press, ly = m_nLedY + press;
+  const bool lit = m_bLedOn != 0;
+  if (m_bLed) {
+    keydraw::DrawLamp(hdc, client.left + lx, client.top + ly, m_nLedSize, m_nLedShape, lit ? m_crLedOn : m_crLedOff);
+  } else if (m_hLedBitmap[0]) {
+    if (HBITMAP lamp = m_hLedBitmap[lit ? 1 : 0]) {
+      BITMAP bm;
+      ::GetObjectW(lamp, sizeof bm, &bm);
+      HDC mem = ::CreateCompatibleDC(hdc);
+      HGDIOBJ old = ::SelectObject(mem, lamp);
+      ::BitBlt(hdc, r.left + 4 + lx, r.top + 5 + ly, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+      ::SelectObject(mem, old);
+      ::DeleteDC(mem);
+    }
+  }
+
+  if (m_bArrow) {
+    const int cx = (client.left + client.right) / 2 + press, cy = (client.top + client.bottom) / 2 + press;
+    // Head and shaft of the turned arrow (the turn truncates toward zero).
+    struct Arrow {
+      POINT head[3];
+      POINT from, to;
+    };
+    static const Arrow kArrows[5] = {
+        {{{13, 0}, {5, 2}, {4, -3}}, {5, 0}, {-9, 0}},      // 1
+        {{{0, -13}, {2, -5}, {-3, -4}}, {0, -5}, {0, 9}},   // 2
+        {{{0, 13}, {-2, 5}, {3, 4}}, {0, -5}, {0, 9}},      // 3
+        {{{-14, 0}, {-5, -3}, {-5, 3}}, {0, 0}, {0, -9}},   // 4
+        {{{-14, 0}, {-5, -3}, {-5, 3}}, {-6, 0}, {10, 0}},  // other
+    };
+    const Arrow& arrow = kArrows[(m_nArrowDir >= 1 && m_nArrowDir <= 4) ? m_nArrowDir - 1 : 4];
+    const COLORREF colour = 0x835A25;
+    POINT head[3];
+    for (int i = 0; i < 3; ++i) head[i] = {cx + arrow.head[i].x, cy + arrow.head[i].y};
+    HPEN pen = ::CreatePen(PS_SOLID, 2, colour);
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+    HGDIOBJ oldBrush = ::SelectObject(hdc, brush);
+    ::Polygon(hdc, head, 3);
+    ::MoveToEx(hdc, cx + arrow.from.x, cy + arrow.from.y, nullptr);
+    ::LineTo(hdc, cx + arrow.to.x, cy + arrow.to.y);
+    ::SelectObject(hdc, oldPen);
+    ::SelectObject(hdc, oldBrush);
+    ::DeleteObject(pen);
+    ::DeleteObject(brush);
+  }
+
+  if (m_bLabelBox) {
+    RECT box = {client.left + 8, client.top + 2, client.left + 36, client.top + 11};
+    ::OffsetRect(&box, press, press);
+    HBRUSH dark = ::CreateSolidBrush(RGB(0x40, 0x40, 0x40));
+    ::FillRect(hdc, &box, dark);
+    ::DeleteObject(dark);
+    HFONT font = ::CreateFontW(10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               PROOF_QUALITY, DEFAULT_PITCH, L"Microsoft Sans Serif");
+    HGDIOBJ oldFont = ::SelectObject(hdc, font);
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, RGB(255, 255, 255));
+    ::DrawTextW(hdc, text.GetString(), text.GetLength(), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::SelectObject(hdc, oldFont);
+    ::DeleteObject(font);
+  }
+
+  if (m_bEdges) keydraw::DrawEdgePens(hdc, r, m_bPressed != 0, m_penEdge);
+  if (m_bFrame) DrawFrame(pDC, client);
+  ::RestoreDC(hdc, saved);
+}
+
+void CCustomButton::DrawCaption(CDC* pDC, const CString& text, const RECT& rIn) {
+  if (!m_bCaptions || m_bDisabled) return;
+  HDC hdc = pDC->GetSafeHdc();
+  ::SetBkMode(hdc, TRANSPARENT);
+  HGDIOBJ oldFont = m_pFont && m_pFont->GetSafeHandle() ? ::SelectObject(hdc, m_pFont->GetSafeHandle()) : nullptr;
+  ::SetTextColor(hdc, m_crText);
+  const int press = m_bPressed ? 1 : 0;
+  RECT r = rIn;
+  if (m_bSplitCaption) {
+    r.top = m_bCaptionsAtTop ? r.top : (r.bottom - r.top) / 2;
+    ::OffsetRect(&r, press, press);
+    if (m_captionLines.size() == 2) {
+      const int mid = r.top + (r.bottom - r.top) / 2;
+      RECT upper = {r.left, r.top, r.right, mid}, lower = {r.left, mid, r.right, r.bottom};
+      const CString& l1 = m_captionLines[0];
+      const CString& l2 = m_captionLines[1];
+      ::DrawTextW(hdc, l1.GetString(), l1.GetLength(), &upper, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      ::DrawTextW(hdc, l2.GetString(), l2.GetLength(), &lower, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    } else if (!m_captionLines.empty()) {
+      const CString& l1 = m_captionLines[0];
+      ::DrawTextW(hdc, l1.GetString(), l1.GetLength(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+  } else {
+    RECT m = {0, 0, r.right - r.left, 0};
+    ::DrawTextW(hdc, text.GetString(), text.GetLength(), &m, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    const int bw = m.right - m.left, bh = m.bottom - m.top;
+    RECT box;
+    box.left = r.left + ((r.right - r.left) - bw) / 2 + m_nCaptionX + press;
+    box.top = r.top + ((r.bottom - r.top) - bh) / 2 + m_nCaptionY + press;
+    box.right = box.left + bw;
+    box.bottom = box.top + bh;
+    ::DrawTextW(hdc, text.GetString(), text.GetLength(), &box, DT_CENTER | DT_WORDBREAK);
+  }
+  if (oldFont) ::SelectObject(hdc, oldFont);
+}
+
+void CCustomButton::DrawFace(CDC* pDC) {
+  int i = (m_bFaceByToggle ? m_bToggle : m_bPressed) ? 1 : 0;
+  if (!m_bmpFace[i].GetSafeHandle()) i = 0;
+  if (!m_bmpFace[i].GetSafeHandle()) return;
+  BITMAP bm;
+  m_bmpFace[i].GetBitmap(&bm);
+  HDC mem = ::CreateCompatibleDC(pDC->GetSafeHdc());
+  HGDIOBJ old = ::SelectObject(mem, m_bmpFace[i].GetSafeHandle());
+  ::BitBlt(pDC->GetSafeHdc(), 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  ::DeleteDC(mem);
+}
+
+void CCustomButton::DrawFrame(CDC* pDC, const RECT& r) {
+  if (!m_bFrame) return;
+  if (m_bPressed && m_bFlat) {
+    pDC->Draw3dRect(&r, ::GetSysColor(COLOR_3DSHADOW), ::GetSysColor(COLOR_3DHILIGHT));
+    return;
+  }
+  HRGN rgn = ::CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + 1, 8, 8);
+  HBRUSH brush = ::CreateSolidBrush(0xE4E4E0);
+  ::FrameRgn(pDC->GetSafeHdc(), rgn, brush, 2, 2);
+  ::DeleteObject(brush);
+  ::DeleteObject(rgn);
+}
+
+void CCustomButton::StartRepeat() {
+  if (!m_pTargetWnd) return;
+  m_nTimerId = ::SetTimer(m_hWnd, 1, m_nRepeatPeriod, nullptr);
+}
+
+void CCustomButton::StopRepeat() {
+  if (m_nTimerId) ::KillTimer(m_hWnd, m_nTimerId);
+  m_nTimerId = 0;
+}
+
+void CCustomButton::PressDown() {
+  m_bToggle = !m_bToggle;
+  m_bPressed = 1;
+  switch (m_nPressMode) {
+    case 0:
+      m_bLedOn = 1;
+      break;
+    case 1:
+      m_bLedOn = 1;
+      StartRepeat();
+      break;
+    case 2:
+      StartRepeat();
+      break;
+    default:
+      break;
+  }
+  Redraw();
+}
+
+void CCustomButton::OnLButtonDown(UINT, CPoint) {
+  PressDown();
+  Default();
+}
+
+void CCustomButton::OnLButtonUp(UINT, CPoint) {
+  m_bPressed = 0;
+  if (m_nPressMode == 0 || m_nPressMode == 1) m_bLedOn = 0;
+  if (m_nPressMode >= 0 && m_nPressMode <= 2) StopRepeat();
+  Redraw();
+  Default();
+}
+
+void CCustomButton::OnLButtonDblClk(UINT, CPoint) {
+  PressDown();
+  // A quick second press is still a press: the parent gets its click.
+  HWND parent = ::GetParent(m_hWnd);
+  if (parent) ::PostMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), (LPARAM)m_hWnd);
+  Default();
+}
+
+void CCustomButton::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == m_nTimerId && m_nTimerId && m_pTargetWnd && ::IsWindow(m_pTargetWnd->GetSafeHwnd())) {
+    ::PostMessageW(m_pTargetWnd->GetSafeHwnd(), m_nMessage, (WPARAM)GetDlgCtrlID(), 0);
+    return;
+  }
+  Default();
+}
+
+void CCustomButton::OnKillFocus(CWnd*) {
+  Default();
+  StopRepeat();
+}
+
+void CCustomButton::OnDestroy() {
+  Default();
+  FreePicture();
+  m_bmpFace[0].DeleteObject();
+  m_bmpFace[1].DeleteObject();
+  StopRepeat();
+}
+
+void CCustomButton::OnMouseMove(UINT nFlags, CPoint point) {
+  Default();
+  if (!m_bFlat) return;
+  if ((nFlags & MK_LBUTTON) && !m_bMouseOver) return;
+  POINT screen = point;
+  ::ClientToScreen(m_hWnd, &screen);
+  HWND under = ::WindowFromPoint(screen);
+  HWND reference = m_bTrackAlways ? m_hWnd : ::GetActiveWindow();
+  if (under == m_hWnd && reference) {
+    if (!m_bMouseOver) {
+      m_bMouseOver = 1;
+      Redraw();
+      TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, m_hWnd, 0};
+      ::TrackMouseEvent(&tme);
+    }
+  } else if (m_bMouseOver) {
+    m_bMouseOver = 0;
+    Redraw();
+  }
+}
+
+void CCustomButton::OnMouseLeave() {
+  m_bMouseOver = 0;
+  if (m_bFlat) Redraw();
+  Default();
+}
+
+BOOL CCustomButton::OnEraseBkgnd(CDC*) { return FALSE; }

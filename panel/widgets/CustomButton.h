@@ -1,0 +1,110 @@
+// CCustomButton: owner-drawn key of the machine operator panels. Its face is a picture from a
+// ".bmp" file (one colour made transparent, showing the face colour) or a plain shape, with
+// caption lines, an optional status lamp (SetLed), a dark label box, a jog arrow, 3-D edges and
+// a frame. Press modes, toggle, auto-repeat and double clicks behave as CButtonEx's.
+//
+// SetLed may be called from any thread: it only stores the flag and invalidates the window
+// through the system (no framework object or per-thread state is touched).
+#pragma once
+
+#include <vector>
+
+#include "afx.h"
+#include "afxctrl.h"
+#include "afxwnd.h"
+
+class CCustomButton : public CButton {
+ public:
+  CCustomButton();
+  ~CCustomButton() override;
+
+  // Appends caption lines: a line break or a colon ends a line (the colon is dropped).
+  void SetCaption(const CString& text);
+  void SetLed(BOOL bOn);
+  // Loads the picture when the file exists and masks out crTransparent; FALSE otherwise (the
+  // key keeps its face colour and captions).
+  BOOL LoadBitmapFile(const CString& path, COLORREF crTransparent);
+  // Drops the picture and its mask.
+  void FreePicture();
+
+  void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
+  virtual void DrawCaption(CDC* pDC, const CString& text, const RECT& r);
+  virtual void DrawFace(CDC* pDC);
+  virtual void DrawFrame(CDC* pDC, const RECT& r);
+
+  CRgn m_rgn;
+  BOOL m_bPressed = 0;
+  BOOL m_bFocused = 0;
+  BOOL m_bDisabled = 0;
+  BOOL m_bFlat = 0;
+  BOOL m_bCaptionsAtTop = 0;
+  BOOL m_bCaptions = 1;
+  BOOL m_bLed = 0;
+  volatile LONG m_bLedOn = 0;
+  int m_nCaptionY = 0;
+  BOOL m_bReserved1 = 1;
+  BOOL m_bArrow = 0;
+  BOOL m_bFrame = 0;
+  BOOL m_bMouseOver = 0;
+  BOOL m_bTrackAlways = 0;
+  BOOL m_bFaceByToggle = 0;
+  int m_nPressMode = 2;
+  BOOL m_bInnerShape = 0;
+  BOOL m_bLabelBox = 0;
+  BOOL m_bSplitCaption = 0;
+  BOOL m_bReserved2 = 1;
+  BOOL m_bEllipse = 0;
+  BOOL m_bEdges = 0;
+  BOOL m_bReserved3 = 0;
+  BOOL m_bToggle = 0;
+  int m_nArrowDir = -1;
+  int m_nLedSize = 3;
+  int m_nCaptionTop = 12;
+  int m_nCaptionLeft = 0;
+  int m_nTextTop = 0;
+  int m_nCaptionX = 0;
+  int m_nLedX = 3;
+  int m_nLedY = 2;
+  COLORREF m_crText = RGB(255, 255, 255);
+  COLORREF m_crFace = RGB(0, 0, 0);
+  COLORREF m_crInner = RGB(0x40, 0x40, 0x40);
+  COLORREF m_crLedOff = 0x0F301B;
+  COLORREF m_crLedOn = 0x00FF00;
+  COLORREF m_crTransparent = RGB(255, 0, 255);
+  COLORREF m_crPictureBk = RGB(255, 255, 255);  // white lets the mask keep the face
+  BITMAP m_bmFaceInfo[2];
+  CBitmap m_bmpFace[2];
+  HBITMAP m_hLedBitmap[2] = {nullptr, nullptr};
+  BITMAP m_bmPicture;
+  HBITMAP m_hPictureMask = nullptr;
+  HBITMAP m_hPicture = nullptr;
+  CBitmap m_bmpSpare;
+  CFont* m_pFont = nullptr;
+  CFont* m_pFont2 = nullptr;
+  std::vector<CString> m_captionLines;
+  UINT m_nButtonType = BS_PUSHBUTTON;
+  int m_nLedShape = 0;
+  CPen m_penEdge[4];
+  UINT_PTR m_nTimerId = 0;
+  CWnd* m_pTargetWnd = nullptr;
+  UINT m_nMessage = WM_USER;
+  UINT m_nRepeatPeriod = 100;
+
+ protected:
+  void PreSubclassWindow() override;
+  void StartRepeat();
+  void StopRepeat();
+  void Redraw() { ::InvalidateRect(m_hWnd, nullptr, FALSE); }
+  void PressDown();
+
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg void OnDestroy();
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnMouseLeave();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  DECLARE_MESSAGE_MAP()
+};
