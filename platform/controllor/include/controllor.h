@@ -131,11 +131,11 @@ CONAPI void CONCALL conResetPartCount(void);
 CONAPI void CONCALL conResetCycleTime(void);
 CONAPI void CONCALL conResetCodeParam(void);
 CONAPI void CONCALL conResetControlParam(void);
-CONAPI void CONCALL conOnCycStart(void);
-CONAPI void CONCALL conOnCycStop(void);
+CONAPI void CONCALL conOnCycStart(void);   // starts the analysed program (AUTO, MDI) or resumes a held one
+CONAPI void CONCALL conOnCycStop(void);    // holds the run; stops an instant run
 CONAPI void CONCALL conOnFeedHold(void);
-CONAPI void CONCALL conOnReset(void);
-CONAPI bool CONCALL conIsAutoRun(void);
+CONAPI void CONCALL conOnReset(void);      // stops motion, spindle and coolant, clears alarms, rewinds
+CONAPI bool CONCALL conIsAutoRun(void);    // a program is under way (also held or between single blocks)
 CONAPI bool CONCALL conIsFeedHold(void);
 CONAPI bool CONCALL conIsOverTravel(void);
 CONAPI void CONCALL conOnChangeTool(void);
@@ -185,13 +185,14 @@ CONAPI const wchar_t* CONCALL conBufferItemStr(const wchar_t* line, int* count);
 CONAPI const wchar_t* CONCALL conBufferGetCol(const int* index);  // word of the line last split; L"" outside
 CONAPI void CONCALL conBufferReset(const int* flag);         // empties the MDI buffer
 CONAPI void CONCALL conSysRefreshPrg(const int* flag);
-// Analysis and running (kind 0 program, 1 MDI).
+// Analysis and running (kind 0 program, 1 MDI). False: the first error is raised as an alarm
+// (WM_SYS_ALARM, conGetAlarmInfo) and cycle start refuses until RESET. Ignored while a run is under way.
 CONAPI bool CONCALL conSysAnalysis(const int* kind, const wchar_t* name, const wchar_t* text);
 CONAPI void CONCALL conSetInstantTraceCncCode(int on);
-CONAPI bool CONCALL conSysInstantAnalysis(HWND dialog);
-CONAPI int CONCALL conSysInstantTracedCncCode(const wchar_t* fullPath, const wchar_t* fileName);
+CONAPI bool CONCALL conSysInstantAnalysis(HWND dialog);   // runs the traced (else the analysed) program at once
+CONAPI int CONCALL conSysInstantTracedCncCode(const wchar_t* fullPath, const wchar_t* fileName);  // 1: file read
 CONAPI bool CONCALL conIsInstantMode(void);
-CONAPI const wchar_t* CONCALL conGetTimeReport(void);
+CONAPI const wchar_t* CONCALL conGetTimeReport(void);     // of the last run, timed or instant
 CONAPI int CONCALL conGetAlarmInfo(wchar_t* buffer, int capacity);  // answers the length
 
 // ---- Tool offsets and work coordinates --------------------------------------------------------

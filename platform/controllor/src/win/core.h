@@ -1,8 +1,9 @@
 // State of the controller core, shared by all exports. One recursive lock guards it; the core
 // thread, the user-interface thread and the host's serial thread all come through here.
-// Running part programs plugs in here: the machine position lives in Core::mac (one place per
-// axis), reports go out through Post/PostText/PostPositions, host callbacks through Defer, and
-// timed work belongs in Tick on the core thread, which conQuitControllerThreads stops.
+// The machine position lives in Core::mac (one place per axis), reports go out through
+// Post/PostText/PostPositions, host callbacks through Defer, and timed work runs on the core
+// thread, which conQuitControllerThreads stops. Part programs run in run.cpp: nccore's machine
+// owns the position while a program is under way and takes Core::mac over before it plans.
 #pragma once
 #include <windows.h>
 
