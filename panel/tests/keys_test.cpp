@@ -36,6 +36,7 @@ enum {
   kTable = 4101,
   kLamps = 4102,
   kSideBar = 4103,
+  kPngPixels = 301,
 };
 
 struct Command {
@@ -426,6 +427,50 @@ TEST_F(Keys, JogArrowPointsRight) {
   key.m_bArrow = 0;
 }
 
+// Rows (top, bottom) of the pixels in colour c, or (-1, -1).
+std::pair<int, int> RowsOf(HWND hwnd, COLORREF c, int* count = nullptr) {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  EXPECT_TRUE(testsupport::CaptureClient(hwnd, w, h, px));
+  const DWORD bgr = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  std::pair<int, int> rows(-1, -1);
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((px[y * w + x] & 0xFFFFFF) == bgr) {
+        if (rows.first < 0) rows.first = y;
+        rows.second = y;
+        ++n;
+      }
+  if (count) *count = n;
+  return rows;
+}
+
+TEST_F(Keys, SplitCaptionLinesSitInTheLowerHalfAndDisabledKeysHaveNone) {
+  CCustomButton& key = g_dlg->opKey;
+  key.FreePicture();
+  key.m_crFace = RGB(0, 0, 0);
+  key.m_crText = RGB(255, 255, 255);
+  key.m_bSplitCaption = 1;
+  key.m_captionLines.clear();
+  key.SetCaption(L"X:Y");
+  key.SetWindowText(L"X:Y");
+  Redraw(key);
+  int n = 0;
+  const std::pair<int, int> rows = RowsOf(key.GetSafeHwnd(), RGB(255, 255, 255), &n);
+  EXPECT_GT(n, 4);
+  EXPECT_GE(rows.first, 20);  // the 40-pixel key's lower half
+  EXPECT_LT(rows.first, 30);  // line 1 in the upper part of it
+  EXPECT_GE(rows.second, 30);  // line 2 below
+  key.EnableWindow(FALSE);
+  Redraw(key);
+  RowsOf(key.GetSafeHwnd(), RGB(255, 255, 255), &n);
+  EXPECT_EQ(0, n);
+  key.EnableWindow(TRUE);
+  key.SetWindowText(L"");
+  key.m_bSplitCaption = 0;
+}
+
 TEST_F(Keys, SetCaptionSplitsAtBreaksAndColons) {
   CCustomButton b;
   b.SetCaption(L"X:Y");
@@ -496,6 +541,27 @@ TEST_F(Keys, MissingPngSaysSoInTheKeyWithoutABox) {
   int text = 0;
   for (DWORD p : px) text += (p & 0xFFFFFF) != 0x1A2226 ? 1 : 0;  // BGR of the background
   EXPECT_GT(text, 20);
+}
+
+TEST_F(Keys, PngResourcePremultipliedAndSized) {
+  CCtrlStaticKey& key = g_dlg->pictureKey;
+  ASSERT_TRUE(key.SetPngResource(kPngPixels, TRUE, TRUE));
+  CRect client;
+  key.GetClientRect(&client);
+  EXPECT_EQ(CRect(0, 0, 3, 2), client);
+  ASSERT_EQ(32, key.m_image.GetBPP());
+  const BYTE* p = static_cast<const BYTE*>(key.m_image.GetPixelAddress(0, 0));
+  EXPECT_EQ(100, p[0]);
+  EXPECT_EQ(50, p[1]);
+  EXPECT_EQ(25, p[2]);
+  EXPECT_EQ(128, p[3]);
+  // Opaque pixels show as they are; the transparent one shows the background.
+  key.m_crBackground = RGB(0, 0, 255);
+  Redraw(key);
+  EXPECT_EQ(RGB(50, 100, 200), ClientPixel(key.GetSafeHwnd(), 1, 0));
+  EXPECT_EQ(RGB(0, 0, 255), ClientPixel(key.GetSafeHwnd(), 2, 0));
+  EXPECT_FALSE(key.SetPngResource(9999, TRUE, TRUE));
+  key.MoveWindow(250, 10, 80, 50, TRUE);
 }
 
 TEST_F(Keys, BitmapCentredInTheKeyArea) {
@@ -659,6 +725,12 @@ TEST_F(Keys, TableBuildAndScrolledPaint) {
   ResetTable(t, 160, 20);
   EXPECT_EQ(8, t.m_nVisibleRows);
   EXPECT_EQ(CRect(50, 20, 100, 40), CRect(t.m_rows[1][1].rect));
+  EXPECT_FALSE(t.m_rows[0][1].bSelected);
+  t.m_bGrid = 1;
+  ResetTable(t, 160, 20);
+  EXPECT_TRUE(t.m_rows[0][1].bSelected);  // the grid preselects the first value cell
+  t.m_bGrid = 0;
+  ResetTable(t, 160, 20);
   t.m_rows[9][0].strText = L"9";
   t.SetCellSelected(TRUE, 5, 2);
   t.SetCellSelected(TRUE, 7, 0);
