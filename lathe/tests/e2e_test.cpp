@@ -332,3 +332,92 @@ TEST(LatheConfigFile, ThreeRoadsShareOneFile) {
   EXPECT_EQ(3, conIniReadInt(L"SYSTEM", L"panel"));
   conTestSetProgPath(nullptr);
 }
+
+namespace {
+
+struct DialogSearch {
+  DWORD pid;
+  int controlId;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND h, LPARAM lp) {
+  auto* c = reinterpret_cast<DialogSearch*>(lp);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[16] = {0};
+  ::GetClassNameW(h, cls, 16);
+  if (pid == c->pid && wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(h) && ::GetDlgItem(h, c->controlId)) {
+    c->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND WaitDialog(DWORD pid, int controlId, DWORD ms) {
+  DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < ms) {
+    DialogSearch s{pid, controlId, nullptr};
+    ::EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
+    if (s.found) return s.found;
+    ::Sleep(50);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// The options command: the values accepted in the Options dialog reach config.ini and the core.
+TEST(LatheE2E, OptionsRoundTripIntoConfig) {
+  std::wstring stage = testsupport::StageDir();
+  if (::GetFileAttributesW((stage + L"\\Options.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "Options.dll is not built";
+  std::wstring config = stage + L"\\config.ini";
+  std::string original = ReadAll(config);
+  ASSERT_FALSE(original.empty());
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MODEL", L"showbody", L"1", config.c_str()));
+
+  Env env;
+  env.coreLog = Scratch() + L"\\options_core.log";
+  {
+    Lathe app(env);
+    ASSERT_TRUE(app.started());
+    HWND frame = app.WaitWindow();
+    ASSERT_NE(nullptr, frame);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(frame, &pid);
+    ::PostMessageW(frame, WM_COMMAND, 166, 0);
+    const int kShowBody = 1002;
+    HWND dlg = WaitDialog(pid, kShowBody, 10000);
+    ASSERT_NE(nullptr, dlg) << "the options dialog did not open";
+    EXPECT_EQ(BST_CHECKED, (int)::SendMessageW(::GetDlgItem(dlg, kShowBody), BM_GETCHECK, 0, 0))
+        << "the dialog starts from the stored value";
+    ::SendMessageW(::GetDlgItem(dlg, kShowBody), BM_CLICK, 0, 0);
+    ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    DWORD start = ::GetTickCount();
+    while (::IsWindow(dlg) && ::GetTickCount() - start < 5000) ::Sleep(50);
+    EXPECT_FALSE(::IsWindow(dlg));
+    ::Sleep(200);
+    EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MODEL", L"showbody", -1, config.c_str()));
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    DWORD code = 0;
+    EXPECT_TRUE(app.WaitExit(15000, &code));
+  }
+  std::vector<std::string> log = Lines(ReadAll(env.coreLog));
+  int write = Find(log, "conIniWriteInt");
+  while (write >= 0 && log[write].find("showbody") == std::string::npos) {
+    int next = -1;
+    for (int i = write + 1; i < (int)log.size(); ++i)
+      if (log[i].compare(0, 15, "conIniWriteInt(") == 0) {
+        next = i;
+        break;
+      }
+    write = next;
+  }
+  ASSERT_GE(write, 0) << "showbody not written through the core";
+  EXPECT_NE(std::string::npos, log[write].find("0"));
+  EXPECT_GT(Find(log, "conSetShowTrace"), write) << "the trace switch follows";
+
+  std::ofstream restore(config.c_str(), std::ios::binary | std::ios::trunc);
+  restore << original;
+}
