@@ -3,6 +3,7 @@
 // posted mouse messages; what reaches the dialog is recorded; drawing is read back as pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -643,6 +644,41 @@ TEST_F(Keys, SoftKeyCellsPaintRaisedOrSunken) {
   Redraw(bar);
   EXPECT_NE(RGB(10, 200, 10), ClientPixel(h, 3, 3));
   EXPECT_NE(RGB(255, 255, 255), ClientPixel(h, 0, 5));
+  bar.m_nCaptionMode = 0;
+  bar.m_crFill = RGB(0xC0, 0xC0, 0xC0);
+}
+
+TEST_F(Keys, SideKeyCaptionsTooWideSplitOverTwoLines) {
+  CCtrlMenuBar& bar = g_dlg->sideBar;
+  bar.m_cells.RemoveAll();
+  bar.LayoutEqualCells(8, 1);
+  bar.m_nCaptionMode = 1;
+  bar.m_crFill = RGB(0, 0, 0);
+  for (INT_PTR i = 0; i < bar.m_cells.GetSize(); ++i) bar.m_cells[i].crText = RGB(255, 0, 0);
+  bar.m_cells[0].strText = L"WWWWWWWWWWWW";  // wider than the 60-pixel cell
+  bar.m_cells[1].strText = L"W";
+  Redraw(bar);
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  ASSERT_TRUE(testsupport::CaptureClient(bar.GetSafeHwnd(), w, h, px));
+  // Red rows inside cell 0 (rows 0..30) and cell 1 (31..61), relative to the cell top.
+  auto redRows = [&](int top) {
+    std::pair<int, int> rows(99, -1);
+    for (int y = top; y < top + 31; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((px[y * w + x] & 0xFFFFFF) == 0xFF0000) {
+          rows.first = std::min(rows.first, y - top);
+          rows.second = std::max(rows.second, y - top);
+        }
+    return rows;
+  };
+  const std::pair<int, int> split = redRows(0), single = redRows(31);
+  ASSERT_GE(split.second, 0);
+  ASSERT_GE(single.second, 0);
+  EXPECT_LT(split.first, single.first);    // the first half sits higher than a one-line caption
+  EXPECT_GT(split.second, single.second);  // and the second lower
+  EXPECT_LT(split.first, 15);
+  EXPECT_GT(split.second, 15);
   bar.m_nCaptionMode = 0;
   bar.m_crFill = RGB(0xC0, 0xC0, 0xC0);
 }
