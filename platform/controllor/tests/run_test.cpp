@@ -436,8 +436,15 @@ TEST_F(Run, InstantAnalysisRunsWithoutMovingTheMachine) {
   ASSERT_EQ(conSysInstantTracedCncCode(path.c_str(), L"part.cnc"), 1);
   conSetInstantTraceCncCode(1);
   double before = conTestGetMachinePos(2);
+  g_received.clear();
   ASSERT_TRUE(conSysInstantAnalysis(hwnd_));
   EXPECT_TRUE(conIsInstantMode());
+  MSG msg;
+  bool progress = false;
+  while (PeekMessageW(&msg, hwnd_, 2034, 2034, PM_REMOVE)) progress = true;
+  EXPECT_TRUE(progress);
+  testsupport::PumpFor(20);
+  EXPECT_TRUE(Of(WM_SYS_RUN_STATE).empty());  // an instant run is not a machine run
   EXPECT_EQ(conTestGetMachinePos(2), before);
   std::wstring report = conGetTimeReport();
   EXPECT_NE(report.find(L"part"), std::wstring::npos) << std::string(report.begin(), report.end());

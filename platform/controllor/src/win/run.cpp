@@ -447,12 +447,19 @@ bool RunInstant(HWND dialog) {
     r.instantRunning = true;
     r.instantCancel = false;
   }
-  bool done = preview->runInstant([&r, dialog](size_t at, size_t total) {
-    (void)at;
-    (void)total;
-    (void)dialog;
+  // The dialog hears the progress as its progress-step message (wParam: percent), every 5 %.
+  const UINT kProgressStep = 2034;
+  int shown = -100;
+  bool window = dialog && IsWindow(dialog);
+  bool done = preview->runInstant([&r, dialog, window, &shown](size_t at, size_t total) {
+    int percent = total ? static_cast<int>(at * 100 / total) : 100;
+    if (window && percent / 5 != shown / 5) {
+      shown = percent;
+      PostMessageW(dialog, kProgressStep, static_cast<WPARAM>(percent), 0);
+    }
     return !r.instantCancel.load();
   });
+  if (window && done) PostMessageW(dialog, kProgressStep, 100, 0);
   CON_LOCK;
   r.instantRunning = false;
   bool ok = done && !preview->alarm() && preview->report().complete;
