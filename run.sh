@@ -9,7 +9,7 @@ build=${BUILD_ROOT:-build}/x86_64
 bash tools/setup.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64.cmake" \
       -DLATHE_DEPS_DIR="$root/build/_deps" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" --target program -j "$(nproc)"
 exe="$build/Lathe/Lathe.exe"
 if [ ! -f "$exe" ]; then
   echo "run: the host program Lathe.exe is not built yet (the lathe/ module does not exist yet)." >&2
