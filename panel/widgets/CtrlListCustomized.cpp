@@ -10,6 +10,7 @@
 BEGIN_MESSAGE_MAP(CCtrlListCustomized, CListCtrl)
   ON_WM_MEASUREITEM_REFLECT()
   ON_WM_KEYDOWN()
+  ON_WM_GETDLGCODE()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_RBUTTONDOWN()
@@ -156,7 +157,9 @@ void CCtrlListCustomized::DeleteAllRows() {
 int CCtrlListCustomized::AddColumn(const int& nColumn, const wchar_t* pszHeading, const int& nFormat, const int& nWidth,
                                    const int& nSubItem) {
   m_vecColumnKind.push_back(kColumnText);
-  return InsertColumn(nColumn, pszHeading, nFormat, nWidth, nSubItem);
+  const int nResult = InsertColumn(nColumn, pszHeading, nFormat, nWidth, nSubItem);
+  SubclassHeader();  // a list that was never shown gets its header with the first column
+  return nResult;
 }
 
 BOOL CCtrlListCustomized::SetCellText(const int& nRow, const int& nColumn, const wchar_t* pszText) {
@@ -484,6 +487,7 @@ void CCtrlListCustomized::MoveDown() {
   if (!::IsWindow(m_hWnd) || m_nItem >= GetItemCount() - 1 || m_nItem < -1) return;
   CRect rcOld = GetCellBounds(m_nItem, m_nSubItem);
   DeleteEditor();
+  DeleteCombo();
   ClearRowState(m_nItem);
   ++m_nItem;
   FocusRow(m_nSubItem, m_nItem);
@@ -499,6 +503,7 @@ void CCtrlListCustomized::MoveUp() {
   if (!::IsWindow(m_hWnd) || m_nItem <= 0 || m_nItem >= GetItemCount() + 1) return;
   CRect rcOld = GetCellBounds(m_nItem, m_nSubItem);
   DeleteEditor();
+  DeleteCombo();
   ClearRowState(m_nItem);
   --m_nItem;
   FocusRow(m_nSubItem, m_nItem);
@@ -516,6 +521,7 @@ void CCtrlListCustomized::MoveLeft() {
     const int nTarget = m_nSubItem - 1;
     if (GetColumnKind(nTarget) == kColumnLocked) return;
     DeleteEditor();
+    DeleteCombo();
     if (GetColumnKind(nTarget) == kColumnEdit) BeginEdit(m_nItem, nTarget);
     m_nSubItem = nTarget;
     CRect rcCell = GetCellRect(m_nItem, m_nSubItem);
@@ -534,6 +540,7 @@ void CCtrlListCustomized::MoveRight() {
   if (!::IsWindow(m_hWnd)) return;
   if (m_nSubItem < GetColumnCount() - 1) {
     DeleteEditor();
+    DeleteCombo();
     ++m_nSubItem;
     if (GetColumnKind(m_nSubItem) == kColumnEdit) BeginEdit(m_nItem, m_nSubItem);
     CRect rcCell = GetCellRect(m_nItem, m_nSubItem);
@@ -617,6 +624,10 @@ void CCtrlListCustomized::OnKeyDown(UINT nChar, UINT, UINT) {
       break;
   }
 }
+
+// Enter belongs to the list (it commits the in-place edit): a dialog holding it must not turn
+// the key into its default button.
+UINT CCtrlListCustomized::OnGetDlgCode() { return static_cast<UINT>(Default()) | DLGC_WANTALLKEYS | DLGC_WANTARROWS; }
 
 void CCtrlListCustomized::OnLButtonDown(UINT, CPoint) {}
 void CCtrlListCustomized::OnLButtonDblClk(UINT, CPoint) {}

@@ -158,6 +158,7 @@ class CCtrlListCustomized : public CListCtrl {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg UINT OnGetDlgCode();
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnRButtonDown(UINT nFlags, CPoint point);

@@ -22,6 +22,7 @@ void CCtrlListTable::MoveDown() {
   }
   ClearRowState(m_nItem);
   DeleteEditor();
+  DeleteCombo();
   const CRect rcOld = GetCellBounds(m_nItem, m_nSubItem);
   CRect rcClient;
   GetClientRect(&rcClient);
@@ -54,6 +55,7 @@ void CCtrlListTable::MoveUp() {
   if (GetCellBounds(nTarget, m_nSubItem).bottom >= rcClient.bottom) PageUp(-1);
   const CRect rcOld = GetCellBounds(m_nItem, m_nSubItem);
   DeleteEditor();
+  DeleteCombo();
   m_nItem = nTarget;
   FocusRow(m_nSubItem, nTarget);
   BeginEdit(m_nItem, m_nSubItem);
@@ -65,6 +67,7 @@ void CCtrlListTable::MoveUp() {
 
 void CCtrlListTable::MoveToColumn(int nColumn) {
   DeleteEditor();
+  DeleteCombo();
   const CRect rcOld = GetCellBounds(m_nItem, m_nSubItem);
   m_nSubItem = nColumn;
   BeginEdit(m_nItem, m_nSubItem);
