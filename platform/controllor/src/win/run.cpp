@@ -196,6 +196,7 @@ struct Runner {
   bool haveReport = false;
   std::atomic<bool> instantCancel{false};
   bool instantRunning = false;
+  std::vector<nc::PathPoint> instantPath;
 };
 
 Runner& R() {
@@ -437,6 +438,7 @@ bool RunInstant(HWND dialog) {
     }
     preview = std::make_unique<nc::Machine>(Config(), r.providers, nullptr);
     preview->switches().blockSkip = c.skip;
+    preview->setRecordPath(c.instantTrace);
     nc::Alarm a = preview->analyse(name, text);
     if (a) {
       c.alarmCode = a.code;
@@ -468,6 +470,7 @@ bool RunInstant(HWND dialog) {
     r.haveReport = true;
   }
   c.instantMode = ok;
+  r.instantPath = preview->toolPath();  // the traced tool path, for the scene to draw
   if (preview->alarm()) {
     c.alarmCode = preview->alarm().code;
     c.alarmText = FromUtf8(preview->alarm().describe());
