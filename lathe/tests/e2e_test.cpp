@@ -17,7 +17,11 @@ namespace {
 const wchar_t kFrameClass[] = L"QzCutvora_ClassName";
 const unsigned kRibbonId = 0xE806;
 
-std::wstring Scratch() { return testsupport::ScratchDir(L"lathe_e2e"); }
+// Emptied once per run; each test names its own files.
+std::wstring Scratch() {
+  static const std::wstring dir = testsupport::ScratchDir(L"lathe_e2e");
+  return dir;
+}
 
 std::string ReadAll(const std::wstring& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
@@ -253,6 +257,12 @@ TEST(LatheE2E, FirstRunShowsTheFrameAndShutsDownInOrder) {
 
   // F4 reaches the core's section-wire mode; the key goes no further.
   ::PostMessageW(frame, WM_KEYDOWN, VK_F4, 0x003E0001);
+  ::PostMessageW(frame, WM_KEYDOWN, VK_F3, 0x003D0001);
+  ::PostMessageW(frame, WM_KEYDOWN, VK_F5, 0x003F0001);
+  // The clamp dialog's placement message: kind in wParam, height in lParam.
+  ::SendMessageW(frame, 2104, 2, 35);
+  // The help button's command goes to the core.
+  ::PostMessageW(frame, WM_COMMAND, 163, 0);
   // Saving the workpiece through the ribbon command writes the file the dialog answered.
   ::PostMessageW(frame, WM_COMMAND, 178, 0);
   EXPECT_TRUE(WaitFile(env.fileAnswer, 10000)) << "workpiece file not written";
@@ -271,6 +281,13 @@ TEST(LatheE2E, FirstRunShowsTheFrameAndShutsDownInOrder) {
   int uninit = Find(log, "conUninitializeController");
   int sysUninit = Find(log, "conSysUninitializeSysController", true);
   EXPECT_GE(wire, 0);
+  EXPECT_GT(Find(log, "conRenderInWireframe"), wire);
+  EXPECT_GT(Find(log, "conWPRenderInSectionSolid"), wire);
+  int clamp = Find(log, "conClampPlace", true);
+  ASSERT_GE(clamp, 0);
+  EXPECT_NE(std::string::npos, log[clamp].find("2")) << log[clamp];
+  EXPECT_NE(std::string::npos, log[clamp].find("35")) << log[clamp];
+  EXPECT_GE(Find(log, "conSysOpenHelp"), 0);
   ASSERT_GE(write, 0);
   EXPECT_NE(std::string::npos, log[write].find("saved.wp"));
   ASSERT_GE(quitThreads, 0);
