@@ -7,6 +7,7 @@
 // messages; drawing by reading pixels back from the visible window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -968,6 +969,39 @@ TEST_F(ListsTest, GridLinesAndCursorFrame) {
   EXPECT_EQ(RGB(255, 255, 0), Pixel(l, rc.left + 1, rc.CenterPoint().y));
   l.m_bGridLines = false;
   l.m_bCursorFrame = false;
+}
+
+TEST_F(ListsTest, TwoLineTextSplitsTheCellIntoBands) {
+  CCtrlListCustomized& l = List();
+  l.SetRowHeight(40);
+  Place(l, 0, kColNumber);
+  l.SetItemText(2, kColZ, L"W\nW");
+  l.SetItemText(4, kColZ, L"W");
+  ::RedrawWindow(l.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // Text pixels of a cell: how many lie in its upper and lower half, and the leftmost one.
+  auto scan = [&](int row, int& upper, int& lower, int& leftmost) {
+    const CRect rc = l.GetCellRect(row, kColZ);
+    int w = 0, h = 0;
+    std::basic_string<DWORD> px;
+    ASSERT_TRUE(testsupport::CaptureClient(l.m_hWnd, w, h, px));
+    upper = lower = 0;
+    leftmost = static_cast<int>(rc.Width());
+    for (int y = rc.top; y < rc.bottom; ++y)
+      for (int x = rc.left; x < rc.right; ++x) {
+        const DWORD v = px[static_cast<size_t>(y) * w + x];
+        if (RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) != kRowText) continue;
+        (y < rc.top + rc.Height() / 2 ? upper : lower) += 1;
+        leftmost = std::min(leftmost, static_cast<int>(x - rc.left));
+      }
+  };
+  int upper = 0, lower = 0, leftmost = 0;
+  scan(2, upper, lower, leftmost);
+  EXPECT_GT(upper, 0);
+  EXPECT_GT(lower, 0);
+  EXPECT_GT(leftmost, 15);  // each line centred in the 60 px column
+  scan(4, upper, lower, leftmost);
+  EXPECT_LT(leftmost, 6);  // one line: left-aligned after the margin
+  l.SetRowHeight(kRowHeight);
 }
 
 TEST_F(ListsTest, RowHeightIsAnsweredToTheList) {

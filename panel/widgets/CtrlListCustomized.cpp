@@ -627,7 +627,12 @@ void CCtrlListCustomized::OnKeyDown(UINT nChar, UINT, UINT) {
 
 // Enter belongs to the list (it commits the in-place edit): a dialog holding it must not turn
 // the key into its default button.
-UINT CCtrlListCustomized::OnGetDlgCode() { return static_cast<UINT>(Default()) | DLGC_WANTALLKEYS | DLGC_WANTARROWS; }
+UINT CCtrlListCustomized::OnGetDlgCode() {
+  UINT nCode = static_cast<UINT>(Default()) | DLGC_WANTARROWS;
+  const MSG* pKey = reinterpret_cast<const MSG*>(GetCurrentMessage()->lParam);
+  if (pKey && pKey->message == WM_KEYDOWN && pKey->wParam == VK_RETURN) nCode |= DLGC_WANTALLKEYS;
+  return nCode;
+}
 
 void CCtrlListCustomized::OnLButtonDown(UINT, CPoint) {}
 void CCtrlListCustomized::OnLButtonDblClk(UINT, CPoint) {}
