@@ -18,6 +18,22 @@
 
 namespace {
 
+// Without a window manager Wine waits about 2 s for every managed top-level window that is hidden
+// or destroyed while active (each dialog close). Under Wine only, let this test program's windows
+// go unmanaged. Wine reads the setting when its display driver starts, which can precede this
+// initialiser, so only the first run in a new prefix pays the waits.
+const bool g_unmanaged = [] {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr || ::GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\options_tests.exe\\X11 Driver", 0,
+                        nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  const bool ok = ::RegSetValueExW(key, L"Managed", 0, REG_SZ, (const BYTE*)L"N", 2 * sizeof(wchar_t)) == ERROR_SUCCESS;
+  ::RegCloseKey(key);
+  return ok;
+}();
+
 typedef void(__cdecl* PFN_SetLanguage)(uint8_t, const wchar_t*);
 typedef int(__cdecl* PFN_OpenOptionsDlg)(int*, uint8_t*, int*, int*, bool, int*, bool);
 typedef int(__cdecl* PFN_OpenSetWPDlg)(float*, float*, float*, float*, float*, uint8_t*, float*, double*, double*,
