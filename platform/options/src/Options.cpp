@@ -3,7 +3,10 @@
 // validation.
 #include "afx.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <cwchar>
 #include <cwctype>
 
@@ -28,36 +31,48 @@ CString Str(UINT chineseId) {
 
 bool Finite(double v) { return std::isfinite(v); }
 
-// Whole text must be one finite number (surrounding blanks allowed).
-bool ParseNumber(const wchar_t* text, double& out) {
+// Typed numbers are read and shown in the "C" notation whatever locale the host process set.
+bool ToAscii(const wchar_t* text, std::string& out) {
   while (std::iswspace(*text)) ++text;
-  if (*text == 0) return false;
-  wchar_t* end = nullptr;
-  const double v = std::wcstod(text, &end);
-  if (end == text) return false;
-  while (std::iswspace(*end)) ++end;
-  if (*end != 0 || !Finite(v)) return false;
+  out.clear();
+  for (; *text != 0; ++text) {
+    if (*text > 0x7e) return false;
+    out += (char)*text;
+  }
+  while (!out.empty() && std::isspace((unsigned char)out.back())) out.pop_back();
+  return !out.empty();
+}
+
+// The whole text must be one finite number (surrounding blanks allowed).
+bool ParseNumber(const wchar_t* text, double& out) {
+  std::string s;
+  if (!ToAscii(text, s)) return false;
+  const char* b = s.c_str();
+  if (*b == '+') ++b;
+  double v = 0;
+  const auto r = std::from_chars(b, s.c_str() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.c_str() + s.size() || !Finite(v)) return false;
   out = v;
   return true;
 }
 
 bool ParseInteger(const wchar_t* text, long& out) {
-  while (std::iswspace(*text)) ++text;
-  if (*text == 0) return false;
-  wchar_t* end = nullptr;
-  errno = 0;
-  const long v = std::wcstol(text, &end, 10);
-  if (end == text || errno == ERANGE) return false;
-  while (std::iswspace(*end)) ++end;
-  if (*end != 0) return false;
+  std::string s;
+  if (!ToAscii(text, s)) return false;
+  const char* b = s.c_str();
+  if (*b == '+') ++b;
+  long v = 0;
+  const auto r = std::from_chars(b, s.c_str() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.c_str() + s.size()) return false;
   out = v;
   return true;
 }
 
 CString FormatNumber(double v) {
-  CString s;
-  s.Format(L"%.6g", v);
-  return s;
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof(buf) - 1, v, std::chars_format::general, 6);
+  *r.ptr = 0;
+  return CString(buf);
 }
 
 // Shared by the dialogs: typed-number reading that refuses with a message box naming the field

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <clocale>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -354,6 +355,29 @@ TEST_F(OptionsTest, WorkpieceBrokenLimitsFallBackToAUsableRange) {
   EXPECT_NE(r, 0);
   EXPECT_EQ(BoxCount(), 0u);
   EXPECT_FLOAT_EQ(f[1], 120.0f);
+}
+
+TEST_F(OptionsTest, WorkpieceNumbersIgnoreTheHostsLocale) {
+  if (setlocale(LC_NUMERIC, "German") == nullptr && setlocale(LC_NUMERIC, "de-DE") == nullptr)
+    GTEST_SKIP() << "no comma-decimal locale";
+  Options().SetLanguage('e', nullptr);
+  float f[6] = {0, 50.25f, 20, 0, 0, 0};
+  uint8_t material = 0;
+  double lMax = 300, lMin = 10, rMax = 100, rMin = 5;
+  std::wstring shown;
+  Driver d([&](HWND dlg) {
+    shown = ItemText(dlg, IDC_WP_LENGTH);
+    SetText(dlg, IDC_WP_LENGTH, L"120.5");
+    Press(dlg, IDOK);
+    if (::IsWindow(dlg)) Press(dlg, IDCANCEL);
+  });
+  const int r = Options().OpenSetWPDlg(&f[0], &f[1], &f[2], &f[3], &f[4], &material, &f[5], &lMax, &lMin, &rMax,
+                                       &rMin, nullptr);
+  d.Join();
+  setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(shown, L"50.25");
+  EXPECT_NE(r, 0);
+  EXPECT_FLOAT_EQ(f[1], 120.5f);
 }
 
 // ---- clamp --------------------------------------------------------------------------------------
