@@ -75,6 +75,53 @@ CString FormatNumber(double v) {
   return CString(buf);
 }
 
+int CALLBACK FontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool FontExists(const wchar_t* face) {
+  LOGFONTW lf = {};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  bool found = false;
+  HDC dc = ::GetDC(nullptr);
+  ::EnumFontFamiliesExW(dc, &lf, FontFound, (LPARAM)&found, 0);
+  ::ReleaseDC(nullptr, dc);
+  return found;
+}
+
+// The Chinese templates name SimSun; where it is missing (a bare Wine prefix) take another face
+// with Chinese glyphs rather than show boxes. Null when the template's face will do.
+HFONT ChineseFallbackFont(HWND dlg) {
+  static HFONT s_font = nullptr;
+  static bool s_checked = false;
+  if (!s_checked) {
+    s_checked = true;
+    if (!FontExists(L"SimSun")) {
+      for (const wchar_t* face : {L"Microsoft YaHei", L"NSimSun", L"WenQuanYi Micro Hei", L"Noto Sans CJK SC",
+                                  L"Droid Sans Fallback", L"AR PL UMing CN"}) {
+        if (!FontExists(face)) continue;
+        LOGFONTW lf = {};
+        HFONT current = (HFONT)::SendMessageW(dlg, WM_GETFONT, 0, 0);
+        if (current == nullptr || ::GetObjectW(current, sizeof(lf), &lf) == 0) lf.lfHeight = -12;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfWeight = FW_NORMAL;
+        wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+        lf.lfFaceName[LF_FACESIZE - 1] = 0;
+        s_font = ::CreateFontIndirectW(&lf);
+        break;
+      }
+    }
+  }
+  return s_font;
+}
+
+BOOL CALLBACK SetChildFont(HWND child, LPARAM font) {
+  ::SendMessageW(child, WM_SETFONT, (WPARAM)font, FALSE);
+  return TRUE;
+}
+
 // Shared by the dialogs: typed-number reading that refuses with a message box naming the field
 // and its limits, and leaves the focus on the offending edit.
 class COptionsDialog : public CDialog {
@@ -82,6 +129,16 @@ class COptionsDialog : public CDialog {
   COptionsDialog(UINT chineseId, HWND parent) : CDialog(Res(chineseId), parent ? CWnd::FromHandle(parent) : nullptr) {}
 
  protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (!g_english) {
+      if (HFONT font = ChineseFallbackFont(m_hWnd)) {
+        ::SendMessageW(m_hWnd, WM_SETFONT, (WPARAM)font, FALSE);
+        ::EnumChildWindows(m_hWnd, SetChildFont, (LPARAM)font);
+      }
+    }
+    return TRUE;
+  }
   void SetItemText(int id, const CString& text) { ::SetDlgItemTextW(m_hWnd, id, text); }
   CString ItemText(int id) {
     wchar_t buf[256] = L"";

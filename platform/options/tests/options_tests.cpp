@@ -143,6 +143,12 @@ void SetCheck(HWND dlg, int id, bool on) { ::SendMessageW(::GetDlgItem(dlg, id),
 bool Checked(HWND dlg, int id) { return ::SendMessageW(::GetDlgItem(dlg, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 bool Enabled(HWND dlg, int id) { return ::IsWindowEnabled(::GetDlgItem(dlg, id)) != FALSE; }
 
+// Screenshots of the dialogs, kept for a look at layout and texts.
+void Shot(HWND dlg, const wchar_t* name) {
+  static const std::wstring dir = testsupport::ScratchDir(L"options_screens");
+  testsupport::SaveClientBmp(dlg, dir + L"\\" + name);
+}
+
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -173,6 +179,7 @@ TEST_F(OptionsTest, OptionsDialogReturnsTheSwitchesAsChecked) {
   bool aaEnabled = true, shadowEnabled = false, aaShownOn = true;
   Driver d([&](HWND dlg) {
     caption = Text(dlg);
+    Shot(dlg, L"options_zh.bmp");
     aaEnabled = Enabled(dlg, IDC_ANTIALIAS);
     aaShownOn = Checked(dlg, IDC_ANTIALIAS);
     shadowEnabled = Enabled(dlg, IDC_SHADOW);
@@ -325,6 +332,7 @@ TEST_F(OptionsTest, WorkpieceCancelAfterRefusalKeepsCallerValues) {
   std::wstring shownLength, refusal;
   Driver d([&](HWND dlg) {
     shownLength = ItemText(dlg, IDC_WP_LENGTH);
+    Shot(dlg, L"workpiece_zh.bmp");
     SetText(dlg, IDC_WP_LENGTH, L"5000");
     Press(dlg, IDOK);
     refusal = LastBox();
@@ -439,6 +447,7 @@ TEST_F(ClampTest, LatheClampRefusesBadHeightsThenReportsPlacementAndFile) {
   std::wstring shown;
   Driver d([&](HWND dlg) {
     items = (int)::SendDlgItemMessageW(dlg, IDC_CLAMP_TYPE, CB_GETCOUNT, 0, 0);
+    Shot(dlg, L"clamp_en.bmp");
     shown = ItemText(dlg, IDC_CLAMP_HEIGHT);
     ::SendDlgItemMessageW(dlg, IDC_CLAMP_TYPE, CB_SETCURSEL, 1, 0);
     for (const wchar_t* text : bad) {
@@ -529,6 +538,7 @@ TEST_F(OptionsTest, CheckForUpdateShowsVersionAndContactsOffline) {
   std::wstring version, fields[5], caption;
   Driver d([&](HWND dlg) {
     caption = Text(dlg);
+    Shot(dlg, L"update_en.bmp");
     version = ItemText(dlg, IDC_UPD_VERSION);
     const int ids[5] = {IDC_UPD_F1, IDC_UPD_F2, IDC_UPD_F3, IDC_UPD_F4, IDC_UPD_F5};
     for (int i = 0; i < 5; ++i) fields[i] = ItemText(dlg, ids[i]);
