@@ -485,7 +485,12 @@ OPTIONS_API int __cdecl CheckForUpdate(const wchar_t* f1, const wchar_t* f2, con
       v.Format(Str(IDS_VERSION), OPTIONS_VERSION_TEXT);
       SetItemText(IDC_UPD_VERSION, v);
       const int ids[5] = {IDC_UPD_F1, IDC_UPD_F2, IDC_UPD_F3, IDC_UPD_F4, IDC_UPD_F5};
-      for (int i = 0; i < 5; ++i) SetItemText(ids[i], CString(fields[i] ? fields[i] : L""));
+      // Contact texts may be Chinese whatever the dialog's language.
+      HFONT cjk = ChineseFallbackFont(m_hWnd);
+      for (int i = 0; i < 5; ++i) {
+        SetItemText(ids[i], CString(fields[i] ? fields[i] : L""));
+        if (cjk != nullptr) ::SendDlgItemMessageW(m_hWnd, ids[i], WM_SETFONT, (WPARAM)cjk, FALSE);
+      }
       return TRUE;
     }
   } dlg(::GetActiveWindow());
