@@ -20,20 +20,44 @@
 namespace {
 
 // Without a window manager Wine waits about 2 s for every managed top-level window that is hidden
-// or destroyed while active (each dialog close). Under Wine only, let this test program's windows
-// go unmanaged. Wine reads the setting when its display driver starts, which can precede this
-// initialiser, so only the first run in a new prefix pays the waits.
-const bool g_unmanaged = [] {
+// or destroyed while active (each dialog close). Under Wine, this test program's windows go
+// unmanaged. Wine reads the setting when its display driver starts, before main runs, so the
+// first run in a new prefix writes it and runs the tests in a fresh copy of itself.
+bool UnderWine() {
   HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  if (ntdll == nullptr || ::GetProcAddress(ntdll, "wine_get_version") == nullptr) return false;
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// True when the setting had to be written now.
+bool MakeWindowsUnmanaged() {
+  const wchar_t* path = L"Software\\Wine\\AppDefaults\\options_tests.exe\\X11 Driver";
   HKEY key = nullptr;
-  if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\options_tests.exe\\X11 Driver", 0,
-                        nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
     return false;
-  const bool ok = ::RegSetValueExW(key, L"Managed", 0, REG_SZ, (const BYTE*)L"N", 2 * sizeof(wchar_t)) == ERROR_SUCCESS;
+  wchar_t value[8] = L"";
+  DWORD size = sizeof(value);
+  bool written = false;
+  if (::RegQueryValueExW(key, L"Managed", nullptr, nullptr, (BYTE*)value, &size) != ERROR_SUCCESS ||
+      wcscmp(value, L"N") != 0)
+    written = ::RegSetValueExW(key, L"Managed", 0, REG_SZ, (const BYTE*)L"N", 2 * sizeof(wchar_t)) == ERROR_SUCCESS;
   ::RegCloseKey(key);
-  return ok;
-}();
+  return written;
+}
+
+int RunAgain() {
+  STARTUPINFOW si = {};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi = {};
+  std::wstring cmd = ::GetCommandLineW();
+  if (!::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  ::WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 1;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  return (int)code;
+}
 
 typedef void(__cdecl* PFN_SetLanguage)(uint8_t, const wchar_t*);
 typedef int(__cdecl* PFN_OpenOptionsDlg)(int*, uint8_t*, int*, int*, bool, int*, bool);
@@ -562,3 +586,12 @@ TEST_F(OptionsTest, CheckForUpdateShowsVersionAndContactsOffline) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (UnderWine() && MakeWindowsUnmanaged()) {
+    const int code = RunAgain();
+    if (code != -1) return code;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
