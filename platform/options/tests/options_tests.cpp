@@ -487,6 +487,7 @@ TEST_F(ClampTest, LatheClampRefusesBadHeightsThenReportsPlacementAndFile) {
   const int r = Options().OpenClampDlg(&owner, &kind, &index, &first, &second, &x, &y, &z);
   d.Join();
   EXPECT_NE(r, 0);
+  EXPECT_TRUE(::IsWindowEnabled(m_frame)) << "the owner stays disabled after the dialog";
   EXPECT_EQ(items, 2);
   EXPECT_EQ(shown, L"25");
   ASSERT_EQ(refusals.size(), 5u) << "a bad height closed the dialog";
