@@ -16,7 +16,8 @@ configure() {  # dir toolchain-or-empty extra...
   local dir=$1 tc=$2; shift 2
   local args=(-S . -B "$dir" -G Ninja -DLATHE_DEPS_DIR="$root/build/_deps")
   [ -n "$tc" ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/$tc")
-  [ "${CI:-}" = true ] && args+=(-DLATHE_WERROR="${LATHE_WERROR:-OFF}")
+  # CI builds treat warnings as errors; the tree is kept warning-free.
+  [ "${CI:-}" = true ] && args+=(-DLATHE_WERROR="${LATHE_WERROR:-ON}")
   cmake "${args[@]}" "$@" >/dev/null
 }
 
