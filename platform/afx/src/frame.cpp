@@ -14,6 +14,20 @@
 
 namespace {
 
+// Registers one of the frames' window classes (once per module; AfxRegisterClass tolerates
+// a class that exists) and answers its name, or null when registration failed.
+LPCWSTR FrameClass(LPCWSTR name, HBRUSH background) {
+  WNDCLASSW wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = AfxWndProc;
+  wc.hInstance = AfxGetInstanceHandle();
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+  wc.lpszClassName = name;
+  return AfxRegisterClass(&wc) ? name : nullptr;
+}
+
 // Applies update-UI answers to one item of a popup menu (by position).
 class CMenuItemCmdUI : public CCmdUI {
  public:
@@ -159,17 +173,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
   if (cs.lpszClass == nullptr) {
     static LPCWSTR s_cls = nullptr;
-    if (s_cls == nullptr) {
-      WNDCLASSW wc{};
-      wc.style = CS_DBLCLKS;
-      wc.lpfnWndProc = AfxWndProc;
-      wc.hInstance = AfxGetInstanceHandle();
-      wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-      wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-      wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-      wc.lpszClassName = L"AfxFrameOrView";
-      if (AfxRegisterClass(&wc)) s_cls = wc.lpszClassName;
-    }
+    if (s_cls == nullptr) s_cls = FrameClass(L"AfxFrameOrView", (HBRUSH)(COLOR_WINDOW + 1));
     cs.lpszClass = s_cls;
   }
   return TRUE;
@@ -608,18 +612,9 @@ BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
 
 BOOL CMDIFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
   if (cs.lpszClass == nullptr) {
+    // No background: the MDI client and bars cover the frame.
     static LPCWSTR s_cls = nullptr;
-    if (s_cls == nullptr) {
-      WNDCLASSW wc{};
-      wc.style = CS_DBLCLKS;
-      wc.lpfnWndProc = AfxWndProc;
-      wc.hInstance = AfxGetInstanceHandle();
-      wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-      wc.hbrBackground = nullptr;  // the MDI client and bars cover the frame
-      wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-      wc.lpszClassName = L"AfxMDIFrame";
-      if (AfxRegisterClass(&wc)) s_cls = wc.lpszClassName;
-    }
+    if (s_cls == nullptr) s_cls = FrameClass(L"AfxMDIFrame", nullptr);
     cs.lpszClass = s_cls;
   }
   return CFrameWnd::PreCreateWindow(cs);
@@ -797,17 +792,7 @@ CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
 BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
   if (cs.lpszClass == nullptr) {
     static LPCWSTR s_cls = nullptr;
-    if (s_cls == nullptr) {
-      WNDCLASSW wc{};
-      wc.style = CS_DBLCLKS;
-      wc.lpfnWndProc = AfxWndProc;
-      wc.hInstance = AfxGetInstanceHandle();
-      wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-      wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-      wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-      wc.lpszClassName = L"AfxMDIChild";
-      if (AfxRegisterClass(&wc)) s_cls = wc.lpszClassName;
-    }
+    if (s_cls == nullptr) s_cls = FrameClass(L"AfxMDIChild", (HBRUSH)(COLOR_WINDOW + 1));
     cs.lpszClass = s_cls;
   }
   cs.style |= WS_CHILD;

@@ -105,6 +105,22 @@ CString StripAmpersand(const CString& s) {
 
 bool ValidCommand(UINT id) { return id != 0 && id != (UINT)-1; }
 
+// Bars draw off-screen and copy the result in one blit, so they never flicker.
+template <class Draw>
+void PaintBuffered(HWND hWnd, CDC* pDC, Draw draw) {
+  CRect rc;
+  ::GetClientRect(hWnd, &rc);
+  HDC target = pDC->GetSafeHdc();
+  HDC mem = ::CreateCompatibleDC(target);
+  HBITMAP bmp = ::CreateCompatibleBitmap(target, std::max(1, rc.Width()), std::max(1, rc.Height()));
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  draw(CDC::FromHandle(mem), rc);
+  ::BitBlt(target, 0, 0, rc.Width(), rc.Height(), mem, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+}
+
 }  // namespace
 
 // ---- popup menus ---------------------------------------------------------------------------
@@ -1104,36 +1120,28 @@ void CMFCRibbonBar::ShowElementMenu(CMFCRibbonBaseElement* pElem) {
 }
 
 void CMFCRibbonBar::Paint(CDC* pDC) {
-  CRect rc;
-  ::GetClientRect(m_hWnd, &rc);
-  HDC target = pDC->GetSafeHdc();
-  HDC mem = ::CreateCompatibleDC(target);
-  HBITMAP bmp = ::CreateCompatibleBitmap(target, std::max(1, rc.Width()), std::max(1, rc.Height()));
-  HGDIOBJ old = ::SelectObject(mem, bmp);
-  CDC* dc = CDC::FromHandle(mem);
-  CMFCVisualManager* vm = CMFCVisualManager::GetInstance();
-  vm->OnFillBarBackground(dc, rc, FALSE);
-  if (m_pAppButton != nullptr) {
-    CRect r = m_pAppButton->GetRect();
-    vm->OnDrawApplicationButton(dc, r, m_pAppButton->m_bIsHighlighted, m_pAppButton->m_bIsPressed);
-    HBITMAP img = m_pAppButton->GetImage();
-    BITMAP bm{};
-    if (img != nullptr && ::GetObjectW(img, sizeof(bm), &bm)) {
-      HDC src = ::CreateCompatibleDC(mem);
-      HGDIOBJ os = ::SelectObject(src, img);
-      int w = std::min<int>(bm.bmWidth, r.Width() - 8), h = std::min<int>(bm.bmHeight, r.Height() - 8);
-      COLORREF key = ::GetPixel(src, 0, 0);
-      ::TransparentBlt(mem, r.left + (r.Width() - w) / 2, r.top + (r.Height() - h) / 2, w, h, src, 0, 0, w, h, key);
-      ::SelectObject(src, os);
-      ::DeleteDC(src);
+  PaintBuffered(m_hWnd, pDC, [this](CDC* dc, const CRect& rc) {
+    HDC mem = dc->GetSafeHdc();
+    CMFCVisualManager* vm = CMFCVisualManager::GetInstance();
+    vm->OnFillBarBackground(dc, rc, FALSE);
+    if (m_pAppButton != nullptr) {
+      CRect r = m_pAppButton->GetRect();
+      vm->OnDrawApplicationButton(dc, r, m_pAppButton->m_bIsHighlighted, m_pAppButton->m_bIsPressed);
+      HBITMAP img = m_pAppButton->GetImage();
+      BITMAP bm{};
+      if (img != nullptr && ::GetObjectW(img, sizeof(bm), &bm)) {
+        HDC src = ::CreateCompatibleDC(mem);
+        HGDIOBJ os = ::SelectObject(src, img);
+        int w = std::min<int>(bm.bmWidth, r.Width() - 8), h = std::min<int>(bm.bmHeight, r.Height() - 8);
+        COLORREF key = ::GetPixel(src, 0, 0);
+        ::TransparentBlt(mem, r.left + (r.Width() - w) / 2, r.top + (r.Height() - h) / 2, w, h, src, 0, 0, w, h, key);
+        ::SelectObject(src, os);
+        ::DeleteDC(src);
+      }
     }
-  }
-  for (CMFCRibbonBaseElement* e : m_tabElements)
-    if (e->IsVisible() && !e->GetRect().IsRectEmpty()) e->OnDraw(dc);
-  ::BitBlt(target, 0, 0, rc.Width(), rc.Height(), mem, 0, 0, SRCCOPY);
-  ::SelectObject(mem, old);
-  ::DeleteObject(bmp);
-  ::DeleteDC(mem);
+    for (CMFCRibbonBaseElement* e : m_tabElements)
+      if (e->IsVisible() && !e->GetRect().IsRectEmpty()) e->OnDraw(dc);
+  });
 }
 
 LRESULT CMFCRibbonBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1402,21 +1410,12 @@ static bool IsClickable(CMFCRibbonBaseElement* e) {
 }
 
 void CMFCRibbonStatusBar::Paint(CDC* pDC) {
-  CRect rc;
-  ::GetClientRect(m_hWnd, &rc);
-  HDC target = pDC->GetSafeHdc();
-  HDC mem = ::CreateCompatibleDC(target);
-  HBITMAP bmp = ::CreateCompatibleBitmap(target, std::max(1, rc.Width()), std::max(1, rc.Height()));
-  HGDIOBJ old = ::SelectObject(mem, bmp);
-  CDC* dc = CDC::FromHandle(mem);
-  CMFCVisualManager::GetInstance()->OnFillBarBackground(dc, rc, TRUE);
-  for (auto* list : {&m_elements, &m_exElements})
-    for (CMFCRibbonBaseElement* e : *list)
-      if (e->IsVisible() && !e->GetRect().IsRectEmpty()) e->OnDraw(dc);
-  ::BitBlt(target, 0, 0, rc.Width(), rc.Height(), mem, 0, 0, SRCCOPY);
-  ::SelectObject(mem, old);
-  ::DeleteObject(bmp);
-  ::DeleteDC(mem);
+  PaintBuffered(m_hWnd, pDC, [this](CDC* dc, const CRect& rc) {
+    CMFCVisualManager::GetInstance()->OnFillBarBackground(dc, rc, TRUE);
+    for (auto* list : {&m_elements, &m_exElements})
+      for (CMFCRibbonBaseElement* e : *list)
+        if (e->IsVisible() && !e->GetRect().IsRectEmpty()) e->OnDraw(dc);
+  });
 }
 
 LRESULT CMFCRibbonStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
