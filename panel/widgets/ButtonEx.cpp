@@ -110,12 +110,7 @@ const UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CButtonEx, CButton)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_TIMER()
-  ON_WM_KILLFOCUS()
+BEGIN_MESSAGE_MAP(CButtonEx, CPanelKey)
   ON_WM_DESTROY()
   ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
@@ -374,72 +369,6 @@ void CButtonEx::DrawLayoutCaption(CDC* pDC, const CString& text, const RECT&) {
     DrawWithFont(hdc, m_pFontA, second, r1, kCentred);
     DrawWithFont(hdc, m_pFontB, first, r2, DT_CENTER | DT_TOP | DT_SINGLELINE);
   }
-}
-
-void CButtonEx::StartRepeat() {
-  if (!m_pTargetWnd) return;
-  m_nTimerId = ::SetTimer(m_hWnd, 1, m_nRepeatPeriod, nullptr);
-}
-
-void CButtonEx::StopRepeat() {
-  if (m_nTimerId) ::KillTimer(m_hWnd, m_nTimerId);
-  m_nTimerId = 0;
-}
-
-void CButtonEx::PressDown(bool doubleClick) {
-  m_bToggle = !m_bToggle;
-  m_bPressed = 1;
-  switch (m_nPressMode) {
-    case 0:
-      m_bLedOn = 1;
-      break;
-    case 1:
-      m_bLedOn = 1;
-      StartRepeat();
-      break;
-    case 2:
-      StartRepeat();
-      break;
-    default:
-      break;
-  }
-  (void)doubleClick;
-  Redraw();
-}
-
-void CButtonEx::OnLButtonDown(UINT, CPoint) {
-  PressDown(false);
-  Default();
-}
-
-void CButtonEx::OnLButtonUp(UINT, CPoint) {
-  m_bPressed = 0;
-  if (m_nPressMode == 0 || m_nPressMode == 1) m_bLedOn = 0;
-  if (m_nPressMode >= 0 && m_nPressMode <= 2) StopRepeat();
-  Redraw();
-  Default();
-}
-
-void CButtonEx::OnLButtonDblClk(UINT, CPoint) {
-  PressDown(true);
-  // The second click of a quick pair is a key press like the first: the parent sees it as a
-  // click (the owner-drawn button itself only reports BN_DOUBLECLICKED).
-  HWND parent = ::GetParent(m_hWnd);
-  if (parent) ::PostMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), (LPARAM)m_hWnd);
-  Default();
-}
-
-void CButtonEx::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == m_nTimerId && m_nTimerId && m_pTargetWnd && ::IsWindow(m_pTargetWnd->GetSafeHwnd())) {
-    ::PostMessageW(m_pTargetWnd->GetSafeHwnd(), m_nMessage, (WPARAM)GetDlgCtrlID(), 0);
-    return;
-  }
-  Default();
-}
-
-void CButtonEx::OnKillFocus(CWnd*) {
-  Default();
-  StopRepeat();
 }
 
 void CButtonEx::OnDestroy() {

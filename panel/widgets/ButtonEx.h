@@ -1,18 +1,14 @@
 // CButtonEx: owner-drawn key of the emulated MDI keyboards. A flat face (colour or face bitmaps),
 // one or two captions from the window text ("first\nsecond"; without a line break the text is
-// the second caption), optional 3-D edges, arrow, pulse symbol and a small lamp. The key keeps
-// m_bPressed while the left button is down on it and flips m_bToggle on every press; the click
-// reaches the parent as the ordinary BN_CLICKED. With m_pTargetWnd set, a held key posts
-// m_nMessage (wParam control id) every m_nRepeatPeriod ms.
-//
-// Press modes (m_nPressMode): 0 the lamp follows the button (on while held), 1 the same plus
-// auto-repeat, 2 auto-repeat only (the lamp is left to the holder).
-// A double click counts as a second press: the parent gets a second BN_CLICKED.
+// the second caption), optional 3-D edges, arrow, pulse symbol and a small lamp. Presses, press
+// modes, auto-repeat and double clicks are CPanelKey's; the click reaches the parent as the
+// ordinary BN_CLICKED.
 #pragma once
 
 #include "afx.h"
 #include "afxctrl.h"
 #include "afxwnd.h"
+#include "PanelKey.h"
 
 // Drawing pieces the panel keys share.
 namespace keydraw {
@@ -26,7 +22,7 @@ void DrawEdgePens(HDC hdc, const RECT& r, bool pressed, CPen* pens);
 void DrawFilledTriangle(HDC hdc, const POINT* pts, COLORREF colour);
 }  // namespace keydraw
 
-class CButtonEx : public CButton {
+class CButtonEx : public CPanelKey {
  public:
   CButtonEx();
   ~CButtonEx() override;
@@ -47,7 +43,6 @@ class CButtonEx : public CButton {
 
   CFont* m_pFontA = nullptr;
   CFont* m_pFontB = nullptr;
-  BOOL m_bPressed = 0;
   BOOL m_bFocused = 0;
   BOOL m_bDisabled = 0;
   BOOL m_bFlat = 0;
@@ -70,11 +65,9 @@ class CButtonEx : public CButton {
   int m_nReserved = 0;
   int m_nLedX = 3;
   int m_nLedY = 2;
-  int m_nPressMode = 2;
   int m_nLedShape = 0;
   int m_nCaptionMethod = 0;
   int m_nLedSize = 3;
-  BOOL m_bToggle = 0;
   int m_nArrowDir = -1;  // 1 down, 2 right, 3 left, other up
   int m_nCornerW = 8;
   int m_nCornerH = 8;
@@ -96,26 +89,12 @@ class CButtonEx : public CButton {
   HBITMAP m_hIconMask = nullptr;
   HBITMAP m_hIconImage = nullptr;
   CBitmap m_bmpSpare;
-  UINT_PTR m_nTimerId = 0;
-  CWnd* m_pTargetWnd = nullptr;
-  UINT m_nRepeatPeriod = 100;
-  UINT m_nMessage = WM_USER;
   CPen m_penEdge[4];
 
  protected:
-  void StartRepeat();
-  void StopRepeat();
-  void Redraw() { ::InvalidateRect(m_hWnd, nullptr, FALSE); }
+  void SetPressLamp(bool on) override { m_bLedOn = on; }
 
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
-  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg void OnKillFocus(CWnd* pNewWnd);
   afx_msg void OnDestroy();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   DECLARE_MESSAGE_MAP()
-
- private:
-  void PressDown(bool doubleClick);
 };

@@ -25,12 +25,7 @@ void FillShape(HDC hdc, const RECT& r, COLORREF colour, bool ellipse) {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CCustomButton, CButton)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-  ON_WM_LBUTTONDBLCLK()
-  ON_WM_TIMER()
-  ON_WM_KILLFOCUS()
+BEGIN_MESSAGE_MAP(CCustomButton, CPanelKey)
   ON_WM_DESTROY()
   ON_WM_MOUSEMOVE()
   ON_WM_MOUSELEAVE()
@@ -302,70 +297,6 @@ void CCustomButton::DrawFrame(CDC* pDC, const RECT& r) {
   ::FrameRgn(pDC->GetSafeHdc(), rgn, brush, 2, 2);
   ::DeleteObject(brush);
   ::DeleteObject(rgn);
-}
-
-void CCustomButton::StartRepeat() {
-  if (!m_pTargetWnd) return;
-  m_nTimerId = ::SetTimer(m_hWnd, 1, m_nRepeatPeriod, nullptr);
-}
-
-void CCustomButton::StopRepeat() {
-  if (m_nTimerId) ::KillTimer(m_hWnd, m_nTimerId);
-  m_nTimerId = 0;
-}
-
-void CCustomButton::PressDown() {
-  m_bToggle = !m_bToggle;
-  m_bPressed = 1;
-  switch (m_nPressMode) {
-    case 0:
-      m_bLedOn = 1;
-      break;
-    case 1:
-      m_bLedOn = 1;
-      StartRepeat();
-      break;
-    case 2:
-      StartRepeat();
-      break;
-    default:
-      break;
-  }
-  Redraw();
-}
-
-void CCustomButton::OnLButtonDown(UINT, CPoint) {
-  PressDown();
-  Default();
-}
-
-void CCustomButton::OnLButtonUp(UINT, CPoint) {
-  m_bPressed = 0;
-  if (m_nPressMode == 0 || m_nPressMode == 1) m_bLedOn = 0;
-  if (m_nPressMode >= 0 && m_nPressMode <= 2) StopRepeat();
-  Redraw();
-  Default();
-}
-
-void CCustomButton::OnLButtonDblClk(UINT, CPoint) {
-  PressDown();
-  // A quick second press is still a press: the parent gets its click.
-  HWND parent = ::GetParent(m_hWnd);
-  if (parent) ::PostMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), (LPARAM)m_hWnd);
-  Default();
-}
-
-void CCustomButton::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == m_nTimerId && m_nTimerId && m_pTargetWnd && ::IsWindow(m_pTargetWnd->GetSafeHwnd())) {
-    ::PostMessageW(m_pTargetWnd->GetSafeHwnd(), m_nMessage, (WPARAM)GetDlgCtrlID(), 0);
-    return;
-  }
-  Default();
-}
-
-void CCustomButton::OnKillFocus(CWnd*) {
-  Default();
-  StopRepeat();
 }
 
 void CCustomButton::OnDestroy() {

@@ -1,7 +1,7 @@
 // CCustomButton: owner-drawn key of the machine operator panels. Its face is a picture from a
 // ".bmp" file (one colour made transparent, showing the face colour) or a plain shape, with
 // caption lines, an optional status lamp (SetLed), a dark label box, a jog arrow, 3-D edges and
-// a frame. Press modes, toggle, auto-repeat and double clicks behave as CButtonEx's.
+// a frame. Presses, press modes, auto-repeat and double clicks are CPanelKey's.
 //
 // SetLed may be called from any thread: it only stores the flag and invalidates the window
 // through the system (no framework object or per-thread state is touched).
@@ -12,8 +12,9 @@
 #include "afx.h"
 #include "afxctrl.h"
 #include "afxwnd.h"
+#include "PanelKey.h"
 
-class CCustomButton : public CButton {
+class CCustomButton : public CPanelKey {
  public:
   CCustomButton();
   ~CCustomButton() override;
@@ -33,7 +34,6 @@ class CCustomButton : public CButton {
   virtual void DrawFrame(CDC* pDC, const RECT& r);
 
   CRgn m_rgn;
-  BOOL m_bPressed = 0;
   BOOL m_bFocused = 0;
   BOOL m_bDisabled = 0;
   BOOL m_bFlat = 0;
@@ -48,7 +48,6 @@ class CCustomButton : public CButton {
   BOOL m_bMouseOver = 0;
   BOOL m_bTrackAlways = 0;
   BOOL m_bFaceByToggle = 0;
-  int m_nPressMode = 2;
   BOOL m_bInnerShape = 0;
   BOOL m_bLabelBox = 0;
   BOOL m_bSplitCaption = 0;
@@ -56,7 +55,6 @@ class CCustomButton : public CButton {
   BOOL m_bEllipse = 0;
   BOOL m_bEdges = 0;
   BOOL m_bReserved3 = 0;
-  BOOL m_bToggle = 0;
   int m_nArrowDir = -1;
   int m_nLedSize = 3;
   int m_nCaptionTop = 12;
@@ -85,23 +83,12 @@ class CCustomButton : public CButton {
   UINT m_nButtonType = BS_PUSHBUTTON;
   int m_nLedShape = 0;
   CPen m_penEdge[4];
-  UINT_PTR m_nTimerId = 0;
-  CWnd* m_pTargetWnd = nullptr;
-  UINT m_nMessage = WM_USER;
-  UINT m_nRepeatPeriod = 100;
 
  protected:
   void PreSubclassWindow() override;
-  void StartRepeat();
-  void StopRepeat();
-  void Redraw() { ::InvalidateRect(m_hWnd, nullptr, FALSE); }
-  void PressDown();
+  // Stored atomically: the lamp may also be set from another thread (SetLed).
+  void SetPressLamp(bool on) override { ::InterlockedExchange(&m_bLedOn, on ? 1 : 0); }
 
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
-  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
-  afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg void OnKillFocus(CWnd* pNewWnd);
   afx_msg void OnDestroy();
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnMouseLeave();
