@@ -693,6 +693,7 @@ void PrgEditModel::Backspace() {
     text.erase(static_cast<std::size_t>(col) - 1, 1);
     ChangeLine(cur, text, true);
     m_nCaretCol = col - 1;
+    ClampView();  // a line one row shorter may leave the view past the text end
     PlaceBand();
     SetBandOnCurrent();
     if (m_nCaretCol > 0 && m_nCaretCol % C == 0) ScrollForPrevLine(ROW_MODE, m_nHLTop);
@@ -743,6 +744,9 @@ void PrgEditModel::DeleteAtCaret() {
       t.erase(static_cast<std::size_t>(col), 1);
       ChangeLine(cur, t, true);
     }
+    // The text may now end above the view's bottom.
+    ClampView();
+    PlaceBand();
     SetBandOnCurrent();
   }
   UpdateCaretRect();
@@ -1171,22 +1175,19 @@ bool PrgEditModel::Wheel(int delta) {
 // layout
 
 void PrgEditModel::Relayout() {
-  const int line = m_nCurLine;
-  const int col = m_nCaretCol;
-  RecalcMetrics();
-  m_nTextHeight = static_cast<int>(m_vecLines.TotalRows() * m_nRowHeight);
-  if (m_vecLines.empty()) {
-    AppendEmptyLine();
-    PlaceBand();
-    SetBandOnCurrent();
-    UpdateCaretRect();
-    UpdateScrollBar();
-    OnInvalidate(false);
+  const PrgString text = GetText();
+  if (!text.empty()) {
+    SetText(text);  // re-wrapped for the new width, view at the top, caret on line 0
     return;
   }
-  // Keep the caret on its line: same page logic as a jump to that line.
-  m_nCurLine = -1;
-  SetCaret(std::min(line, static_cast<int>(m_vecLines.size()) - 1), col);
+  RecalcMetrics();
+  m_nTextHeight = static_cast<int>(m_vecLines.TotalRows() * m_nRowHeight);
+  if (m_vecLines.empty()) AppendEmptyLine();
+  PlaceBand();
+  SetBandOnCurrent();
+  UpdateCaretRect();
+  UpdateScrollBar();
+  OnInvalidate(false);
 }
 
 bool PrgEditModel::CheckInvariants(std::string* why) const {

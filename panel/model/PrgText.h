@@ -168,7 +168,7 @@ class PrgEditModel {
   // width and height plus external leading.
   void SetClient(const PrgRect& rc) { m_rcClient = rc; }
   void SetFontMetrics(int charWidth, int heightWithLeading);
-  // New width or font: re-wraps the lines and keeps the caret on its line, in view.
+  // New size: re-wraps the text; the view goes back to the top and the caret to line 0.
   void Relayout();
 
   // --- queries ---

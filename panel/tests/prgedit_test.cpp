@@ -256,19 +256,21 @@ TEST_F(PrgEditWindow, WheelScrollsOnlyWithAScrollBar) {
   EXPECT_EQ(bare->m_nTopOfs, 0);
 }
 
-TEST_F(PrgEditWindow, ResizeKeepsTheCaretOnItsLine) {
+TEST_F(PrgEditWindow, ResizeReturnsToTheTopAndLineZero) {
   edit->SetText(Program(80).c_str());
   edit->SetCaret(40, 3);
   edit->InputKey('Q');
   const std::wstring line = edit->GetLineText(40);
+  ASSERT_LT(edit->m_nTopOfs, 0);
   edit->MoveWindow(0, 0, 300, 200);
   PumpMessages();
   EXPECT_EQ(edit->m_rcClient.right, 285);
-  EXPECT_EQ(edit->m_nCurLine, 40);
-  EXPECT_EQ(edit->m_nCaretCol, 4);
   EXPECT_EQ(edit->GetLineText(40), line);
-  EXPECT_GE(edit->m_nHLTop, 0);
-  EXPECT_LT(edit->m_nHLTop, 200);
+  EXPECT_EQ(edit->m_nCurLine, 0);
+  EXPECT_EQ(edit->m_nCaretCol, 0);
+  EXPECT_EQ(edit->m_nTopOfs, 0);
+  EXPECT_EQ(edit->m_nHLTop, 0);
+  EXPECT_EQ(BarInfo().nPos, 0);
   RECT br;
   ::GetWindowRect(Bar(), &br);
   ::MapWindowPoints(nullptr, edit->m_hWnd, reinterpret_cast<POINT*>(&br), 2);

@@ -195,7 +195,7 @@ void CCtrlPrgEdit::OnSize(UINT, int, int) {
   Default();
   ReadClientRect();
   PlaceScrollBar();
-  // Re-wrap for the new width and keep the caret on its line.
+  // Re-wrap for the new width; the view goes back to the top.
   Relayout();
 }
 

@@ -29,6 +29,7 @@ class TestModel : public PrgEditModel {
   void Load(const std::string& text) { SetText(Wide(text)); }
   std::string Text() const { return Narrow(GetText()); }
   std::string Line(std::size_t i) const { return Narrow(m_vecLines[i].strText); }
+  int Rows(std::size_t i) const { return m_vecLines[i].nRows; }
   int Kind(std::size_t i) const { return m_vecLines[i].nKind; }
   void Keys(const std::vector<int>& codes) {
     for (int c : codes) {
@@ -564,21 +565,49 @@ TEST(PrgView, Wheel) {
   EXPECT_FALSE(m.Wheel(-120)) << "text shorter than a page";
 }
 
-TEST(PrgView, RelayoutKeepsTheCaretLine) {
+TEST(PrgView, RelayoutRewrapsAndReturnsToTheTop) {
   TestModel m(20, 5);
   std::string text;
   for (int i = 0; i < 30; ++i) text += "N" + std::to_string(i) + " G01 X" + std::to_string(i * 7) + "\n";
   m.Load(text);
   m.SetCaret(17, 4);
-  m.InputKey(88);  // the typed edit survives as well
+  m.InputKey(88);  // the typed edit survives
+  ASSERT_LT(m.m_nTopOfs, 0);
   m.SetClient({0, 0, 110, 140});  // C = 10, V = 7
   m.Relayout();
   EXPECT_EQ(m.m_nCharsPerRow, 10);
-  EXPECT_EQ(m.m_nCurLine, 17);
-  EXPECT_EQ(m.m_nCaretCol, 5);
-  EXPECT_GE(m.m_nHLTop, 0);
-  EXPECT_LT(m.m_nHLTop, 140);
+  EXPECT_EQ(m.Line(17), "N17 XG01 X119");
+  EXPECT_EQ(m.Rows(17), 2);
+  EXPECT_EQ(m.m_nCurLine, 0);
+  EXPECT_EQ(m.m_nCaretCol, 0);
+  EXPECT_EQ(m.m_nTopOfs, 0);
+  EXPECT_EQ(m.m_nHLTop, 0);
+  EXPECT_EQ(m.m_nScrollPos, 0);
   m.Check();
+  // An editor without text gets its one empty line.
+  TestModel e(20, 5);
+  e.Relayout();
+  EXPECT_EQ(e.m_vecLines.size(), 1u);
+  e.Check();
+}
+
+// A last line exactly one row wide: typing inside it wraps it and scrolls a row; taking the
+// character away again must bring the view back to the text end.
+TEST(PrgView, UnwrappingTheLastLineScrollsBackToTheTextEnd) {
+  for (int eraseKey : {46, 8}) {
+    TestModel m(10, 4);
+    m.Load("N1\nN2\nN3\nG01 X1234Z");
+    m.SetCaret(-1, 0);
+    m.Keys({35, 37});
+    m.Type("A");
+    ASSERT_EQ(m.Rows(3), 2);
+    ASSERT_EQ(m.m_nTopOfs, -20) << "the wrapped row scrolled into view";
+    m.InputKey(eraseKey);
+    m.Check();
+    EXPECT_EQ(m.Line(3), eraseKey == 46 ? "G01 X1234A" : "G01 X1234Z");
+    EXPECT_EQ(m.m_nTopOfs, 0) << "no blank row below the text, key " << eraseKey;
+    EXPECT_EQ(m.m_nHLTop, 60);
+  }
 }
 
 // Random key strokes keep every derived field consistent.
@@ -589,9 +618,15 @@ TEST(PrgView, RandomEditingKeepsInvariants) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) & 0x7fff;
   };
-  for (int round = 0; round < 4; ++round) {
-    TestModel m(8 + round * 3, 4 + round);
-    m.Load("LAB1\nG01 X1\nLAB2\nCYCLE81(" + Repeat('1', 30) + ")\nWORKPIECE()\nN10\n\nM30");
+  // Texts that end on a line exactly one row wide, or a page plus or minus a row, are where the
+  // view arithmetic has its edges; short pages reach them often.
+  for (int round = 0; round < 12; ++round) {
+    const int C = 4 + round % 4 * 3, V = 3 + round % 5;
+    TestModel m(C, V);
+    std::string text = "LAB1\nG01 X1\nLAB2\nCYCLE81(" + Repeat('1', 30) + ")\nWORKPIECE()\nN10\n\nM30";
+    for (int k = 0; k < round % 3; ++k) text += "\n" + Repeat('X', C * (k + 1));
+    if (round % 2) text += "\n" + Repeat('Z', C);
+    m.Load(text);
     for (int i = 0; i < 3000; ++i) {
       const unsigned r = next();
       if (r % 97 == 0) {
@@ -608,7 +643,8 @@ TEST(PrgView, RandomEditingKeepsInvariants) {
         m.InputKey(keys[r % (sizeof(keys) / sizeof(keys[0]))]);
       }
       std::string why;
-      ASSERT_TRUE(m.CheckInvariants(&why)) << why << " after step " << i << " round " << round;
+      ASSERT_TRUE(m.CheckInvariants(&why)) << why << " after step " << i << " round " << round << " (draw "
+                                            << r << ")";
     }
   }
 }
