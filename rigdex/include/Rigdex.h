@@ -14,9 +14,10 @@
 //   that cannot be read (or is larger than 64 MiB) changes nothing. A file whose root is not an
 //   object loads as no tree (result 0).
 // - Rigdx_MakeCurrentMac builds the member name as "machine" followed by the index in decimal
-//   (machine-1 for -1). It drops every assembly, even when it refuses a string member: the host
-//   frees the old model after it, and assemblies must never point into a freed model.
-//   Rigdx_OpenCurMachine then builds them for the new model.
+//   (machine-1 for -1). When it makes another machine current it drops every assembly: the host
+//   frees the old model after it, and assemblies must never point into a freed model;
+//   Rigdx_OpenCurMachine then builds them for the new model. A refused string member, or the
+//   machine that is already current, leaves the assemblies as they are.
 // - Rigdx_GetPropertyD with a component number outside 0 ... 9 answers 0.
 // - Rigdx_GetHToolOrientation: a member named other than X, Y or Z (any case), and each element
 //   of an array value, gives an element with axis -1 (no axis) and its angle converted; a value

@@ -24,9 +24,12 @@ using rigdex::Machines;
 RIGDEX_API int Rigdx_LoadMachines(const wchar_t* path) { return Machines().Load(path); }
 
 RIGDEX_API bool Rigdx_MakeCurrentMac(const int& index) {
-  // The host frees the old model after this call whatever it answers.
-  rigdex::DropAssemblies();
-  return Machines().MakeCurrent(index);
+  rigdex::MachineList& list = Machines();
+  const bool same = list.IsCurrent(index);
+  if (!list.MakeCurrent(index)) return false;  // refused: nothing changes, the assemblies neither
+  // Another machine means another model: the host frees the old one right after this call.
+  if (!same) rigdex::DropAssemblies();
+  return true;
 }
 
 RIGDEX_API int Rigdx_GetCurMacIndex() { return Machines().CurrentIndex(); }

@@ -60,6 +60,7 @@ const char* ComponentKey(int type) {
 MachineList::~MachineList() { Drop(); }
 
 void MachineList::Drop() {
+  ++m_loads;
   m_current = nullptr;
   if (m_tree) cJSON_Delete(m_tree);
   m_tree = nullptr;
@@ -115,6 +116,7 @@ bool MachineList::MakeCurrent(int index) {
   }
   m_index = index;
   m_current = m;
+  m_madeCurrent = m_loads;
   return true;
 }
 

@@ -35,6 +35,9 @@ class MachineList {
 
   // False (nothing changes) for a machine member that is a string.
   bool MakeCurrent(int index);
+  // True when MakeCurrent(index) would change nothing: that index was made current since the
+  // tree was last replaced.
+  bool IsCurrent(int index) const { return m_madeCurrent == m_loads && index == m_index; }
   int CurrentIndex() const { return m_index; }
   const cJSON* Current() const { return m_current; }
   // The member named for `index`, null without one.
@@ -53,6 +56,8 @@ class MachineList {
   cJSON* m_tree = nullptr;
   const cJSON* m_current = nullptr;
   int m_index = 0;
+  unsigned m_loads = 1;        // counts the trees
+  unsigned m_madeCurrent = 0;  // m_loads when MakeCurrent last succeeded
 };
 
 }  // namespace rigdex

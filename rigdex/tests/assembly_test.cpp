@@ -90,6 +90,13 @@ void UseMachine(const std::string& machineObject) {
   ASSERT_TRUE(Rigdx_MakeCurrentMac(0));
 }
 
+// Makes a machine without a member current, which drops the assemblies before a test frees
+// the model they point into.
+void ForgetModel() {
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(-1000));
+  ASSERT_TRUE(Rigdx_IsMachineEmpty());
+}
+
 const rigdex::Assembly& AssemblyOf(int type) { return *static_cast<rigdex::Assembly*>(Rigdx_GetAssembly(type)); }
 void* Frame(int type, int index) { return Rigdx_GetAssemblyFrame(type, index); }
 
@@ -311,7 +318,7 @@ TEST(Assembly, BoundingBoxOfARealD3DXMesh) {
   EXPECT_DOUBLE_EQ(p.half[1], 3.0);
   EXPECT_DOUBLE_EQ(p.half[2], 2.0);
   EXPECT_EQ(AssemblyOf(3).x, 100.0);
-  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));  // drop before the mesh goes
+  ForgetModel();
 }
 
 TEST(Assembly, ComponentsWithoutTypeAndSharedTypes) {
@@ -396,11 +403,23 @@ TEST(Assembly, MachineSwitchLeavesNoFrameOfTheOldModel) {
   EXPECT_EQ(Frame(7, 0), nullptr);
   EXPECT_EQ(Frame(4, 2), nullptr);
 
-  // A refused switch still drops the assemblies: the host reloads the model regardless.
+  // A refused switch changes nothing, the assemblies included; so does the current machine
+  // made current again.
   Rigdx_OpenCurMachine(oldModel->Root());
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(Rigdx_MakeCurrentMac(2));
   ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Rigdx_GetCurMacIndex(), 0);
+  EXPECT_EQ(Frame(7, 0), oldEnclosure);
+  EXPECT_NE(Frame(4, 2), nullptr);
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));
+  EXPECT_EQ(Frame(7, 0), oldEnclosure);
+  Rigdx_ShowAssembly(7, false);
+  EXPECT_EQ(oldEnclosure->bVisible, 0);
+  Rigdx_ShowAssembly(7, true);
+  // A machine number without a member is another machine: its model will not load, so nothing
+  // may be left pointing into the old one.
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(9));
   EXPECT_TRUE(Rigdx_IsMachineEmpty());
   oldModel.reset();
   Rigdx_ShowAssembly(7, true);
@@ -475,7 +494,7 @@ TEST(Assembly, ShippedMachinesGiveTheHostItsFrames) {
     EXPECT_NE(Frame(9, 0), nullptr) << "alarm lamp, machine " << i;
     for (int t = 0; t < ComponentType_Count; ++t)
       for (const rigdex::AssemblyPart& p : AssemblyOf(t).parts) EXPECT_NE(p.frame, nullptr) << t;
-    ASSERT_TRUE(Rigdx_MakeCurrentMac(i));  // drop before the model goes
+    ForgetModel();
   }
 }
 
