@@ -10,6 +10,25 @@
 // every such object; it stays valid until the core replaces it with a newer text of the same kind.
 typedef std::vector<std::wstring> ConProgramText;
 
+// Spindle direction, one meaning wherever it travels: conOnRotateMainSpindle's argument, the low
+// byte of WM_SYS_SPINDLE_STATE and the byte the direction callback (conSetCallBackMSDirection)
+// points to. M03 turns the spindle clockwise, M04 counter-clockwise.
+enum ConSpindleDirection : uint8_t { CON_SPINDLE_STOP = 0, CON_SPINDLE_CW = 1, CON_SPINDLE_CCW = 2 };
+
+// The machine's two direction lamps (frames "CW" and "CCW") for a reported direction: the lamp
+// of the direction the spindle turns, none when it stands. False for a byte that is no
+// direction: the lamps keep their state.
+struct ConSpindleLamps {
+  bool cw = false;
+  bool ccw = false;
+};
+inline bool ConSpindleLampsFor(uint8_t direction, ConSpindleLamps& lamps) {
+  if (direction > CON_SPINDLE_CCW) return false;
+  lamps.cw = direction == CON_SPINDLE_CW;
+  lamps.ccw = direction == CON_SPINDLE_CCW;
+  return true;
+}
+
 // Operating modes (conSysModeSelect / conSysModeCmp). SYSMODE_NONE before the first selection.
 enum SysMode {
   SYSMODE_NONE = -1,

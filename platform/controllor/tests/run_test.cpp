@@ -415,6 +415,46 @@ TEST_F(Run, CoolantCallbackFollowsM08M09) {
   EXPECT_EQ(Values(WM_SYS_M_CODE), std::vector<WPARAM>{9});
 }
 
+// M03 lights the "CW" lamp and M04 the "CCW" one, through the byte the host's callback gets;
+// the panel's spindle state says the same.
+TEST_F(Run, SpindleDirectionLightsItsOwnLamp) {
+  conSetCallBackMSDirection(DirectionCb);
+  const struct {
+    const wchar_t* program;
+    uint8_t direction;
+    bool cw, ccw;
+  } cases[] = {{L"M03 S500\r\n", CON_SPINDLE_CW, true, false},
+               {L"M05\r\n", CON_SPINDLE_STOP, false, false},
+               {L"M04 S500\r\n", CON_SPINDLE_CCW, false, true},
+               {L"M03\r\n", CON_SPINDLE_CW, true, false}};
+  for (const auto& k : cases) {
+    g_directions.clear();
+    g_received.clear();
+    Start(1, L"O0000", k.program);
+    ASSERT_TRUE(WaitEnd());
+    testsupport::PumpFor(30);
+    ASSERT_FALSE(g_directions.empty()) << k.direction;
+    EXPECT_EQ(g_directions.back(), k.direction);
+    ASSERT_FALSE(Values(WM_SYS_SPINDLE_STATE).empty());
+    EXPECT_EQ(Values(WM_SYS_SPINDLE_STATE).back() & 0xFF, k.direction);
+    ConSpindleLamps lamps;
+    ASSERT_TRUE(ConSpindleLampsFor(static_cast<uint8_t>(g_directions.back()), lamps));
+    EXPECT_EQ(lamps.cw, k.cw) << k.direction;
+    EXPECT_EQ(lamps.ccw, k.ccw) << k.direction;
+  }
+  conOnReset();
+  testsupport::PumpFor(30);
+  // The operator's keys report the same numbers.
+  g_directions.clear();
+  conOnRotateMainSpindle(CON_SPINDLE_CCW);
+  conOnRotateMainSpindle(CON_SPINDLE_CW);
+  testsupport::PumpFor(30);
+  EXPECT_EQ(g_directions, (std::vector<int>{CON_SPINDLE_CCW, CON_SPINDLE_CW}));
+  ConSpindleLamps kept{true, false};
+  EXPECT_FALSE(ConSpindleLampsFor(7, kept));
+  EXPECT_TRUE(kept.cw);
+}
+
 TEST_F(Run, OverTravelStopsAtTheLimit) {
   Start(1, L"O0000", L"G98 G01 Z400. F3000.\r\n");  // machine Z would pass 0
   ASSERT_TRUE(WaitEnd());

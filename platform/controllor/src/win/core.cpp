@@ -152,7 +152,7 @@ void PostSpindle() {
   Core& c = G();
   int speed = 0;
   if (c.spindleState != 0) speed = static_cast<int>(std::lround(c.spindleV * c.spRate));
-  if (c.spindleState == 2) speed = -speed;
+  if (c.spindleState == CON_SPINDLE_CCW) speed = -speed;
   int tool = c.runTool;
   if (tool <= 0 && c.magazine.ready >= 0 && c.magazine.ready < static_cast<int>(c.magazine.stations.size())) {
     int t = c.magazine.stations[c.magazine.ready];

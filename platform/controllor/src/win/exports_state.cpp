@@ -229,7 +229,7 @@ void CONCALL conOnRotateMainSpindle(int state) {
   CON_LOG(state);
   CON_LOCK;
   Core& c = G();
-  if (state < 0 || state > 2) return;
+  if (state < CON_SPINDLE_STOP || state > CON_SPINDLE_CCW) return;
   if (state != 0 && (!c.power || c.estop)) return;  // a stopped machine does not start its spindle
   if (c.spindleState == state) return;
   if (RunUnderWay()) return;  // the program owns the spindle while it runs

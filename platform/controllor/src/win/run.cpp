@@ -100,8 +100,9 @@ class PanelObserver : public nc::Observer {
     Post(WM_SYS_FEED_RATE, static_cast<WPARAM>(programmed > 0 ? std::lround(programmed * 1000.0) : 0), 0);
     Post(WM_SYS_ACTUAL_FEED, static_cast<WPARAM>(actual > 0 ? std::lround(actual * 1000.0) : 0), 0);
   }
-  void onSpindle(double rpm, int state) override {
+  void onSpindle(double rpm, int ncState) override {
     Core& c = G();
+    const int state = ncState == 1 ? CON_SPINDLE_CW : ncState == 2 ? CON_SPINDLE_CCW : CON_SPINDLE_STOP;
     bool changed = state != c.spindleState;
     c.spindleState = state;
     if (state != 0) c.spindleV = c.spRate > 0 ? rpm / c.spRate : rpm;
@@ -115,7 +116,7 @@ class PanelObserver : public nc::Observer {
   void PostSpeed() {
     Core& c = G();
     int speed = c.spindleState ? static_cast<int>(std::lround(c.spindleV * c.spRate)) : 0;
-    if (c.spindleState == 2) speed = -speed;
+    if (c.spindleState == CON_SPINDLE_CCW) speed = -speed;
     int tool = c.runTool;
     if (tool <= 0 && c.magazine.ready >= 0 && c.magazine.ready < static_cast<int>(c.magazine.stations.size())) {
       int t = c.magazine.stations[c.magazine.ready];
