@@ -8,6 +8,7 @@
 #include "fileio.h"
 #include "ini.h"
 #include "language.h"
+#include "nc/program.h"
 #include "progstore.h"
 #include "tables.h"
 #include "text.h"
@@ -55,8 +56,30 @@ TEST(Text, NumbersIgnoreTheLocale) {
   EXPECT_EQ(ToIntLoose(L"42abc"), 42);
   EXPECT_EQ(ToIntLoose(L"x"), 0);
   EXPECT_EQ(ToIntLoose(L"99999999999"), 2147483647);
-  EXPECT_EQ(SplitLines(L"a\r\nb\n\nc\n").size(), 4u);
-  EXPECT_TRUE(SplitLines(L"").empty());
+}
+
+// The store, the panel's text and the interpreter count lines alike, whatever the line ends.
+TEST(Text, LinesSplitAsTheInterpreterSplitsThem) {
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\n\nc\n", {"a", "b", "", "c"}},
+      {"a\rb\r\rc", {"a", "b", "", "c"}},
+      {"a\r\r\nb\r", {"a", "", "b"}},
+      {"\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\n\rb", {"a", "", "b"}},
+  };
+  for (const auto& k : cases) {
+    const std::string text = k.text;
+    EXPECT_EQ(nc::splitLines(text), k.lines) << testing::PrintToString(text);
+    std::vector<std::wstring> want;
+    for (const std::string& l : k.lines) want.emplace_back(l.begin(), l.end());
+    EXPECT_EQ(SplitLines(std::wstring(text.begin(), text.end())), want) << testing::PrintToString(text);
+  }
 }
 
 TEST(Ini, CaseInsensitiveNamesAndKeptLines) {

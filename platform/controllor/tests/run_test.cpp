@@ -222,6 +222,30 @@ TEST_F(Run, AutoProgramRunsToM30WithThePanelMessages) {
   EXPECT_NE(report.find(L"O0001"), std::wstring::npos) << std::string(report.begin(), report.end());
 }
 
+// Lone CRs end lines for the interpreter: the line the panel highlights (the executing line's
+// index) must be that block's line in the text the core gives the panel.
+TEST_F(Run, ExecutingLineIndexesTheTextThePanelShows) {
+  Start(0, L"O0001",
+        L"O0001\rN10 G99 T0101\rN20 M03 S1000\r\nN30 G00 X50. Z5.\rN40 G01 Z-25. F0.2\n"
+        L"N50 X60.\r\rN60 M05\rN70 M30\r");
+  ASSERT_TRUE(WaitEnd());
+  int flag = 0;
+  conSysRefreshPrg(&flag);
+  testsupport::PumpFor(30);
+  auto texts = Of(WM_SYS_PROGRAM_TEXT);
+  ASSERT_FALSE(texts.empty());
+  const ConProgramText& text = *reinterpret_cast<const ConProgramText*>(texts.back().wp);
+  ASSERT_EQ(text.size(), 9u);
+  std::vector<std::wstring> highlighted;
+  for (WPARAM l : Values(WM_SYS_EXEC_LINE)) {
+    ASSERT_LT(l, text.size());
+    highlighted.push_back(text[l].substr(0, 3));
+  }
+  const std::vector<std::wstring> want = {L"N10", L"N20", L"N30", L"N40", L"N50", L"N60", L"N70"};
+  EXPECT_EQ(highlighted, want);
+  EXPECT_EQ(Values(WM_SYS_BLOCK_NUMBER).back(), 70u);
+}
+
 TEST_F(Run, FeedOverrideStretchesTheCuttingTime) {
   const struct { double rate; const wchar_t* cutting; } cases[] = {{1.0, L"0H00M10S"}, {0.5, L"0H00M21S"}, {2.0, L"0H00M05S"}};
   for (auto& k : cases) {

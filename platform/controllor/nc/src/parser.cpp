@@ -2,22 +2,7 @@
 
 namespace nc {
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out.push_back(cur);
-            cur.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
+std::vector<std::string> splitLines(const std::string& text) { return linesOf(text); }
 
 static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }

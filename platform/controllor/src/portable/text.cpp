@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include "nc/lines.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -285,22 +287,7 @@ int ToIntLoose(const std::wstring& text) {
   return static_cast<int>(v);
 }
 
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  if (text.empty()) return lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t nl = text.find(L'\n', start);
-    size_t end = nl == std::wstring::npos ? text.size() : nl;
-    size_t e = end;
-    if (e > start && text[e - 1] == L'\r') --e;
-    lines.push_back(text.substr(start, e - start));
-    if (nl == std::wstring::npos) break;
-    start = nl + 1;
-    if (start == text.size()) break;  // a final line end adds no empty line
-  }
-  return lines;
-}
+std::vector<std::wstring> SplitLines(const std::wstring& text) { return nc::linesOf(text); }
 
 std::wstring JoinLines(const std::vector<std::wstring>& lines, const wchar_t* eol) {
   std::wstring out;

@@ -33,7 +33,8 @@ bool ParseDouble(const std::wstring& text, double& value);   // whole text (spac
 bool ParseInt(const std::wstring& text, long long& value);    // leading integer, like atoi but checked
 int ToIntLoose(const std::wstring& text);                      // atoi-like: 0 when not a number
 
-// Lines of a text: split at '\n', a '\r' before it dropped. An empty text has no lines.
+// Lines of a text, split as the part-program parser splits them (nc/lines.h): at "\r\n", "\n" or
+// a lone "\r". An empty text has no lines.
 std::vector<std::wstring> SplitLines(const std::wstring& text);
 std::wstring JoinLines(const std::vector<std::wstring>& lines, const wchar_t* eol = L"\r\n");
 

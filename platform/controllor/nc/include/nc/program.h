@@ -12,6 +12,7 @@
 // thread cycle's P/Q words read integers as micro-units, see interp.h.
 #pragma once
 #include "nc/alarm.h"
+#include "nc/lines.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ struct ParsedProgram {
 // Parses the whole text; on the first error stops and fills alarm (line + code).
 ParsedProgram parseProgram(const std::string& name, const std::string& text);
 
-// Splits text into lines at "\n", "\r\n" or "\r".
+// Splits text into lines as nc/lines.h says.
 std::vector<std::string> splitLines(const std::string& text);
 
 // Reads a decimal number at s[pos], C locale, at most 15 significant digits. Returns false when
