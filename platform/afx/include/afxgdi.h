@@ -9,6 +9,8 @@
 // CDC frees only a DC it made itself (CreateCompatibleDC, CreateDC, CreateIC); a DC given with
 // Attach is left to its owner (CPaintDC, CClientDC and CWindowDC release theirs).
 #pragma once
+#include <initializer_list>
+
 #include "afxobj.h"
 #include "afxstr.h"
 #include "afxtypes.h"
@@ -475,3 +477,27 @@ class CDC : public CObject {
 };
 
 inline HDC AfxDCHandle(const CDC* p) { return p ? p->m_hDC : nullptr; }
+
+// Selects a GDI object into a DC for the life of the scope and selects the one it replaced back
+// on leaving, so every early return restores the DC. Declare it after the object it selects, so
+// the object outlives the selection. A null DC or object selects nothing.
+class CScopedSelect {
+ public:
+  CScopedSelect(HDC hDC, HGDIOBJ hObject)
+      : m_hDC(hDC), m_hOld(hDC && hObject ? ::SelectObject(hDC, hObject) : nullptr) {}
+  CScopedSelect(const CDC* pDC, const CGdiObject* pObject) : CScopedSelect(AfxDCHandle(pDC), AfxGdiHandle(pObject)) {}
+  ~CScopedSelect() {
+    if (m_hOld != nullptr && m_hOld != HGDI_ERROR) ::SelectObject(m_hDC, m_hOld);
+  }
+  CScopedSelect(const CScopedSelect&) = delete;
+  CScopedSelect& operator=(const CScopedSelect&) = delete;
+
+ private:
+  HDC m_hDC;
+  HGDIOBJ m_hOld;
+};
+
+// True when a font family of that face name is installed.
+bool AfxFontFaceInstalled(const wchar_t* lpszFace);
+// The first installed face of the list, or null when none is.
+const wchar_t* AfxFirstInstalledFace(std::initializer_list<const wchar_t*> faces);

@@ -434,3 +434,29 @@ int CDC::GetTextFace(CString& rString) const {
   rString = face;
   return n;
 }
+
+namespace {
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+}  // namespace
+
+bool AfxFontFaceInstalled(const wchar_t* lpszFace) {
+  if (lpszFace == nullptr || *lpszFace == 0) return false;
+  LOGFONTW lf = {};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, lpszFace, LF_FACESIZE);
+  bool found = false;
+  HDC screen = ::GetDC(nullptr);
+  ::EnumFontFamiliesExW(screen, &lf, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+  ::ReleaseDC(nullptr, screen);
+  return found;
+}
+
+const wchar_t* AfxFirstInstalledFace(std::initializer_list<const wchar_t*> faces) {
+  for (const wchar_t* face : faces) {
+    if (AfxFontFaceInstalled(face)) return face;
+  }
+  return nullptr;
+}

@@ -54,11 +54,6 @@ void FillColor(HDC hdc, const RECT& r, COLORREF c) {
   ::DeleteObject(b);
 }
 
-int CALLBACK FontExists(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-  *reinterpret_cast<bool*>(found) = true;
-  return 0;
-}
-
 // The menu font's size, in a face that also has Chinese glyphs when one is installed (captions
 // come from language tables, the first language being Chinese).
 HFONT UiFont() {
@@ -69,21 +64,11 @@ HFONT UiFont() {
     LOGFONTW lf{};
     if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0)) lf = ncm.lfMenuFont;
     else lf.lfHeight = -12;
-    HDC screen = ::GetDC(nullptr);
-    for (const wchar_t* face : {L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun", L"WenQuanYi Micro Hei",
-                                L"Droid Sans Fallback"}) {
-      LOGFONTW probe{};
-      probe.lfCharSet = DEFAULT_CHARSET;
-      lstrcpynW(probe.lfFaceName, face, LF_FACESIZE);
-      bool found = false;
-      ::EnumFontFamiliesExW(screen, &probe, FontExists, reinterpret_cast<LPARAM>(&found), 0);
-      if (found) {
-        lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
-        lf.lfCharSet = DEFAULT_CHARSET;
-        break;
-      }
+    if (const wchar_t* face = AfxFirstInstalledFace({L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun",
+                                                     L"WenQuanYi Micro Hei", L"Droid Sans Fallback"})) {
+      lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+      lf.lfCharSet = DEFAULT_CHARSET;
     }
-    ::ReleaseDC(nullptr, screen);
     s_font = ::CreateFontIndirectW(&lf);
     if (s_font == nullptr) s_font = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
   }

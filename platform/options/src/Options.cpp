@@ -75,22 +75,6 @@ CString FormatNumber(double v) {
   return CString(buf);
 }
 
-int CALLBACK FontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-  *reinterpret_cast<bool*>(found) = true;
-  return 0;
-}
-
-bool FontExists(const wchar_t* face) {
-  LOGFONTW lf = {};
-  lf.lfCharSet = DEFAULT_CHARSET;
-  wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-  bool found = false;
-  HDC dc = ::GetDC(nullptr);
-  ::EnumFontFamiliesExW(dc, &lf, FontFound, (LPARAM)&found, 0);
-  ::ReleaseDC(nullptr, dc);
-  return found;
-}
-
 // The Chinese templates name SimSun; where it is missing (a bare Wine prefix) take another face
 // with Chinese glyphs rather than show boxes. Null when the template's face will do.
 HFONT ChineseFallbackFont(HWND dlg) {
@@ -98,10 +82,9 @@ HFONT ChineseFallbackFont(HWND dlg) {
   static bool s_checked = false;
   if (!s_checked) {
     s_checked = true;
-    if (!FontExists(L"SimSun")) {
-      for (const wchar_t* face : {L"Microsoft YaHei", L"NSimSun", L"WenQuanYi Micro Hei", L"Noto Sans CJK SC",
-                                  L"Droid Sans Fallback", L"AR PL UMing CN"}) {
-        if (!FontExists(face)) continue;
+    if (!AfxFontFaceInstalled(L"SimSun")) {
+      if (const wchar_t* face = AfxFirstInstalledFace({L"Microsoft YaHei", L"NSimSun", L"WenQuanYi Micro Hei",
+                                                       L"Noto Sans CJK SC", L"Droid Sans Fallback", L"AR PL UMing CN"})) {
         LOGFONTW lf = {};
         HFONT current = (HFONT)::SendMessageW(dlg, WM_GETFONT, 0, 0);
         if (current == nullptr || ::GetObjectW(current, sizeof(lf), &lf) == 0) lf.lfHeight = -12;
@@ -110,7 +93,6 @@ HFONT ChineseFallbackFont(HWND dlg) {
         wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
         lf.lfFaceName[LF_FACESIZE - 1] = 0;
         s_font = ::CreateFontIndirectW(&lf);
-        break;
       }
     }
   }
