@@ -10,18 +10,6 @@
 #include "afxwnd.h"
 #include "PanelKey.h"
 
-// Drawing pieces the panel keys share.
-namespace keydraw {
-// The two captions of a key text: before and after the first "\n"; no break: ("", text).
-void SplitCaption(const CString& text, CString& first, CString& second);
-// Lamp of 2 * size + 1 pixels square at (x, y): 0 ellipse, 1 square, 2 square 2 pixels wider.
-void DrawLamp(HDC hdc, int x, int y, int size, int shape, COLORREF colour);
-// 3-D edge lines with pens {white 1, white 1, black 2, black 1}; sunken when pressed.
-void DrawEdgePens(HDC hdc, const RECT& r, bool pressed, CPen* pens);
-// Filled triangle with a 1-pixel black outline.
-void DrawFilledTriangle(HDC hdc, const POINT* pts, COLORREF colour);
-}  // namespace keydraw
-
 class CButtonEx : public CPanelKey {
  public:
   CButtonEx();
@@ -34,9 +22,7 @@ class CButtonEx : public CPanelKey {
 
   void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
 
-  virtual void DrawEdgeLines(CDC* pDC, const RECT& r);
   virtual void DrawFrame(CDC* pDC, const RECT& r);
-  virtual void DrawPressedFace(CDC* pDC);
   virtual void DrawFace(CDC* pDC, const RECT& r);
   virtual void DrawTwoAreaCaption(CDC* pDC, const CString& text, const RECT& r);
   virtual void DrawLayoutCaption(CDC* pDC, const CString& text, const RECT& r);
@@ -50,7 +36,6 @@ class CButtonEx : public CPanelKey {
   BOOL m_bInnerShape = 0;
   BOOL m_bEllipse = 0;
   BOOL m_bFrame = 0;
-  BOOL m_bReserved = 0;
   BOOL m_bFaceByToggle = 0;
   BOOL m_bCaptions = 1;
   BOOL m_bLed = 0;
@@ -62,7 +47,6 @@ class CButtonEx : public CPanelKey {
   int m_nCaptionTop = 12;
   int m_nCaptionLeft = 0;
   int m_nTextTop = 0;
-  int m_nReserved = 0;
   int m_nLedX = 3;
   int m_nLedY = 2;
   int m_nLedShape = 0;
@@ -78,17 +62,13 @@ class CButtonEx : public CPanelKey {
   COLORREF m_crInner = RGB(0xC0, 0xC0, 0xC0);
   COLORREF m_crLedOff = 0x0F301B;
   COLORREF m_crLedOn = 0x00FF00;
-  COLORREF m_crReserved = 0;
   COLORREF m_crIconBk = RGB(0xC0, 0xC0, 0xC0);
   COLORREF m_crPulse = RGB(0, 0, 0);
-  COLORREF m_crSys[6];
-  BITMAP m_bmFaceInfo[2];
   CBitmap m_bmpFace[2];
   HBITMAP m_hLedBitmap[2] = {nullptr, nullptr};  // unlit, lit
   BITMAP m_bmIconInfo;
   HBITMAP m_hIconMask = nullptr;
   HBITMAP m_hIconImage = nullptr;
-  CBitmap m_bmpSpare;
   CPen m_penEdge[4];
 
  protected:

@@ -2,28 +2,7 @@
 
 #include <cstring>
 
-#include "ButtonEx.h"
-
-namespace {
-
-void FillShape(HDC hdc, const RECT& r, COLORREF colour, bool ellipse) {
-  HBRUSH brush = ::CreateSolidBrush(colour);
-  HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ oldBrush = ::SelectObject(hdc, brush);
-  HGDIOBJ oldPen = ::SelectObject(hdc, pen);
-  ::SetBkColor(hdc, colour);
-  if (ellipse) {
-    ::Ellipse(hdc, r.left, r.top, r.right, r.bottom);
-  } else {
-    ::RoundRect(hdc, r.left, r.top, r.right, r.bottom, 4, 4);
-  }
-  ::SelectObject(hdc, oldBrush);
-  ::SelectObject(hdc, oldPen);
-  ::DeleteObject(brush);
-  ::DeleteObject(pen);
-}
-
-}  // namespace
+#include "KeyDraw.h"
 
 BEGIN_MESSAGE_MAP(CCustomButton, CPanelKey)
   ON_WM_DESTROY()
@@ -33,7 +12,6 @@ BEGIN_MESSAGE_MAP(CCustomButton, CPanelKey)
 END_MESSAGE_MAP()
 
 CCustomButton::CCustomButton() {
-  std::memset(m_bmFaceInfo, 0, sizeof m_bmFaceInfo);
   std::memset(&m_bmPicture, 0, sizeof m_bmPicture);
   m_penEdge[0].CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
   m_penEdge[1].CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
@@ -97,22 +75,17 @@ BOOL CCustomButton::LoadBitmapFile(const CString& path, COLORREF crTransparent) 
   const int w = m_bmPicture.bmWidth, h = m_bmPicture.bmHeight;
   m_hPictureMask = ::CreateBitmap(w, h, 1, 1, nullptr);
   if (m_hPictureMask) {
-    HDC screen = ::GetDC(nullptr);
-    HDC pic = ::CreateCompatibleDC(screen);
-    HDC mask = ::CreateCompatibleDC(screen);
-    HGDIOBJ oldPic = ::SelectObject(pic, picture);
-    HGDIOBJ oldMask = ::SelectObject(mask, m_hPictureMask);
+    CDC pic, mask;
+    pic.CreateCompatibleDC(nullptr);
+    mask.CreateCompatibleDC(nullptr);
+    CScopedSelect usePic(pic.GetSafeHdc(), picture);
+    CScopedSelect useMask(mask.GetSafeHdc(), m_hPictureMask);
     // Transparent pixels become 1 in the mask, then black in the picture.
     ::SetBkColor(pic, crTransparent);
     ::BitBlt(mask, 0, 0, w, h, pic, 0, 0, SRCCOPY);
     ::SetBkColor(pic, RGB(0, 0, 0));
     ::SetTextColor(pic, RGB(255, 255, 255));
     ::BitBlt(pic, 0, 0, w, h, mask, 0, 0, SRCAND);
-    ::SelectObject(pic, oldPic);
-    ::SelectObject(mask, oldMask);
-    ::DeleteDC(pic);
-    ::DeleteDC(mask);
-    ::ReleaseDC(nullptr, screen);
   }
   return TRUE;
 }
@@ -137,8 +110,8 @@ void CCustomButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   if (m_bmpFace[0].GetSafeHandle()) {
     DrawFace(pDC);
   } else {
-    FillShape(hdc, r, m_crFace, m_bEllipse != 0);
-    if (m_bInnerShape) FillShape(hdc, a, m_crInner, m_bEllipse != 0);
+    keydraw::FillShape(hdc, r, m_crFace, m_bEllipse != 0, 4, 4);
+    if (m_bInnerShape) keydraw::FillShape(hdc, a, m_crInner, m_bEllipse != 0, 4, 4);
   }
 
   if (m_hPicture) {
@@ -146,17 +119,13 @@ void CCustomButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     ::SetTextColor(hdc, RGB(0, 0, 0));
     const int x = r.left + (width - m_bmPicture.bmWidth) / 2;
     const int y = r.top + (height - m_bmPicture.bmHeight) / 2;
-    HDC mem = ::CreateCompatibleDC(hdc);
-    HGDIOBJ old = ::SelectObject(mem, m_hPictureMask ? m_hPictureMask : m_hPicture);
+    const int w = m_bmPicture.bmWidth, h = m_bmPicture.bmHeight;
     if (m_hPictureMask) {
-      ::BitBlt(hdc, x, y, m_bmPicture.bmWidth, m_bmPicture.bmHeight, mem, 0, 0, SRCAND);
-      ::SelectObject(mem, m_hPicture);
-      ::BitBlt(hdc, x, y, m_bmPicture.bmWidth, m_bmPicture.bmHeight, mem, 0, 0, SRCPAINT);
+      keydraw::Blit(hdc, x, y, w, h, m_hPictureMask, SRCAND);
+      keydraw::Blit(hdc, x, y, w, h, m_hPicture, SRCPAINT);
     } else {
-      ::BitBlt(hdc, x, y, m_bmPicture.bmWidth, m_bmPicture.bmHeight, mem, 0, 0, SRCCOPY);
+      keydraw::Blit(hdc, x, y, w, h, m_hPicture, SRCCOPY);
     }
-    ::SelectObject(mem, old);
-    ::DeleteDC(mem);
   }
 
   CString text;
@@ -174,15 +143,7 @@ void CCustomButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   if (m_bLed) {
     keydraw::DrawLamp(hdc, client.left + lx, client.top + ly, m_nLedSize, m_nLedShape, lit ? m_crLedOn : m_crLedOff);
   } else if (m_hLedBitmap[0]) {
-    if (HBITMAP lamp = m_hLedBitmap[lit ? 1 : 0]) {
-      BITMAP bm;
-      ::GetObjectW(lamp, sizeof bm, &bm);
-      HDC mem = ::CreateCompatibleDC(hdc);
-      HGDIOBJ old = ::SelectObject(mem, lamp);
-      ::BitBlt(hdc, r.left + 4 + lx, r.top + 5 + ly, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-      ::SelectObject(mem, old);
-      ::DeleteDC(mem);
-    }
+    keydraw::BlitWhole(hdc, r.left + 4 + lx, r.top + 5 + ly, m_hLedBitmap[lit ? 1 : 0]);
   }
 
   if (m_bArrow) {
@@ -203,33 +164,30 @@ void CCustomButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     const COLORREF colour = 0x835A25;
     POINT head[3];
     for (int i = 0; i < 3; ++i) head[i] = {cx + arrow.head[i].x, cy + arrow.head[i].y};
-    HPEN pen = ::CreatePen(PS_SOLID, 2, colour);
-    HBRUSH brush = ::CreateSolidBrush(colour);
-    HGDIOBJ oldPen = ::SelectObject(hdc, pen);
-    HGDIOBJ oldBrush = ::SelectObject(hdc, brush);
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 2, colour);
+    CBrush brush;
+    brush.CreateSolidBrush(colour);
+    CScopedSelect usePen(hdc, pen);
+    CScopedSelect useBrush(hdc, brush);
     ::Polygon(hdc, head, 3);
     ::MoveToEx(hdc, cx + arrow.from.x, cy + arrow.from.y, nullptr);
     ::LineTo(hdc, cx + arrow.to.x, cy + arrow.to.y);
-    ::SelectObject(hdc, oldPen);
-    ::SelectObject(hdc, oldBrush);
-    ::DeleteObject(pen);
-    ::DeleteObject(brush);
   }
 
   if (m_bLabelBox) {
     RECT box = {client.left + 8, client.top + 2, client.left + 36, client.top + 11};
     ::OffsetRect(&box, press, press);
-    HBRUSH dark = ::CreateSolidBrush(RGB(0x40, 0x40, 0x40));
+    CBrush dark;
+    dark.CreateSolidBrush(RGB(0x40, 0x40, 0x40));
     ::FillRect(hdc, &box, dark);
-    ::DeleteObject(dark);
-    HFONT font = ::CreateFontW(10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                               PROOF_QUALITY, DEFAULT_PITCH, L"Microsoft Sans Serif");
-    HGDIOBJ oldFont = ::SelectObject(hdc, font);
+    CFont font;
+    font.CreateFont(10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    PROOF_QUALITY, DEFAULT_PITCH, L"Microsoft Sans Serif");
+    CScopedSelect useFont(hdc, font);
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, RGB(255, 255, 255));
     ::DrawTextW(hdc, text.GetString(), text.GetLength(), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    ::SelectObject(hdc, oldFont);
-    ::DeleteObject(font);
   }
 
   if (m_bEdges) keydraw::DrawEdgePens(hdc, r, m_bPressed != 0, m_penEdge);
@@ -241,7 +199,7 @@ void CCustomButton::DrawCaption(CDC* pDC, const CString& text, const RECT& rIn) 
   if (!m_bCaptions || m_bDisabled) return;
   HDC hdc = pDC->GetSafeHdc();
   ::SetBkMode(hdc, TRANSPARENT);
-  HGDIOBJ oldFont = m_pFont && m_pFont->GetSafeHandle() ? ::SelectObject(hdc, m_pFont->GetSafeHandle()) : nullptr;
+  CScopedSelect useFont(hdc, m_pFont ? m_pFont->GetSafeHandle() : nullptr);
   ::SetTextColor(hdc, m_crText);
   const int press = m_bPressed ? 1 : 0;
   RECT r = rIn;
@@ -270,33 +228,15 @@ void CCustomButton::DrawCaption(CDC* pDC, const CString& text, const RECT& rIn) 
     box.bottom = box.top + bh;
     ::DrawTextW(hdc, text.GetString(), text.GetLength(), &box, DT_CENTER | DT_WORDBREAK);
   }
-  if (oldFont) ::SelectObject(hdc, oldFont);
 }
 
 void CCustomButton::DrawFace(CDC* pDC) {
-  int i = (m_bFaceByToggle ? m_bToggle : m_bPressed) ? 1 : 0;
-  if (!m_bmpFace[i].GetSafeHandle()) i = 0;
-  if (!m_bmpFace[i].GetSafeHandle()) return;
-  BITMAP bm;
-  m_bmpFace[i].GetBitmap(&bm);
-  HDC mem = ::CreateCompatibleDC(pDC->GetSafeHdc());
-  HGDIOBJ old = ::SelectObject(mem, m_bmpFace[i].GetSafeHandle());
-  ::BitBlt(pDC->GetSafeHdc(), 0, 0, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
-  ::SelectObject(mem, old);
-  ::DeleteDC(mem);
+  keydraw::DrawFaceBitmap(pDC->GetSafeHdc(), m_bmpFace, (m_bFaceByToggle ? m_bToggle : m_bPressed) != 0);
 }
 
 void CCustomButton::DrawFrame(CDC* pDC, const RECT& r) {
   if (!m_bFrame) return;
-  if (m_bPressed && m_bFlat) {
-    pDC->Draw3dRect(&r, ::GetSysColor(COLOR_3DSHADOW), ::GetSysColor(COLOR_3DHILIGHT));
-    return;
-  }
-  HRGN rgn = ::CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + 1, 8, 8);
-  HBRUSH brush = ::CreateSolidBrush(0xE4E4E0);
-  ::FrameRgn(pDC->GetSafeHdc(), rgn, brush, 2, 2);
-  ::DeleteObject(brush);
-  ::DeleteObject(rgn);
+  keydraw::DrawFrame(pDC->GetSafeHdc(), r, m_bPressed && m_bFlat);
 }
 
 void CCustomButton::OnDestroy() {

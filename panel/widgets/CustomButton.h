@@ -33,7 +33,6 @@ class CCustomButton : public CPanelKey {
   virtual void DrawFace(CDC* pDC);
   virtual void DrawFrame(CDC* pDC, const RECT& r);
 
-  CRgn m_rgn;
   BOOL m_bFocused = 0;
   BOOL m_bDisabled = 0;
   BOOL m_bFlat = 0;
@@ -42,7 +41,6 @@ class CCustomButton : public CPanelKey {
   BOOL m_bLed = 0;
   volatile LONG m_bLedOn = 0;
   int m_nCaptionY = 0;
-  BOOL m_bReserved1 = 1;
   BOOL m_bArrow = 0;
   BOOL m_bFrame = 0;
   BOOL m_bMouseOver = 0;
@@ -51,10 +49,8 @@ class CCustomButton : public CPanelKey {
   BOOL m_bInnerShape = 0;
   BOOL m_bLabelBox = 0;
   BOOL m_bSplitCaption = 0;
-  BOOL m_bReserved2 = 1;
   BOOL m_bEllipse = 0;
   BOOL m_bEdges = 0;
-  BOOL m_bReserved3 = 0;
   int m_nArrowDir = -1;
   int m_nLedSize = 3;
   int m_nCaptionTop = 12;
@@ -70,13 +66,11 @@ class CCustomButton : public CPanelKey {
   COLORREF m_crLedOn = 0x00FF00;
   COLORREF m_crTransparent = RGB(255, 0, 255);
   COLORREF m_crPictureBk = RGB(255, 255, 255);  // white lets the mask keep the face
-  BITMAP m_bmFaceInfo[2];
   CBitmap m_bmpFace[2];
   HBITMAP m_hLedBitmap[2] = {nullptr, nullptr};
   BITMAP m_bmPicture;
   HBITMAP m_hPictureMask = nullptr;
   HBITMAP m_hPicture = nullptr;
-  CBitmap m_bmpSpare;
   CFont* m_pFont = nullptr;
   CFont* m_pFont2 = nullptr;
   std::vector<CString> m_captionLines;
