@@ -555,25 +555,13 @@ void CCtrlListCustomized::MoveRight() {
   if (m_nItem >= 0 && m_nItem < GetItemCount() && GetItemRect(m_nItem, &rcRow, LVIR_BOUNDS)) RedrawNow(rcRow);
 }
 
-void CCtrlListCustomized::PageUp(int nRow) {
-  if (!::IsWindow(m_hWnd)) return;
-  SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEUP, 0), 0);
-  if (nRow == -1) {
-    ClearRowState(m_nItem);
-    m_nItem = GetTopIndex();
-    SetRowState(m_nItem);
-  } else {
-    const int nColumn = m_nSubItem;
-    SetRowState(nRow);
-    SelectCell(nRow, nColumn);
-    m_nItem = nRow;
-    m_nSubItem = nColumn;
-  }
-}
+void CCtrlListCustomized::PageUp(int nRow) { PageBy(SB_PAGEUP, nRow); }
 
-void CCtrlListCustomized::PageDown(int nRow) {
+void CCtrlListCustomized::PageDown(int nRow) { PageBy(SB_PAGEDOWN, nRow); }
+
+void CCtrlListCustomized::PageBy(UINT nScrollCode, int nRow) {
   if (!::IsWindow(m_hWnd)) return;
-  SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+  SendMessage(WM_VSCROLL, MAKEWPARAM(nScrollCode, 0), 0);
   if (nRow == -1) {
     ClearRowState(m_nItem);
     m_nItem = GetTopIndex();
@@ -724,21 +712,19 @@ void CCtrlListCustomized::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   if (m_bCursorFrame) {
     const CRect rc = GetCellRect(m_nItem, m_nSubItem);
     if (!rc.IsRectEmpty()) {
-      CPen* pOldPen = pDC->SelectObject(&m_penCursorFrame);
+      CScopedSelect usePen(pDC, &m_penCursorFrame);
       pDC->MoveTo(rc.left + 1, rc.top + 1);
       pDC->LineTo(rc.right - 2, rc.top + 1);
       pDC->LineTo(rc.right - 2, rc.bottom - 2);
       pDC->LineTo(rc.left + 1, rc.bottom - 2);
       pDC->LineTo(rc.left + 1, rc.top + 1);
-      pDC->SelectObject(pOldPen);
     }
   }
 
   if (m_bGridLines) {
-    CPen* pOldPen = pDC->SelectObject(&m_penGrid);
+    CScopedSelect usePen(pDC, &m_penGrid);
     pDC->MoveTo(rcRow.left, rcRow.bottom - 1);
     pDC->LineTo(rcRow.right, rcRow.bottom - 1);
-    pDC->SelectObject(pOldPen);
   }
 
   pDC->RestoreDC(nSaved);
@@ -773,10 +759,9 @@ void CCtrlListCustomized::DrawRowCells(int nRow, int, CDC* pDC, const COLORREF* 
         break;
     }
     if (m_bGridLines && !rc.IsRectEmpty()) {
-      CPen* pOldPen = pDC->SelectObject(&m_penGrid);
+      CScopedSelect usePen(pDC, &m_penGrid);
       pDC->MoveTo(rc.right - 1, rc.top);
       pDC->LineTo(rc.right - 1, rc.bottom);
-      pDC->SelectObject(pOldPen);
     }
   }
 }
@@ -854,10 +839,9 @@ void CCtrlListCustomized::DrawCheckBox(const CRect& rc, CDC* pDC, CCtrlListCusto
   if (bChecked) {
     const int dx = static_cast<int>(rcBox.Width() * 0.1);
     const int dy = static_cast<int>(rcBox.Height() * 0.1);
-    CPen* pOldPen = pDC->SelectObject(&m_penTick);
+    CScopedSelect usePen(pDC, &m_penTick);
     pDC->MoveTo(left + dx, top + 5 * dy);
     pDC->LineTo(left + 4 * dx, top + 9 * dy);
     pDC->LineTo(left + 9 * dx, top + 3 * dy);
-    pDC->SelectObject(pOldPen);
   }
 }

@@ -189,6 +189,8 @@ class CCtrlListCustomized : public CListCtrl {
   void HideScrollBars();
   void FreeAllRowData();
   CellFlags* MutableCellFlags(int nRow, int nColumn);
+  // PageUp and PageDown: scroll a page (SB_PAGEUP or SB_PAGEDOWN), then place the cursor.
+  void PageBy(UINT nScrollCode, int nRow);
 
   int m_nEditRow = -1;
   int m_nEditColumn = -1;
