@@ -21,11 +21,4 @@ void DrawTextIn(HDC hdc, const CString& text, RECT r, UINT format) {
   ::DrawTextW(hdc, text.GetString(), text.GetLength(), &r, format);
 }
 
-CString Marked(const CString& mark, const CString& text, bool selected) {
-  if (!selected) return text;
-  CString s(mark);
-  s += text;
-  return s;
-}
-
 }  // namespace cellgrid

@@ -12,7 +12,5 @@ void RedrawNow(HWND hWnd);
 // Fills r with colour (which also becomes the DC's background colour for opaque text).
 void Fill(HDC hdc, const RECT& r, COLORREF colour);
 void DrawTextIn(HDC hdc, const CString& text, RECT r, UINT format);
-// "mark" + text for a selected cell.
-CString Marked(const CString& mark, const CString& text, bool selected);
 
 }  // namespace cellgrid

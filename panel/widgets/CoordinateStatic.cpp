@@ -193,12 +193,12 @@ void CCoordinateStatic::OnPaint() {
   HDC mem = (w > 0 && h > 0) ? ::CreateCompatibleDC(dc) : nullptr;
   HBITMAP bmp = mem ? ::CreateCompatibleBitmap(dc, w, h) : nullptr;
   if (mem && bmp) {
-    HGDIOBJ oldBmp = ::SelectObject(mem, bmp);
+    CScopedSelect useBitmap(mem, bmp);
     POINT oldOrg;
     ::SetViewportOrgEx(mem, 0, -m_nScrollY, &oldOrg);
     RECT all{0, m_nScrollY, w, m_nScrollY + h};
     cellgrid::Fill(mem, all, m_crBackground);
-    HGDIOBJ oldFont = ::SelectObject(mem, cellgrid::TableFont(m_pFont));
+    CScopedSelect useFont(mem, cellgrid::TableFont(m_pFont));
     ::SetTextColor(mem, m_crText);
     const int first = m_nPage == 0 ? 0 : 10;
     const int end = m_nPage == 0 ? 10 : kMaxRows;
@@ -210,10 +210,8 @@ void CCoordinateStatic::OnPaint() {
         cellgrid::DrawTextIn(mem, text, cell.rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
       }
     }
-    ::SelectObject(mem, oldFont);
     ::SetViewportOrgEx(mem, oldOrg.x, oldOrg.y, nullptr);
     ::BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-    ::SelectObject(mem, oldBmp);
   }
   if (bmp) ::DeleteObject(bmp);
   if (mem) ::DeleteDC(mem);

@@ -215,9 +215,10 @@ void CCtrlEdit::RecalcVisibleWidth() {
   HDC hdc = ::GetDC(m_hWnd);
   if (!hdc) return;
   HGDIOBJ font = m_pFont && m_pFont->GetSafeHandle() ? m_pFont->GetSafeHandle() : ::GetStockObject(OEM_FIXED_FONT);
-  HGDIOBJ old = ::SelectObject(hdc, font);
-  ::GetTextMetricsW(hdc, &m_tm);
-  ::SelectObject(hdc, old);
+  {
+    CScopedSelect useFont(hdc, font);
+    ::GetTextMetricsW(hdc, &m_tm);
+  }
   ::ReleaseDC(m_hWnd, hdc);
   const int width = m_rcClient.right - m_rcClient.left - 2;
   m_nVisibleChars = (m_tm.tmAveCharWidth > 0 && width > 0) ? width / m_tm.tmAveCharWidth : 0;
@@ -427,8 +428,7 @@ void CCtrlEdit::OnPaint() {
   CPaintDC dc(this);
   if (m_rgnClip.GetSafeHandle()) dc.SelectClipRgn(&m_rgnClip);
   HGDIOBJ font = m_pFont && m_pFont->GetSafeHandle() ? m_pFont->GetSafeHandle() : ::GetStockObject(OEM_FIXED_FONT);
-  HGDIOBJ oldFont = ::SelectObject(dc.m_hDC, font);
-  HGDIOBJ oldPen = nullptr;
+  CScopedSelect useFont(dc.m_hDC, font);
   const RECT& rc = m_rcClient;
   const int cw = CharWidth();
 
@@ -462,7 +462,7 @@ void CCtrlEdit::OnPaint() {
 
   if (m_nState == kInputEditing) {
     if (m_bDrawFrame && m_penFrame.GetSafeHandle()) {
-      oldPen = ::SelectObject(dc.m_hDC, m_penFrame.GetSafeHandle());
+      CScopedSelect usePen(dc.m_hDC, m_penFrame.GetSafeHandle());
       dc.MoveTo(rc.left, rc.top);
       dc.LineTo(rc.right - 1, rc.top);
       dc.LineTo(rc.right - 1, rc.bottom - 1);
@@ -472,7 +472,4 @@ void CCtrlEdit::OnPaint() {
     RECT bar = {m_nCaret * cw, 1, m_nCaret * cw + 2, rc.bottom - 2};
     dc.FillSolidRect(&bar, RGB(0, 0, 0));
   }
-
-  ::SelectObject(dc.m_hDC, oldFont);
-  if (oldPen) ::SelectObject(dc.m_hDC, oldPen);
 }

@@ -66,7 +66,7 @@ void CCtrlListHeader::OnPaint() {
   // The list resizes the header after the layout request, so the size read there may be stale.
   ::GetClientRect(m_hWnd, &m_rcClient);
   dc.FillSolidRect(&m_rcClient, m_crBk);
-  CFont* pOldFont = m_pFont ? dc.SelectObject(m_pFont) : nullptr;
+  CScopedSelect useFont(&dc, m_pFont);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(m_crText);
 
@@ -92,10 +92,9 @@ void CCtrlListHeader::OnPaint() {
     dc.DrawText(m_szCaption, -1, &rcText, DT_SINGLELINE | DT_VCENTER | nAlign);
 
     if (m_bSeparators) {
-      CPen* pOldPen = dc.SelectObject(&m_penSeparator);
+      CScopedSelect usePen(&dc, &m_penSeparator);
       dc.MoveTo(rcItem.right - 1, rcItem.top);
       dc.LineTo(rcItem.right - 1, rcItem.bottom);
-      dc.SelectObject(pOldPen);
     }
 
     if (i == m_nMarkedItem && m_dcMark.GetSafeHdc()) {
@@ -105,5 +104,4 @@ void CCtrlListHeader::OnPaint() {
       dc.BitBlt(x, y, m_sizeMark.cx, m_sizeMark.cy, &m_dcMark, 0, 0, SRCCOPY);
     }
   }
-  if (pOldFont) dc.SelectObject(pOldFont);
 }

@@ -156,10 +156,9 @@ void CCtrlListTable::DrawRowCells(int nRow, int, CDC* pDC, const COLORREF* pText
         break;
     }
     if (m_bGridLines) {
-      CPen* pOldPen = pDC->SelectObject(&m_penGrid);
+      CScopedSelect usePen(pDC, &m_penGrid);
       pDC->MoveTo(rc.right - 1, rc.top);
       pDC->LineTo(rc.right - 1, rc.bottom);
-      pDC->SelectObject(pOldPen);
     }
   }
 }

@@ -58,7 +58,7 @@ void CCtrlMenuBar::LayoutEqualCells(const int& count, const int& vertical) {
 void CCtrlMenuBar::OnPaint() {
   CPaintDC dc(this);
   HDC hdc = dc.GetSafeHdc();
-  HGDIOBJ oldFont = m_pFont && m_pFont->GetSafeHandle() ? ::SelectObject(hdc, m_pFont->GetSafeHandle()) : nullptr;
+  CScopedSelect useFont(hdc, m_pFont ? m_pFont->GetSafeHandle() : nullptr);
   if (m_nCaptionMode != 0 && m_nCaptionMode != 1) {
     // No cells: only the background a static gets from its parent.
     HWND parent = ::GetParent(m_hWnd);
@@ -100,5 +100,4 @@ void CCtrlMenuBar::OnPaint() {
       }
     }
   }
-  if (oldFont) ::SelectObject(hdc, oldFont);
 }

@@ -91,10 +91,11 @@ HFONT CCtrlPrgEdit::DrawingFont() const {
 void CCtrlPrgEdit::RecalcMetrics() {
   if (m_hWnd && ::IsWindow(m_hWnd)) {
     HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, DrawingFont());
     TEXTMETRICW tm = {};
-    ::GetTextMetricsW(dc, &tm);
-    ::SelectObject(dc, old);
+    {
+      CScopedSelect useFont(dc, DrawingFont());
+      ::GetTextMetricsW(dc, &tm);
+    }
     ::ReleaseDC(m_hWnd, dc);
     SetFontMetrics(tm.tmAveCharWidth, tm.tmHeight + tm.tmExternalLeading);
   }
@@ -251,24 +252,25 @@ void CCtrlPrgEdit::DrawBand(HDC dc, const PrgLine& line, int y) {
     const int top = y + r * m_nRowHeight;
     const RECT row = {0, top, m_rcClient.right - 2, top + m_nRowHeight};
     ::FillRect(dc, &row, br);
-    HGDIOBJ old = ::SelectObject(dc, m_penLight.GetSafeHandle());
-    ::MoveToEx(dc, row.left, row.top, nullptr);
-    ::LineTo(dc, row.right, row.top);
-    ::SelectObject(dc, m_penShade.GetSafeHandle());
+    {
+      CScopedSelect usePen(dc, m_penLight.GetSafeHandle());
+      ::MoveToEx(dc, row.left, row.top, nullptr);
+      ::LineTo(dc, row.right, row.top);
+    }
+    CScopedSelect usePen(dc, m_penShade.GetSafeHandle());
     ::MoveToEx(dc, row.left, row.bottom - 1, nullptr);
     ::LineTo(dc, row.right, row.bottom - 1);
-    ::SelectObject(dc, old);
   }
   ::DeleteObject(br);
 }
 
 void CCtrlPrgEdit::DrawArrowBox(HDC dc) {
   m_rcArrow = {m_rcClient.right - 23, m_nHLTop + 1, m_rcClient.right - 1, m_nHLTop + m_nRowHeight - 1};
-  HGDIOBJ oldPen = ::SelectObject(dc, m_penBlack.GetSafeHandle());
-  HGDIOBJ oldBrush = ::SelectObject(dc, m_brArrow.GetSafeHandle());
-  ::RoundRect(dc, m_rcArrow.left, m_rcArrow.top, m_rcArrow.right, m_rcArrow.bottom, 5, 5);
-  ::SelectObject(dc, oldBrush);
-  ::SelectObject(dc, oldPen);
+  {
+    CScopedSelect usePen(dc, m_penBlack.GetSafeHandle());
+    CScopedSelect useBrush(dc, m_brArrow.GetSafeHandle());
+    ::RoundRect(dc, m_rcArrow.left, m_rcArrow.top, m_rcArrow.right, m_rcArrow.bottom, 5, 5);
+  }
   RECT r = m_rcArrow;
   ::DrawTextW(dc, L"\x2192", 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
@@ -281,11 +283,14 @@ void CCtrlPrgEdit::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   const int height = client.bottom - client.top;
   if (width <= 0 || height <= 0) return;
   HDC target = lpDrawItemStruct->hDC;
-  HDC dc = ::CreateCompatibleDC(target);
-  HBITMAP bmp = ::CreateCompatibleBitmap(target, width, height);
-  HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
+  CDC memDC;
+  memDC.CreateCompatibleDC(CDC::FromHandle(target));
+  const HDC dc = memDC.GetSafeHdc();
+  CBitmap bmp;
+  bmp.Attach(::CreateCompatibleBitmap(target, width, height));
+  CScopedSelect useBitmap(dc, bmp);
   ::SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ oldFont = ::SelectObject(dc, DrawingFont());
+  CScopedSelect useFont(dc, DrawingFont());
   const RECT rcClient = {m_rcClient.left, m_rcClient.top, m_rcClient.right, m_rcClient.bottom};
   HBRUSH bk = ::CreateSolidBrush(m_crBk);
   ::FillRect(dc, &client, bk);
@@ -351,8 +356,4 @@ void CCtrlPrgEdit::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   // The scroll-bar strip belongs to the bar; copying over it would hide the bar until it repaints.
   const int copyWidth = (m_pScrollBar && m_rcClient.right < width) ? m_rcClient.right : width;
   ::BitBlt(target, 0, 0, copyWidth, height, dc, 0, 0, SRCCOPY);
-  ::SelectObject(dc, oldFont);
-  ::SelectObject(dc, oldBmp);
-  ::DeleteObject(bmp);
-  ::DeleteDC(dc);
 }

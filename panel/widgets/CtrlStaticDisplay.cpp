@@ -53,10 +53,11 @@ void CCtrlStaticDisplay::PreSubclassWindow() {
   ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
   HDC hdc = ::GetDC(m_hWnd);
   HFONT font = (HFONT)::SendMessageW(m_hWnd, WM_GETFONT, 0, 0);
-  HGDIOBJ old = font ? ::SelectObject(hdc, font) : nullptr;
   SIZE size = {0, 0};
-  ::GetTextExtentPoint32W(hdc, L"人", 1, &size);
-  if (old) ::SelectObject(hdc, old);
+  {
+    CScopedSelect useFont(hdc, font);
+    ::GetTextExtentPoint32W(hdc, L"人", 1, &size);
+  }
   ::ReleaseDC(m_hWnd, hdc);
   RECT client = {0, 0, 0, 0};
   ::GetClientRect(m_hWnd, &client);
@@ -222,21 +223,23 @@ void CCtrlStaticDisplay::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   ::GetClientRect(m_hWnd, &client);
   const int cw = client.right, ch = client.bottom;
   if (cw <= 0 || ch <= 0) return;
-  HDC mem = ::CreateCompatibleDC(hdc);
-  HBITMAP surface = ::CreateCompatibleBitmap(hdc, cw, ch);
-  HGDIOBJ oldSurface = ::SelectObject(mem, surface);
+  CDC memDC;
+  memDC.CreateCompatibleDC(CDC::FromHandle(hdc));
+  const HDC mem = memDC.GetSafeHdc();
+  CBitmap surface;
+  surface.Attach(::CreateCompatibleBitmap(hdc, cw, ch));
+  CScopedSelect useSurface(mem, surface);
   HBRUSH bk = ::CreateSolidBrush(m_crBackground);
   ::FillRect(mem, &client, bk);
   ::DeleteObject(bk);
-  HGDIOBJ oldFont = m_pFont && m_pFont->GetSafeHandle() ? ::SelectObject(mem, m_pFont->GetSafeHandle()) : nullptr;
+  CScopedSelect useFont(mem, m_pFont ? m_pFont->GetSafeHandle() : nullptr);
   int offset = 0;
   if (m_hBitmap) {
     const int w = m_bmInfo.bmWidth, h = m_bmInfo.bmHeight;
-    HDC src = ::CreateCompatibleDC(hdc);
-    HGDIOBJ old = ::SelectObject(src, m_hBitmap);
+    CDC src;
+    src.CreateCompatibleDC(CDC::FromHandle(hdc));
+    CScopedSelect useBitmap(src.GetSafeHdc(), m_hBitmap);
     ::BitBlt(mem, static_cast<int>((cw - w) * 0.5), static_cast<int>((ch - h) * 0.5), w, h, src, 0, 0, SRCCOPY);
-    ::SelectObject(src, old);
-    ::DeleteDC(src);
     offset = w;
   } else if (m_bPngShown && !m_image.IsNull()) {
     m_image.Draw(mem, m_rcPicture);
@@ -244,10 +247,6 @@ void CCtrlStaticDisplay::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   }
   DrawCaption(CDC::FromHandle(mem), client, offset);
   ::BitBlt(hdc, 0, 0, cw, ch, mem, 0, 0, SRCCOPY);
-  if (oldFont) ::SelectObject(mem, oldFont);
-  ::SelectObject(mem, oldSurface);
-  ::DeleteObject(surface);
-  ::DeleteDC(mem);
 }
 
 BOOL CCtrlStaticDisplay::PreTranslateMessage(MSG* pMsg) {

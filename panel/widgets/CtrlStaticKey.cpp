@@ -12,10 +12,7 @@ CCtrlStaticKey::CCtrlStaticKey() {
   m_penOutline.CreatePen(PS_SOLID, 1, RGB(0x32, 0x32, 0x32));
 }
 
-CCtrlStaticKey::~CCtrlStaticKey() {
-  if (m_hCentre) ::DeleteObject(m_hCentre);
-  if (m_hSpare) ::DeleteObject(m_hSpare);
-}
+CCtrlStaticKey::~CCtrlStaticKey() = default;
 
 void CCtrlStaticKey::PreSubclassWindow() { CCtrlStaticDisplay::PreSubclassWindow(); }
 
@@ -83,13 +80,12 @@ void CCtrlStaticKey::DrawCaption(CDC* pDC, const RECT& rc, int nOffset) {
 }
 
 void CCtrlStaticKey::Outline(HDC hdc, int w, int h) {
-  HGDIOBJ old = ::SelectObject(hdc, m_penOutline.GetSafeHandle());
+  CScopedSelect usePen(hdc, m_penOutline.GetSafeHandle());
   ::MoveToEx(hdc, 0, 0, nullptr);
   ::LineTo(hdc, w - 1, 0);
   ::LineTo(hdc, w - 1, h - 1);
   ::LineTo(hdc, 0, h - 1);
   ::LineTo(hdc, 0, 0);
-  ::SelectObject(hdc, old);
 }
 
 void CCtrlStaticKey::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
@@ -101,24 +97,28 @@ void CCtrlStaticKey::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     ::DeleteObject(bk);
     return;
   }
-  HDC mem = ::CreateCompatibleDC(hdc);
-  HBITMAP surface = ::CreateCompatibleBitmap(hdc, kw, kh);
-  HGDIOBJ oldSurface = ::SelectObject(mem, surface);
+  CDC memDC;
+  memDC.CreateCompatibleDC(CDC::FromHandle(hdc));
+  const HDC mem = memDC.GetSafeHdc();
+  CBitmap surface;
+  surface.Attach(::CreateCompatibleBitmap(hdc, kw, kh));
+  CScopedSelect useSurface(mem, surface);
   const RECT area = {0, 0, kw, kh};
   ::FillRect(mem, &area, bk);
   ::DeleteObject(bk);
-  HGDIOBJ oldFont = m_pFont && m_pFont->GetSafeHandle() ? ::SelectObject(mem, m_pFont->GetSafeHandle()) : nullptr;
-  CDC* pMem = CDC::FromHandle(mem);
+  CScopedSelect useFont(mem, m_pFont ? m_pFont->GetSafeHandle() : nullptr);
+  CDC* pMem = &memDC;
   const bool patterns = m_bmpPattern[0].GetSafeHandle() && m_bmpPattern[1].GetSafeHandle();
   const RECT& pic = m_rcPicture;
 
   if (m_hBitmap) {
     ::FillRect(mem, &area, (HBRUSH)(patterns ? m_brFace.GetSafeHandle() : m_brPlain.GetSafeHandle()));
-    HDC src = ::CreateCompatibleDC(hdc);
-    HGDIOBJ old = ::SelectObject(src, m_hBitmap);
-    ::BitBlt(mem, pic.left, pic.top, pic.right - pic.left, pic.bottom - pic.top, src, 0, 0, SRCCOPY);
-    ::SelectObject(src, old);
-    ::DeleteDC(src);
+    {
+      CDC src;
+      src.CreateCompatibleDC(CDC::FromHandle(hdc));
+      CScopedSelect useBitmap(src.GetSafeHdc(), m_hBitmap);
+      ::BitBlt(mem, pic.left, pic.top, pic.right - pic.left, pic.bottom - pic.top, src, 0, 0, SRCCOPY);
+    }
     if (m_nCaptionPlace == 0) {
       DrawCaption(pMem, area, pic.left + (pic.right - pic.left));
     } else if (m_nCaptionPlace == 1) {
@@ -155,8 +155,4 @@ void CCtrlStaticKey::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     DrawCaption(pMem, area, 0);
   }
   ::BitBlt(hdc, m_rcKey.left, m_rcKey.top, kw, kh, mem, 0, 0, SRCCOPY);
-  if (oldFont) ::SelectObject(mem, oldFont);
-  ::SelectObject(mem, oldSurface);
-  ::DeleteObject(surface);
-  ::DeleteDC(mem);
 }

@@ -25,8 +25,6 @@ class CCtrlStaticKey : public CCtrlStaticDisplay {
 
   void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
 
-  HBITMAP m_hCentre = nullptr;
-  HBITMAP m_hSpare = nullptr;
   CBitmap m_bmpPattern[2];
   int m_nState = 0;
   int m_nCaptionPlace = 0;  // 0 right of the picture, 1 lower half, other none

@@ -232,13 +232,14 @@ bool CDialogFontScaler::Apply(HMODULE hModule, HWND hDlg, UINT nDialogId, double
   // Base units of the new font (a screen DC of the dialog; no paint cycle is consumed).
   int unitX = 0, unitY = 0;
   if (HDC hdc = ::GetDC(hDlg)) {
-    HGDIOBJ old = ::SelectObject(hdc, hFont);
     TEXTMETRICW tm = {};
-    ::GetTextMetricsW(hdc, &tm);
     SIZE ext = {0, 0};
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    ::GetTextExtentPoint32A(hdc, kLetters, 52, &ext);
-    ::SelectObject(hdc, old);
+    {
+      CScopedSelect useFont(hdc, hFont);
+      ::GetTextMetricsW(hdc, &tm);
+      static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+      ::GetTextExtentPoint32A(hdc, kLetters, 52, &ext);
+    }
     ::ReleaseDC(hDlg, hdc);
     unitY = tm.tmHeight;
     unitX = (ext.cx / 26 + 1) / 2;

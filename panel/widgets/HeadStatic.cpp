@@ -46,7 +46,7 @@ void CHeadStatic::OnPaint() {
   HDC dc = ::BeginPaint(m_hWnd, &ps);
   ::SetBkColor(dc, m_crBackground);
   if (m_pFont && m_pFont->GetSafeHandle()) {
-    HGDIOBJ oldFont = ::SelectObject(dc, m_pFont->GetSafeHandle());
+    CScopedSelect useFont(dc, m_pFont->GetSafeHandle());
     ::SetTextColor(dc, m_crText);
     ::SetBkMode(dc, OPAQUE);
     for (const auto& line : m_rows) {
@@ -55,7 +55,6 @@ void CHeadStatic::OnPaint() {
         cellgrid::DrawTextIn(dc, cell.text, cell.rect, cell.format);
       }
     }
-    ::SelectObject(dc, oldFont);
   }
   ::EndPaint(m_hWnd, &ps);
 }

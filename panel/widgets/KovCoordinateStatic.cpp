@@ -163,7 +163,8 @@ void CKovCoordinateStatic::PaintAll(CDC* dc) {
   if (m_bFramed) DrawTableFrame(hdc);
   if (m_rows.empty()) return;
   HGDIOBJ tableFont = cellgrid::TableFont(m_pFont);
-  HGDIOBJ oldFont = ::SelectObject(hdc, tableFont);
+  // Cells switch fonts as they go; the DC gets its own font back at the end.
+  CScopedSelect keepFont(hdc, tableFont);
   for (auto& row : m_rows) {
     for (CoordCell& cell : row) {
       RECT r = cell.rect;
@@ -180,7 +181,6 @@ void CKovCoordinateStatic::PaintAll(CDC* dc) {
       else ::SelectObject(hdc, tableFont);
     }
   }
-  ::SelectObject(hdc, oldFont);
 }
 
 void CKovCoordinateStatic::DrawCell(CoordCell& cell) {
@@ -198,7 +198,7 @@ void CKovCoordinateStatic::DrawCell(CoordCell& cell) {
       iconY = r.top + (r.bottom - r.top - h) / 2;
       r.left += w;
     }
-    HGDIOBJ oldFont = ::SelectObject(hdc, cellgrid::TableFont(m_pFont));
+    CScopedSelect keepFont(hdc, cellgrid::TableFont(m_pFont));
     cellgrid::Fill(hdc, r, cell.crBack);
     ::SetTextColor(hdc, cell.crText);
     if (cell.pFont && cell.pFont->GetSafeHandle()) ::SelectObject(hdc, cell.pFont->GetSafeHandle());
@@ -207,7 +207,6 @@ void CKovCoordinateStatic::DrawCell(CoordCell& cell) {
       cellgrid::Fill(hdc, iconPlace, cell.crBack);
       cell.pIcon->Draw(hdc, iconPlace.left + 1, iconY);
     }
-    ::SelectObject(hdc, oldFont);
   }
   if (m_hWnd && ::IsWindow(m_hWnd)) {
     ::InvalidateRect(m_hWnd, &cell.rect, TRUE);

@@ -42,22 +42,21 @@ void CLed::OnPaint() {
     const LedItem& item = m_items[i];
     const RECT lamp = LampRect(i);
     const COLORREF colour = __atomic_load_n(&item.bOn, __ATOMIC_ACQUIRE) ? item.crOn : item.crOff;
-    HBRUSH brush = ::CreateSolidBrush(colour);
-    HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ oldBrush = ::SelectObject(hdc, brush);
-    HGDIOBJ oldPen = ::SelectObject(hdc, pen);
-    if (item.nShape == 0) {
-      ::Ellipse(hdc, lamp.left, lamp.top, lamp.right, lamp.bottom);
-    } else if (item.nShape == 1 || item.nShape == 2) {
-      ::Rectangle(hdc, lamp.left, lamp.top, lamp.right, lamp.bottom);
+    {
+      CBrush brush;
+      brush.CreateSolidBrush(colour);
+      CPen pen;
+      pen.CreatePen(PS_SOLID, 1, colour);
+      CScopedSelect useBrush(hdc, brush);
+      CScopedSelect usePen(hdc, pen);
+      if (item.nShape == 0) {
+        ::Ellipse(hdc, lamp.left, lamp.top, lamp.right, lamp.bottom);
+      } else if (item.nShape == 1 || item.nShape == 2) {
+        ::Rectangle(hdc, lamp.left, lamp.top, lamp.right, lamp.bottom);
+      }
     }
-    ::SelectObject(hdc, oldBrush);
-    ::SelectObject(hdc, oldPen);
-    ::DeleteObject(brush);
-    ::DeleteObject(pen);
     RECT label = {client.left + i * a, lamp.bottom, client.left + i * a + a, client.bottom};
-    HGDIOBJ oldFont = item.pFont && item.pFont->GetSafeHandle() ? ::SelectObject(hdc, item.pFont->GetSafeHandle()) : nullptr;
+    CScopedSelect useFont(hdc, item.pFont ? item.pFont->GetSafeHandle() : nullptr);
     ::DrawTextW(hdc, item.strLabel.GetString(), item.strLabel.GetLength(), &label, DT_CENTER | DT_SINGLELINE);
-    if (oldFont) ::SelectObject(hdc, oldFont);
   }
 }

@@ -247,16 +247,20 @@ void CListStatic::OnPaint() {
   RECT client = {0, 0, 0, 0};
   ::GetClientRect(m_hWnd, &client);
   if (client.right <= 0 || client.bottom <= 0) return;
-  HDC mem = ::CreateCompatibleDC(hdc);
-  HBITMAP surface = ::CreateCompatibleBitmap(hdc, client.right, client.bottom);
-  HGDIOBJ oldSurface = ::SelectObject(mem, surface);
+  CDC memDC;
+  memDC.CreateCompatibleDC(CDC::FromHandle(hdc));
+  const HDC mem = memDC.GetSafeHdc();
+  CBitmap surface;
+  surface.Attach(::CreateCompatibleBitmap(hdc, client.right, client.bottom));
+  CScopedSelect useSurface(mem, surface);
   ::SetViewportOrgEx(mem, 0, -m_nScrollOffset, nullptr);
   RECT all = {0, m_nScrollOffset, client.right, client.bottom + m_nScrollOffset};
   HBRUSH fill = ::CreateSolidBrush(m_crFill);
   ::FillRect(mem, &all, fill);
   ::DeleteObject(fill);
-  HGDIOBJ oldFont = m_pFont && m_pFont->GetSafeHandle() ? ::SelectObject(mem, m_pFont->GetSafeHandle()) : nullptr;
-  HPEN grid = ::CreatePen(PS_SOLID, 2, 0xFAFAFA);
+  CScopedSelect useFont(mem, m_pFont ? m_pFont->GetSafeHandle() : nullptr);
+  CPen grid;
+  grid.CreatePen(PS_SOLID, 2, 0xFAFAFA);
   for (size_t i = m_nFirstDrawnRow > 0 ? static_cast<size_t>(m_nFirstDrawnRow) : 0; i < m_rows.size(); ++i) {
     for (const ListCell& cell : m_rows[i]) {
       const bool sel = cell.bSelected != 0;
@@ -266,21 +270,15 @@ void CListStatic::OnPaint() {
       ::SetBkColor(mem, sel ? m_crSelectedFill : m_crFill);
       ::SetTextColor(mem, sel ? m_crSelectedText : m_crText);
       if (m_bGrid) {
-        HGDIOBJ oldPen = ::SelectObject(mem, grid);
+        CScopedSelect usePen(mem, grid);
         ::MoveToEx(mem, cell.rect.left, cell.rect.bottom, nullptr);
         ::LineTo(mem, cell.rect.right, cell.rect.bottom);
         ::LineTo(mem, cell.rect.right, cell.rect.top);
-        ::SelectObject(mem, oldPen);
       }
       RECT t = cell.rect;
       ::DrawTextW(mem, cell.strText.GetString(), cell.strText.GetLength(), &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
   }
-  ::DeleteObject(grid);
   ::SetViewportOrgEx(mem, 0, 0, nullptr);
   ::BitBlt(hdc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-  if (oldFont) ::SelectObject(mem, oldFont);
-  ::SelectObject(mem, oldSurface);
-  ::DeleteObject(surface);
-  ::DeleteDC(mem);
 }

@@ -19,7 +19,6 @@ class CListStatic : public CStatic {
     RECT rect = {0, 0, 0, 0};
     CString strText;
     BYTE bSelected = 0;
-    BYTE bSpare = 0;
   };
   enum { kRows = 10, kColumns = 4, kDefaultRowHeight = 12 };
 
@@ -40,20 +39,16 @@ class CListStatic : public CStatic {
   COLORREF m_crText = 0x320000;
   COLORREF m_crSelectedFill = 0x000032;
   COLORREF m_crSelectedText = 0x320000;
-  COLORREF m_crReserved = 0x323200;
   CFont* m_pFont = nullptr;
   int m_nCurRow = 0;
   int m_nCurCol = 0;
   int m_nPage = 0;
   int m_nFirstDrawnRow = 0;
   int m_nScrollRow = 0;
-  int m_nReserved1 = 0;
   int m_nLastVisibleRow = 0;
-  int m_nReserved2 = 0;
   int m_nVisibleRows = 0;
   int m_nRowHeight = kDefaultRowHeight;
   int m_nScrollOffset = 0;
-  BYTE m_bReserved = 0;
   BYTE m_bPagedDown = 0;
   BYTE m_bGrid = 0;
   std::vector<std::vector<ListCell>> m_rows;

@@ -80,18 +80,19 @@ CString CSetIndexStatic::GetCurrentValueText() const { return CellAt(m_nSelRow, 
 void CSetIndexStatic::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(m_hWnd, &ps);
-  HGDIOBJ oldFont = ::SelectObject(dc, cellgrid::TableFont(m_pFont));
-  for (const auto& line : m_rows) {
-    for (size_t c = 0; c < line.size(); ++c) {
-      const SwitchCell& cell = line[c];
-      cellgrid::Fill(dc, cell.rect, m_crBackground);
-      ::SetTextColor(dc, m_crText);
-      CString text = cell.text;
-      if (cell.selected == 1) text = CString(L"_") + text;
-      else if (!text.IsEmpty() && text[0] == L'_') text = text.Mid(1);
-      cellgrid::DrawTextIn(dc, text, cell.rect, c == 0 ? DT_RIGHT : DT_LEFT);
+  {
+    CScopedSelect useFont(dc, cellgrid::TableFont(m_pFont));
+    for (const auto& line : m_rows) {
+      for (size_t c = 0; c < line.size(); ++c) {
+        const SwitchCell& cell = line[c];
+        cellgrid::Fill(dc, cell.rect, m_crBackground);
+        ::SetTextColor(dc, m_crText);
+        CString text = cell.text;
+        if (cell.selected == 1) text = CString(L"_") + text;
+        else if (!text.IsEmpty() && text[0] == L'_') text = text.Mid(1);
+        cellgrid::DrawTextIn(dc, text, cell.rect, c == 0 ? DT_RIGHT : DT_LEFT);
+      }
     }
   }
-  ::SelectObject(dc, oldFont);
   ::EndPaint(m_hWnd, &ps);
 }

@@ -13,7 +13,6 @@ class CStaticEx : public CStatic {
   // (Re)creates the image with rect's size, filled with m_crMemBackground; an earlier image is
   // freed. Needs a window; without one nothing is made.
   void CreateMemoryDC(const RECT& rect);
-  bool HasMemoryDC() const { return m_memDC.GetSafeHdc() != nullptr; }
 
   CGdiObject* m_pOldBitmap = nullptr;
   CDC m_memDC;

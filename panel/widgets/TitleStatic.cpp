@@ -36,16 +36,18 @@ void CTitleStatic::SetCellText(int index, const CString& text) {
 void CTitleStatic::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(m_hWnd, &ps);
-  ::SelectObject(dc, cellgrid::TableFont(m_pFont));
-  RECT rc{};
-  GetClientRect(&rc);
-  cellgrid::Fill(dc, rc, m_crBackground);
-  for (INT_PTR i = 0; i < m_cells.GetSize(); ++i) {
-    const TitleCell& cell = m_cells[i];
-    if (cell.rect.right <= cell.rect.left || cell.rect.bottom <= cell.rect.top) continue;
-    cellgrid::Fill(dc, cell.rect, cell.crBack);
-    ::SetTextColor(dc, cell.crText);
-    cellgrid::DrawTextIn(dc, cell.text, cell.rect, cell.format | DT_VCENTER | DT_SINGLELINE);
+  {
+    CScopedSelect useFont(dc, cellgrid::TableFont(m_pFont));
+    RECT rc{};
+    GetClientRect(&rc);
+    cellgrid::Fill(dc, rc, m_crBackground);
+    for (INT_PTR i = 0; i < m_cells.GetSize(); ++i) {
+      const TitleCell& cell = m_cells[i];
+      if (cell.rect.right <= cell.rect.left || cell.rect.bottom <= cell.rect.top) continue;
+      cellgrid::Fill(dc, cell.rect, cell.crBack);
+      ::SetTextColor(dc, cell.crText);
+      cellgrid::DrawTextIn(dc, cell.text, cell.rect, cell.format | DT_VCENTER | DT_SINGLELINE);
+    }
   }
   ::EndPaint(m_hWnd, &ps);
 }

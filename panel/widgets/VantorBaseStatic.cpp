@@ -82,7 +82,7 @@ void CVantorBaseStatic::SelectPrevCell() {
 BOOL CVantorBaseStatic::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CVantorBaseStatic::Paint(HDC hdc, const RECT& rc) {
-  HGDIOBJ oldFont = ::SelectObject(hdc, cellgrid::TableFont(m_pFont));
+  CScopedSelect useFont(hdc, cellgrid::TableFont(m_pFont));
   ::SetTextColor(hdc, m_crText);
   cellgrid::Fill(hdc, rc, m_crBackground);
   if (!m_bCellMode) {
@@ -101,7 +101,6 @@ void CVantorBaseStatic::Paint(HDC hdc, const RECT& rc) {
       }
     }
   }
-  ::SelectObject(hdc, oldFont);
 }
 
 void CVantorBaseStatic::OnPaint() {
@@ -116,10 +115,9 @@ void CVantorBaseStatic::OnPaint() {
     ::ReleaseDC(nullptr, screen);
     HBITMAP bmp = ::CreateCompatibleBitmap(dc, w, h);
     if (mem && bmp) {
-      HGDIOBJ oldBmp = ::SelectObject(mem, bmp);
+      CScopedSelect useBitmap(mem, bmp);
       Paint(mem, rc);
       ::BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-      ::SelectObject(mem, oldBmp);
     }
     if (bmp) ::DeleteObject(bmp);
     if (mem) ::DeleteDC(mem);
