@@ -1,6 +1,8 @@
 // GDI wrappers and CDC: drawings read back as pixels from a memory DC, ownership, and handle leaks.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "afxgdi.h"
 
 // Readable failures for geometry.
@@ -95,6 +97,53 @@ TEST(Dc, SelectObjectReturnsPreviousWrappers) {
   EXPECT_EQ(nullptr, none->GetSafeHandle());
   CDC* noDc = nullptr;
   EXPECT_EQ(nullptr, noDc->GetSafeHdc());
+}
+
+TEST(Dc, ScopedSelectionsRestoreInReverseOrder) {
+  Canvas c(20, 20);
+  CPen red(PS_SOLID, 1, kRed);
+  CPen blue(PS_SOLID, 1, kBlue);
+  {
+    CScopedSelect outer(&c.dc, &red);
+    EXPECT_EQ(red.GetSafeHandle(), ::GetCurrentObject(c.dc, OBJ_PEN));
+    {
+      CScopedSelect inner(c.dc.GetSafeHdc(), blue.GetSafeHandle());
+      EXPECT_EQ(blue.GetSafeHandle(), ::GetCurrentObject(c.dc, OBJ_PEN));
+    }
+    EXPECT_EQ(red.GetSafeHandle(), ::GetCurrentObject(c.dc, OBJ_PEN));
+    // Nothing to select (a widget without a font): the DC keeps what it has.
+    CScopedSelect none(&c.dc, static_cast<CFont*>(nullptr));
+    CScopedSelect noDc(static_cast<CDC*>(nullptr), &blue);
+    EXPECT_EQ(red.GetSafeHandle(), ::GetCurrentObject(c.dc, OBJ_PEN));
+  }
+  EXPECT_EQ(GetStockObject(BLACK_PEN), ::GetCurrentObject(c.dc, OBJ_PEN));
+}
+
+TEST(Fonts, FirstInstalledFaceSkipsMissingOnes) {
+  const wchar_t* missing = L"No Such Face 7f3a";
+  EXPECT_FALSE(AfxFontFaceInstalled(missing));
+  EXPECT_FALSE(AfxFontFaceInstalled(L""));
+  EXPECT_FALSE(AfxFontFaceInstalled(nullptr));
+  EXPECT_EQ(nullptr, AfxFirstInstalledFace({missing}));
+  // Any family the system lists is installed by definition; take the first it offers.
+  LOGFONTW any = {};
+  any.lfCharSet = DEFAULT_CHARSET;
+  std::wstring listed;
+  HDC screen = ::GetDC(nullptr);
+  struct Take {
+    static int CALLBACK First(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM out) {
+      if (lf->lfFaceName[0] == L'@') return 1;  // vertical variants are not faces of their own
+      *reinterpret_cast<std::wstring*>(out) = lf->lfFaceName;
+      return 0;
+    }
+  };
+  ::EnumFontFamiliesExW(screen, &any, Take::First, reinterpret_cast<LPARAM>(&listed), 0);
+  ::ReleaseDC(nullptr, screen);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_TRUE(AfxFontFaceInstalled(listed.c_str()));
+  const wchar_t* chosen = AfxFirstInstalledFace({missing, listed.c_str(), L"Another Missing Face"});
+  ASSERT_NE(nullptr, chosen);
+  EXPECT_EQ(listed, chosen);
 }
 
 TEST(Dc, LinesPolygonsAndPaths) {
