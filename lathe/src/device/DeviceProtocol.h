@@ -1,0 +1,103 @@
+// The hardware operator panel's serial protocol: 4-byte packets both ways, the device key table
+// that maps device bytes to panel key and lamp codes, and com\com.ini. Plain C++ (no Windows
+// header): the link's decisions are tested natively, the port itself lives in ComPort.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace device {
+
+using Packet = std::array<uint8_t, 4>;
+
+// One row of a key table: row n serves panel key code n and panel lamp code n.
+struct DevInfo {
+  std::wstring label;
+  uint8_t row = 0;
+  uint8_t k0 = 0, k1 = 0;  // the device bytes of the key
+  uint8_t l0 = 0, l1 = 0;  // the device bytes that address the lamp
+  uint8_t spare = 0;
+};
+
+// "k0.k1,l0.l1,label" with hexadecimal bytes; nullopt for a row without both dotted fields.
+std::optional<DevInfo> ParseRow(const std::wstring& text, uint8_t row);
+
+// Reads one value's text of an ini section; empty when missing.
+using Reader = std::function<std::wstring(const wchar_t* section, const wchar_t* key)>;
+
+class KeyTable {
+ public:
+  // Loads [DEVICETABLE]; a COUNT of 0 (or none) keeps the table in force and returns false.
+  // At most 256 rows (a row number is one byte); malformed rows are skipped.
+  bool Load(const Reader& read);
+  bool Empty() const { return byCode_.empty() && byRow_.empty(); }
+  const DevInfo* FindKey(uint8_t b0, uint8_t b1) const;
+  const DevInfo* FindRow(uint8_t row) const;
+  size_t Size() const { return byRow_.size(); }
+  void Clear();
+
+ private:
+  std::map<uint32_t, DevInfo> byCode_;  // b0 * 256 + b1
+  std::map<uint8_t, DevInfo> byRow_;
+};
+
+// "\com\keyboard_<plug-in file up to its first dot>_<SubSysID>_<panel>.ini"
+std::wstring KeyTableFileName(const std::wstring& pluginFile, uint8_t subSysId, int panel);
+
+struct ComSettings {
+  bool enabled = false;  // ENABLECOM is exactly 1
+  int port = 0;
+  int dataBits = 0;
+  int baud = 0;
+  int parity = 0;           // read, never applied: the port runs 8N1-style without parity
+  std::set<uint8_t> echo;   // [KEY] second device bytes that are echoed back
+};
+// [PARAM] and [KEY] of com\com.ini; only ENABLECOM is read when the link is off.
+ComSettings ReadComSettings(const Reader& read);
+
+// What one packet from the device asks for.
+struct Action {
+  enum Kind { kNone, kJog, kSelectAxis, kSelectIncrement, kKey } kind = kNone;
+  float value = 0;          // handwheel angle or selector angle
+  uint8_t keyCode = 0;      // the row number, handed to the plug-in as its key code
+  bool echo = false;        // write EchoPacket(b1) before the key reaches the plug-in
+};
+Action Decode(const Packet& p, const KeyTable& table, const std::set<uint8_t>& echo);
+
+Packet EchoPacket(uint8_t b1);
+// The packet for a lamp report, or nullopt when the table has no row for the lamp code.
+std::optional<Packet> LampPacket(const KeyTable& table, uint8_t lampCode, uint8_t data, uint8_t on);
+
+// Bytes arrive from the port in any split: whole packets come out in order; nothing is lost
+// or invented. A gap longer than the timeout drops a partial packet (a cable pulled mid-packet
+// must not shift every later packet by the bytes that did arrive).
+class Reassembler {
+ public:
+  // `now` in milliseconds of any monotonic clock.
+  template <class Out>
+  void Feed(const uint8_t* data, size_t n, uint64_t now, Out&& out) {
+    if (fill_ > 0 && now - last_ > kGapMs) fill_ = 0;
+    last_ = now;
+    for (size_t i = 0; i < n; ++i) {
+      buf_[fill_++] = data[i];
+      if (fill_ == 4) {
+        out(buf_);
+        fill_ = 0;
+      }
+    }
+  }
+  size_t Pending() const { return fill_; }
+  static constexpr uint64_t kGapMs = 200;
+
+ private:
+  Packet buf_{};
+  size_t fill_ = 0;
+  uint64_t last_ = 0;
+};
+
+}  // namespace device

@@ -1,0 +1,248 @@
+// The serial link between a real port pair: COM7 is the link's end, COM8 the hardware panel's
+// (a pseudo-terminal pair mapped into the Wine prefix, see tools/with-pty-pair.sh).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "device/DeviceLink.h"
+
+using device::Packet;
+
+namespace {
+
+struct Owner : IDeviceLinkOwner {
+  std::atomic<bool> loaded{true};
+  std::mutex m;
+  std::vector<std::pair<int, int>> keys;  // (code, state)
+  bool IsSceneLoaded() const override { return loaded; }
+  void PassKeyToPlugin(const uint8_t*, const uint8_t* code, const uint8_t*, const uint8_t* state) override {
+    std::lock_guard<std::mutex> g(m);
+    keys.emplace_back(*code, *state);
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> g(m);
+    return keys.size();
+  }
+};
+
+std::mutex g_motionLock;
+std::vector<std::pair<char, float>> g_motion;
+void Record(char what, float v) {
+  std::lock_guard<std::mutex> g(g_motionLock);
+  g_motion.emplace_back(what, v);
+}
+DeviceMotion Motion() {
+  DeviceMotion m;
+  m.jog = [](float v) { Record('j', v); };
+  m.selectAxis = [](float v) { Record('a', v); };
+  m.selectIncrement = [](float v) { Record('i', v); };
+  return m;
+}
+
+device::Reader Ini(std::map<std::wstring, std::wstring> values) {
+  return [values](const wchar_t* s, const wchar_t* k) {
+    auto it = values.find(std::wstring(s) + L"/" + k);
+    return it == values.end() ? std::wstring() : it->second;
+  };
+}
+
+device::Reader Settings(int port) {
+  return Ini({{L"PARAM/ENABLECOM", L"1"}, {L"PARAM/COMPORT", std::to_wstring(port)},
+              {L"PARAM/BAUD", L"9600"}, {L"PARAM/DATABITS", L"8"}, {L"KEY/count", L"1"}, {L"KEY/key1", L"05"}});
+}
+
+device::Reader Table() {
+  std::map<std::wstring, std::wstring> v{{L"DEVICETABLE/COUNT", L"130"}};
+  for (int n = 0; n < 130; ++n) {
+    wchar_t row[32];
+    swprintf(row, 32, L"A0.%02X,4C.%02X,k", n, n);
+    v[L"DEVICETABLE/Name" + std::to_wstring(n)] = row;
+  }
+  return Ini(v);
+}
+
+// The hardware panel's end of the pair.
+struct FarEnd {
+  HANDLE h;
+  FarEnd() {
+    h = CreateFileW(L"\\\\.\\COM8", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    COMMTIMEOUTS to{};
+    to.ReadIntervalTimeout = 20;
+    to.ReadTotalTimeoutConstant = 100;
+    SetCommTimeouts(h, &to);
+  }
+  ~FarEnd() { CloseHandle(h); }
+  void Send(const std::vector<uint8_t>& bytes) {
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD n = 0;
+    if (!WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, &ov) && GetLastError() == ERROR_IO_PENDING)
+      GetOverlappedResult(h, &ov, &n, TRUE);
+    CloseHandle(ov.hEvent);
+  }
+  // Everything that arrives within `ms`.
+  std::vector<uint8_t> Receive(DWORD ms) {
+    std::vector<uint8_t> out;
+    DWORD end = GetTickCount() + ms;
+    while (int(end - GetTickCount()) > 0) {
+      uint8_t buf[64];
+      OVERLAPPED ov{};
+      ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+      DWORD n = 0;
+      BOOL ok = ReadFile(h, buf, sizeof buf, &n, &ov);
+      if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(h, &ov, &n, TRUE);
+      CloseHandle(ov.hEvent);
+      if (ok) out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+  }
+};
+
+template <class Pred>
+bool WaitFor(Pred p, DWORD ms = 3000) {
+  DWORD end = GetTickCount() + ms;
+  while (!p()) {
+    if (int(end - GetTickCount()) <= 0) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(DeviceLink, KeysHandwheelSelectorsEchoAndLampsOverAPortPair) {
+  Owner owner;
+  CDeviceLink link(&owner, Settings(7), Motion());
+  ASSERT_TRUE(link.IsEnabled());
+  ASSERT_TRUE(link.IsListening()) << "COM7 should open in the test bed";
+  FarEnd hw;
+  ASSERT_NE(hw.h, INVALID_HANDLE_VALUE);
+
+  // Until a table is loaded nothing is served.
+  hw.Send({0xA0, 0x05, 0x00, 0x01});
+  Sleep(200);
+  EXPECT_EQ(owner.Count(), 0u);
+
+  link.LoadDeviceTable(Table());
+  {
+    std::lock_guard<std::mutex> g(g_motionLock);
+    g_motion.clear();
+  }
+  // A press and a release arriving together both count; an echo key is echoed first.
+  hw.Send({0xA0, 0x05, 0x00, 0x01, 0xA0, 0x05, 0x00, 0x00});
+  ASSERT_TRUE(WaitFor([&] { return owner.Count() == 2; }));
+  EXPECT_EQ(owner.keys[0], std::make_pair(5, 1));
+  EXPECT_EQ(owner.keys[1], std::make_pair(5, 0));
+  std::vector<uint8_t> echo = hw.Receive(300);
+  EXPECT_EQ(echo, (std::vector<uint8_t>{0x40, 0x05, 0x00, 0x01, 0x40, 0x05, 0x00, 0x01}));
+
+  // Halves of packets written apart are joined, not decoded as two packets.
+  hw.Send({0xA0, 0x40});
+  Sleep(30);
+  hw.Send({0x00, 0x01, 0x87, 0x01, 0xFF, 0x00, 0x86, 0x07, 0x00, 0x02});
+  ASSERT_TRUE(WaitFor([&] { return owner.Count() == 3; }));
+  EXPECT_EQ(owner.keys[2], std::make_pair(64, 1));
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> g(g_motionLock);
+    return g_motion.size() == 2;
+  }));
+  EXPECT_EQ(g_motion[0].first, 'j');
+  EXPECT_FLOAT_EQ(g_motion[0].second, -0.06283186f);
+  EXPECT_EQ(g_motion[1].first, 'a');
+  EXPECT_FLOAT_EQ(g_motion[1].second, -0.7853982f);
+
+  // Lamps go back through the plug-ins' callback; a code without a row sends nothing.
+  uint8_t code = 64, zero = 0, on = 1, unknown = 200;
+  CDeviceLink::DeviceLampCallBack(&code, &zero, &zero, &on);
+  CDeviceLink::DeviceLampCallBack(&unknown, &zero, &zero, &on);
+  EXPECT_EQ(hw.Receive(300), (std::vector<uint8_t>{0x4C, 0x40, 0x00, 0x01}));
+
+  // While the scene loads, packets are dropped, not queued.
+  owner.loaded = false;
+  hw.Send({0xA0, 0x06, 0x00, 0x01});
+  Sleep(250);
+  owner.loaded = true;
+  Sleep(150);
+  EXPECT_EQ(owner.Count(), 3u);
+}
+
+TEST(DeviceLink, GarbageAndTableReloadsNeitherCrashNorWedgeTheLink) {
+  Owner owner;
+  CDeviceLink link(&owner, Settings(7), Motion());
+  ASSERT_TRUE(link.IsListening());
+  link.LoadDeviceTable(Table());
+  FarEnd hw;
+  std::atomic<bool> done{false};
+  std::thread reloader([&] {
+    while (!done) link.LoadDeviceTable(Table());  // the UI thread switching panels
+  });
+  std::mt19937 rng(99);
+  for (int i = 0; i < 100; ++i) {
+    std::vector<uint8_t> burst(100);
+    for (auto& b : burst) b = uint8_t(rng());
+    hw.Send(burst);
+  }
+  for (int i = 0; i < 500; ++i) hw.Send({0xA0, uint8_t(i % 130), 0x00, uint8_t(i & 1)});
+  Sleep(500);
+  done = true;
+  reloader.join();
+  // Whatever the garbage left half-read, a packet after a pause is decoded exactly.
+  Sleep(DWORD(device::Reassembler::kGapMs) + 50);
+  size_t before = owner.Count();
+  hw.Send({0xA0, 0x2A, 0x00, 0x01});
+  ASSERT_TRUE(WaitFor([&] { return owner.Count() == before + 1; }));
+  std::lock_guard<std::mutex> g(owner.m);
+  EXPECT_EQ(owner.keys.back(), std::make_pair(42, 1));
+}
+
+TEST(DeviceLink, APortThatDoesNotOpenStartsNoThreadAndWritesNothing) {
+  Owner owner;
+  CDeviceLink link(&owner, Settings(99), Motion());
+  EXPECT_TRUE(link.IsEnabled());
+  EXPECT_FALSE(link.IsListening());
+  link.LoadDeviceTable(Table());
+  link.ReportLamp(64, 0, 1);  // must not block or crash
+  link.HandleDevicePacket({0xA0, 0x05, 0x00, 0x01});
+  EXPECT_EQ(owner.Count(), 1u) << "decoding itself does not depend on the port";
+
+  CComPort port;
+  DWORD count = 4;
+  const uint8_t p[4] = {1, 2, 3, 4};
+  EXPECT_FALSE(port.Write(p, count));
+  EXPECT_EQ(count, 4u);
+}
+
+TEST(DeviceLink, OffUnlessEnableComIsOne) {
+  Owner owner;
+  CDeviceLink link(&owner, Ini({{L"PARAM/ENABLECOM", L"2"}, {L"PARAM/COMPORT", L"7"}}), Motion());
+  EXPECT_FALSE(link.IsEnabled());
+  EXPECT_FALSE(link.IsListening());
+}
+
+TEST(ComPort, WriteWaitsForTheDriverAndCloseJoinsABlockedListener) {
+  CComPort port;
+  ASSERT_TRUE(port.InitPort(7, 9600, 8));
+  DWORD count = 4;
+  const uint8_t p[4] = {9, 8, 7, 6};
+  EXPECT_TRUE(port.Write(p, count));
+  EXPECT_EQ(count, 4u);
+  std::atomic<bool> ended{false};
+  std::thread reader([&] {
+    uint8_t buf[8];
+    while (port.Read(buf, sizeof buf) >= 0) {
+    }
+    ended = true;
+  });
+  Sleep(150);
+  EXPECT_FALSE(ended);
+  port.Close();
+  reader.join();
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(port.IsOpen());
+}
