@@ -53,11 +53,12 @@ bool CComPort::InitPort(int port, int baud, int dataBits) {
     ok = SetCommState(m_hPort, &dcb) != FALSE;
   }
   if (ok) {
-    // A read blocks until the first byte, then takes what follows within 20 ms, and gives up
-    // after kReadTimeoutMs: the listen loop never spins and never waits forever. Waiting for a
-    // comm event instead is unreliable: some drivers report it with an empty mask.
+    // A read blocks until the first byte, then takes what follows within 2 ms, and gives up
+    // after kReadTimeoutMs: the listen loop never spins and never waits forever, and a packet
+    // split across reads is joined by the link. Waiting for a comm event instead is unreliable:
+    // some drivers report it with an empty mask.
     COMMTIMEOUTS to{};
-    to.ReadIntervalTimeout = 20;
+    to.ReadIntervalTimeout = 2;
     to.ReadTotalTimeoutConstant = kReadTimeoutMs;
     to.WriteTotalTimeoutMultiplier = 500;
     to.WriteTotalTimeoutConstant = 2000;
