@@ -18,6 +18,8 @@
 //   frees the old model after it, and assemblies must never point into a freed model;
 //   Rigdx_OpenCurMachine then builds them for the new model. A refused string member, or the
 //   machine that is already current, leaves the assemblies as they are.
+// - A key given twice in one object (a machine member, or a key inside a machine) reads as its
+//   first value, everywhere: the catalogue's getters and Rigdx_ReadMachineMotion.
 // - Rigdx_GetPropertyD with a component number outside 0 ... 9 answers 0.
 // - Rigdx_GetHToolOrientation: a member named other than X, Y or Z (any case), and each element
 //   of an array value, gives an element with axis -1 (no axis) and its angle converted; a value
@@ -81,6 +83,33 @@ RIGDEX_API double Rigdx_GetPropertyD(const int& component, char* key);
 // Tool orientation named `key`: allocates the array (free it with Rigdx_Free), returns its size.
 RIGDEX_API int Rigdx_GetHToolOrientation(char* key, ToolRotAngle*& angles);
 RIGDEX_API void Rigdx_Free(ToolRotAngle* angles);
+
+// What the controller core needs to move machine `index` of a catalogue file, read by the
+// catalogue's own reader without touching the catalogue's state (no current machine, no tree).
+// Keys of the machine object beyond the host's:
+//   "kind"       1: a milling machine, any other number: a lathe; without it a machine with a
+//                component of type 2 (the vertical assembly) is a milling machine
+//   "station"    turret or magazine stations (the host's key); 8 on a lathe, 12 on a mill when
+//                absent or not a count from 1 to 999
+//   "travel"     {"X": [lowest, highest], "Y": [...], "Z": [...]}: machine travel per axis in mm
+//                (X in diameter on a lathe); an axis missing, or not two numbers rising, takes
+//                the default: lathe X -300..0, Z -600..0 (no Y); mill X -600..0, Y -400..0,
+//                Z -500..0
+//   "reference"  {"X": x, "Y": y, "Z": z}: the reference point in machine coordinates; an axis
+//                missing takes the highest end of its travel, a point outside the travel is
+//                brought to its nearer end
+// The host's clamp keys ("xmin" ... "zmax") are the clamp's range, not the machine's travel.
+struct RigdxMachineMotion {
+  int found;              // 1: the file holds this machine as an object
+  int mill;               // 1: milling machine
+  int stations;
+  double travel[3][2];    // X, Y, Z: lowest, highest
+  double reference[3];    // X, Y, Z
+};
+// `kind` -1 takes the machine's own kind; 0 (lathe) or 1 (mill) imposes one, whose defaults
+// then apply. Always fills `out`; returns out->found.
+extern "C" RIGDEX_API int Rigdx_ReadMachineMotion(const wchar_t* path, int index, int kind,
+                                                  RigdxMachineMotion* out);
 
 // Builds the current machine's assemblies from the model whose root frame is given
 // (a D3DXFRAME_EXTENDED*). Always true.

@@ -57,3 +57,12 @@ RIGDEX_API int Rigdx_GetHToolOrientation(char* key, ToolRotAngle*& angles) {
 }
 
 RIGDEX_API void Rigdx_Free(ToolRotAngle* angles) { delete[] angles; }
+
+extern "C" RIGDEX_API int Rigdx_ReadMachineMotion(const wchar_t* path, int index, int kind,
+                                                  RigdxMachineMotion* out) {
+  if (!out) return 0;
+  rigdex::MachineList file;  // a list of its own: the catalogue's state stays as it is
+  if (path) file.Load(path);
+  *out = rigdex::MachineMotionOf(file.Machine(index), kind);
+  return out->found;
+}

@@ -57,6 +57,47 @@ const char* ComponentKey(int type) {
   return type >= 0 && type < ComponentType_Count ? kKeys[type] : nullptr;
 }
 
+RigdxMachineMotion MachineMotionOf(const cJSON* machine, int kind) {
+  RigdxMachineMotion m{};
+  const bool object = machine && cJSON_IsObject(machine);
+  m.found = object ? 1 : 0;
+  if (kind != 0 && kind != 1) {
+    kind = 0;
+    if (const cJSON* k = JsonMember(machine, "kind")) {
+      kind = cJSON_IsNumber(k) && k->valuedouble == 1 ? 1 : 0;
+    } else {
+      for (int t = 0; t < ComponentType_Count; ++t)
+        if (JsonInt(JsonMember(JsonMember(machine, ComponentKey(t)), "type")) == ComponentType_V) kind = 1;
+    }
+  }
+  m.mill = kind;
+  const double station = JsonNumber(JsonMember(machine, "station"));
+  m.stations = station >= 1 && station <= 999 ? static_cast<int>(station) : (kind == 1 ? 12 : 8);
+  static const double kDefaults[2][3][2] = {{{-300, 0}, {0, 0}, {-600, 0}}, {{-600, 0}, {-400, 0}, {-500, 0}}};
+  static const char* const kAxes[3] = {"X", "Y", "Z"};
+  const cJSON* travel = JsonMember(machine, "travel");
+  const cJSON* reference = JsonMember(machine, "reference");
+  for (int a = 0; a < 3; ++a) {
+    double lo = kDefaults[kind][a][0], hi = kDefaults[kind][a][1];
+    const cJSON* range = JsonMember(travel, kAxes[a]);
+    if (range && cJSON_IsArray(range) && cJSON_GetArraySize(range) == 2) {
+      const cJSON* first = cJSON_GetArrayItem(range, 0);
+      const cJSON* second = cJSON_GetArrayItem(range, 1);
+      if (cJSON_IsNumber(first) && cJSON_IsNumber(second) && first->valuedouble < second->valuedouble &&
+          first->valuedouble > -1e6 && second->valuedouble < 1e6) {
+        lo = first->valuedouble;
+        hi = second->valuedouble;
+      }
+    }
+    m.travel[a][0] = lo;
+    m.travel[a][1] = hi;
+    const cJSON* ref = JsonMember(reference, kAxes[a]);
+    double r = ref && cJSON_IsNumber(ref) ? ref->valuedouble : hi;
+    m.reference[a] = r < lo ? lo : r > hi ? hi : r;
+  }
+  return m;
+}
+
 MachineList::~MachineList() { Drop(); }
 
 void MachineList::Drop() {

@@ -19,6 +19,8 @@ double JsonNumber(const cJSON* item);
 int JsonInt(const cJSON* item);
 // Member key of component `type` (0 ... 9) in a machine object; null outside that range.
 const char* ComponentKey(int type);
+// The motion data of a machine object (null: none), as Rigdx_ReadMachineMotion describes.
+RigdxMachineMotion MachineMotionOf(const cJSON* machine, int kind);
 
 class MachineList {
  public:

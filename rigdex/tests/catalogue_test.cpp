@@ -325,7 +325,99 @@ TEST_F(Catalogue, ShippedMachines) {
     EXPECT_GT(Cur("xmax") - Cur("xmin"), 0.0);
     EXPECT_GT(Cur("zmax") - Cur("zmin"), 0.0);
     for (int t : {3, 4, 7, 8, 9}) EXPECT_EQ(Comp(t, "type"), t) << "machine " << c.index << " component " << t;
+    // The travel is the machine's own, and the reference point its highest end on every axis.
+    RigdxMachineMotion m;
+    ASSERT_EQ(Rigdx_ReadMachineMotion(path.c_str(), c.index, -1, &m), 1);
+    EXPECT_EQ(m.mill, c.index == 2 ? 1 : 0);
+    EXPECT_EQ(m.stations, static_cast<int>(Mac(c.index, "station")));
+    for (int a = 0; a < 3; ++a) {
+      if (a == 1 && !m.mill) continue;
+      EXPECT_LT(m.travel[a][0], m.travel[a][1]) << "machine " << c.index << " axis " << a;
+      EXPECT_EQ(m.reference[a], m.travel[a][1]) << "machine " << c.index << " axis " << a;
+    }
   }
+}
+
+// The controller core's view of a machine: kind, stations, travel and reference point, with
+// their defaults; the clamp keys are not the travel.
+TEST_F(Catalogue, MachineMotionForTheCore) {
+  const std::wstring path = Join(Dir(), L"motion.json");
+  WriteFile(path, R"({
+      "machine0": {"xmin": 0, "xmax": 200, "zmin": -600, "zmax": 0},
+      "machine1": {"ComponentType_V": {"type": 2}, "station": 10},
+      "machine2": {"kind": 1, "travel": {"X": [-500, 100], "Y": [-300, 0], "Z": [-200, -10]},
+                   "reference": {"X": 50, "Z": 40}},
+      "machine3": {"kind": 0, "ComponentType_V": {"type": 2}, "station": 0.5,
+                   "travel": {"X": [0, -100], "Z": ["a", 0], "Y": [1, 2, 3]}, "reference": {"X": -900}},
+      "machine4": "text",
+      "machine5": {"travel": {"X": [-1e9, 0]}, "station": 1000, "kind": true}})");
+  const struct {
+    int index, kind;
+    int found, mill, stations;
+    double travel[3][2];
+    double reference[3];
+  } cases[] = {
+      {0, -1, 1, 0, 8, {{-300, 0}, {0, 0}, {-600, 0}}, {0, 0, 0}},
+      {1, -1, 1, 1, 10, {{-600, 0}, {-400, 0}, {-500, 0}}, {0, 0, 0}},
+      {2, -1, 1, 1, 12, {{-500, 100}, {-300, 0}, {-200, -10}}, {50, 0, -10}},
+      {3, -1, 1, 0, 8, {{-300, 0}, {0, 0}, {-600, 0}}, {-300, 0, 0}},
+      {4, -1, 0, 0, 8, {{-300, 0}, {0, 0}, {-600, 0}}, {0, 0, 0}},
+      {5, -1, 1, 0, 8, {{-300, 0}, {0, 0}, {-600, 0}}, {0, 0, 0}},
+      {9, -1, 0, 0, 8, {{-300, 0}, {0, 0}, {-600, 0}}, {0, 0, 0}},
+      {0, 1, 1, 1, 12, {{-600, 0}, {-400, 0}, {-500, 0}}, {0, 0, 0}},
+      {1, 0, 1, 0, 10, {{-300, 0}, {0, 0}, {-600, 0}}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    RigdxMachineMotion m;
+    EXPECT_EQ(Rigdx_ReadMachineMotion(path.c_str(), c.index, c.kind, &m), c.found) << c.index;
+    EXPECT_EQ(m.found, c.found) << c.index;
+    EXPECT_EQ(m.mill, c.mill) << c.index;
+    EXPECT_EQ(m.stations, c.stations) << c.index;
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(m.travel[a][0], c.travel[a][0]) << "machine " << c.index << " axis " << a;
+      EXPECT_EQ(m.travel[a][1], c.travel[a][1]) << "machine " << c.index << " axis " << a;
+      EXPECT_EQ(m.reference[a], c.reference[a]) << "machine " << c.index << " axis " << a;
+    }
+  }
+  RigdxMachineMotion none;
+  EXPECT_EQ(Rigdx_ReadMachineMotion(Join(Dir(), L"absent.json").c_str(), 0, -1, &none), 0);
+  EXPECT_EQ(none.travel[2][0], -600.0);
+  EXPECT_EQ(Rigdx_ReadMachineMotion(nullptr, 0, -1, &none), 0);
+  EXPECT_EQ(Rigdx_ReadMachineMotion(path.c_str(), 0, -1, nullptr), 0);
+}
+
+// Reading for the core leaves the catalogue as the host left it.
+TEST_F(Catalogue, MachineMotionLeavesTheCatalogueAlone) {
+  ASSERT_EQ(Load(R"({"machine0": {"station": 3}, "machine1": {"station": 5}})"), 2);
+  ASSERT_TRUE(MakeCurrent(1));
+  RigdxMachineMotion m;
+  WriteFile(Join(Dir(), L"other.json"), R"({"machine0": {"station": 7}})");
+  EXPECT_EQ(Rigdx_ReadMachineMotion(Join(Dir(), L"other.json").c_str(), 0, -1, &m), 1);
+  EXPECT_EQ(m.stations, 7);
+  EXPECT_EQ(Rigdx_GetCurMacIndex(), 1);
+  EXPECT_EQ(Cur("station"), 5.0);
+  EXPECT_EQ(Mac(0, "station"), 3.0);
+}
+
+// A key given twice reads as its first value, for the host's getters and the core's reader alike;
+// so does a machine given twice.
+TEST_F(Catalogue, AKeyGivenTwiceReadsAsItsFirstValue) {
+  const std::string json = R"({"machine0": {"station": 4, "file_name": "a.x", "station": 9, "file_name": "b.x",
+                                            "kind": 0, "kind": 1, "travel": {"Z": [-100, 0], "Z": [-50, 0]}},
+                               "machine1": {"station": 6}, "machine1": {"station": 2}})";
+  ASSERT_EQ(Load(json, L"twice.json"), 3);
+  ASSERT_TRUE(MakeCurrent(0));
+  EXPECT_EQ(Cur("station"), 4.0);
+  EXPECT_EQ(Mac(0, "station"), 4.0);
+  EXPECT_EQ(Text("file_name"), L"a.x");
+  EXPECT_EQ(Mac(1, "station"), 6.0);
+  RigdxMachineMotion m;
+  ASSERT_EQ(Rigdx_ReadMachineMotion(Join(Dir(), L"twice.json").c_str(), 0, -1, &m), 1);
+  EXPECT_EQ(m.stations, 4);
+  EXPECT_EQ(m.mill, 0);
+  EXPECT_EQ(m.travel[2][0], -100.0);
+  ASSERT_EQ(Rigdx_ReadMachineMotion(Join(Dir(), L"twice.json").c_str(), 1, -1, &m), 1);
+  EXPECT_EQ(m.stations, 6);
 }
 
 // Hostile files load or fail cleanly; the catalogue keeps answering.
@@ -403,6 +495,14 @@ TEST_F(Catalogue, HostileFilesLoadOrFailCleanly) {
       ToolRotAngle* a = nullptr;
       Rigdx_GetHToolOrientation(const_cast<char*>("tool_orientation"), a);
       Rigdx_Free(a);
+    }
+    if (i % 8 == 0) {
+      RigdxMachineMotion m;
+      Rigdx_ReadMachineMotion(Join(Dir(), L"hostile.json").c_str(), static_cast<int>(i % 3), -1, &m);
+      for (int a = 0; a < 3; ++a) {
+        EXPECT_LE(m.travel[a][0], m.reference[a]);
+        EXPECT_LE(m.reference[a], m.travel[a][1]);
+      }
     }
     ::testing::internal::GetCapturedStdout();
     ::testing::internal::GetCapturedStderr();

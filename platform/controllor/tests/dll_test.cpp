@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Rigdex.h"
 #include "controllor_test.h"
 #include "testsupport.h"
 
@@ -276,27 +277,67 @@ TEST_F(Core, MachineKindIsByte65) {
   EXPECT_EQ(p[65], 1);
   conTestSetMachineKind(0);
   EXPECT_EQ(reinterpret_cast<const unsigned char*>(conGetMachineParams())[65], 0);
-  // Following the catalogue: a machine with a vertical assembly (type 2) mills.
-  WriteBytes(dir_ + L"\\machines.json",
-             "{\"machine0\": {\"station\": 4, \"xmin\": 0, \"xmax\": 200, \"zmin\": -600, \"zmax\": 0,\n"
-             "  \"ComponentType_R\": {\"type\": 3, \"parts\": [\"turret\"]}},\n"
-             " \"machine1\": {\"file_name\": \"\\\\mill.x\", \"station\": 10, \"tool_orientation\": {\"X\": -90},\n"
-             "  \"ComponentType_V\": {\"type\": 2, \"parts\": [\"spindle_head\"]}}}");
+}
+
+// The machine comes from config.ini at start (the host makes it current in its catalogue only
+// later) and from the catalogue's current machine on a switch; its travel and reference point
+// come from their own keys, not from the clamp ranges; a key given twice reads as the catalogue
+// reads it.
+TEST_F(Core, MachineAtStartAndOnASwitch) {
+  const std::string json =
+      "{\"machine0\": {\"station\": 4, \"station\": 6, \"xmin\": 0, \"xmax\": 200, \"zmin\": -600, \"zmax\": 0,\n"
+      "  \"ComponentType_R\": {\"type\": 3, \"parts\": [\"turret\"]}},\n"
+      " \"machine1\": {\"station\": 12, \"travel\": {\"X\": [-240, 0], \"Z\": [-400, 0]}, \"reference\": {\"Z\": -10}},\n"
+      " \"machine2\": {\"file_name\": \"\\\\mill.x\", \"station\": 10, \"xmin\": -250, \"xmax\": 250,\n"
+      "  \"travel\": {\"X\": [-500, 0], \"Y\": [-300, 0], \"Z\": [-400, 0]},\n"
+      "  \"ComponentType_V\": {\"type\": 2, \"parts\": [\"spindle_head\"]}}}";
+  WriteBytes(dir_ + L"\\machines.json", json);
+  WriteBytes(dir_ + L"\\config.ini", "[MACHINE]\r\nindex=2\r\n");
+  const std::wstring catalogue = dir_ + L"\\machines.json";
+  Rigdx_LoadMachines(catalogue.c_str());
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));  // as at the host's start: machine 0 until the scene loads
+  Stop();
+  conTestSetProgPath(dir_.c_str());
   conTestSetMachineKind(-1);
-  conIniWriteInt(L"MACHINE", L"index", 1);
+  conSysInitializeSysController();
+  uint32_t word = 0x1234;
+  ASSERT_TRUE(conInitializeController(&word));
+  const ConMachineParams* m = conGetMachineParams();
+  EXPECT_EQ(m->machineKind, 1) << "config.ini names the milling machine";
+  EXPECT_EQ(m->axisCount, 3);
+  EXPECT_EQ(m->xTravel, 500.0);
+  EXPECT_EQ(m->yTravel, 300.0);
+  EXPECT_EQ(m->stationCount, 10);
+
+  const struct {
+    int index;
+    int kind, stations;
+    double xTravel, zTravel;
+    double reference[3];
+  } switches[] = {
+      {0, 0, 4, 300, 600, {0, 0, 0}},      // clamp range 0..200 is not the travel; first "station"
+      {1, 0, 12, 240, 400, {0, 0, -10}},
+      {2, 1, 10, 500, 400, {0, 0, 0}},
+  };
+  for (const auto& k : switches) {
+    ASSERT_TRUE(Rigdx_MakeCurrentMac(k.index));
+    conSwitchMachine();
+    EXPECT_EQ(m->machineKind, k.kind) << k.index;
+    EXPECT_EQ(conGetTurretStationCount(), k.stations) << k.index;
+    EXPECT_EQ(conGetTurretStationCount(), static_cast<int>(Rigdx_GetMacProperty(k.index, const_cast<char*>("station"))));
+    EXPECT_EQ(m->xTravel, k.xTravel) << k.index;
+    EXPECT_EQ(m->zTravel, k.zTravel) << k.index;
+    conInitPos();  // the machine stands at its reference point
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(conTestGetMachinePos(a), k.reference[a]) << k.index << " axis " << a;
+  }
+  // A broken catalogue or an index it does not hold: a lathe with the built-in travel.
+  WriteBytes(catalogue, "{\"machine0\": {\"station\": [");
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));
   conSwitchMachine();
-  EXPECT_EQ(conGetMachineParams()->machineKind, 1);
-  EXPECT_EQ(conGetTurretStationCount(), 10);
-  conIniWriteInt(L"MACHINE", L"index", 0);
-  conSwitchMachine();
-  EXPECT_EQ(conGetMachineParams()->machineKind, 0);
-  EXPECT_EQ(conGetTurretStationCount(), 4);
-  EXPECT_EQ(conGetMachineParams()->xTravel, 200.0);
-  // A broken catalogue or an index it does not hold: a lathe with the built-in ranges.
-  WriteBytes(dir_ + L"\\machines.json", "{\"machine0\": {\"station\": [");
-  conSwitchMachine();
-  EXPECT_EQ(conGetMachineParams()->machineKind, 0);
+  EXPECT_EQ(m->machineKind, 0);
   EXPECT_EQ(conGetTurretStationCount(), 8);
+  EXPECT_EQ(m->xTravel, 300.0);
+  Rigdx_LoadMachines(catalogue.c_str());
   conTestSetMachineKind(0);
 }
 

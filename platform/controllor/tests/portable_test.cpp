@@ -247,26 +247,3 @@ TEST(Tables, OffsetsAndToolsRoundTrip) {
   EXPECT_EQ(wb.segments, 40);
 }
 
-TEST(Catalogue, MachineKindStationsAndRanges) {
-  std::string json =
-      "\xEF\xBB\xBF{ \"machine0\": {\"station\": 4, \"xmin\": 0, \"xmax\": 200, \"zmin\": -600, \"zmax\": 0,"
-      " \"parts\": {\"a\": [\"{not a brace}\", 1, true, null]}, \"ComponentType_R\": {\"type\": 3}},"
-      " \"machine1\": {\"kind\": 1, \"station\": 12},"
-      " \"machine2\": {\"ComponentType_V\": {\"type\": 2, \"parts\": [\"head\"]}, \"ymin\": -150, \"ymax\": 150} }";
-  CatalogueMachine m;
-  ASSERT_TRUE(ReadCatalogueMachine(json, 0, m));
-  EXPECT_FALSE(m.mill);
-  EXPECT_EQ(m.stations, 4);
-  EXPECT_EQ(m.range[0][1], 200.0);
-  EXPECT_EQ(m.range[2][0], -600.0);
-  ASSERT_TRUE(ReadCatalogueMachine(json, 1, m));
-  EXPECT_TRUE(m.mill);
-  ASSERT_TRUE(ReadCatalogueMachine(json, 2, m));
-  EXPECT_TRUE(m.mill);
-  EXPECT_EQ(m.range[1][0], -150.0);
-  EXPECT_FALSE(ReadCatalogueMachine(json, 3, m));
-  EXPECT_FALSE(ReadCatalogueMachine(json, -1, m));
-  for (const char* bad : {"", "{", "[1]", "{\"machine0\": {\"station\": }", "{\"machine0\" {}}",
-                          "{\"machine0\": {\"a\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]}}"})
-    EXPECT_FALSE(ReadCatalogueMachine(bad, 0, m)) << bad;
-}

@@ -45,17 +45,3 @@ std::wstring WorkpieceText(const WorkpieceRecord& wp);
 bool ParseWorkpiece(const std::wstring& text, WorkpieceRecord& wp);
 
 }  // namespace con
-
-namespace con {
-
-// What the core needs of one machine of the catalogue file (machines.json): a milling machine has
-// a vertical assembly (a component of type 2) or says "kind": 1; the turret station count and the
-// axis ranges come from "station" and "xmin" ... "zmax".
-struct CatalogueMachine {
-  bool mill = false;
-  int stations = 0;
-  double range[3][2] = {{0, 0}, {0, 0}, {0, 0}};  // min, max per axis X, Y, Z
-};
-bool ReadCatalogueMachine(const std::string& json, int index, CatalogueMachine& out);
-
-}  // namespace con

@@ -183,39 +183,32 @@ const wchar_t* KeepCharText(const std::wstring& text) {
 
 // ---- Configuration-driven state ---------------------------------------------------------------------
 
-void ReadMachineKind() {
+int ConfiguredMachineIndex() {
+  IniFile f(DataPath(L"config.ini"));
+  f.Load();
+  std::wstring v;
+  return f.doc().Get(L"MACHINE", L"index", v) ? ToIntLoose(v) : 0;
+}
+
+void ReadMachineKind(int index) {
   Core& c = G();
-  // The host's catalogue knows the current machine; without it loaded, config.ini says which.
-  int index = -1;
-  if (HMODULE rigdex = GetModuleHandleW(L"Rigdex.dll")) {
-    typedef int (*IndexFn)();
-    auto fn = reinterpret_cast<IndexFn>(reinterpret_cast<void*>(GetProcAddress(rigdex, "_Z20Rigdx_GetCurMacIndexv")));
-    if (fn) index = fn();
-  }
-  if (index < 0) {
-    IniFile f(DataPath(L"config.ini"));
-    f.Load();
-    std::wstring v;
-    index = f.doc().Get(L"MACHINE", L"index", v) ? ToIntLoose(v) : 0;
-  }
-  CatalogueMachine m;
-  std::string json;
-  bool known = ReadFileBytes(DataPath(L"machines.json"), json, 8u << 20) && ReadCatalogueMachine(json, index, m);
-  int kind = c.kindOverride >= 0 ? c.kindOverride : (known && m.mill ? 1 : 0);
+  c.machineIndex = index;
+  RigdxMachineMotion m;
+  Rigdx_ReadMachineMotion(DataPath(L"machines.json").c_str(), index, c.kindOverride, &m);
+  const int kind = m.mill ? 1 : 0;
   ConMachineParams& p = c.params;
   p = ConMachineParams{};
-  p.machineKind = static_cast<uint8_t>(kind == 1 ? 1 : 0);
-  double defaults[2][3][2] = {{{-300, 0}, {0, 0}, {-600, 0}}, {{-600, 0}, {-400, 0}, {-500, 0}}};
+  p.machineKind = static_cast<uint8_t>(kind);
   for (int a = 0; a < 3; ++a) {
-    bool fromCatalogue = known && m.range[a][1] > m.range[a][0];
-    c.limits[a][0] = fromCatalogue ? m.range[a][0] : defaults[kind == 1][a][0];
-    c.limits[a][1] = fromCatalogue ? m.range[a][1] : defaults[kind == 1][a][1];
+    c.limits[a][0] = m.travel[a][0];
+    c.limits[a][1] = m.travel[a][1];
+    c.reference[a] = m.reference[a];
   }
   p.xTravel = c.limits[0][1] - c.limits[0][0];
   p.yTravel = kind == 1 ? c.limits[1][1] - c.limits[1][0] : 0;
   p.zTravel = c.limits[2][1] - c.limits[2][0];
   p.axisCount = static_cast<uint8_t>(kind == 1 ? 3 : 2);
-  p.stationCount = known && m.stations > 0 ? m.stations : (kind == 1 ? 12 : 8);
+  p.stationCount = m.stations;
   p.rapidFeed = 6000;
   p.jogFeed = 1200;
   p.maxSpindle = 4000;
@@ -286,9 +279,9 @@ static void Tick(double dt) {
     double step = c.params.rapidFeed * (c.rapidRate > 0.1 ? c.rapidRate : 0.1) * dt / 60.0;
     for (int a = 0; a < 3; ++a) {
       if (!(c.refAxisMask & (1 << a))) continue;
-      double d = ClampAxis(a, 0.0, nullptr) - c.mac[a];
+      double d = c.reference[a] - c.mac[a];
       if (std::fabs(d) <= step) {
-        c.mac[a] = ClampAxis(a, 0.0, nullptr);
+        c.mac[a] = c.reference[a];
         c.refAxisMask &= ~(1 << a);
         c.refDone[a] = true;
         Post(WM_SYS_REF_LAMP, a, 1);

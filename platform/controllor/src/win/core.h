@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Rigdex.h"
 #include "controllor.h"
 #include "language.h"
 #include "progstore.h"
@@ -43,6 +44,8 @@ struct Core {
   // Machine and behaviour.
   ConMachineParams params{};
   double limits[3][2] = {{-300, 0}, {0, 0}, {-600, 0}};  // machine travel per axis: min, max
+  double reference[3] = {0, 0, 0};                         // reference point per axis
+  int machineIndex = 0;                                    // the catalogue's machine in use
   int kindOverride = -1;
   std::wstring systemFolder, codeRule, macroRule;
   int system = 0;
@@ -155,7 +158,9 @@ double AbsPos(int axis);
 double RelPos(int axis);
 int AxisCount();
 bool IsMill();
-void ReadMachineKind();
+// Machine `index` of machines.json (kind, stations, travel, reference), read by the catalogue.
+void ReadMachineKind(int index);
+int ConfiguredMachineIndex();  // [MACHINE] index of config.ini
 double ClampAxis(int axis, double value, bool* clamped);
 void LoadLanguage();
 void LoadOffsets();

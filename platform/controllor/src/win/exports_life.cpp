@@ -42,7 +42,8 @@ void EnsureSystem() {
   if (c.sysInit) return;
   SetAnsiCodec(AnsiDecode, AnsiEncode);
   c.progPath = ProgPath();
-  ReadMachineKind();
+  // At start the host has not made its machine current yet: config.ini names it.
+  ReadMachineKind(ConfiguredMachineIndex());
   LoadLanguage();
   c.sysInit = true;
 }
@@ -276,7 +277,8 @@ void CONCALL conSwitchMachine(void) {
   Core& c = G();
   c.jogAxis = -1;
   c.refAxisMask = 0;
-  ReadMachineKind();
+  // The host switches by making the new machine current in its catalogue first.
+  ReadMachineKind(Rigdx_GetCurMacIndex());
   if (static_cast<int>(c.magazine.stations.size()) != c.params.stationCount) {
     std::vector<int> old = c.magazine.stations;
     c.magazine.stations.assign(c.params.stationCount, -1);

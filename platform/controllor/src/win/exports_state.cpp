@@ -345,7 +345,7 @@ void CONCALL conInitPos(void) {
   Core& c = G();
   StopMotion();
   for (int a = 0; a < 3; ++a) {
-    c.mac[a] = ClampAxis(a, 0.0, nullptr);  // the reference point
+    c.mac[a] = c.reference[a];
     c.relOrigin[a] = AbsPos(a);
   }
   c.overTravel = false;

@@ -10,7 +10,7 @@ using namespace con;
 void CONCALL conTestSetMachineKind(int kind) {
   CON_LOCK;
   G().kindOverride = kind < 0 ? -1 : (kind == 1 ? 1 : 0);
-  ReadMachineKind();
+  ReadMachineKind(G().machineIndex);
 }
 
 void CONCALL conTestSetMachinePos(int axis, double value) {

@@ -192,6 +192,7 @@ struct Runner {
   std::unique_ptr<nc::Machine> machine;
   bool mill = false;
   double limits[3][2] = {};
+  double reference[3] = {};
   long shownSecond = -1;
   nc::TimeReport lastReport;
   bool haveReport = false;
@@ -231,7 +232,7 @@ nc::MachineConfig Config() {
     cfg.rapidRate[a] = rapid;
     cfg.minLimit[a] = c.limits[a][0];
     cfg.maxLimit[a] = c.limits[a][1];
-    cfg.reference[a] = ClampAxis(a, 0.0, nullptr);
+    cfg.reference[a] = c.reference[a];
     cfg.home[a] = c.mac[a];
   }
   cfg.maxSpindle = c.params.maxSpindle > 0 ? c.params.maxSpindle : 4000;
@@ -256,7 +257,8 @@ nc::Machine* Ensure() {
   Core& c = G();
   Runner& r = R();
   bool same = r.machine && r.mill == IsMill();
-  for (int a = 0; a < 3 && same; ++a) same = r.limits[a][0] == c.limits[a][0] && r.limits[a][1] == c.limits[a][1];
+  for (int a = 0; a < 3 && same; ++a)
+    same = r.limits[a][0] == c.limits[a][0] && r.limits[a][1] == c.limits[a][1] && r.reference[a] == c.reference[a];
   if (!same) {
     r.machine.reset();
     r.observer.runPosted = false;
@@ -264,7 +266,11 @@ nc::Machine* Ensure() {
     r.machine = std::make_unique<nc::Machine>(Config(), r.providers, &r.observer);
     r.observer.quiet = false;
     r.mill = IsMill();
-    for (int a = 0; a < 3; ++a) { r.limits[a][0] = c.limits[a][0]; r.limits[a][1] = c.limits[a][1]; }
+    for (int a = 0; a < 3; ++a) {
+      r.limits[a][0] = c.limits[a][0];
+      r.limits[a][1] = c.limits[a][1];
+      r.reference[a] = c.reference[a];
+    }
     r.machine->setPartCount(c.partCount);
   }
   SyncSwitches();
