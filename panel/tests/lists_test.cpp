@@ -189,6 +189,8 @@ class ListsTest : public ::testing::Test {
     PumpMessages();
     host->notes.clear();
   }
+  // The page frees every record it gets; one still alive was lost on the way.
+  void TearDown() override { EXPECT_EQ(0, ListCellEvent::Alive()) << "list records nobody freed"; }
 
   static CCtrlListCustomized& List() { return host->m_list; }
   static CCtrlListTable& Table() { return host->m_table; }
@@ -712,21 +714,33 @@ TEST_F(ListsTest, DropDownWritesTheChoice) {
 // ---- a list without a parent ----------------------------------------------------------------
 
 TEST(ListWithoutParent, SendsNoRecords) {
+  const int alive = ListCellEvent::Alive();
   CCtrlListCustomized l;
   ASSERT_TRUE(l.Create(WS_POPUP | LVS_REPORT, CRect(0, 0, 200, 120), nullptr, 0));
   EXPECT_NE(0u, l.GetStyle() & LVS_OWNERDRAWFIXED);
   l.AddColumn(0, L"A", LVCFMT_LEFT, 60, 0);
   ASSERT_NE(nullptr, l.m_header.GetSafeHwnd());  // the header comes with the first column
   l.AddColumn(1, L"B", LVCFMT_LEFT, 60, 1);
+  l.AddColumn(2, L"C", LVCFMT_LEFT, 30, 2);
   l.m_vecColumnKind[1] = kColumnEdit;
+  l.m_vecColumnKind[2] = kColumnCheckBox;
   l.InsertRow(0, L"a");
   l.InsertRow(1, L"b");
+  // Each way a record is made: Enter, another cell chosen while editing, a check box.
   l.SelectCell(0, 1);
   ASSERT_NE(nullptr, l.m_pEdit);
   l.m_pEdit->InputChar('5');
   ::SendMessageW(l.m_hWnd, WM_KEYDOWN, VK_RETURN, 0);  // commits with nobody to tell
   EXPECT_EQ(CString(L"5"), l.GetItemText(0, 1));
   EXPECT_EQ(nullptr, l.m_pEdit);
+  l.SelectCell(1, 1);
+  ASSERT_NE(nullptr, l.m_pEdit);
+  l.m_pEdit->InputChar('7');
+  l.SelectCell(0, 1);
+  EXPECT_EQ(CString(L"7"), l.GetItemText(1, 1));
+  l.SelectCell(1, 2);
+  EXPECT_TRUE(l.GetCellFlags(1, 2).bChecked);
+  EXPECT_EQ(alive, ListCellEvent::Alive()) << "a record was made with nobody to receive it";
   l.DestroyWindow();
   EXPECT_EQ(nullptr, l.m_pEdit);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,40 +36,75 @@ enum {
 
 // ---- registered messages ----------------------------------------------------------------
 
-TEST(RegisteredMessages, EveryNameHasItsSystemNumber) {
-  struct Entry {
-    UINT value;
-    const wchar_t* name;
-  };
-  const Entry entries[] = {
-      {WM_CTRLEDIT_KILL_FOCUS, L"WM_CTRLEDIT_KILL_FOCUS"}, {WM_CTRLEDIT_VK_ESCAPE, L"WM_CTRLEDIT_VK_ESCAPE"},
-      {WM_CTRLEDIT_VK_RETURN, L"WM_CTRLEDIT_VK_RETURN"},   {WM_LC_COMBO_SELECTION, L"WM_LC_COMBO_SELECTION"},
-      {WM_LC_EDIT_END, L"WM_LC_EDIT_END"},                 {WM_LC_CHECKBOX_CLICKED, L"WM_LC_CHECKBOX_CLICKED"},
-      {WM_LC_SCROLLDOWN, L"WM_LC_SCROLLDOWN"},             {WM_LC_SCROLLUP, L"WM_LC_SCROLLUP"},
-      {WM_LC_SYNCCLICKDOWN, L"WM_LC_SYNCCLICKDOWN"},       {WM_LC_SYNCCLICKUP, L"WM_LC_SYNCCLICKUP"},
-      {WM_LC_SETVISIBLEITEM, L"WM_LC_SETVISIBLEITEM"},
-  };
-  std::vector<UINT> seen;
-  for (const Entry& e : entries) {
-    EXPECT_EQ(::RegisterWindowMessageW(e.name), e.value) << e.name;
-    EXPECT_GE(e.value, 0xC000u) << e.name;
-    for (UINT other : seen) EXPECT_NE(other, e.value) << e.name;
-    seen.push_back(e.value);
+// The test module (panel_testmodule.dll), loaded once: a second module with its own copies of
+// the registered messages, the picture holder and the operator key.
+HMODULE TestModule() {
+  static HMODULE module = ::LoadLibraryW(L"panel_testmodule.dll");
+  return module;
+}
+
+template <class F>
+F ModuleExport(const char* name) {
+  HMODULE module = TestModule();
+  return module ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
+}
+
+TEST(RegisteredMessages, EveryModuleGetsTheSameDistinctNumbers) {
+  const UINT ours[] = {WM_CTRLEDIT_KILL_FOCUS, WM_CTRLEDIT_VK_ESCAPE, WM_CTRLEDIT_VK_RETURN, WM_LC_COMBO_SELECTION,
+                       WM_LC_EDIT_END,         WM_LC_CHECKBOX_CLICKED, WM_LC_SCROLLDOWN,     WM_LC_SCROLLUP,
+                       WM_LC_SYNCCLICKDOWN,    WM_LC_SYNCCLICKUP,      WM_LC_SETVISIBLEITEM};
+  auto messages = ModuleExport<void (*)(UINT*)>("TestModule_Messages");
+  ASSERT_NE(nullptr, messages) << "panel_testmodule.dll";
+  UINT theirs[11] = {};
+  messages(theirs);
+  for (size_t i = 0; i < 11; ++i) {
+    // A plug-in loaded later talks to windows of another module with the same numbers.
+    EXPECT_EQ(ours[i], theirs[i]) << "message " << i;
+    // In the registered range: no panel's or page's WM_USER or WM_APP message can collide.
+    EXPECT_GE(ours[i], 0xC000u) << "message " << i;
+    EXPECT_LE(ours[i], 0xFFFFu) << "message " << i;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(ours[j], ours[i]) << "messages " << j << " and " << i;
   }
   EXPECT_TRUE(IsListCellEventMessage(WM_LC_EDIT_END));
   EXPECT_TRUE(IsListCellEventMessage(WM_LC_CHECKBOX_CLICKED));
-  EXPECT_FALSE(IsListCellEventMessage(WM_LC_SCROLLDOWN));
+  for (UINT plain : {WM_LC_SCROLLDOWN, WM_LC_SETVISIBLEITEM, WM_CTRLEDIT_VK_RETURN})
+    EXPECT_FALSE(IsListCellEventMessage(plain)) << plain;
+  const int alive = ListCellEvent::Alive();
   DeleteListCellEvent(0);  // a null record is fine
-  auto* ev = new ListCellEvent;
-  ev->strText = L"12.5";
-  DeleteListCellEvent(reinterpret_cast<WPARAM>(ev));
+  DeleteListCellEvent(reinterpret_cast<WPARAM>(new ListCellEvent));
+  EXPECT_EQ(alive, ListCellEvent::Alive());
 }
 
 // ---- PNG picture holder -----------------------------------------------------------------
 
 const BYTE* Pixel(CImage& image, int x, int y) { return static_cast<const BYTE*>(image.GetPixelAddress(x, y)); }
 
-TEST(PngBitmap, ResourcesComeFromThisModule) { EXPECT_EQ(AfxGetInstanceHandle(), ::GetModuleHandleW(nullptr)); }
+TEST(PngBitmap, ResourcesComeFromTheModuleThatHoldsTheWidget) {
+  // Both modules have a picture 302: the program's is the 850 x 520 panel face, the module's a
+  // 20 x 10 one. Each holder reads its own module's.
+  auto pngSize = ModuleExport<BOOL (*)(UINT, SIZE*)>("TestModule_PngSize");
+  ASSERT_NE(nullptr, pngSize) << "panel_testmodule.dll";
+  SIZE theirs = {0, 0};
+  ASSERT_TRUE(pngSize(kPngPanel, &theirs));
+  EXPECT_EQ(20, theirs.cx);
+  EXPECT_EQ(10, theirs.cy);
+  CPngBitmap png;
+  SIZE ours = {0, 0};
+  ASSERT_TRUE(png.LoadFromResource(kPngPanel, &ours));
+  EXPECT_EQ(850, ours.cx);
+  EXPECT_EQ(520, ours.cy);
+  // A picture only the program has is missing in the module.
+  SIZE none = {7, 7};
+  EXPECT_FALSE(pngSize(kPngPixels, &none));
+  EXPECT_EQ(7, none.cx);
+}
+
+TEST(KeyModule, TheOperatorKeyLinksWithoutTheKeyboardKey) {
+  // The module holds CCustomButton and not CButtonEx: it loads, and its key has its lamp colour.
+  auto lamp = ModuleExport<COLORREF (*)()>("TestModule_KeyLampColour");
+  ASSERT_NE(nullptr, lamp) << "panel_testmodule.dll";
+  EXPECT_EQ(0x00FF00u, lamp());
+}
 
 TEST(PngBitmap, OpaquePanelPictureKeepsItsColours) {
   CPngBitmap png;
@@ -597,22 +633,58 @@ class LookTest : public ::testing::Test {
   }
 };
 
-TEST_F(LookTest, Defaults) {
-  const int want[CPageLayout::kCount] = {220, 194, 49, 16, 16, 339, 5, 220, 119, 49, 242, 339, 15, 70, 16, 16, 15, 14};
-  for (int i = 0; i < CPageLayout::kCount; ++i) EXPECT_EQ(want[i], PageLayout[i]) << i;
-  EXPECT_EQ(220, PageLayout.nPageWidth);
-  EXPECT_EQ(14, PageLayout.nSmallFontHeight);
-  // The screen stacks up: title, pages, input line and status line fill its height.
-  EXPECT_EQ(PageLayout.nScreenHeight,
-            PageLayout.nTitleHeight + PageLayout.nPageHeight + PageLayout.nLineHeight + PageLayout.nLineHeight);
-  EXPECT_EQ(PageLayout.nScreenWidth, PageLayout.nPageWidth + PageLayout.nRuninfoWidth);
+// The look as the module had it at load, taken before the first test runs.
+struct LoadedLook : ::testing::Environment {
+  static CPageLayout layout;
+  static COLORREF colours[kPageColorCount];
+  void SetUp() override {
+    layout = PageLayout;
+    std::memcpy(colours, PageColors, sizeof colours);
+  }
+};
+CPageLayout LoadedLook::layout;
+COLORREF LoadedLook::colours[kPageColorCount];
+::testing::Environment* const g_loadedLook = ::testing::AddGlobalTestEnvironment(new LoadedLook);
 
-  const COLORREF colours[kPageColorCount] = {0x414141, 0xD69935, 0xFAFAFA, 0xFAFAFA, 0x00FAFA, 0xD69935,
-                                             0xD69935, 0xD69935, 0xFAFAFA, 0xFAFAFA, 0xFAFAFA, 0x0000C8,
-                                             0xC80000, 0x000000, 0x00C8C8, 0xAAD907, 0xD69935};
-  for (int i = 0; i < kPageColorCount; ++i) EXPECT_EQ(colours[i], PageColors[i]) << i;
+TEST_F(LookTest, ResetGivesBackTheLookOfAFreshLoad) {
+  ASSERT_TRUE(PageLayoutFromHostSize(1280, 1024));
+  CreateVantorPageFonts();
+  PageColors[3] = RGB(1, 2, 3);
+  PageStyle.m_bFlag = 1;
+  std::vector<HGDIOBJ> fonts = {PageTableFont.GetSafeHandle()};
+  for (CFont& f : PageStyle.m_font)
+    if (f.GetSafeHandle()) fonts.push_back(f.GetSafeHandle());
+  ASSERT_EQ(10u, fonts.size());
+
+  ResetPageLook();
+  for (int i = 0; i < CPageLayout::kCount; ++i) EXPECT_EQ(LoadedLook::layout[i], PageLayout[i]) << "layout " << i;
+  for (int i = 0; i < kPageColorCount; ++i) EXPECT_EQ(LoadedLook::colours[i], PageColors[i]) << "colour " << i;
   EXPECT_EQ(0, PageStyle.m_bFlag);
+  EXPECT_EQ(nullptr, PageTableFont.GetSafeHandle());
   for (CFont& f : PageStyle.m_font) EXPECT_EQ(nullptr, f.GetSafeHandle());
+  for (HGDIOBJ h : fonts) EXPECT_EQ(0u, ::GetObjectType(h)) << "a font of the old look is still alive";
+}
+
+TEST_F(LookTest, TitlePagesAndLinesFillTheScreen) {
+  // Whatever the size, the title line, the pages and the input and status lines stack up to the
+  // screen's height, and the pages and the run information fill its width.
+  const std::pair<int, int> sizes[] = {{0, 0}, {1280, 1024}, {1920, 1080}, {1366, 768}, {800, 600}, {3840, 2160},
+                                       {333, 211}};
+  for (const auto& size : sizes) {
+    ResetPageLook();
+    if (size.first > 0) {
+      ASSERT_TRUE(PageLayoutFromHostSize(size.first, size.second));
+    }
+    const CPageLayout& L = PageLayout;
+    EXPECT_EQ(L.nScreenHeight, L.nTitleHeight + L.nPageHeight + 2 * L.nLineHeight) << size.first << "x" << size.second;
+    EXPECT_EQ(L.nScreenWidth, L.nPageWidth + L.nRuninfoWidth) << size.first << "x" << size.second;
+    if (size.first > 0) {
+      EXPECT_EQ(size.first, L.nScreenWidth);
+      EXPECT_EQ(size.second, L.nScreenHeight);
+      EXPECT_GT(L.nSmallFontHeight, 0) << size.first << "x" << size.second;
+      EXPECT_LE(L.nFontHeight, L.nLineHeight) << size.first << "x" << size.second;
+    }
+  }
 }
 
 TEST_F(LookTest, HostSizeRecomputesTheLayout) {
@@ -834,17 +906,38 @@ TEST_F(EditTest, KeyCodeTable) {
   }
 }
 
-TEST_F(EditTest, OperationsWithoutAWindowDoNotFail) {
+TEST_F(EditTest, WithoutAWindowTheFieldHasNoWidthAndStillEdits) {
+  // No window: no character fits, so the caret stays in column 0 and every insertion scrolls;
+  // Backspace, which deletes before the caret column, finds nothing there.
+  struct Step {
+    const char* name;
+    std::function<void(CCtrlEdit&)> op;
+    const wchar_t* text;
+    int first;
+  };
+  const Step steps[] = {
+      {"type A B C", [](CCtrlEdit& e) { for (UINT c : {'A', 'B', 'C'}) e.InputChar(c); }, L"ABC", 3},
+      {"backspace in column 0", [](CCtrlEdit& e) { e.Backspace(); }, L"ABC", 3},
+      {"left, type X", [](CCtrlEdit& e) { e.HandleKey(VK_LEFT); e.InputChar('X'); }, L"ABXC", 3},
+      {"delete at the caret", [](CCtrlEdit& e) { e.DeleteAtCaret(); }, L"ABX", 3},
+      {"home, type 1", [](CCtrlEdit& e) { e.HandleKey(VK_HOME); e.InputChar('1'); }, L"1ABX", 1},
+      {"end", [](CCtrlEdit& e) { e.MoveCaretToEnd(); }, L"1ABX", 4},
+      {"5000 clears and types 0", [](CCtrlEdit& e) { e.InputChar(5000); }, L"0", 1},
+      {"decimal point", [](CCtrlEdit& e) { e.InputChar(190); }, L"0.", 2},
+      {"clear", [](CCtrlEdit& e) { e.Clear(); }, L"", 0},
+  };
   CCtrlEdit e;
-  e.m_bAlphaMode = TRUE;
-  e.InputChar('A');
-  e.InputChar(5000);
-  e.MoveCaretToEnd();
-  e.Backspace();
-  e.DeleteAtCaret();
   e.RecalcVisibleWidth();
-  EXPECT_FALSE(e.HandleKey(VK_F5));
   EXPECT_EQ(0, e.m_nVisibleChars);
+  e.m_bAlphaMode = TRUE;
+  e.m_nState = kInputEditing;
+  for (const Step& step : steps) {
+    step.op(e);
+    EXPECT_STREQ(step.text, e.m_strText.GetString()) << step.name;
+    EXPECT_EQ(0, e.m_nCaret) << step.name;
+    EXPECT_EQ(step.first, e.m_nFirstVisible) << step.name;
+  }
+  EXPECT_FALSE(e.HandleKey(VK_F5));
 }
 
 TEST_F(EditTest, DirectOperations) {

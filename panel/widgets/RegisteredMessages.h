@@ -39,6 +39,21 @@ struct ListCellEvent {
   float fValue = 0.f;  // edit end: the text read as a number (0 when it starts with none);
                        // check box: the new state, 0 or 1
   CString strText;     // edit end: the committed text; check box: empty
+
+#ifdef LATHE_WIDGET_TESTS
+  // Widget test builds count the records alive, so a test sees one that nobody freed.
+  ListCellEvent() { ++Alive(); }
+  ListCellEvent(const ListCellEvent& other)
+      : nRow(other.nRow), nColumn(other.nColumn), nTag(other.nTag), fValue(other.fValue), strText(other.strText) {
+    ++Alive();
+  }
+  ListCellEvent& operator=(const ListCellEvent&) = default;
+  ~ListCellEvent() { --Alive(); }
+  static int& Alive() {
+    static int s_alive = 0;
+    return s_alive;
+  }
+#endif
 };
 
 // Frees the record a list message carried (null is fine). For handlers that only want to
