@@ -37,6 +37,7 @@ enum {
   kTable = 4101,
   kLamps = 4102,
   kSideBar = 4103,
+  kDisplay = 1042,
   kPngPixels = 301,
 };
 
@@ -56,6 +57,7 @@ class KeysDialog : public CDialog {
   CButtonEx keyCaption, keyArrow;
   CCustomButton opKey, holdKey;
   CCtrlStaticKey pictureKey, bitmapKey;
+  CCtrlStaticDisplay display;
   CCtrlMenuBar menuBar, sideBar;
   CListStatic table;
   CLed lamps;
@@ -75,6 +77,7 @@ class KeysDialog : public CDialog {
     Place(kTable, 10, 120, 200, 160);
     Place(kLamps, 220, 120, 300, 30);
     Place(kSideBar, 530, 120, 60, 250);
+    Place(kDisplay, 220, 160, 100, 40);
     keyCaption.SubclassDlgItem(kKeyCaption, this);
     keyArrow.SubclassDlgItem(kKeyArrow, this);
     opKey.SubclassDlgItem(kOpKey, this);
@@ -85,6 +88,7 @@ class KeysDialog : public CDialog {
     sideBar.SubclassDlgItem(kSideBar, this);
     table.SubclassDlgItem(kTable, this);
     lamps.SubclassDlgItem(kLamps, this);
+    display.SubclassDlgItem(kDisplay, this);
     return FALSE;  // no focus change: activating a window is slow here
   }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
@@ -271,6 +275,43 @@ Blob BlackBlob(HWND hwnd) {
   return b;
 }
 
+// Where the pixels that pass `take` lie: how many, their bounding box and their centre.
+struct Ink {
+  int count = 0;
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;  // inclusive
+  double cx = 0, cy = 0;
+};
+
+template <class Take>
+Ink InkOf(HWND hwnd, Take take) {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  EXPECT_TRUE(testsupport::CaptureClient(hwnd, w, h, px));
+  Ink ink;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const DWORD p = px[y * w + x];
+      if (!take(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF))) continue;
+      ++ink.count;
+      ink.cx += x;
+      ink.cy += y;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  if (ink.count) {
+    ink.cx /= ink.count;
+    ink.cy /= ink.count;
+  }
+  return ink;
+}
+
+Ink InkIn(HWND hwnd, COLORREF colour) {
+  return InkOf(hwnd, [colour](COLORREF c) { return c == colour; });
+}
+
 TEST_F(Keys, ArrowTrianglesPointTheirWayAndShiftWhenPressed) {
   CButtonEx& key = g_dlg->keyArrow;
   key.m_crFace = RGB(180, 200, 220);
@@ -318,6 +359,149 @@ TEST_F(Keys, CaptionLayoutRectangles) {
   key.SetSingleCaption();
   EXPECT_EQ(1, key.m_nCaptionMethod);
   EXPECT_EQ(CRect(0, 0, 40, 30), CRect(key.m_rcCaption2));
+}
+
+TEST_F(Keys, DefaultCaptionsSitInTheirTwoAreas) {
+  // Caption method 0 on the 40 x 30 key: the first caption centred in (20, 4, 40, 30), the
+  // second in the corner area (5, 7, 40, 30); both in the DC's own text colour (black).
+  CButtonEx& key = g_dlg->keyCaption;
+  key.m_nCaptionMethod = 0;
+  key.m_crFace = RGB(200, 200, 200);
+  const HWND h = key.GetSafeHwnd();
+  struct Case {
+    const wchar_t* text;
+    double cx, cy;
+  } cases[] = {{L"X\n", 30, 17}, {L"U", 22.5, 18.5}};
+  for (const Case& c : cases) {
+    key.SetWindowText(c.text);
+    Redraw(key);
+    const Ink ink = InkIn(h, RGB(0, 0, 0));
+    EXPECT_GT(ink.count, 4) << c.text;
+    EXPECT_NEAR(c.cx, ink.cx, 1.5) << c.text;
+    EXPECT_NEAR(c.cy, ink.cy, 1.5) << c.text;
+    Post(key, WM_LBUTTONDOWN);
+    PumpMessages();
+    const Ink pressed = InkIn(h, RGB(0, 0, 0));
+    Post(key, WM_LBUTTONUP);
+    PumpMessages();
+    EXPECT_EQ(ink.count, pressed.count) << c.text;
+    EXPECT_NEAR(ink.cx + 1, pressed.cx, 0.01) << c.text;
+    EXPECT_NEAR(ink.cy + 1, pressed.cy, 0.01) << c.text;
+  }
+  // Captions off: the face only.
+  key.m_bCaptions = 0;
+  Redraw(key);
+  EXPECT_EQ(0, InkIn(h, RGB(0, 0, 0)).count);
+  key.m_bCaptions = 1;
+  key.SetWindowText(L"X\nU");
+}
+
+TEST_F(Keys, DisabledKeyCaptionIsEngraved) {
+  // The first caption twice: moved by (1, 1) in the text colour, then in place in the shadow
+  // colour; the second caption in the bottom 20 pixels, in place and moved by (-1, -1), both in
+  // the shadow colour.
+  CButtonEx& key = g_dlg->keyCaption;
+  key.m_nCaptionMethod = 0;
+  const HWND h = key.GetSafeHwnd();
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  key.m_crFace = RGB(250, 250, 250);
+  ASSERT_NE(shadow, key.m_crFace);
+  key.EnableWindow(FALSE);
+  key.SetWindowText(L"X\n");
+  Redraw(key);
+  const Ink dark = InkIn(h, RGB(0, 0, 0)), grey = InkIn(h, shadow);
+  EXPECT_GT(grey.count, 4);
+  EXPECT_GT(dark.count, 0);
+  EXPECT_EQ(grey.right + 1, dark.right);
+  EXPECT_EQ(grey.bottom + 1, dark.bottom);
+  EXPECT_GE(grey.top, 4);   // top-aligned from t.top + 4
+  EXPECT_LT(grey.top, 12);
+  EXPECT_NEAR(20, (grey.left + grey.right) / 2.0, 1.5);  // centred across the whole key
+
+  key.SetWindowText(L"U");
+  Redraw(key);
+  const Ink low = InkIn(h, shadow);
+  EXPECT_EQ(0, InkIn(h, RGB(0, 0, 0)).count);
+  EXPECT_GT(low.count, 4);
+  EXPECT_GE(low.top, 30 - 20 - 1);  // from the bottom 20 pixels, once moved up by one
+  key.EnableWindow(TRUE);
+  key.SetWindowText(L"X\nU");
+  key.m_crFace = RGB(0xC0, 0xC0, 0xC0);
+}
+
+// Keys paint no background: the rounded face leaves its corners as they were. Blackens the key
+// so no later test reads what this one drew there.
+void Wipe(CWnd& key) {
+  HDC dc = ::GetDC(key.GetSafeHwnd());
+  RECT r;
+  ::GetClientRect(key.GetSafeHwnd(), &r);
+  ::FillRect(dc, &r, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+  ::ReleaseDC(key.GetSafeHwnd(), dc);
+}
+
+// Both key classes share the frame and the 3-D edges; a flat key pressed gets a sunken frame.
+template <class Key>
+void ExpectFramesAndEdges(Key& key, int w, int h) {
+  const HWND hwnd = key.GetSafeHwnd();
+  const COLORREF face = RGB(30, 90, 30);
+  key.m_crFace = face;
+  key.m_bCaptions = 0;
+  key.m_bArrow = 0;
+  key.m_bLed = 0;
+  key.m_bFrame = 1;
+  Redraw(key);
+  // A 2-pixel light frame with rounded corners.
+  for (int x : {0, 1, w - 2, w - 1}) EXPECT_EQ(COLORREF(0xE4E4E0), ClientPixel(hwnd, x, h / 2)) << x;
+  for (int y : {0, 1, h - 2, h - 1}) EXPECT_EQ(COLORREF(0xE4E4E0), ClientPixel(hwnd, w / 2, y)) << y;
+  EXPECT_EQ(face, ClientPixel(hwnd, 2, h / 2));
+  EXPECT_NE(COLORREF(0xE4E4E0), ClientPixel(hwnd, 0, 0));
+  key.m_bFlat = 1;
+  Post(key, WM_LBUTTONDOWN);
+  PumpMessages();
+  EXPECT_EQ(::GetSysColor(COLOR_3DSHADOW), ClientPixel(hwnd, 0, h / 2));
+  EXPECT_EQ(::GetSysColor(COLOR_3DHILIGHT), ClientPixel(hwnd, w - 1, h / 2));
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  key.m_bFlat = 0;
+  key.m_bFrame = 0;
+
+  // Edges: raised (white left and top, black right and a 2-pixel black bottom), sunken when
+  // pressed; the disabled key keeps them.
+  key.m_bEdges = 1;
+  for (BOOL enabled : {TRUE, FALSE}) {
+    key.EnableWindow(enabled);
+    Redraw(key);
+    EXPECT_EQ(RGB(255, 255, 255), ClientPixel(hwnd, 0, h / 2)) << enabled;
+    EXPECT_EQ(RGB(255, 255, 255), ClientPixel(hwnd, w / 2, 0)) << enabled;
+    EXPECT_EQ(RGB(0, 0, 0), ClientPixel(hwnd, w - 1, h / 2)) << enabled;
+    EXPECT_EQ(RGB(0, 0, 0), ClientPixel(hwnd, w / 2, h - 1)) << enabled;
+    EXPECT_EQ(RGB(0, 0, 0), ClientPixel(hwnd, w / 2, h - 2)) << enabled;
+    EXPECT_EQ(face, ClientPixel(hwnd, w / 4, h / 2)) << enabled;
+  }
+  key.EnableWindow(TRUE);
+  Post(key, WM_LBUTTONDOWN);
+  PumpMessages();
+  EXPECT_EQ(RGB(0, 0, 0), ClientPixel(hwnd, 0, h / 2));
+  EXPECT_EQ(RGB(0, 0, 0), ClientPixel(hwnd, w / 2, 0));
+  EXPECT_EQ(RGB(255, 255, 255), ClientPixel(hwnd, w - 1, h / 2));
+  EXPECT_EQ(RGB(255, 255, 255), ClientPixel(hwnd, w / 2, h - 1));
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  key.m_bEdges = 0;
+  key.m_bCaptions = 1;
+  Wipe(key);
+}
+
+TEST_F(Keys, KeyFramesAndEdges) {
+  {
+    SCOPED_TRACE("CButtonEx");
+    ExpectFramesAndEdges(g_dlg->keyArrow, 40, 30);
+  }
+  {
+    SCOPED_TRACE("CCustomButton");
+    g_dlg->opKey.FreePicture();
+    ExpectFramesAndEdges(g_dlg->opKey, 60, 40);
+  }
 }
 
 TEST_F(Keys, HeldKeyRepeatsToItsTarget) {
@@ -581,6 +765,74 @@ TEST_F(Keys, BitmapCentredInTheKeyArea) {
   EXPECT_EQ(COLORREF(0xB45F2E), ClientPixel(key.GetSafeHwnd(), 29, 10));
   key.SetState(1);
   EXPECT_EQ(COLORREF(0xA5A5A5), key.m_crStateCaption);
+}
+
+TEST_F(Keys, DisabledOperatorKeyKeepsFacePictureAndLamp) {
+  CCustomButton& key = g_dlg->opKey;
+  const HWND h = key.GetSafeHwnd();
+  key.m_crFace = RGB(0, 0, 255);
+  key.m_crText = RGB(255, 255, 255);
+  key.m_bLed = 1;
+  key.m_nLedShape = 1;
+  key.SetLed(TRUE);
+  const std::wstring path = WriteBmp(L"disabled.bmp", 20, 10, [](int x, int y) {
+    return (x >= 8 && x < 12 && y >= 3 && y < 7) ? RGB(255, 0, 0) : RGB(255, 0, 255);
+  });
+  ASSERT_TRUE(key.LoadBitmapFile(CString(path.c_str()), RGB(255, 0, 255)));
+  key.SetWindowText(L"WWW");
+  Redraw(key);
+  EXPECT_GT(InkIn(h, RGB(255, 255, 255)).count, 4);
+  key.EnableWindow(FALSE);
+  Redraw(key);
+  EXPECT_EQ(0, InkIn(h, RGB(255, 255, 255)).count);        // no caption
+  EXPECT_EQ(RGB(0, 0, 255), ClientPixel(h, 50, 35));         // face
+  EXPECT_EQ(RGB(255, 0, 0), ClientPixel(h, 29, 19));         // picture
+  EXPECT_EQ(RGB(0, 255, 0), ClientPixel(h, 5, 5));           // lamp
+  key.EnableWindow(TRUE);
+  key.SetWindowText(L"");
+  key.SetLed(FALSE);
+  key.m_bLed = 0;
+  key.FreePicture();
+}
+
+TEST_F(Keys, DisplayStaticCentresItsBitmapWithTheCaptionBeside) {
+  CCtrlStaticDisplay& d = g_dlg->display;
+  const HWND h = d.GetSafeHwnd();
+  EXPECT_EQ(static_cast<DWORD>(SS_OWNERDRAW), d.GetStyle() & SS_TYPEMASK);
+  CRect client;
+  d.GetClientRect(&client);
+  EXPECT_EQ(CRect(0, 0, 100, 40), client);
+  d.m_crCaption = RGB(200, 0, 0);
+  d.SetWindowText(L"II");
+  // Caption only: on the background, starting at the left edge, centred in height.
+  Redraw(d);
+  EXPECT_EQ(COLORREF(0xEBE1D7), ClientPixel(h, 90, 5));
+  Ink caption = InkIn(h, RGB(200, 0, 0));
+  EXPECT_GT(caption.count, 2);
+  EXPECT_LE(caption.left, 3);
+  EXPECT_NEAR(20, (caption.top + caption.bottom) / 2.0, 2.5);
+
+  // A 40 x 20 bitmap: centred at (30, 10, 70, 30); the caption starts at x = 40 over it.
+  const std::wstring path = WriteBmp(L"display.bmp", 40, 20, [](int, int) { return RGB(10, 20, 250); });
+  ASSERT_TRUE(d.SetImageFile(path.c_str(), TRUE));
+  EXPECT_EQ(CRect(30, 10, 70, 30), CRect(d.m_rcPicture));
+  EXPECT_EQ(RGB(10, 20, 250), ClientPixel(h, 30, 10));
+  EXPECT_EQ(RGB(10, 20, 250), ClientPixel(h, 69, 29));
+  EXPECT_EQ(COLORREF(0xEBE1D7), ClientPixel(h, 29, 10));
+  EXPECT_EQ(COLORREF(0xEBE1D7), ClientPixel(h, 70, 30));
+  caption = InkIn(h, RGB(200, 0, 0));
+  EXPECT_GT(caption.count, 2);
+  EXPECT_GE(caption.left, 40);
+  EXPECT_LE(caption.left, 43);
+
+  // Another background colour and no picture: the whole control in it.
+  d.m_crBackground = RGB(20, 120, 20);
+  d.SetWindowText(L"");
+  ASSERT_FALSE(d.SetImageFile(nullptr, TRUE));
+  Redraw(d);
+  EXPECT_EQ(RGB(20, 120, 20), ClientPixel(h, 50, 20));
+  EXPECT_EQ(RGB(20, 120, 20), ClientPixel(h, 0, 0));
+  d.m_crBackground = 0xEBE1D7;
 }
 
 // ---- soft-key bar -------------------------------------------------------------------------
