@@ -2,8 +2,9 @@
 
 #include <climits>
 #include <cwctype>
-#include <locale>
-#include <sstream>
+#include <cmath>
+
+#include "numtext.h"
 
 namespace hostcfg {
 
@@ -54,11 +55,9 @@ uint32_t ToColor(const std::wstring& text) {
 }
 
 double ToDouble(const std::wstring& text) {
-  std::wistringstream in(text);
-  in.imbue(std::locale::classic());
   double v = 0;
-  if (!(in >> v)) return 0;
-  return v;
+  numtext::ReadPrefix(text, v);
+  return std::isfinite(v) ? v : 0;
 }
 
 SystemSection ReadSystem(const Reader& read) {

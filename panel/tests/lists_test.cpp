@@ -17,6 +17,7 @@
 #include "CtrlListHeader.h"
 #include "CtrlListTable.h"
 #include "RegisteredMessages.h"
+#include "commalocale.h"
 #include "testsupport.h"
 
 namespace {
@@ -534,6 +535,31 @@ TEST_F(ListsTest, EnterCommitsAndMovesRight) {
   host->notes.clear();
   Key(l, VK_RETURN);
   EXPECT_EQ(0u, host->Count(WM_LC_EDIT_END));
+}
+
+// A user's comma locale does not change the value an edit reports.
+TEST_F(ListsTest, EditEndValueIgnoresACommaLocale) {
+  testsupport::CommaLocale comma;
+  ASSERT_TRUE(comma.ok()) << "the test bed has no comma locale";
+  CCtrlListCustomized& l = List();
+  const struct {
+    const wchar_t* typed;
+    float value;
+  } cases[] = {{L"-3.75", -3.75f}, {L"0.5", 0.5f}, {L"12", 12.0f}};
+  for (const auto& c : cases) {
+    const wchar_t* typed = c.typed;
+    Place(l, 2, kColZ);
+    l.SelectCell(2, kColX);
+    ASSERT_NE(nullptr, l.m_pEdit);
+    l.m_pEdit->Clear();
+    Type(l.m_pEdit, typed);
+    host->notes.clear();
+    Key(l, VK_RETURN);
+    ASSERT_EQ(1u, host->Count(WM_LC_EDIT_END)) << typed;
+    const Note* n = host->Last(WM_LC_EDIT_END);
+    EXPECT_EQ(typed, n->text);
+    EXPECT_FLOAT_EQ(c.value, n->value) << typed;
+  }
 }
 
 TEST_F(ListsTest, CursorMovesDropTheTypedText) {

@@ -6,6 +6,7 @@
 
 #include "CtrlEdit.h"
 #include "RegisteredMessages.h"
+#include "numtext.h"
 
 BEGIN_MESSAGE_MAP(CCtrlListCustomized, CListCtrl)
   ON_WM_MEASUREITEM_REFLECT()
@@ -40,7 +41,11 @@ void DebugOut(const wchar_t* format, ...) {
 }
 
 // Text that starts with a decimal number gives that number; any other text 0.
-float TextValue(const CString& text) { return static_cast<float>(wcstod(text.GetString(), nullptr)); }
+float TextValue(const CString& text) {
+  double v = 0;
+  numtext::ReadPrefix(std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())), v);
+  return static_cast<float>(v);
+}
 
 }  // namespace
 

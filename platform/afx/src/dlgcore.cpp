@@ -1,5 +1,6 @@
 // CDialog and dialog data exchange.
 #include "afxcore.h"
+#include "numtext.h"
 
 #include <cwchar>
 
@@ -281,15 +282,7 @@ static bool ParseLong(const CString& s, long long& out, bool allowSign) {
 }
 
 static bool ParseDouble(const CString& s, double& out) {
-  const wchar_t* p = s;
-  while (*p == L' ' || *p == L'\t') ++p;
-  wchar_t* end = nullptr;
-  double v = wcstod(p, &end);
-  if (end == p) return false;
-  while (*end == L' ' || *end == L'\t') ++end;
-  if (*end) return false;
-  out = v;
-  return true;
+  return numtext::Parse(std::wstring_view(s.GetString(), static_cast<size_t>(s.GetLength())), out);
 }
 
 template <class T>
@@ -329,9 +322,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
     }
     value = v;
   } else {
-    wchar_t buf[64];
-    swprintf(buf, 64, L"%.15g", value);
-    ::SetWindowTextW(h, buf);
+    ::SetWindowTextW(h, numtext::General(value, 15).c_str());
   }
 }
 
@@ -345,9 +336,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, float& value) {
     }
     value = (float)v;
   } else {
-    wchar_t buf[64];
-    swprintf(buf, 64, L"%.6g", (double)value);
-    ::SetWindowTextW(h, buf);
+    ::SetWindowTextW(h, numtext::General(value, 6).c_str());
   }
 }
 
@@ -428,11 +417,19 @@ void DDV_MinMaxShort(CDataExchange* pDX, short value, short minVal, short maxVal
 void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal) {
   DdvRange(pDX, (int)value, (int)minVal, (int)maxVal, L"Please enter an integer between %d and %d.");
 }
+static void DdvNumberRange(CDataExchange* pDX, double value, double lo, double hi, int digits) {
+  if (!pDX->m_bSaveAndValidate || (value >= lo && value <= hi)) return;
+  const std::wstring text = L"Please enter a number between " + numtext::General(lo, digits) + L" and " +
+                            numtext::General(hi, digits) + L".";
+  AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+  pDX->Fail();
+}
+
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal) {
-  DdvRange(pDX, value, minVal, maxVal, L"Please enter a number between %.15g and %.15g.");
+  DdvNumberRange(pDX, value, minVal, maxVal, 15);
 }
 void DDV_MinMaxFloat(CDataExchange* pDX, const float& value, float minVal, float maxVal) {
-  DdvRange(pDX, (double)value, (double)minVal, (double)maxVal, L"Please enter a number between %.6g and %.6g.");
+  DdvNumberRange(pDX, (double)value, (double)minVal, (double)maxVal, 6);
 }
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
   if (pDX->m_hWndLastControl && pDX->m_bEditLastControl && !pDX->m_bSaveAndValidate) {

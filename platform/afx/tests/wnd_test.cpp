@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "afx.h"
+#include "commalocale.h"
 #include "testsupport.h"
 #include "wnd_test_res.h"
 
@@ -437,6 +438,7 @@ class CDataDialog : public CDialog {
     DDX_Text(pDX, IDC_EDIT_INT, m_nValue);
     DDV_MinMaxInt(pDX, m_nValue, 0, 100);
     DDX_Text(pDX, IDC_EDIT_DBL, m_dValue);
+    DDV_MinMaxDouble(pDX, m_dValue, -10.5, 1e4);
     DDX_Text(pDX, IDC_EDIT_STR, m_strValue);
     DDX_Control(pDX, IDC_PUSH, m_combo);
   }
@@ -498,6 +500,46 @@ TEST(Dialog, DataExchangeLoadsSavesAndValidates) {
   dlg.SetDlgItemText(IDC_EDIT_INT, L"abc");
   EXPECT_FALSE(dlg.UpdateData(TRUE));
   EXPECT_EQ(101, dlg.m_nValue);
+  dlg.DestroyWindow();
+}
+
+// A user's comma locale changes neither what a dialog shows nor what it reads.
+TEST(Dialog, DataExchangeNumbersIgnoreACommaLocale) {
+  BoxHookScope hook;
+  testsupport::CommaLocale comma;
+  ASSERT_TRUE(comma.ok()) << "the test bed has no comma locale";
+  CDataDialog dlg;
+  dlg.m_dValue = -0.25;
+  ASSERT_TRUE(dlg.Create(IDD_DATA));
+  CString s;
+  dlg.GetDlgItemText(IDC_EDIT_DBL, s);
+  EXPECT_STREQ(L"-0.25", s);
+  const struct {
+    const wchar_t* text;
+    bool ok;
+    double value;
+    const wchar_t* box;
+  } cases[] = {{L"0.75", true, 0.75, nullptr},
+               {L" 9999.5 ", true, 9999.5, nullptr},
+               {L"0,75", false, 0, L"Please enter a number."},
+               {L"1.5e9999", false, 0, L"Please enter a number."},
+               {L"20000.5", false, 0, L"Please enter a number between -10.5 and 10000."}};
+  for (const auto& c : cases) {
+    g_boxes.clear();
+    dlg.SetDlgItemText(IDC_EDIT_DBL, c.text);
+    EXPECT_EQ(c.ok, dlg.UpdateData(TRUE) != FALSE) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(c.value, dlg.m_dValue) << c.text;
+      EXPECT_TRUE(g_boxes.empty()) << c.text;
+    } else {
+      ASSERT_EQ(1u, g_boxes.size()) << c.text;
+      EXPECT_EQ(std::wstring(c.box), g_boxes[0].text);
+    }
+  }
+  dlg.m_dValue = 0.125;
+  dlg.UpdateData(FALSE);
+  dlg.GetDlgItemText(IDC_EDIT_DBL, s);
+  EXPECT_STREQ(L"0.125", s);
   dlg.DestroyWindow();
 }
 

@@ -2,6 +2,7 @@
 // normals, texture coordinates, materials, texture names) so that every platform loads them the
 // same way and the frame order is exactly the file order, which the frame searches rely on.
 #include "EngineInternal.h"
+#include "numtext.h"
 
 #include <cctype>
 #include <cstdio>
@@ -42,11 +43,10 @@ class Lexer {
       return Next();
     }
     if (isdigit((unsigned char)c) || c == '-' || c == '+' || c == '.') {
-      const char* b = s_.c_str() + i_;
-      char* e = nullptr;
-      double v = strtod(b, &e);
-      if (e != b) {
-        i_ += (size_t)(e - b);
+      // Model files always write '.' for the decimal point, whatever the user's locale.
+      double v = 0;
+      if (size_t n = numtext::ReadPrefix(std::string_view(s_).substr(i_), v)) {
+        i_ += n;
         return {Tok::Num, "", v};
       }
       i_++;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Engine.h"
+#include "commalocale.h"
 #include "testsupport.h"
 
 namespace enginetest {

@@ -50,6 +50,43 @@ TEST_F(Scene, EveryShippedModelLoadsWithEveryFrameNameTheHostAndCatalogueUse) {
   }
 }
 
+// Model files write '.' for the decimal point: a user's comma locale must not change a frame's
+// place or a mesh's size.
+TEST_F(Scene, ModelsLoadAlikeUnderACommaLocale) {
+  auto read = [&](std::vector<float>& out) {
+    CMeshInfo* mesh = Load(L"\\models\\lathe_flat.x");
+    ASSERT_NE(mesh, nullptr);
+    for (const char* name : {"turret", "mainspindle", "door_left"}) {
+      D3DXFRAME_EXTENDED* f = HostFind(mesh->pFrameRoot, name);
+      ASSERT_NE(f, nullptr) << name;
+      for (float v : {f->PartMatrix._41, f->PartMatrix._42, f->PartMatrix._43}) out.push_back(v);
+      if (f->pMeshContainer && f->pMeshContainer->MeshData.pMesh) {
+        ID3DXMesh* m = f->pMeshContainer->MeshData.pMesh;
+        D3DXVECTOR3 lo, hi;
+        void* vb = nullptr;
+        ASSERT_TRUE(SUCCEEDED(m->LockVertexBuffer(D3DLOCK_READONLY, &vb)));
+        D3DXComputeBoundingBox(static_cast<D3DXVECTOR3*>(vb), m->GetNumVertices(), D3DXGetFVFVertexSize(m->GetFVF()),
+                               &lo, &hi);
+        m->UnlockVertexBuffer();
+        for (float v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) out.push_back(v);
+      }
+    }
+    model->DeleteNode();
+  };
+  std::vector<float> plain, comma;
+  read(plain);
+  {
+    testsupport::CommaLocale locale;
+    ASSERT_TRUE(locale.ok()) << "the test bed has no comma locale";
+    read(comma);
+  }
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain, comma);
+  bool fractional = false;
+  for (float v : plain) fractional = fractional || v != std::floor(v);
+  EXPECT_TRUE(fractional) << "the check needs numbers with decimals";
+}
+
 TEST_F(Scene, RenderedFrameOfEachMachineShowsTheMachineAndIsKept) {
   std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
   CreateDirectoryW(shots.c_str(), nullptr);

@@ -11,6 +11,7 @@
 #include <cwctype>
 
 #include "Options.h"
+#include "numtext.h"
 #include "resource.h"
 
 namespace {
@@ -44,17 +45,7 @@ bool ToAscii(const wchar_t* text, std::string& out) {
 }
 
 // The whole text must be one finite number (surrounding blanks allowed).
-bool ParseNumber(const wchar_t* text, double& out) {
-  std::string s;
-  if (!ToAscii(text, s)) return false;
-  const char* b = s.c_str();
-  if (*b == '+') ++b;
-  double v = 0;
-  const auto r = std::from_chars(b, s.c_str() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.c_str() + s.size() || !Finite(v)) return false;
-  out = v;
-  return true;
-}
+bool ParseNumber(const wchar_t* text, double& out) { return text && numtext::Parse(std::wstring_view(text), out); }
 
 bool ParseInteger(const wchar_t* text, long& out) {
   std::string s;
@@ -68,12 +59,7 @@ bool ParseInteger(const wchar_t* text, long& out) {
   return true;
 }
 
-CString FormatNumber(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof(buf) - 1, v, std::chars_format::general, 6);
-  *r.ptr = 0;
-  return CString(buf);
-}
+CString FormatNumber(double v) { return CString(numtext::General(v, 6).c_str()); }
 
 // The Chinese templates name SimSun; where it is missing (a bare Wine prefix) take another face
 // with Chinese glyphs rather than show boxes. Null when the template's face will do.

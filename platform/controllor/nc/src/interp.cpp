@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "numtext.h"
+
 namespace nc {
 
 namespace {
@@ -843,10 +845,8 @@ Interpretation interpret(const MachineConfig& cfg, Providers& prov, const std::s
 }
 
 static std::string num(double v) {
-    char b[40];
     if (std::fabs(v) < 0.0005) v = 0;
-    std::snprintf(b, sizeof b, "%.3f", v);
-    return b;
+    return numtext::FixedA(v, 3);
 }
 
 std::string traceLine(const Interpretation& in, const Command& c, MachineKind kind) {

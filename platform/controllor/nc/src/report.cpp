@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "numtext.h"
+
 namespace nc {
 
 std::string formatDuration(double seconds) {
@@ -23,21 +25,24 @@ std::string TimeReport::text() const {
     };
     line("Program %s%s", program.empty() ? "-" : program.c_str(), complete ? "" : " (not run to its end)");
     line("Total machining time %s", formatDuration(total).c_str());
-    line("Cutting %s, %.3f mm", formatDuration(cutting).c_str(), cuttingDistance);
-    line("Rapid %s, %.3f mm", formatDuration(rapid).c_str(), rapidDistance);
+    // Numbers go through numtext: the report reads the same under any locale.
+    line("Cutting %s, %s mm", formatDuration(cutting).c_str(), numtext::FixedA(cuttingDistance, 3).c_str());
+    line("Rapid %s, %s mm", formatDuration(rapid).c_str(), numtext::FixedA(rapidDistance, 3).c_str());
     line("Dwell %s", formatDuration(dwell).c_str());
     line("Tool changes %d, %s", toolChanges, formatDuration(toolChange).c_str());
     for (const auto& t : toolCutting)
         if (t.second > 0) line("Tool T%02d cutting %s", t.first, formatDuration(t.second).c_str());
     if (acceleration > 0)
-        line("Assumptions: every move starts and stops at rest with %.0f mm/s2 acceleration;", acceleration);
+        line("Assumptions: every move starts and stops at rest with %s mm/s2 acceleration;",
+             numtext::FixedA(acceleration, 0).c_str());
     else
         line("Assumptions: moves reach their rate at once (no acceleration);");
-    line("rapids at the machine's rate per axis x %.0f%%, feeds x %.0f%%; dwells as programmed;",
-         rapidOverride * 100, feedOverride * 100);
+    line("rapids at the machine's rate per axis x %s%%, feeds x %s%%; dwells as programmed;",
+         numtext::FixedA(rapidOverride * 100, 0).c_str(), numtext::FixedA(feedOverride * 100, 0).c_str());
     line("per-revolution feeds and threads at the commanded spindle speed, constant surface speed");
-    line("from the diameter at each point, clamped by G50 S and the machine's %.0f rpm;", maxSpindle);
-    line("each tool change takes %.1f s.", toolChangeTime);
+    line("from the diameter at each point, clamped by G50 S and the machine's %s rpm;",
+         numtext::FixedA(maxSpindle, 0).c_str());
+    line("each tool change takes %s s.", numtext::FixedA(toolChangeTime, 1).c_str());
     return s;
 }
 

@@ -1,8 +1,8 @@
 #include "text.h"
 
 #include "nc/lines.h"
+#include "numtext.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -233,11 +233,9 @@ std::wstring Trim(const std::wstring& s) {
 }
 
 std::wstring FormatFixed(double value, int decimals) {
-  char buf[64];
   if (value != value) return L"0.000";
-  auto r = std::to_chars(buf, buf + sizeof(buf) - 1, value, std::chars_format::fixed, decimals);
-  if (r.ec != std::errc()) return L"0";
-  std::wstring out(buf, r.ptr);
+  std::wstring out = numtext::Fixed(value, decimals);
+  if (out.empty()) return L"0";
   if (out.size() > 1 && out[0] == L'-') {  // no "-0.000"
     bool allZero = true;
     for (size_t i = 1; i < out.size(); ++i) if (out[i] != L'0' && out[i] != L'.') { allZero = false; break; }
@@ -248,18 +246,9 @@ std::wstring FormatFixed(double value, int decimals) {
 
 bool ParseDouble(const std::wstring& text, double& value) {
   std::wstring t = Trim(text);
-  if (t.empty() || t.size() > 60) return false;
-  std::string n;
-  for (wchar_t c : t) {
-    if (c > 0x7F) return false;
-    n.push_back(static_cast<char>(c));
-  }
-  const char* b = n.c_str();
-  if (*b == '+') ++b;
+  if (t.size() > 60) return false;
   double v = 0;
-  auto r = std::from_chars(b, n.c_str() + n.size(), v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != n.c_str() + n.size()) return false;
-  if (v != v || v > 1e300 || v < -1e300) return false;
+  if (!numtext::Parse(t, v) || v > 1e300 || v < -1e300) return false;
   value = v;
   return true;
 }
