@@ -33,3 +33,13 @@ CONAPI int CONCALL conTestRefusedFrees(void);        // conFree calls refused (d
 CONAPI bool CONCALL conTestCoreThreadRunning(void);
 // Machine seconds per real second for program runs (1 = real time).
 CONAPI void CONCALL conTestSetTimeScale(double scale);
+
+// Material model: the lathe stock's outer and inner radius at work Z (the nearest sample); false
+// without a lathe stock or outside it. The version changes whenever material comes off.
+CONAPI bool CONCALL conTestStockRadius(double z, double* outer, double* inner);
+CONAPI unsigned CONCALL conTestStockVersion(void);
+// Model point (before the world matrix) at the middle of a station's tool; false when the
+// station holds no drawn tool.
+CONAPI bool CONCALL conTestStationPoint(int station, D3DVECTOR* point);
+// Acceleration of programmed moves, mm/s^2 (0: none); the next analysis uses it.
+CONAPI void CONCALL conTestSetAcceleration(double mmPerS2);

@@ -1004,9 +1004,13 @@ TEST_F(Core, ToolMagazineAndTurret) {
   WorkpieceRecord other{};
   conWPReset(nullptr, nullptr, nullptr, &other);
   ASSERT_TRUE(conReadWP(wpf.c_str()));
+  // The centre lies on the spindle axis, half the length (10) from the chuck end (gripped 40 > L:
+  // none) in front of the clamp origin at x -440.
   double x, y, z;
   conGetWpCenter(&x, &y, &z);
-  EXPECT_NEAR(z, -5.0, 1e-6);
+  EXPECT_NEAR(x, -440.0 + 5.0, 1e-4);
+  EXPECT_NEAR(y, 0.0, 1e-6);
+  EXPECT_NEAR(z, 0.0, 1e-6);
 }
 
 }  // namespace

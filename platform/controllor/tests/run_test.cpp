@@ -625,7 +625,8 @@ TEST_F(Run, ReferenceReturnInTheProgramLightsTheLamps) {
   conSetCallBackChips(ChipsCb);
   conSetCallBackRedraw(RedrawCb);
   g_chipsOn = g_redraws = 0;
-  Start(0, L"O0001", L"G99 M03 S500\r\nG00 X60. Z2.\r\nG01 Z-5. F0.3\r\nG28 U0. W0.\r\nM30\r\n");
+  conWPSet();  // the default 50 mm bar
+  Start(0, L"O0001", L"G99 M03 S500\r\nG00 X60. Z2.\r\nG01 X40. Z-5. F0.3\r\nG28 U0. W0.\r\nM30\r\n");
   ASSERT_TRUE(WaitEnd());
   std::vector<WPARAM> axes;
   for (auto& r : Of(WM_SYS_REF_LAMP))
@@ -634,7 +635,7 @@ TEST_F(Run, ReferenceReturnInTheProgramLightsTheLamps) {
   EXPECT_EQ(axes, want);
   EXPECT_EQ(Last(WM_SYS_MACH_POS, 0), L"0.000");
   EXPECT_EQ(Last(WM_SYS_MACH_POS, 2), L"0.000");
-  EXPECT_GE(g_chipsOn, 1);   // the feed move cut with the spindle running
+  EXPECT_GE(g_chipsOn, 1);   // the feed move took material off
   EXPECT_GE(g_redraws, 1);
   conSetCallBackChips(nullptr);
   conSetCallBackRedraw(nullptr);

@@ -25,6 +25,12 @@ double LatheStock::outerAt(double z) const {
     return outer_[i] * (1 - t) + outer_[i + 1] * t;
 }
 
+void LatheStock::flip() {
+    std::reverse(outer_.begin(), outer_.end());
+    std::reverse(inner_.begin(), inner_.end());
+    ++version_;
+}
+
 // A piece of the swept path: the tool point at (r, z); updates the samples it covers.
 // Returns false when a rapid piece touches material (nothing is changed then).
 static bool coverSample(std::vector<float>& outer, std::vector<float>& inner, size_t i, double depth,

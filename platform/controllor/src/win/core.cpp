@@ -159,10 +159,35 @@ void PostSpindle() {
     if (t >= 0 && t < static_cast<int>(c.magazine.tools.size())) tool = c.magazine.tools[t].toolNumber;
   }
   Post(WM_SYS_SPINDLE_STATE, static_cast<WPARAM>(c.spindleState & 0xFF), 0);
+  PlaySound(kSoundSpindle, c.spindleState != 0);
   Post(WM_SYS_SPINDLE_TOOL, static_cast<WPARAM>(static_cast<intptr_t>(speed)), static_cast<LPARAM>(tool & 0xFF));
   if (ConMSDirectionCallBack cb = c.msDirCb) {
     uint8_t d = static_cast<uint8_t>(c.spindleState);
     Defer([cb, d]() { cb(&d); });
+  }
+}
+
+SceneLock::SceneLock() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(G().mx);
+    h_ = G().modelMutex;
+  }
+  if (h_ && WaitForSingleObject(h_, INFINITE) != WAIT_OBJECT_0 ) h_ = nullptr;
+}
+
+SceneLock::~SceneLock() {
+  if (h_) ReleaseMutex(h_);
+}
+
+void PlaySound(int sound, bool on) {
+  Core& c = G();
+  if (sound < 0 || sound > 4) return;
+  bool oneShot = sound == kSoundDoor || sound == kSoundTurret;
+  if (!oneShot && c.sounds[sound] == on) return;
+  c.sounds[sound] = on;
+  if (ConSoundCtrlCallBack cb = c.soundCtrl) {
+    uint8_t s = static_cast<uint8_t>(sound);
+    Defer([cb, s, on]() { cb(s, on ? 1 : 0); });
   }
 }
 
@@ -291,7 +316,20 @@ static void Tick(double dt) {
       moved = true;
     }
   }
+  PlaySound(kSoundJog, moved);
   if (moved) PostPositions();
+  if (c.toolChanging) {
+    c.toolChangeLeft -= dt * c.timeScale;
+    if (c.toolChangeLeft <= 0) {
+      c.toolChanging = false;
+      int n = static_cast<int>(c.magazine.stations.size());
+      if (c.toolChangeTarget >= 0 && c.toolChangeTarget < n) {
+        c.magazine.ready = c.toolChangeTarget;
+        PostSpindle();  // the new tool number
+      }
+      c.toolChangeTarget = -1;
+    }
+  }
 }
 
 static void ThreadMain() {
@@ -299,7 +337,7 @@ static void ThreadMain() {
   std::unique_lock<std::recursive_mutex> lock(c.mx);
   auto last = std::chrono::steady_clock::now();
   while (!c.stopThread) {
-    bool busy = c.jogAxis >= 0 || c.refAxisMask != 0 || RunBusy();
+    bool busy = c.jogAxis >= 0 || c.refAxisMask != 0 || c.toolChanging || RunBusy();
     c.cv.wait_for(lock, std::chrono::milliseconds(busy ? 15 : 200));
     auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last).count();

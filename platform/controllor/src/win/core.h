@@ -58,6 +58,10 @@ struct Core {
   ConCoolantCallBack coolantCb = nullptr;
   ConChipsCallBack chipsCb = nullptr;
   ConMSDirectionCallBack msDirCb = nullptr;
+  double acceleration = 2000;      // mm/s^2 of every programmed move (machine data)
+  double toolChangeLeft = 0;       // seconds until the turret stops turning
+  int toolChangeTarget = -1;       // station it turns to
+  bool sounds[5] = {false, false, false, false, false};
 
   // Operator state.
   bool power = false, estop = false, sbk = false, skip = false, m01 = false, dry = false;
@@ -107,6 +111,7 @@ struct Core {
   ToolMagazine magazine;
   std::wstring toolMagIni;
   int nearestHolder = 255;
+  int highlightStation = -1;       // station drawn in the highlight material
   bool mouseOnPocket = false;
   WorkpieceRecord workpiece{};
   bool chuckFlange = false, turnaround = false;
@@ -150,6 +155,12 @@ bool Post(UINT message, WPARAM wParam, LPARAM lParam);
 bool PostText(UINT message, WPARAM wParam, const std::wstring& text);
 void PostPositions();                  // every axis of the machine: absolute, relative, machine, to go
 void PostSpindle();
+// The host's sounds (created in this order by the scene): the spindle, the door, the turret, jog
+// motion and machining. Looping sounds go on and off; one-shot sounds play on `on`. Only changes
+// reach the host.
+enum { kSoundSpindle = 0, kSoundDoor = 1, kSoundTurret = 2, kSoundJog = 3, kSoundMachining = 4 };
+void PlaySound(int sound, bool on);
+constexpr double kTurretStepSeconds = 0.6;  // manual turret turn by one station
 const ConProgramText* KeepText(const std::vector<std::wstring>& lines);
 const wchar_t* KeepCharText(const std::wstring& text);
 
@@ -215,3 +226,19 @@ void Defer(std::function<void()> call);  // with the lock held
 }  // namespace con
 
 #define CON_LOCK ::con::ConLock conLock_
+namespace con {
+// The host's model mutex (conSetMutex), held while the core changes what the frame loop draws.
+// Taken before the core's lock, never while it is held (the frame loop holds the model mutex
+// when it calls in).
+class SceneLock {
+ public:
+  SceneLock();
+  ~SceneLock();
+  SceneLock(const SceneLock&) = delete;
+  SceneLock& operator=(const SceneLock&) = delete;
+
+ private:
+  HANDLE h_ = nullptr;
+};
+}  // namespace con
+#define CON_SCENE_LOCK ::con::SceneLock sceneLock_

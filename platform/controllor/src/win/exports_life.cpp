@@ -1,5 +1,6 @@
 // Life of the core, program folder, languages, configuration, machine and window registration.
 #include "core.h"
+#include "scene.h"
 #include "run.h"
 
 #include <shellapi.h>
@@ -93,6 +94,8 @@ void CONCALL conUninitializeController(void) {
   StopThread();
   CON_LOCK;
   Core& c = G();
+  SceneRelease();  // before the host releases its device
+  c.device = nullptr;
   if (!c.ctrlInit) return;  // second instance: nothing was started
   SaveOffsets();
   c.store.SaveList();

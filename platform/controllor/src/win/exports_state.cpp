@@ -451,13 +451,18 @@ bool CONCALL conIsAutoRun(void) { CON_LOG(); return Read(G().autoRun); }
 bool CONCALL conIsFeedHold(void) { CON_LOG(); return Read(G().feedHold); }
 bool CONCALL conIsOverTravel(void) { CON_LOG(); return Read(G().overTravel); }
 
+// The turret turns one station in kTurretStepSeconds; the new station is ready when it stops
+// (conIsToolChanging answers true meanwhile). A turn asked for while it turns is refused.
 static void TurnTurret(int step) {
   Core& c = G();
   int n = static_cast<int>(c.magazine.stations.size());
-  if (n <= 0 || !c.power || c.estop || c.autoRun) return;
+  if (n <= 0 || !c.power || c.estop || c.autoRun || c.toolChanging) return;
   int cur = c.magazine.ready < 0 ? 0 : c.magazine.ready;
-  c.magazine.ready = ((cur + step) % n + n) % n;
-  PostSpindle();
+  c.toolChangeTarget = ((cur + step) % n + n) % n;
+  c.toolChanging = true;
+  c.toolChangeLeft = kTurretStepSeconds;
+  PlaySound(kSoundTurret, true);
+  c.cv.notify_all();
 }
 
 void CONCALL conOnChangeTool(void) { CON_LOG(); CON_LOCK; TurnTurret(1); }
@@ -465,7 +470,12 @@ bool CONCALL conIsToolChanging(void) { CON_LOG(); return Read(G().toolChanging);
 void CONCALL conOnRotateTurretCW(void) { CON_LOG(); CON_LOCK; TurnTurret(1); }
 void CONCALL conOnRotateTurretCCW(void) { CON_LOG(); CON_LOCK; TurnTurret(-1); }
 
-void CONCALL conOnOpenDoor(void) { CON_LOG(); Toggle(G().door); }
+void CONCALL conOnOpenDoor(void) {
+  CON_LOG();
+  CON_LOCK;
+  Toggle(G().door);
+  PlaySound(kSoundDoor, true);
+}
 bool CONCALL conGetDoorState(void) { CON_LOG(); return Read(G().door); }
 
 void CONCALL conSysClearKeys(const int* flag) {

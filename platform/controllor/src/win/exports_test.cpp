@@ -3,6 +3,9 @@
 
 #include "controllor_test.h"
 #include "core.h"
+#include "run.h"
+#include "scene.h"
+#include "workpiece.h"
 #include "fileio.h"
 
 using namespace con;
@@ -75,4 +78,32 @@ bool CONCALL conTestCoreThreadRunning(void) {
 void CONCALL conTestSetTimeScale(double scale) {
   CON_LOCK;
   if (std::isfinite(scale) && scale > 0 && scale <= 10000) G().timeScale = scale;
+}
+
+bool CONCALL conTestStockRadius(double z, double* outer, double* inner) {
+  CON_LOCK;
+  const nc::LatheStock* l = WP().lathe.get();
+  if (!l) return false;
+  double f = (l->zFace() - z) / l->step();
+  if (f < -1e-9 || f > double(l->count() - 1) + 1e-9) return false;
+  size_t i = static_cast<size_t>(f + 0.5);
+  if (outer) *outer = l->outer()[i];
+  if (inner) *inner = l->inner()[i];
+  return true;
+}
+
+unsigned CONCALL conTestStockVersion(void) {
+  CON_LOCK;
+  return WP().version();
+}
+
+bool CONCALL conTestStationPoint(int station, D3DVECTOR* point) {
+  CON_LOCK;
+  return point && SceneStationPoint(station, *point);
+}
+
+void CONCALL conTestSetAcceleration(double mmPerS2) {
+  CON_LOCK;
+  G().acceleration = mmPerS2;
+  RunForget();  // the next run builds its machine with it
 }

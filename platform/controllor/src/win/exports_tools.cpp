@@ -1,5 +1,6 @@
 // Tool magazine, turret stations, tool files.
 #include "core.h"
+#include "scene.h"
 #include "fileio.h"
 #include "text.h"
 
@@ -93,12 +94,26 @@ bool CONCALL conTurretGetToolInfo2(const uint8_t* station, ToolRecord* record) {
   return c.magazine.ready == *station;
 }
 
+// flag 1: `tool` is an index into the magazine (the tool magazine dialog); flag 0: a tool number
+// (the scene load's remembered tool). Mounting what is already there writes nothing.
 bool CONCALL conPutToolNoMesh(const int* tool, const uint8_t* station, const uint8_t* flag) {
   CON_LOG(tool, station, flag);
+  CON_SCENE_LOCK;
   CON_LOCK;
   Core& c = G();
-  if (!tool || !station || !ValidTool(*tool) || !ValidStation(*station - 1) || Busy()) return false;
-  c.magazine.stations[*station - 1] = *tool;
+  if (!tool || !station || !ValidStation(*station - 1) || Busy()) return false;
+  int index = *tool;
+  if (flag && *flag == 0) {
+    index = -1;
+    for (size_t i = 0; i < c.magazine.tools.size(); ++i)
+      if (c.magazine.tools[i].toolNumber == *tool && *tool > 0) {
+        index = static_cast<int>(i);
+        break;
+      }
+  }
+  if (!ValidTool(index)) return false;
+  if (c.magazine.stations[*station - 1] == index) return true;
+  c.magazine.stations[*station - 1] = index;
   SaveMagazine();
   if (c.magazine.ready == *station - 1) PostSpindle();
   return true;
@@ -106,6 +121,7 @@ bool CONCALL conPutToolNoMesh(const int* tool, const uint8_t* station, const uin
 
 bool CONCALL conRemoveTool(const int* station, const uint8_t* all) {
   CON_LOG(station, all);
+  CON_SCENE_LOCK;
   CON_LOCK;
   Core& c = G();
   if (Busy()) return false;
@@ -121,6 +137,7 @@ bool CONCALL conRemoveTool(const int* station, const uint8_t* all) {
 
 bool CONCALL conTurretToolReady(const int* station) {
   CON_LOG(station);
+  CON_SCENE_LOCK;
   CON_LOCK;
   Core& c = G();
   if (!station || !ValidStation(*station) || Busy()) return false;
@@ -151,12 +168,23 @@ bool CONCALL conWriteTool(const wchar_t* path) {
 
 bool CONCALL conTurretCreat(void* device) {
   CON_LOG(static_cast<const void*>(device));
+  CON_SCENE_LOCK;
   CON_LOCK;
+  if (device) {
+    G().device = device;
+    SceneSetDevice(static_cast<IDirect3DDevice9*>(device));
+  }
   G().turretCreated = true;
   return true;
 }
 
-void CONCALL conTurretDestroy(void) { CON_LOG(); CON_LOCK; G().turretCreated = false; }
+void CONCALL conTurretDestroy(void) {
+  CON_LOG();
+  CON_SCENE_LOCK;
+  CON_LOCK;
+  G().turretCreated = false;
+  G().highlightStation = -1;
+}
 
 void* CONCALL conTurretGetInstance(void) {
   CON_LOG();
@@ -176,8 +204,17 @@ void CONCALL conTurretSetNearestHolderIndex(int index) {
   G().nearestHolder = ValidStation(index) ? index : 255;
 }
 
-void CONCALL conTurretSetNearestHighlightTool(void) { CON_LOG(); }
-void CONCALL conTurretSetMouseOnPocket(int on) { CON_LOG(on); CON_LOCK; G().mouseOnPocket = on != 0; }
+void CONCALL conTurretSetNearestHighlightTool(void) {
+  CON_LOG();
+  CON_LOCK;
+  G().highlightStation = ValidStation(G().nearestHolder) ? G().nearestHolder : -1;
+}
+void CONCALL conTurretSetMouseOnPocket(int on) {
+  CON_LOG(on);
+  CON_LOCK;
+  G().mouseOnPocket = on != 0;
+  if (!on) G().highlightStation = -1;
+}
 
 bool CONCALL conTurretIfReadyForRemoveTool(void) {
   CON_LOG();
@@ -195,29 +232,41 @@ bool CONCALL conTurretIfReadyForRemoveAllTools(void) {
   return false;
 }
 
+// The ready tool's tip from the clamp origin (model axes x, y, z as c, a, b); flag 1 on a mill,
+// whose chips fly around a vertical spindle.
 bool CONCALL conTurretGetToolTip(float* a, float* b, float* c, uint8_t* flag) {
   CON_LOG();
   CON_LOCK;
-  if (a) *a = 0;
-  if (b) *b = 0;
-  if (c) *c = 0;
-  if (flag) *flag = 0;
-  return false;
+  float x = 0, y = 0, z = 0;
+  bool ok = SceneToolTip(x, y, z);
+  if (a) *a = y;
+  if (b) *b = z;
+  if (c) *c = x;
+  if (flag) *flag = IsMill() ? 1 : 0;
+  return ok;
 }
 
+// The core draws a mesh for every mounted tool: the host needs no tool-number mesh of its own.
 bool CONCALL conTurretInitToolStationMesh(const D3DVECTOR* a, const D3DVECTOR* b) {
   CON_LOG(static_cast<const void*>(a), static_cast<const void*>(b));
-  return false;  // no station meshes yet: the host places the tool number mesh itself
+  CON_LOCK;
+  return G().turretCreated;
 }
 
 bool CONCALL conTurretPickTool(const D3DVECTOR* point, const D3DVIEWPORT9* viewport, const D3DMATRIX* world,
                                const D3DMATRIX* view, const D3DMATRIX* projection, const int* width, const int* height) {
   CON_LOG(static_cast<const void*>(point), width, height);
-  (void)viewport; (void)world; (void)view; (void)projection;
-  return false;
+  CON_LOCK;
+  if (!point || !viewport || !world || !view || !projection) return false;
+  int station = ScenePickStation(*point, *viewport, *world, *view, *projection);
+  if (station < 0) return false;
+  G().nearestHolder = station;
+  return true;
 }
 
 void CONCALL conTurretSetHLMaterial(D3DMATERIAL9 material) {
   CON_LOG(static_cast<double>(material.Diffuse.r), static_cast<double>(material.Diffuse.g),
           static_cast<double>(material.Diffuse.b));
+  CON_LOCK;
+  SceneSetHighlight(material);
 }

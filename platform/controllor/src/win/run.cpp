@@ -10,12 +10,16 @@
 #include "fileio.h"
 #include "nc/nc.h"
 #include "text.h"
+#include "workpiece.h"
 
 namespace con {
 namespace {
 
 // Providers may be called on the core thread while it holds the lock without a ConLock, so they
 // take the mutex directly: a ConLock would run deferred host callbacks under the lock.
+// Tool types of the magazine (conToolMagGetToolTypeText).
+enum { kToolBoringBar = 3, kToolDrill = 4, kToolCentreDrill = 5, kToolTap = 6, kToolEndMill = 7 };
+
 class CoreProviders : public nc::Providers {
  public:
   bool programText(const std::string& name, std::string& text) override {
@@ -41,6 +45,18 @@ class CoreProviders : public nc::Providers {
     out.wearX = t.Offset(n + OffsetTable::kTools, 0);
     out.wearZ = t.Offset(n + OffsetTable::kTools, 1);
     out.length = out.geomZ + out.wearZ;  // milling: the length offset lives in the Z column
+    // The cutting shape is the magazine's tool of that number (T0303: tool 3 with offset 3).
+    for (const ToolRecord& t : G().magazine.tools) {
+      if (t.toolNumber != n) continue;
+      if (t.type == kToolBoringBar) out.internal = true;
+      if (t.type == kToolDrill || t.type == kToolCentreDrill || t.type == kToolTap) {
+        out.drill = true;
+        out.diameter = t.diameter > 0 ? t.diameter : 10;
+      }
+      if (t.type >= kToolEndMill) out.diameter = t.diameter > 0 ? t.diameter : 10;
+      if (out.noseRadius <= 0 && t.noseRadius > 0 && t.noseRadius < 10) out.noseRadius = t.noseRadius;
+      break;
+    }
     return true;
   }
   nc::Vec3 workOffset(int index) override {
@@ -61,6 +77,7 @@ std::wstring Clock(double seconds) {
 
 struct Runner;
 Runner& R();
+double ToolChangeSeconds();
 
 class PanelObserver : public nc::Observer {
  public:
@@ -91,17 +108,13 @@ class PanelObserver : public nc::Observer {
   void onFeed(double programmed, double actual) override {
     Core& c = G();
     c.programmedFeed = programmed;
-    bool chips = actual > 0 && programmed > 0 && c.spindleState != 0;
-    if (chips != c.chips) {
-      c.chips = chips;
-      if (ConChipsCallBack cb = c.chipsCb) Defer([cb, chips]() { cb(chips ? 1 : 0); });
-    }
     if (quiet) return;
     Post(WM_SYS_FEED_RATE, static_cast<WPARAM>(programmed > 0 ? std::lround(programmed * 1000.0) : 0), 0);
     Post(WM_SYS_ACTUAL_FEED, static_cast<WPARAM>(actual > 0 ? std::lround(actual * 1000.0) : 0), 0);
   }
   void onSpindle(double rpm, int ncState) override {
     Core& c = G();
+    if (c.mstLock && !quiet) return;
     const int state = ncState == 1 ? CON_SPINDLE_CW : ncState == 2 ? CON_SPINDLE_CCW : CON_SPINDLE_STOP;
     bool changed = state != c.spindleState;
     c.spindleState = state;
@@ -127,6 +140,7 @@ class PanelObserver : public nc::Observer {
   void onTool(int tool, int offset) override {
     (void)offset;
     Core& c = G();
+    if (c.mstLock && !quiet) return;
     c.runTool = tool;
     // The turret turns to the station that holds the tool.
     for (size_t s = 0; s < c.magazine.stations.size(); ++s) {
@@ -136,17 +150,41 @@ class PanelObserver : public nc::Observer {
         break;
       }
     }
-    if (!quiet) PostSpeed();
+    if (!quiet) {
+      PostSpeed();
+      c.toolChanging = true;   // the machine waits its tool-change time meanwhile
+      c.toolChangeTarget = -1;
+      c.toolChangeLeft = ToolChangeSeconds();
+      PlaySound(kSoundTurret, true);
+    }
   }
   void onMCode(int m) override {
+    // Under the MST lock M, S and T do nothing on the machine; program flow codes still act.
+    bool auxiliary = m != 0 && m != 1 && m != 2 && m != 30 && m != 98 && m != 99;
+    if (auxiliary && G().mstLock) return;
     if (!quiet) Post(WM_SYS_M_CODE, static_cast<WPARAM>(m & 0xFF), 0);
   }
   void onCoolant(bool on) override {
     Core& c = G();
+    if (c.mstLock && !quiet) return;
     c.coolant = on;
     if (ConCoolantCallBack cb = c.coolantCb) Defer([cb, on]() { cb(on ? 1 : 0); });
   }
-  void onModal(const std::string& g) override { G().modalText = FromUtf8(g); }
+  void onModal(const std::string& g) override {
+    Core& c = G();
+    c.modalText = FromUtf8(g);
+    // The work system in force follows the program (G54..G59).
+    for (size_t at = g.find("G5"); at != std::string::npos; at = g.find("G5", at + 2)) {
+      if (at + 2 >= g.size() || g[at + 2] < '4' || g[at + 2] > '9') continue;
+      if (at + 3 < g.size() && g[at + 3] >= '0' && g[at + 3] <= '9') continue;
+      int system = g[at + 2] - '4' + 1;
+      if (system != c.activeSystem) {
+        c.activeSystem = system;
+        if (!quiet) Post(WM_SYS_WORK_COORD, 0, 53 + system);
+      }
+      break;
+    }
+  }
   void onRunState(nc::RunState s) override {
     Core& c = G();
     c.autoRun = s == nc::RunState::Running || s == nc::RunState::Hold || s == nc::RunState::Stopped;
@@ -159,6 +197,7 @@ class PanelObserver : public nc::Observer {
     if (!running && c.chips) {
       c.chips = false;
       if (ConChipsCallBack cb = c.chipsCb) Defer([cb]() { cb(0); });
+      PlaySound(kSoundMachining, false);
     }
   }
   void onPartCount(int count) override {
@@ -199,12 +238,18 @@ struct Runner {
   std::atomic<bool> instantCancel{false};
   bool instantRunning = false;
   std::vector<nc::PathPoint> instantPath;
+  std::unique_ptr<nc::Stock> instantStock;
+  nc::Stock* stock = nullptr;
+  unsigned cutVersion = 0;   // stock version at the last tick
+  double sinceCut = 1e9;     // machine seconds since material was last removed
 };
 
 Runner& R() {
   static Runner* r = new Runner();  // outlives exports called during process exit
   return *r;
 }
+
+double ToolChangeSeconds() { return R().machine ? R().machine->config().toolChangeTime : 0; }
 
 void PostCutTime(double cycle, double cutting) {
   if (!G().panel) return;
@@ -237,6 +282,7 @@ nc::MachineConfig Config() {
   }
   cfg.maxSpindle = c.params.maxSpindle > 0 ? c.params.maxSpindle : 4000;
   cfg.jogFeed = c.params.jogFeed > 0 ? c.params.jogFeed : 1000;
+  cfg.acceleration = c.acceleration > 0 ? c.acceleration : 0;
   return cfg;
 }
 
@@ -256,6 +302,8 @@ void SyncSwitches() {
 nc::Machine* Ensure() {
   Core& c = G();
   Runner& r = R();
+  // a stock of the other machine kind is rebuilt for this one
+  if (WP().stock() && IsMill() != (WP().mill != nullptr)) WPBuild();
   bool same = r.machine && r.mill == IsMill();
   for (int a = 0; a < 3 && same; ++a)
     same = r.limits[a][0] == c.limits[a][0] && r.limits[a][1] == c.limits[a][1] && r.reference[a] == c.reference[a];
@@ -272,6 +320,8 @@ nc::Machine* Ensure() {
       r.reference[a] = c.reference[a];
     }
     r.machine->setPartCount(c.partCount);
+    r.machine->setStock(r.stock);
+    r.machine->setRecordPath(true);
   }
   SyncSwitches();
   return r.machine.get();
@@ -294,7 +344,45 @@ void SyncPosition(nc::Machine& m) {
   r.observer.quiet = false;
 }
 
+// Chips fly and the machining sound plays while material comes off (and briefly after).
+void UpdateCutting(double seconds) {
+  Core& c = G();
+  Runner& r = R();
+  unsigned v = r.stock ? r.stock->version() : 0;
+  if (v != r.cutVersion) {
+    r.cutVersion = v;
+    r.sinceCut = 0;
+  } else {
+    r.sinceCut += seconds;
+  }
+  bool cutting = r.sinceCut < 0.3 && r.machine && r.machine->state() == nc::RunState::Running;
+  if (cutting != c.chips) {
+    c.chips = cutting;
+    if (ConChipsCallBack cb = c.chipsCb) Defer([cb, cutting]() { cb(cutting ? 1 : 0); });
+    PlaySound(kSoundMachining, cutting);
+  }
+}
+
 }  // namespace
+
+void RunSetStock(nc::Stock* stock) {
+  Runner& r = R();
+  r.stock = stock;
+  r.cutVersion = stock ? stock->version() : 0;
+  if (r.machine) r.machine->setStock(stock);
+}
+
+size_t RunToolPath(size_t from, std::vector<nc::PathPoint>& out) {
+  Runner& r = R();
+  const std::vector<nc::PathPoint>* p = nullptr;
+  if (G().instantMode) p = &r.instantPath;
+  else if (r.machine) p = &r.machine->toolPath();
+  if (!p) return 0;
+  for (size_t i = from; i < p->size(); ++i) out.push_back((*p)[i]);
+  return p->size();
+}
+
+const nc::Stock* RunInstantStock() { return R().instantStock.get(); }
 
 bool RunAnalyse(bool mdi, const std::wstring& name, const std::wstring& text) {
   nc::Machine* m = Ensure();
@@ -362,6 +450,7 @@ void RunTick(double seconds) {
   if (!r.machine || r.machine->state() != nc::RunState::Running) return;
   SyncSwitches();
   r.machine->advance(seconds);
+  UpdateCutting(seconds);
   const nc::TimeReport& rep = r.machine->report();
   if (rep.total > 0) {
     r.lastReport = rep;
@@ -430,6 +519,7 @@ bool RunInstant(HWND dialog) {
   Core& c = G();
   Runner& r = R();
   std::unique_ptr<nc::Machine> preview;
+  std::unique_ptr<nc::Stock> stock;  // the preview cuts a copy of the workpiece
   std::string name, text;
   {
     CON_LOCK;
@@ -445,7 +535,10 @@ bool RunInstant(HWND dialog) {
     }
     preview = std::make_unique<nc::Machine>(Config(), r.providers, nullptr);
     preview->switches().blockSkip = c.skip;
-    preview->setRecordPath(c.instantTrace);
+    preview->setRecordPath(true);
+    if (WP().lathe) stock = std::make_unique<nc::LatheStock>(*WP().lathe);
+    else if (WP().mill) stock = std::make_unique<nc::MillStock>(*WP().mill);
+    preview->setStock(stock.get());
     nc::Alarm a = preview->analyse(name, text);
     if (a) {
       c.alarmCode = a.code;
@@ -478,6 +571,8 @@ bool RunInstant(HWND dialog) {
   }
   c.instantMode = ok;
   r.instantPath = preview->toolPath();  // the traced tool path, for the scene to draw
+  preview->setStock(nullptr);
+  r.instantStock = std::move(stock);
   if (preview->alarm()) {
     c.alarmCode = preview->alarm().code;
     c.alarmText = FromUtf8(preview->alarm().describe());
@@ -486,11 +581,50 @@ bool RunInstant(HWND dialog) {
   return ok;
 }
 
+// The report in the language in force: English as nccore words it, the first language here.
 std::wstring RunTimeReport() {
   Runner& r = R();
-  if (!r.haveReport) return L"No program has been run.";
-  std::string t = r.lastReport.text();
-  return FromUtf8(t);
+  bool english = !G().languageCode.empty();
+  if (!r.haveReport) return english ? L"No program has been run." : L"尚未运行程序。";
+  const nc::TimeReport& t = r.lastReport;
+  if (english) return FromUtf8(t.text());
+  std::wstring s;
+  wchar_t b[256];
+  auto D = [](double v) { return FromUtf8(nc::formatDuration(v)); };
+  auto line = [&s](const wchar_t* text) {
+    s += text;
+    s += L"\r\n";
+  };
+  swprintf(b, 256, L"程序 %ls%ls", t.program.empty() ? L"-" : FromUtf8(t.program).c_str(),
+           t.complete ? L"" : L"（未运行到结束）");
+  line(b);
+  swprintf(b, 256, L"总加工时间 %ls", D(t.total).c_str());
+  line(b);
+  swprintf(b, 256, L"切削 %ls，%.3f mm", D(t.cutting).c_str(), t.cuttingDistance);
+  line(b);
+  swprintf(b, 256, L"快速移动 %ls，%.3f mm", D(t.rapid).c_str(), t.rapidDistance);
+  line(b);
+  swprintf(b, 256, L"暂停 %ls", D(t.dwell).c_str());
+  line(b);
+  swprintf(b, 256, L"换刀 %d 次，%ls", t.toolChanges, D(t.toolChange).c_str());
+  line(b);
+  for (const auto& tc : t.toolCutting)
+    if (tc.second > 0) {
+      swprintf(b, 256, L"刀具 T%02d 切削 %ls", tc.first, D(tc.second).c_str());
+      line(b);
+    }
+  if (t.acceleration > 0) swprintf(b, 256, L"假设：每段移动从静止加速并停到静止，加速度 %.0f mm/s2；", t.acceleration);
+  else swprintf(b, 256, L"假设：移动立即达到其速度（不计加速度）；");
+  line(b);
+  swprintf(b, 256, L"快速移动按机床各轴速度 × %.0f%%，进给 × %.0f%%；暂停按程序；", t.rapidOverride * 100,
+           t.feedOverride * 100);
+  line(b);
+  line(L"每转进给和螺纹按指令主轴转速计算，恒线速按各点直径计算，");
+  swprintf(b, 256, L"并受 G50 S 和机床最高转速 %.0f rpm 限制；", t.maxSpindle);
+  line(b);
+  swprintf(b, 256, L"每次换刀 %.1f 秒。", t.toolChangeTime);
+  line(b);
+  return s;
 }
 
 }  // namespace con

@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "nc/machine.h"
 
 namespace con {
 
@@ -21,6 +24,14 @@ void RunManualSpindle(int state);
 void RunSetPartCount(int count);
 // Offset between machine and absolute position in force (tool and work offsets, G50 shift).
 bool RunOffset(int axis, double& offset);
+
+// The material model every run cuts (null: none); kept across machines.
+void RunSetStock(nc::Stock* stock);
+// Tool path of the current (or last) timed run, or of the instant run in instant mode; `from`
+// onwards is appended to `out`. Answers the path's size; a smaller size than before means a new path.
+size_t RunToolPath(size_t from, std::vector<nc::PathPoint>& out);
+// The stock the instant run cut (null when none), for the instant-mode drawing.
+const nc::Stock* RunInstantStock();
 
 // Instant runs and the time report.
 bool RunInstantLoad(const std::wstring& fullPath, const std::wstring& fileName);

@@ -33,6 +33,8 @@ public:
     const std::vector<float>& inner() const { return inner_; }
     // Outer radius at z (linear between samples), -1 outside the stock.
     double outerAt(double z) const;
+    // Turns the part end for end: the chuck end becomes the face at zFace.
+    void flip();
 
 private:
     double cutPoint(double r, double z, const ToolInfo& tool, bool rapid);

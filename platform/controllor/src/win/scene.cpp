@@ -1,0 +1,896 @@
+#include "scene.h"
+
+#include <d3dx9.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core.h"
+#include "run.h"
+#include "workpiece.h"
+
+namespace con {
+namespace {
+
+struct VN {
+  float x, y, z, nx, ny, nz;
+};
+struct VC {
+  float x, y, z;
+  DWORD c;
+};
+const DWORD kFvfVN = D3DFVF_XYZ | D3DFVF_NORMAL;
+const DWORD kFvfVC = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+const int kSegments = 48;    // around the lathe part
+const int kMaxRings = 1024;  // rings drawn along it (one per stock sample up to this)
+const float kPi = 3.14159265f;
+
+D3DMATERIAL9 Material(float r, float g, float b, float power = 20) {
+  D3DMATERIAL9 m{};
+  m.Diffuse = {r, g, b, 1};
+  m.Ambient = {r * 0.4f, g * 0.4f, b * 0.4f, 1};
+  m.Specular = {0.3f, 0.3f, 0.3f, 1};
+  m.Power = power;
+  return m;
+}
+
+struct Scene {
+  IDirect3DDevice9* dev = nullptr;
+  // Materials: A the turned surface, B the bore and the chuck end, C the section faces.
+  D3DMATERIAL9 matA = Material(0.1f, 0.75f, 1.0f, 50), matB = Material(0.9f, 0.5f, 0.0f),
+               matC = Material(1.0f, 0.75f, 0.15f), highlight = Material(0.0f, 1.0f, 0.0f),
+               steel = Material(0.55f, 0.57f, 0.6f), insert = Material(0.85f, 0.7f, 0.2f),
+               jaw = Material(0.25f, 0.27f, 0.3f);
+  D3DXVECTOR3 origin{-440, 0, 0};        // clamp origin
+  D3DXVECTOR3 toolSide{0, -0.46f, -0.89f};  // unit, from the spindle axis to the turret
+  D3DXMATRIX machine;                    // last machine matrix
+  bool haveMachine = false;
+  int width = 0, height = 0;
+  int measureSide = 3;
+
+  // Lathe mesh: ring-major vertices, segment-major indices (the back half is one index range).
+  IDirect3DVertexBuffer9* vbOuter = nullptr;
+  IDirect3DVertexBuffer9* vbInner = nullptr;
+  IDirect3DIndexBuffer9* ib = nullptr;
+  int rings = 0;
+  std::vector<float> outer, inner;  // stock samples the mesh shows
+  std::vector<VN> section;          // section faces (both halves), rebuilt when the stock changes
+  // Mill mesh: two triangles per cell, row-major; walls rebuilt with the cells.
+  IDirect3DVertexBuffer9* vbCells = nullptr;
+  int nx = 0, ny = 0;
+  std::vector<float> heights;
+  std::vector<VN> walls;
+
+  const nc::Stock* drawn = nullptr;  // the stock the mesh belongs to
+  unsigned generation = ~0u;
+  unsigned version = ~0u;
+
+  // Tool path in model coordinates.
+  std::vector<VC> trace;
+  size_t traceSize = 0;
+  bool traceInstant = false;
+};
+
+Scene& S() {
+  static Scene* s = new Scene();
+  return *s;
+}
+
+template <typename T>
+void ReleaseCom(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+void ReleaseMeshes() {
+  Scene& s = S();
+  ReleaseCom(s.vbOuter);
+  ReleaseCom(s.vbInner);
+  ReleaseCom(s.ib);
+  ReleaseCom(s.vbCells);
+  s.rings = s.nx = s.ny = 0;
+  s.drawn = nullptr;
+  s.version = ~0u;
+}
+
+// ---- placement --------------------------------------------------------------------------------------
+
+// Model x of a lathe stock position z (work coordinates).
+float LatheX(double z) {
+  const Workpiece& w = WP();
+  return static_cast<float>(S().origin.x - w.grip + (z + w.length));
+}
+
+D3DXVECTOR3 LathePoint(double radius, double z) {
+  Scene& s = S();
+  D3DXVECTOR3 p = s.origin + s.toolSide * static_cast<float>(radius);
+  p.x = LatheX(z);
+  return p;
+}
+
+D3DXVECTOR3 MillPoint(double x, double y, double z) {
+  const Workpiece& w = WP();
+  Scene& s = S();
+  return D3DXVECTOR3(static_cast<float>(s.origin.x + x), static_cast<float>(s.origin.y + G().clampHeight + w.height + z),
+                     static_cast<float>(s.origin.z + y));
+}
+
+// Work position (operator units: lathe X a diameter) to model coordinates.
+D3DXVECTOR3 WorkToModel(const nc::Vec3& p) {
+  if (IsMill()) return MillPoint(p.x, p.y, p.z);
+  return LathePoint(p.x / 2, p.z);
+}
+
+const nc::Stock* ShownStock() {
+  if (G().instantMode && RunInstantStock()) return RunInstantStock();
+  return WP().stock();
+}
+
+// ---- lathe mesh --------------------------------------------------------------------------------------
+
+size_t SampleOfRing(int j, size_t count) {
+  Scene& s = S();
+  if (static_cast<size_t>(s.rings) == count || s.rings < 2) return static_cast<size_t>(j);
+  return static_cast<size_t>(std::lround(double(j) * double(count - 1) / double(s.rings - 1)));
+}
+
+void WriteRings(const nc::LatheStock& st, int j0, int j1) {
+  Scene& s = S();
+  if (j0 > j1 || !s.vbOuter || !s.vbInner) return;
+  const int per = kSegments + 1;
+  UINT offset = static_cast<UINT>(j0 * per) * sizeof(VN), size = static_cast<UINT>((j1 - j0 + 1) * per) * sizeof(VN);
+  VN* o = nullptr;
+  VN* in = nullptr;
+  if (FAILED(s.vbOuter->Lock(offset, size, reinterpret_cast<void**>(&o), 0))) return;
+  if (FAILED(s.vbInner->Lock(offset, size, reinterpret_cast<void**>(&in), 0))) {
+    s.vbOuter->Unlock();
+    return;
+  }
+  size_t count = st.count();
+  auto radiusAt = [&](const std::vector<float>& v, int j) {
+    j = std::max(0, std::min(s.rings - 1, j));
+    return v[SampleOfRing(j, count)];
+  };
+  for (int j = j0; j <= j1; ++j) {
+    size_t i = SampleOfRing(j, count);
+    float ro = s.outer[i], ri = s.inner[i];
+    if (ro < ri) ro = ri;
+    float x = LatheX(st.zAt(i));
+    float xa = LatheX(st.zAt(SampleOfRing(std::max(0, j - 1), count)));
+    float xb = LatheX(st.zAt(SampleOfRing(std::min(s.rings - 1, j + 1), count)));
+    float dx = xa - xb;  // along +x
+    if (dx <= 0) dx = 1;
+    float dro = radiusAt(s.outer, j - 1) - radiusAt(s.outer, j + 1);
+    float dri = radiusAt(s.inner, j - 1) - radiusAt(s.inner, j + 1);
+    // outward normal of the outer profile: (-dr/dx, 1) in (axis, radial); the bore's points inwards
+    float lo = std::sqrt(dro * dro + dx * dx), li = std::sqrt(dri * dri + dx * dx);
+    float nox = -dro / lo, nor = dx / lo, nix = dri / li, nir = -dx / li;
+    VN* ro_ = o + (j - j0) * per;
+    VN* ri_ = in + (j - j0) * per;
+    for (int k = 0; k <= kSegments; ++k) {
+      float a = 2 * kPi * k / kSegments, cy = std::cos(a), sz = std::sin(a);
+      ro_[k] = VN{x, s.origin.y + ro * cy, s.origin.z + ro * sz, nox, nor * cy, nor * sz};
+      ri_[k] = VN{x, s.origin.y + ri * cy, s.origin.z + ri * sz, nix, nir * cy, nir * sz};
+    }
+  }
+  s.vbOuter->Unlock();
+  s.vbInner->Unlock();
+}
+
+void BuildSection(const nc::LatheStock& st) {
+  Scene& s = S();
+  s.section.clear();
+  size_t count = st.count();
+  s.section.reserve(static_cast<size_t>(s.rings) * 12);
+  for (int j = 0; j + 1 < s.rings; ++j) {
+    size_t i0 = SampleOfRing(j, count), i1 = SampleOfRing(j + 1, count);
+    float x0 = LatheX(st.zAt(i0)), x1 = LatheX(st.zAt(i1));
+    float o0 = s.outer[i0], o1 = s.outer[i1], n0 = s.inner[i0], n1 = s.inner[i1];
+    if (o0 <= n0 && o1 <= n1) continue;
+    for (float sign : {1.0f, -1.0f}) {
+      float y = s.origin.y, z = s.origin.z;
+      VN a{x0, y + sign * n0, z, 0, 0, -1}, b{x0, y + sign * o0, z, 0, 0, -1};
+      VN c{x1, y + sign * o1, z, 0, 0, -1}, d{x1, y + sign * n1, z, 0, 0, -1};
+      s.section.insert(s.section.end(), {a, b, c, a, c, d});
+    }
+  }
+}
+
+bool CreateLatheMesh(const nc::LatheStock& st) {
+  Scene& s = S();
+  s.rings = static_cast<int>(std::min<size_t>(st.count(), kMaxRings));
+  if (s.rings < 2) return false;
+  const int per = kSegments + 1;
+  UINT bytes = static_cast<UINT>(s.rings * per) * sizeof(VN);
+  if (FAILED(s.dev->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kFvfVN, D3DPOOL_MANAGED, &s.vbOuter, nullptr)) ||
+      FAILED(s.dev->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kFvfVN, D3DPOOL_MANAGED, &s.vbInner, nullptr)))
+    return false;
+  UINT indices = static_cast<UINT>(kSegments * (s.rings - 1) * 6);
+  if (FAILED(s.dev->CreateIndexBuffer(indices * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &s.ib, nullptr)))
+    return false;
+  uint16_t* ix = nullptr;
+  if (FAILED(s.ib->Lock(0, 0, reinterpret_cast<void**>(&ix), 0))) return false;
+  for (int k = 0; k < kSegments; ++k)
+    for (int j = 0; j + 1 < s.rings; ++j) {
+      uint16_t a = static_cast<uint16_t>(j * per + k), b = static_cast<uint16_t>((j + 1) * per + k);
+      uint16_t c = static_cast<uint16_t>(b + 1), d = static_cast<uint16_t>(a + 1);
+      *ix++ = a; *ix++ = b; *ix++ = c;
+      *ix++ = a; *ix++ = c; *ix++ = d;
+    }
+  s.ib->Unlock();
+  s.outer = st.outer();
+  s.inner = st.inner();
+  WriteRings(st, 0, s.rings - 1);
+  BuildSection(st);
+  return true;
+}
+
+// Rewrites the rings whose samples changed (and their neighbours, whose normals follow).
+void UpdateLatheMesh(const nc::LatheStock& st) {
+  Scene& s = S();
+  const std::vector<float>& o = st.outer();
+  const std::vector<float>& in = st.inner();
+  size_t n = std::min(o.size(), s.outer.size());
+  size_t first = n, last = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (o[i] != s.outer[i] || in[i] != s.inner[i]) {
+      if (first == n) first = i;
+      last = i;
+    }
+  if (first == n) return;
+  std::copy(o.begin() + static_cast<long>(first), o.begin() + static_cast<long>(last) + 1,
+            s.outer.begin() + static_cast<long>(first));
+  std::copy(in.begin() + static_cast<long>(first), in.begin() + static_cast<long>(last) + 1,
+            s.inner.begin() + static_cast<long>(first));
+  double scale = s.rings > 1 ? double(s.rings - 1) / double(st.count() - 1) : 1;
+  int j0 = static_cast<int>(std::floor(double(first) * scale)) - 1;
+  int j1 = static_cast<int>(std::ceil(double(last) * scale)) + 1;
+  WriteRings(st, std::max(0, j0), std::min(s.rings - 1, j1));
+  BuildSection(st);
+}
+
+// ---- mill mesh ----------------------------------------------------------------------------------------
+
+void WriteCells(const nc::MillStock& st, int row0, int row1) {
+  Scene& s = S();
+  if (!s.vbCells || row0 > row1) return;
+  UINT per = static_cast<UINT>(s.nx) * 6 * sizeof(VN);
+  VN* v = nullptr;
+  if (FAILED(s.vbCells->Lock(static_cast<UINT>(row0) * per, static_cast<UINT>(row1 - row0 + 1) * per,
+                             reinterpret_cast<void**>(&v), 0)))
+    return;
+  const Workpiece& w = WP();
+  double c = st.cell();
+  for (int j = row0; j <= row1; ++j)
+    for (int i = 0; i < s.nx; ++i) {
+      float h = s.heights[static_cast<size_t>(j) * static_cast<size_t>(s.nx) + static_cast<size_t>(i)];
+      double x0 = -w.length / 2 + i * c, y0 = -w.width / 2 + j * c;
+      D3DXVECTOR3 a = MillPoint(x0, y0, h), b = MillPoint(x0 + c, y0, h), cc = MillPoint(x0 + c, y0 + c, h),
+                  d = MillPoint(x0, y0 + c, h);
+      VN q[4] = {{a.x, a.y, a.z, 0, 1, 0}, {b.x, b.y, b.z, 0, 1, 0}, {cc.x, cc.y, cc.z, 0, 1, 0}, {d.x, d.y, d.z, 0, 1, 0}};
+      *v++ = q[0]; *v++ = q[1]; *v++ = q[2];
+      *v++ = q[0]; *v++ = q[2]; *v++ = q[3];
+    }
+  s.vbCells->Unlock();
+}
+
+void BuildWalls(const nc::MillStock& st) {
+  Scene& s = S();
+  const Workpiece& w = WP();
+  s.walls.clear();
+  double c = st.cell(), bottom = -w.height;
+  auto quad = [&](double x0, double y0, double x1, double y1, float h, float nx, float nz) {
+    D3DXVECTOR3 a = MillPoint(x0, y0, bottom), b = MillPoint(x1, y1, bottom), cc = MillPoint(x1, y1, h),
+                d = MillPoint(x0, y0, h);
+    VN q[4] = {{a.x, a.y, a.z, nx, 0, nz}, {b.x, b.y, b.z, nx, 0, nz}, {cc.x, cc.y, cc.z, nx, 0, nz}, {d.x, d.y, d.z, nx, 0, nz}};
+    s.walls.insert(s.walls.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+  };
+  auto h = [&](int i, int j) { return s.heights[static_cast<size_t>(j) * static_cast<size_t>(s.nx) + static_cast<size_t>(i)]; };
+  double x0 = -w.length / 2, y0 = -w.width / 2;
+  for (int i = 0; i < s.nx; ++i) {
+    quad(x0 + i * c, y0, x0 + (i + 1) * c, y0, h(i, 0), 0, -1);
+    quad(x0 + i * c, y0 + s.ny * c, x0 + (i + 1) * c, y0 + s.ny * c, h(i, s.ny - 1), 0, 1);
+  }
+  for (int j = 0; j < s.ny; ++j) {
+    quad(x0, y0 + j * c, x0, y0 + (j + 1) * c, h(0, j), -1, 0);
+    quad(x0 + s.nx * c, y0 + j * c, x0 + s.nx * c, y0 + (j + 1) * c, h(s.nx - 1, j), 1, 0);
+  }
+}
+
+bool CreateMillMesh(const nc::MillStock& st) {
+  Scene& s = S();
+  s.nx = st.nx();
+  s.ny = st.ny();
+  UINT bytes = static_cast<UINT>(s.nx * s.ny * 6) * sizeof(VN);
+  if (FAILED(s.dev->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kFvfVN, D3DPOOL_MANAGED, &s.vbCells, nullptr)))
+    return false;
+  s.heights = st.heights();
+  WriteCells(st, 0, s.ny - 1);
+  BuildWalls(st);
+  return true;
+}
+
+void UpdateMillMesh(const nc::MillStock& st) {
+  Scene& s = S();
+  const std::vector<float>& h = st.heights();
+  int r0 = s.ny, r1 = -1;
+  for (int j = 0; j < s.ny; ++j) {
+    size_t a = static_cast<size_t>(j) * static_cast<size_t>(s.nx);
+    if (!std::equal(h.begin() + static_cast<long>(a), h.begin() + static_cast<long>(a + static_cast<size_t>(s.nx)),
+                    s.heights.begin() + static_cast<long>(a))) {
+      r0 = std::min(r0, j);
+      r1 = j;
+    }
+  }
+  if (r1 < 0) return;
+  s.heights = h;
+  WriteCells(st, r0, r1);
+  BuildWalls(st);
+}
+
+// Brings the mesh up to the stock's state: a new stock rebuilds, a cut rewrites what changed.
+void SyncMesh() {
+  Scene& s = S();
+  if (!s.dev) return;
+  const nc::Stock* st = ShownStock();
+  if (st != s.drawn || WP().generation != s.generation) {
+    ReleaseMeshes();
+    s.generation = WP().generation;
+    if (!st) return;
+    bool ok = false;
+    if (auto* l = dynamic_cast<const nc::LatheStock*>(st)) ok = CreateLatheMesh(*l);
+    else if (auto* m = dynamic_cast<const nc::MillStock*>(st)) ok = CreateMillMesh(*m);
+    if (!ok) {
+      ReleaseMeshes();
+      return;
+    }
+    s.drawn = st;
+    s.version = st->version();
+    return;
+  }
+  if (st->version() == s.version) return;
+  s.version = st->version();
+  if (auto* l = dynamic_cast<const nc::LatheStock*>(st)) UpdateLatheMesh(*l);
+  else if (auto* m = dynamic_cast<const nc::MillStock*>(st)) UpdateMillMesh(*m);
+}
+
+void SyncTrace() {
+  Scene& s = S();
+  bool instant = G().instantMode;
+  std::vector<nc::PathPoint> fresh;
+  size_t from = instant == s.traceInstant ? s.traceSize : 0;
+  size_t size = RunToolPath(from, fresh);
+  if (size < from || instant != s.traceInstant) {
+    s.trace.clear();
+    fresh.clear();
+    size = RunToolPath(0, fresh);
+    from = 0;
+  }
+  s.traceInstant = instant;
+  for (const nc::PathPoint& p : fresh) {
+    D3DXVECTOR3 m = WorkToModel(p.p);
+    s.trace.push_back(VC{m.x, m.y, m.z, p.rapid ? D3DCOLOR_XRGB(255, 60, 40) : D3DCOLOR_XRGB(40, 230, 80)});
+  }
+  s.traceSize = size;
+}
+
+// ---- drawing -----------------------------------------------------------------------------------------
+
+void Solid(std::vector<VN>& out, const D3DXVECTOR3& a, const D3DXVECTOR3& b, float half, const D3DXVECTOR3& side) {
+  // a square bar from a to b, `half` wide each way, one pair of faces facing `side`
+  D3DXVECTOR3 axis = b - a, u, v;
+  D3DXVec3Normalize(&axis, &axis);
+  D3DXVec3Cross(&u, &axis, &side);
+  if (D3DXVec3LengthSq(&u) < 1e-6f) {
+    D3DXVECTOR3 alt(0, 1, 0);
+    D3DXVec3Cross(&u, &axis, &alt);
+  }
+  D3DXVec3Normalize(&u, &u);
+  D3DXVec3Cross(&v, &axis, &u);
+  D3DXVECTOR3 c[8];
+  for (int i = 0; i < 8; ++i) {
+    const D3DXVECTOR3& e = i < 4 ? a : b;
+    float su = (i & 1) ? half : -half, sv = (i & 2) ? half : -half;
+    c[i] = e + u * su + v * sv;
+  }
+  auto face = [&](int p, int q, int r, int t, const D3DXVECTOR3& n) {
+    VN w[4] = {{c[p].x, c[p].y, c[p].z, n.x, n.y, n.z}, {c[q].x, c[q].y, c[q].z, n.x, n.y, n.z},
+               {c[r].x, c[r].y, c[r].z, n.x, n.y, n.z}, {c[t].x, c[t].y, c[t].z, n.x, n.y, n.z}};
+    out.insert(out.end(), {w[0], w[1], w[2], w[0], w[2], w[3]});
+  };
+  face(0, 1, 3, 2, -axis);
+  face(4, 5, 7, 6, axis);
+  face(0, 1, 5, 4, -v);
+  face(2, 3, 7, 6, v);
+  face(0, 2, 6, 4, -u);
+  face(1, 3, 7, 5, u);
+}
+
+void DrawTriangles(const std::vector<VN>& v, const D3DMATERIAL9& m) {
+  Scene& s = S();
+  if (v.size() < 3) return;
+  s.dev->SetMaterial(&m);
+  s.dev->SetFVF(kFvfVN);
+  const UINT kChunk = 30000;  // triangles per call
+  UINT total = static_cast<UINT>(v.size() / 3);
+  for (UINT at = 0; at < total; at += kChunk)
+    s.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, std::min(kChunk, total - at), &v[at * 3], sizeof(VN));
+}
+
+struct Station {
+  int index;
+  D3DXVECTOR3 tip, root;  // insert tip and the holder's end at the turret
+  const ToolRecord* tool;
+};
+
+// The turret around the ready tool: each mounted tool on a disc, the ready one at the tool point.
+std::vector<Station> Stations() {
+  std::vector<Station> out;
+  Core& c = G();
+  Scene& s = S();
+  int n = static_cast<int>(c.magazine.stations.size());
+  if (n <= 0 || !c.turretCreated) return out;
+  nc::Vec3 at;
+  double off[3];
+  for (int a = 0; a < 3; ++a) at[a] = RunOffset(a, off[a]) ? c.mac[a] - off[a] : AbsPos(a);
+  D3DXVECTOR3 tip = WorkToModel(at);
+  const float reach = 60, ring = 90;
+  D3DXVECTOR3 side = IsMill() ? D3DXVECTOR3(0, 1, 0) : s.toolSide;
+  D3DXVECTOR3 centre = tip + side * (reach + ring);
+  int ready = c.magazine.ready < 0 ? 0 : c.magazine.ready;
+  for (int i = 0; i < n; ++i) {
+    int t = c.magazine.stations[static_cast<size_t>(i)];
+    if (t < 0 || t >= static_cast<int>(c.magazine.tools.size())) continue;
+    if (IsMill() && i != ready) continue;  // the spindle holds one tool
+    float a = 2 * kPi * static_cast<float>(i - ready) / static_cast<float>(n);
+    // turn -side about the spindle axis (x) by a
+    D3DXVECTOR3 d = -side;
+    D3DXVECTOR3 r(d.x, d.y * std::cos(a) - d.z * std::sin(a), d.y * std::sin(a) + d.z * std::cos(a));
+    Station st{i, centre + r * (reach + ring), centre + r * ring, &c.magazine.tools[static_cast<size_t>(t)]};
+    out.push_back(st);
+  }
+  return out;
+}
+
+void DrawTools() {
+  Scene& s = S();
+  Core& c = G();
+  for (const Station& st : Stations()) {
+    std::vector<VN> holder, tip;
+    int type = st.tool->type;
+    bool axial = type >= 3 && !IsMill();  // boring bars and drills lie along the spindle axis
+    D3DXVECTOR3 side = IsMill() ? D3DXVECTOR3(0, 0, -1) : s.toolSide;
+    if (axial) {
+      D3DXVECTOR3 back = st.tip + D3DXVECTOR3(std::max(40.0f, static_cast<float>(st.tool->length)), 0, 0);
+      float half = static_cast<float>(std::max(2.0, std::min(20.0, st.tool->diameter > 0 ? st.tool->diameter / 2 : 6)));
+      Solid(tip, st.tip, st.tip + D3DXVECTOR3(8, 0, 0), half * 0.8f, side);
+      Solid(holder, st.tip + D3DXVECTOR3(8, 0, 0), back, half, side);
+      Solid(holder, back, st.root + D3DXVECTOR3(back.x - st.root.x, 0, 0), 12, side);
+    } else {
+      D3DXVECTOR3 dir = st.root - st.tip;
+      D3DXVec3Normalize(&dir, &dir);
+      Solid(tip, st.tip, st.tip + dir * 8, 4, D3DXVECTOR3(1, 0, 0));
+      Solid(holder, st.tip + dir * 8, st.root, 10, D3DXVECTOR3(1, 0, 0));
+    }
+    bool lit = st.index == c.highlightStation;
+    DrawTriangles(holder, lit ? s.highlight : s.steel);
+    DrawTriangles(tip, lit ? s.highlight : s.insert);
+  }
+}
+
+void DrawClamp() {
+  Scene& s = S();
+  Core& c = G();
+  const Workpiece& w = WP();
+  std::vector<VN> v;
+  if (IsMill()) {
+    // a vice: two jaws across Y holding the block
+    D3DXVECTOR3 a = MillPoint(-w.length / 2, -w.width / 2 - 20, -w.height), b = MillPoint(w.length / 2, -w.width / 2 - 20, -w.height);
+    float up = static_cast<float>(w.height * 0.6);
+    Solid(v, a + D3DXVECTOR3(0, up / 2, 0), b + D3DXVECTOR3(0, up / 2, 0), 10, D3DXVECTOR3(0, 1, 0));
+    a = MillPoint(-w.length / 2, w.width / 2 + 20, -w.height);
+    b = MillPoint(w.length / 2, w.width / 2 + 20, -w.height);
+    Solid(v, a + D3DXVECTOR3(0, up / 2, 0), b + D3DXVECTOR3(0, up / 2, 0), 10, D3DXVECTOR3(0, 1, 0));
+  } else if (c.chuckFlange) {
+    // a flange plate behind the part instead of jaws
+    float r = static_cast<float>(w.radius + 30);
+    D3DXVECTOR3 a = s.origin - D3DXVECTOR3(20, 0, 0);
+    for (int k = 0; k < 8; ++k) {
+      float ang = kPi * k / 8;
+      D3DXVECTOR3 d(0, std::cos(ang), std::sin(ang));
+      Solid(v, a - d * r, a + d * r, 10, D3DXVECTOR3(1, 0, 0));
+    }
+  } else {
+    int jaws = c.clampKind == 4 ? 4 : 3;
+    float r = static_cast<float>(w.radius);
+    for (int k = 0; k < jaws; ++k) {
+      float ang = 2 * kPi * k / jaws + kPi / 2;
+      D3DXVECTOR3 d(0, std::cos(ang), std::sin(ang));
+      D3DXVECTOR3 mid = s.origin - D3DXVECTOR3(16, 0, 0);
+      Solid(v, mid + d * (r + 1), mid + d * (r + 40), 15, D3DXVECTOR3(1, 0, 0));
+    }
+  }
+  DrawTriangles(v, s.jaw);
+}
+
+void DrawTrace() {
+  Scene& s = S();
+  if (s.trace.size() < 2) return;
+  DWORD lighting = 0;
+  s.dev->GetRenderState(D3DRS_LIGHTING, &lighting);
+  s.dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+  s.dev->SetFVF(kFvfVC);
+  s.dev->SetTexture(0, nullptr);
+  const size_t kChunk = 60000;
+  for (size_t at = 0; at + 1 < s.trace.size(); at += kChunk) {
+    size_t n = std::min(kChunk, s.trace.size() - 1 - at);
+    s.dev->DrawPrimitiveUP(D3DPT_LINESTRIP, static_cast<UINT>(n), &s.trace[at], sizeof(VC));
+  }
+  s.dev->SetRenderState(D3DRS_LIGHTING, lighting);
+}
+
+enum class Cut { Whole, Section, Flat };
+
+void DrawWorkpiece(Cut cut, bool wire) {
+  Scene& s = S();
+  if (!s.drawn) return;
+  s.dev->SetTexture(0, nullptr);
+  s.dev->SetRenderState(D3DRS_FILLMODE, wire ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+  if (s.rings > 1 && s.vbOuter) {
+    const int per = kSegments + 1;
+    UINT verts = static_cast<UINT>(s.rings * per);
+    UINT tris = static_cast<UINT>((s.rings - 1) * 2 * (cut == Cut::Whole ? kSegments : kSegments / 2));
+    if (cut != Cut::Flat) {
+      s.dev->SetFVF(kFvfVN);
+      s.dev->SetIndices(s.ib);
+      s.dev->SetMaterial(&s.matA);
+      s.dev->SetStreamSource(0, s.vbOuter, 0, sizeof(VN));
+      s.dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, verts, 0, tris);
+      s.dev->SetMaterial(&s.matB);
+      s.dev->SetStreamSource(0, s.vbInner, 0, sizeof(VN));
+      s.dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, verts, 0, tris);
+      s.dev->SetStreamSource(0, nullptr, 0, 0);
+      // end faces: annuli between the bore and the outside
+      const nc::LatheStock* st = dynamic_cast<const nc::LatheStock*>(s.drawn);
+      for (int end = 0; end < 2 && st; ++end) {
+        size_t i = end == 0 ? 0 : st->count() - 1;
+        float ro = s.outer[i], ri = std::min(s.inner[i], ro), x = LatheX(st->zAt(i)), nx = end == 0 ? 1.0f : -1.0f;
+        std::vector<VN> ring;
+        int segs = cut == Cut::Whole ? kSegments : kSegments / 2;
+        for (int k = 0; k < segs; ++k) {
+          float a0 = 2 * kPi * k / kSegments, a1 = 2 * kPi * (k + 1) / kSegments;
+          VN p[4] = {{x, s.origin.y + ri * std::cos(a0), s.origin.z + ri * std::sin(a0), nx, 0, 0},
+                     {x, s.origin.y + ro * std::cos(a0), s.origin.z + ro * std::sin(a0), nx, 0, 0},
+                     {x, s.origin.y + ro * std::cos(a1), s.origin.z + ro * std::sin(a1), nx, 0, 0},
+                     {x, s.origin.y + ri * std::cos(a1), s.origin.z + ri * std::sin(a1), nx, 0, 0}};
+          ring.insert(ring.end(), {p[0], p[1], p[2], p[0], p[2], p[3]});
+        }
+        DrawTriangles(ring, end == 0 ? s.matA : s.matB);
+      }
+    }
+    if (cut != Cut::Whole) {
+      s.dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+      DrawTriangles(s.section, s.matC);
+    }
+  } else if (s.vbCells) {
+    s.dev->SetFVF(kFvfVN);
+    s.dev->SetMaterial(&s.matA);
+    s.dev->SetStreamSource(0, s.vbCells, 0, sizeof(VN));
+    UINT total = static_cast<UINT>(s.nx * s.ny * 2);
+    const UINT kChunk = 60000;
+    for (UINT at = 0; at < total; at += kChunk)
+      s.dev->DrawPrimitive(D3DPT_TRIANGLELIST, at * 3, std::min(kChunk, total - at));
+    s.dev->SetStreamSource(0, nullptr, 0, 0);
+    DrawTriangles(s.walls, s.matB);
+  }
+  s.dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+}
+
+// Keeps the device's states as the engine left them.
+class StateGuard {
+ public:
+  explicit StateGuard(IDirect3DDevice9* d) : d_(d) {
+    d_->GetTransform(D3DTS_WORLD, &world_);
+    d_->GetRenderState(D3DRS_CULLMODE, &cull_);
+    d_->GetRenderState(D3DRS_LIGHTING, &light_);
+    d_->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend_);
+    d_->GetRenderState(D3DRS_FILLMODE, &fill_);
+    d_->GetRenderState(D3DRS_ZENABLE, &z_);
+    d_->GetRenderState(D3DRS_NORMALIZENORMALS, &norm_);
+  }
+  ~StateGuard() {
+    d_->SetTransform(D3DTS_WORLD, &world_);
+    d_->SetRenderState(D3DRS_CULLMODE, cull_);
+    d_->SetRenderState(D3DRS_LIGHTING, light_);
+    d_->SetRenderState(D3DRS_ALPHABLENDENABLE, blend_);
+    d_->SetRenderState(D3DRS_FILLMODE, fill_);
+    d_->SetRenderState(D3DRS_ZENABLE, z_);
+    d_->SetRenderState(D3DRS_NORMALIZENORMALS, norm_);
+  }
+
+ private:
+  IDirect3DDevice9* d_;
+  D3DMATRIX world_;
+  DWORD cull_ = 0, light_ = 0, blend_ = 0, fill_ = 0, z_ = 0, norm_ = 0;
+};
+
+void Prepare(const D3DXMATRIX& world) {
+  Scene& s = S();
+  s.dev->SetTransform(D3DTS_WORLD, &world);
+  s.dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  s.dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+  s.dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  s.dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  s.dev->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+  s.dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  s.dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  s.dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+}
+
+D3DXMATRIX MachineWorld() {
+  Scene& s = S();
+  D3DXMATRIX m;
+  if (s.haveMachine) m = s.machine;
+  else D3DXMatrixIdentity(&m);
+  return m;
+}
+
+// Measure mode: the workpiece centred at the origin, turned so the chosen side faces the camera
+// (which looks along +z).
+D3DXMATRIX MeasureWorld() {
+  Scene& s = S();
+  double cx, cy, cz;
+  const Workpiece& w = WP();
+  D3DXVECTOR3 centre;
+  if (IsMill()) {
+    centre = MillPoint(0, 0, -w.height / 2);
+  } else {
+    centre = s.origin;
+    centre.x = LatheX(-w.length / 2);
+  }
+  (void)cx; (void)cy; (void)cz;
+  D3DXMATRIX t, r;
+  D3DXMatrixTranslation(&t, -centre.x, -centre.y, -centre.z);
+  switch (s.measureSide) {
+    case 0: D3DXMatrixRotationX(&r, -kPi / 2); break;  // top: +y towards the camera
+    case 1: D3DXMatrixRotationY(&r, -kPi / 2); break;  // left: -x towards the camera
+    case 2: D3DXMatrixRotationY(&r, kPi / 2); break;   // right
+    case 4: D3DXMatrixRotationY(&r, kPi); break;       // back
+    default: D3DXMatrixIdentity(&r); break;            // front
+  }
+  return t * r;
+}
+
+}  // namespace
+
+// ---- exports' work ----------------------------------------------------------------------------------
+
+void SceneSetDevice(IDirect3DDevice9* device) {
+  Scene& s = S();
+  if (device == s.dev) return;
+  SceneRelease();
+  s.dev = device;
+}
+
+void SceneRelease() {
+  ReleaseMeshes();
+  Scene& s = S();
+  s.dev = nullptr;
+  s.generation = ~0u;
+}
+
+void SceneWorkpieceChanged() { S().generation = ~0u; }
+
+void SceneInitCtrlData(const D3DVECTOR& upper, const D3DVECTOR& lower) {
+  Scene& s = S();
+  D3DXVECTOR3 c((upper.x + lower.x) / 2, (upper.y + lower.y) / 2, (upper.z + lower.z) / 2);
+  D3DXVECTOR3 side(0, c.y - s.origin.y, c.z - s.origin.z);
+  if (D3DXVec3LengthSq(&side) > 1e-6f) D3DXVec3Normalize(&s.toolSide, &side);
+}
+
+void SceneSetMatrices(const D3DMATRIX* view, const D3DMATRIX* projection) { (void)view; (void)projection; }
+
+void SceneSetMaterials(const D3DMATERIAL9* a, const D3DMATERIAL9* b, const D3DMATERIAL9* c) {
+  Scene& s = S();
+  if (a) s.matA = *a;
+  if (b) s.matB = *b;
+  if (c) s.matC = *c;
+}
+
+void SceneSetHighlight(const D3DMATERIAL9& m) { S().highlight = m; }
+
+void SceneSetClampOrigin(float x, float y, float z) {
+  S().origin = D3DXVECTOR3(x, y, z);
+  SceneWorkpieceChanged();
+}
+
+void SceneFrameMove(const D3DMATRIX* machine, bool instant) {
+  Scene& s = S();
+  (void)instant;
+  if (machine) {
+    s.machine = *machine;
+    s.haveMachine = true;
+  }
+  SyncMesh();
+  if (G().showTrace || G().instantMode) SyncTrace();
+}
+
+void SceneRender() {
+  Scene& s = S();
+  if (!s.dev) return;
+  SyncMesh();
+  if (G().showTrace || G().instantMode) SyncTrace();
+  StateGuard guard(s.dev);
+  Prepare(MachineWorld());
+  Core& c = G();
+  if (c.showIn2D) {
+    DrawWorkpiece(Cut::Flat, false);
+    DrawTrace();
+    DrawTools();
+    return;
+  }
+  bool wire = c.wireframe || c.displayType == 4;
+  DrawWorkpiece(c.displayType == 4 || c.displayType == 5 ? Cut::Section : Cut::Whole, wire && c.displayType != 4 ? true : false);
+  if (c.displayType == 4) {
+    // wire section: the half shell as lines over the solid cut face
+    s.dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    DrawWorkpiece(Cut::Section, true);
+  }
+  if (!c.instantMode) {
+    DrawClamp();
+    DrawTools();
+  }
+  if (c.showTrace || c.instantMode) DrawTrace();
+}
+
+void SceneRender2D() {
+  Scene& s = S();
+  if (!s.dev) return;
+  SyncMesh();
+  StateGuard guard(s.dev);
+  Prepare(MeasureWorld());
+  DrawWorkpiece(Cut::Whole, false);
+}
+
+void SceneResize(int width, int height) {
+  S().width = width;
+  S().height = height;
+}
+
+int ScenePickStation(const D3DVECTOR& point, const D3DVIEWPORT9& viewport, const D3DMATRIX& world,
+                     const D3DMATRIX& view, const D3DMATRIX& projection) {
+  const float kReach = 30;  // pixels
+  int best = -1;
+  float bestD = kReach * kReach;
+  D3DXMATRIX w(world), v(view), p(projection);
+  for (const Station& st : Stations()) {
+    for (float t : {0.2f, 0.5f, 0.8f}) {
+      D3DXVECTOR3 m = st.tip + (st.root - st.tip) * t, sc;
+      D3DXVec3Project(&sc, &m, &viewport, &p, &v, &w);
+      if (sc.z < 0 || sc.z > 1) continue;
+      float dx = sc.x - point.x, dy = sc.y - point.y, d = dx * dx + dy * dy;
+      if (d < bestD) {
+        bestD = d;
+        best = st.index;
+      }
+    }
+  }
+  return best;
+}
+
+bool SceneStationPoint(int station, D3DVECTOR& point) {
+  for (const Station& st : Stations())
+    if (st.index == station) {
+      D3DXVECTOR3 m = st.tip + (st.root - st.tip) * 0.5f;
+      point.x = m.x;
+      point.y = m.y;
+      point.z = m.z;
+      return true;
+    }
+  return false;
+}
+
+bool SceneToolTip(float& x, float& y, float& z) {
+  Scene& s = S();
+  Core& c = G();
+  for (const Station& st : Stations()) {
+    if (st.index != (c.magazine.ready < 0 ? 0 : c.magazine.ready)) continue;
+    x = st.tip.x - s.origin.x;
+    y = st.tip.y - s.origin.y;
+    z = st.tip.z - s.origin.z;
+    return true;
+  }
+  x = y = z = 0;
+  return false;
+}
+
+void SceneWorkpieceCentre(double& x, double& y, double& z) {
+  const Workpiece& w = WP();
+  D3DXVECTOR3 c;
+  if (IsMill()) {
+    c = MillPoint(0, 0, -w.height / 2);
+  } else {
+    c = S().origin;
+    c.x = LatheX(-w.length / 2);
+  }
+  D3DXMATRIX m = MachineWorld();
+  D3DXVECTOR3 out;
+  D3DXVec3TransformCoord(&out, &c, &m);
+  x = out.x;
+  y = out.y;
+  z = out.z;
+}
+
+void SceneSetMeasureSide(int side) { S().measureSide = side >= 0 && side <= 4 ? side : 3; }
+
+bool ScenePickWorkpiece(int px, int py, const D3DMATRIX& world, const D3DMATRIX& view, const D3DMATRIX& projection,
+                        int width, int height, double& wx, double& wy, double& wz) {
+  if (width <= 0 || height <= 0) return false;
+  const nc::Stock* st = WP().stock();
+  if (!st) return false;
+  D3DVIEWPORT9 vp{0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 1};
+  D3DXMATRIX w = MeasureWorld() * D3DXMATRIX(world), v(view), p(projection);
+  D3DXVECTOR3 a, b, sa(static_cast<float>(px), static_cast<float>(py), 0), sb(sa.x, sa.y, 1);
+  D3DXVec3Unproject(&a, &sa, &vp, &p, &v, &w);
+  D3DXVec3Unproject(&b, &sb, &vp, &p, &v, &w);
+  const Workpiece& wp = WP();
+  Scene& s = S();
+  // march along the ray in model coordinates through the stock's box, then refine
+  auto inside = [&](const D3DXVECTOR3& m, double& ox, double& oy, double& oz) {
+    if (auto* l = dynamic_cast<const nc::LatheStock*>(st)) {
+      double z = m.x - (s.origin.x - wp.grip) - wp.length;
+      double r = std::hypot(m.y - s.origin.y, m.z - s.origin.z);
+      double f = (l->zFace() - z) / l->step();
+      if (f < -1e-6 || f > double(l->count() - 1) + 1e-6) return false;
+      size_t i = static_cast<size_t>(std::max(0.0, std::min(double(l->count() - 1), std::floor(f + 0.5))));
+      if (r > l->outer()[i] || r < l->inner()[i]) return false;
+      ox = 2 * r;
+      oy = 0;
+      oz = z;
+      return true;
+    }
+    auto* mi = dynamic_cast<const nc::MillStock*>(st);
+    if (!mi) return false;
+    double x = m.x - s.origin.x, y = m.z - s.origin.z, z = m.y - (s.origin.y + G().clampHeight + wp.height);
+    if (std::fabs(x) > wp.length / 2 || std::fabs(y) > wp.width / 2 || z < -wp.height) return false;
+    if (z > mi->heightAt(x, y)) return false;
+    ox = x;
+    oy = y;
+    oz = z;
+    return true;
+  };
+  D3DXVECTOR3 d = b - a;
+  float len = D3DXVec3Length(&d);
+  if (len <= 0) return false;
+  d /= len;
+  double stepMm = IsMill() ? 0.25 : kStockStep;
+  // only the part of the ray near the workpiece is walked
+  D3DXVECTOR3 centre;
+  if (IsMill()) centre = MillPoint(0, 0, -wp.height / 2);
+  else { centre = s.origin; centre.x = LatheX(-wp.length / 2); }
+  double reach = std::hypot(wp.length, 2 * std::max(wp.radius, std::max(wp.width, wp.height))) / 2 + 1;
+  D3DXVECTOR3 ac = centre - a;
+  double tc = D3DXVec3Dot(&ac, &d);
+  double t0 = tc - reach, t1 = tc + reach;
+  double ox, oy, oz;
+  for (double t = t0; t <= t1; t += stepMm) {
+    D3DXVECTOR3 m = a + d * static_cast<float>(t);
+    if (!inside(m, ox, oy, oz)) continue;
+    double lo = t - stepMm, hi = t;
+    for (int k = 0; k < 20; ++k) {
+      double mid = (lo + hi) / 2;
+      double tx, ty, tz;
+      if (inside(a + d * static_cast<float>(mid), tx, ty, tz)) hi = mid;
+      else lo = mid;
+    }
+    inside(a + d * static_cast<float>(hi), ox, oy, oz);
+    wx = ox;
+    wy = oy;
+    wz = oz;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace con

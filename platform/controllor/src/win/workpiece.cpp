@@ -1,0 +1,68 @@
+#include "workpiece.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core.h"
+#include "run.h"
+
+namespace con {
+
+Workpiece& WP() {
+  static Workpiece* w = new Workpiece();  // outlives exports called during process exit
+  return *w;
+}
+
+namespace {
+double Sane(double v, double lo, double hi, double fallback) {
+  return std::isfinite(v) && v >= lo && v <= hi ? v : fallback;
+}
+}  // namespace
+
+void WPBuild() {
+  Workpiece& w = WP();
+  const WorkpieceRecord& r = G().workpiece;
+  w.length = Sane(r.values[0], 1, 5000, 100);
+  w.radius = Sane(r.values[1], 0.5, 2500, 25);
+  w.boreRadius = Sane(r.values[2], 0, w.radius - 0.1, 0);
+  w.grip = Sane(r.values[3], 0, w.length, 0);
+  w.boreDepth = w.boreRadius > 0 ? Sane(r.values[4], 0, w.length, w.length) : 0;
+  if (w.boreRadius > 0 && w.boreDepth <= 0) w.boreDepth = w.length;
+  w.chamfer = Sane(r.values[5], 0, w.radius - w.boreRadius, 0);
+  w.width = Sane(r.values[6], 1, 5000, 50);
+  w.height = Sane(r.values[7], 1, 5000, 50);
+  w.material = r.flag;
+  w.flipped = false;
+  w.lathe.reset();
+  w.mill.reset();
+  if (IsMill()) {
+    double cell = std::max(0.25, std::max(w.length, w.width) / 200.0);
+    w.mill = std::make_unique<nc::MillStock>(-w.length / 2, -w.width / 2, w.length, w.width, -w.height, 0, cell);
+  } else {
+    w.lathe = std::make_unique<nc::LatheStock>(w.radius * 2, w.length, 0, 0, kStockStep);
+    nc::ToolInfo t;
+    if (w.boreRadius > 0) {
+      // the bore from the face to its depth, as a drill of that diameter would leave it
+      t.drill = true;
+      t.diameter = w.boreRadius * 2;
+      w.lathe->sweep(nc::Vec3{0, 0, 1}, nc::Vec3{0, 0, -w.boreDepth}, false, t);
+    }
+    if (w.chamfer > 0) {
+      nc::ToolInfo sharp;
+      w.lathe->sweep(nc::Vec3{w.radius - w.chamfer, 0, 0}, nc::Vec3{w.radius, 0, -w.chamfer}, false, sharp);
+    }
+  }
+  w.generation++;
+  RunSetStock(w.stock());
+}
+
+void WPTurnaround() {
+  Workpiece& w = WP();
+  if (w.lathe) {
+    w.lathe->flip();
+    w.flipped = !w.flipped;
+    w.generation++;
+  }
+}
+
+}  // namespace con
