@@ -626,7 +626,7 @@ TEST_F(Run, ReferenceReturnInTheProgramLightsTheLamps) {
   conSetCallBackRedraw(RedrawCb);
   g_chipsOn = g_redraws = 0;
   conWPSet();  // the default 50 mm bar
-  Start(0, L"O0001", L"G99 M03 S500\r\nG00 X60. Z2.\r\nG01 X40. Z-5. F0.3\r\nG28 U0. W0.\r\nM30\r\n");
+  Start(0, L"O0001", L"G99 M03 S500\r\nG00 X60. Z2.\r\nX40.\r\nG01 Z-5. F0.3\r\nG00 X60.\r\nG28 U0. W0.\r\nM30\r\n");
   ASSERT_TRUE(WaitEnd());
   std::vector<WPARAM> axes;
   for (auto& r : Of(WM_SYS_REF_LAMP))
@@ -681,6 +681,96 @@ TEST_F(Run, MillingProgramMovesThreeAxes) {
   EXPECT_NEAR(conTestGetMachinePos(1), -50.0, 1e-6);
   conTestSetMachineKind(0);
   conSysInitializeSysController();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Run, MstLockRunsTheProgramWithoutMSAndT) {
+  ASSERT_TRUE(conMstLock());
+  Start(0, L"O0001", L"G99 T0202\r\nM03 S800\r\nM08\r\nG00 X50. Z5.\r\nG01 Z-5. F0.2\r\nM09\r\nM05\r\nM30\r\n");
+  ASSERT_TRUE(WaitEnd());
+  conMstLock();
+  for (auto& r : Of(WM_SYS_M_CODE)) EXPECT_EQ(r.wp, 30u) << "M" << r.wp << " under the MST lock";
+  EXPECT_TRUE(Of(WM_SYS_SPINDLE_STATE).empty());
+  for (auto& r : Of(WM_SYS_SPINDLE_TOOL)) EXPECT_NE(r.lp & 0xFF, 2) << "the turret turned to T02";
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"-5.000");  // the axes still moved
+}
+
+TEST_F(Run, WorkSystemInForceFollowsTheProgram) {
+  EXPECT_EQ(conGetPartZeroIdx(), 1);
+  for (int system = 2; system <= 4; ++system) {  // G55..G57 beside G54
+    double result = 0;
+    conInputWorkCoord(system, 0, -200, &result, 1);
+    conInputWorkCoord(system, 2, -300, &result, 1);
+  }
+  Start(0, L"O0001", L"G55 G00 X50. Z5.\r\nG56 G00 X60.\r\nG54 G00 X70.\r\nM30\r\n");
+  ASSERT_TRUE(WaitEnd());
+  std::vector<LPARAM> codes;
+  for (auto& r : Of(WM_SYS_WORK_COORD)) codes.push_back(r.lp);
+  std::vector<LPARAM> want = {55, 56, 54};
+  EXPECT_EQ(codes, want);
+  EXPECT_EQ(conGetPartZeroIdx(), 1);
+  int kind = 1;
+  conSysModeSelect(1);
+  conSysAnalysis(&kind, L"O0000", L"G57\r\n");
+  conOnCycStart();
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_EQ(conGetPartZeroIdx(), 4);
+}
+
+TEST_F(Run, TimeReportHasTheAccelerationAndTheLanguage) {
+  const wchar_t* prog = L"G98 G00 X50. Z5.\r\nG01 Z-100. F3000\r\nG00 X100. Z50.\r\nM30\r\n";
+  std::wstring reports[2];
+  for (int i = 0; i < 2; ++i) {
+    conTestSetAcceleration(i == 0 ? 0 : 500);
+    conOnReset();
+    Start(0, L"O0001", prog);
+    ASSERT_TRUE(WaitEnd());
+    reports[i] = conGetTimeReport();
+  }
+  conTestSetAcceleration(2000);
+  EXPECT_NE(reports[0].find(L"不计加速度"), std::wstring::npos);
+  EXPECT_NE(reports[1].find(L"500 mm/s2"), std::wstring::npos);
+  // The 105 mm feed move takes 2.1 s at once, 2.2 s with 0.1 s to start and 0.1 s to stop.
+  auto cutting = [](const std::wstring& r) {
+    size_t at = r.find(L"切削 ");
+    return at == std::wstring::npos ? std::wstring() : r.substr(at, 13);
+  };
+  EXPECT_EQ(cutting(reports[0]), L"切削 00:00:02.1");
+  EXPECT_EQ(cutting(reports[1]), L"切削 00:00:02.2");
+  // English when the configuration says so.
+  CreateDirectoryW((dir_ + L"\\language").c_str(), nullptr);
+  WriteFile8(dir_ + L"\\language\\strings_en.ini", "[STRINGS]\r\nAPP_TOOL=Tool\r\n");
+  WriteFile8(dir_ + L"\\config.ini", "[SYSTEM]\r\nlanguage=en\r\n");
+  conSysInitializeSysController();
+  std::wstring en = conGetTimeReport();
+  EXPECT_NE(en.find(L"Total machining time"), std::wstring::npos);
+  DeleteFileW((dir_ + L"\\config.ini").c_str());
+  conSysInitializeSysController();
+}
+
+TEST_F(Run, MountingByToolNumberWritesOnlyWhatChanged) {
+  ASSERT_TRUE(conToolCreateToolMag(L"Tool.ini"));
+  std::wstring file = dir_ + L"\\ncdata\\Tool.ini";
+  int number = 3;
+  uint8_t station = 6, byNumber = 0, byIndex = 1;
+  ASSERT_TRUE(conPutToolNoMesh(&number, &station, &byNumber));
+  uint8_t s5 = 5;
+  ToolRecord r{};
+  conTurretGetToolInfo2(&s5, &r);
+  EXPECT_EQ(r.toolNumber, 3);
+  ASSERT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW(file.c_str());
+  // the scene loads again: same tool on the same station, nothing written
+  ASSERT_TRUE(conPutToolNoMesh(&number, &station, &byNumber));
+  EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  int missing = 99, index = 0;
+  EXPECT_FALSE(conPutToolNoMesh(&missing, &station, &byNumber));
+  ASSERT_TRUE(conPutToolNoMesh(&index, &station, &byIndex));  // index 0 is tool 1
+  conTurretGetToolInfo2(&s5, &r);
+  EXPECT_EQ(r.toolNumber, 1);
 }
 
 }  // namespace

@@ -1,0 +1,453 @@
+// The workpiece, the turret and the tool path as the host sees them: programs run through the
+// DLL cut the stock, and a real Direct3D 9 device draws the result (pixels read from the back
+// buffer before Present). Screenshots of a cut part go to <build>/screenshots.
+#include <gtest/gtest.h>
+#include <d3d9.h>
+#include <d3dx9.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+const int kW = 320, kH = 240;
+const DWORD kClear = 0x000028;
+// Emissive-only materials and no lights: every surface shows its material's exact colour.
+const DWORD kA = 0xFF0000, kB = 0x00FF00, kC = 0x0000FF;  // RGB as read back
+
+D3DMATERIAL9 Emissive(DWORD c) {
+  D3DMATERIAL9 m{};
+  m.Emissive = {((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1};
+  m.Diffuse.a = 1;
+  return m;
+}
+
+std::vector<std::pair<UINT, WPARAM>> g_msgs;  // (message, wParam)
+std::vector<LPARAM> g_workCoord;
+LRESULT CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m >= WM_SYS_EXEC_LINE && m <= WM_SYS_BLOCK_NUMBER) {
+    if (m >= WM_SYS_ABS_POS && m <= WM_SYS_CUT_TIME) {
+      if (m == WM_SYS_CUT_TIME) conFree(reinterpret_cast<void*>(wp));
+      conFree(reinterpret_cast<void*>(lp));
+    }
+    if (m == WM_SYS_WORK_COORD) g_workCoord.push_back(lp);
+    g_msgs.emplace_back(m, wp);
+    return 0;
+  }
+  return DefWindowProcW(h, m, wp, lp);
+}
+
+std::vector<std::pair<int, int>> g_sounds;  // (sound, on)
+void CONCALL SoundCb(uint8_t sound, int on) { g_sounds.emplace_back(sound, on); }
+
+void WriteText(const std::wstring& path, const std::string& bytes) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+class Scene : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_wnd = CreateWindowExW(0, L"STATIC", L"scene", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(s_wnd, nullptr);
+    s_d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(s_d3d, nullptr);
+    s_pp = D3DPRESENT_PARAMETERS{};
+    s_pp.Windowed = TRUE;
+    s_pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    s_pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    s_pp.BackBufferWidth = kW;
+    s_pp.BackBufferHeight = kH;
+    s_pp.EnableAutoDepthStencil = TRUE;
+    s_pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    s_pp.hDeviceWindow = s_wnd;
+    HRESULT hr = s_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, s_wnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                     &s_pp, &s_dev);
+    ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  }
+  static void TearDownTestSuite() {
+    conSetDevice(nullptr);
+    if (s_dev) s_dev->Release();
+    if (s_d3d) s_d3d->Release();
+    if (s_wnd) DestroyWindow(s_wnd);
+    s_dev = nullptr;
+    s_d3d = nullptr;
+    s_wnd = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(s_dev, nullptr);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string n = std::string("scene_") + info->name();
+    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
+    CreateDirectoryW((dir_ + L"\\ncdata").c_str(), nullptr);
+    CreateDirectoryW((dir_ + L"\\programs").c_str(), nullptr);
+    WriteText(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-300\r\nG55=-180,0,-310\r\n");
+    conTestSetProgPath(dir_.c_str());
+    conTestSetStoreRoot(nullptr);
+    conTestSetMachineKind(0);
+    conSysInitializeSysController();
+    uint32_t word = 0;
+    ASSERT_TRUE(conInitializeController(&word));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PanelProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ControllorScenePanel";
+    RegisterClassW(&wc);
+    panel_ = CreateWindowW(L"ControllorScenePanel", L"panel", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+    conSetSystemHwnd(panel_);
+    conSetCallBackSoundCtrl(SoundCb);
+    conToolCreateToolMag(L"Tool.ini");
+    conSetDevice(s_dev);
+    conTurretCreat(s_dev);
+    // the flat lathe's turret box: below and in front of the spindle axis
+    D3DVECTOR up{30, -70, -170}, lo{-130, -190, -330};
+    conInitCtrlData(s_dev, up, up, up, lo);
+    D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
+    WorkpieceRecord wp{};
+    wp.values[0] = 100;  // length
+    wp.values[1] = 25;   // outer radius
+    conWPReset(&a, &b, &c, &wp);
+    if (conIsMstLock()) conMstLock();
+    double one = 1.0;
+    conSetFeedrate(&one);
+    conSetSpRate(&one);
+    conSel_100P();
+    conOnPowerOnControllor(1);
+    conOnReset();
+    conTestSetTimeScale(100);
+    testsupport::PumpFor(20);
+    g_msgs.clear();
+    g_workCoord.clear();
+    g_sounds.clear();
+    // Camera: the operator's side, looking at the middle of the bar (model x -390).
+    D3DXVECTOR3 eye(-390, 0, -400), at(-390, 0, 0), upv(0, 1, 0);
+    D3DXMatrixLookAtLH(&view_, &eye, &at, &upv);
+    D3DXMatrixPerspectiveFovLH(&proj_, D3DX_PI / 4, float(kW) / kH, 10, 5000);
+  }
+  void TearDown() override {
+    conOnReset();
+    testsupport::PumpFor(20);
+    conSetCallBackSoundCtrl(nullptr);
+    conSetSystemHwnd(nullptr);
+    DestroyWindow(panel_);
+    conTestSetTimeScale(1);
+    conQuitControllerThreads();
+    conUninitializeController();
+    conSysUninitializeSysController();
+  }
+
+  // One frame as the host draws it: frame move with the machine matrix, then the core's render.
+  void Frame(bool measure = false) {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    double dt = 0.016;
+    s_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+    ASSERT_TRUE(SUCCEEDED(s_dev->BeginScene()));
+    s_dev->SetTransform(D3DTS_VIEW, &view_);
+    s_dev->SetTransform(D3DTS_PROJECTION, &proj_);
+    s_dev->SetRenderState(D3DRS_AMBIENT, 0);
+    s_dev->LightEnable(0, FALSE);
+    if (measure) {
+      conOnFrameMoveWP(&dt, &identity);
+      conOnRender2D();
+    } else {
+      conOnFrameMove(&dt, &identity);
+      conOnRender();
+    }
+    s_dev->EndScene();
+    Capture();
+    s_dev->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  void Capture() {
+    pixels_.assign(size_t(kW) * kH, 0);
+    IDirect3DSurface9 *back = nullptr, *sys = nullptr;
+    ASSERT_TRUE(SUCCEEDED(s_dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)));
+    if (SUCCEEDED(s_dev->CreateOffscreenPlainSurface(kW, kH, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &sys, nullptr)) &&
+        SUCCEEDED(s_dev->GetRenderTargetData(back, sys))) {
+      D3DLOCKED_RECT lr;
+      if (SUCCEEDED(sys->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x)
+            pixels_[size_t(y) * kW + x] = static_cast<const DWORD*>(lr.pBits)[y * (lr.Pitch / 4) + x] & 0xFFFFFF;
+        sys->UnlockRect();
+      }
+    }
+    if (sys) sys->Release();
+    back->Release();
+  }
+  // Screen pixel of a model point under the test camera.
+  POINT Screen(float x, float y, float z) {
+    D3DVIEWPORT9 vp{0, 0, kW, kH, 0, 1};
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    D3DXVECTOR3 in(x, y, z), out;
+    D3DXVec3Project(&out, &in, &vp, &proj_, &view_, &identity);
+    return POINT{lroundf(out.x), lroundf(out.y)};
+  }
+  DWORD At(POINT p) const {
+    if (p.x < 0 || p.y < 0 || p.x >= kW || p.y >= kH) return 0xDEADBEEF;
+    return pixels_[size_t(p.y) * kW + p.x];
+  }
+  void SaveShot(const wchar_t* name) {
+    std::wstring folder = testsupport::BinaryDir() + L"\\screenshots";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    FILE* f = _wfopen((folder + L"\\" + name).c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    ih.biSize = sizeof ih;
+    ih.biWidth = kW;
+    ih.biHeight = -kH;
+    ih.biPlanes = 1;
+    ih.biBitCount = 32;
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof ih;
+    fh.bfSize = fh.bfOffBits + DWORD(pixels_.size() * 4);
+    fwrite(&fh, sizeof fh, 1, f);
+    fwrite(&ih, sizeof ih, 1, f);
+    fwrite(pixels_.data(), 4, pixels_.size(), f);
+    fclose(f);
+  }
+  // AUTO run to its end (machine time runs 100 times faster than real time).
+  bool Run(const wchar_t* text) {
+    int kind = 0;
+    conSysModeSelect(2);
+    if (!conSysAnalysis(&kind, L"O0001", text)) return false;
+    conOnCycStart();
+    DWORD t0 = GetTickCount();
+    while (conIsAutoRun() && GetTickCount() - t0 < 8000) testsupport::PumpFor(10);
+    testsupport::PumpFor(20);
+    return !conIsAutoRun();
+  }
+  bool Alarmed(int code) const {
+    for (auto& m : g_msgs)
+      if (m.first == WM_SYS_ALARM && (m.second & 0xFFFF) == WPARAM(code) && (m.second >> 16)) return true;
+    return false;
+  }
+
+  static HWND s_wnd;
+  static IDirect3D9* s_d3d;
+  static IDirect3DDevice9* s_dev;
+  static D3DPRESENT_PARAMETERS s_pp;
+  std::wstring dir_;
+  HWND panel_ = nullptr;
+  D3DXMATRIX view_, proj_;
+  std::vector<DWORD> pixels_;
+};
+HWND Scene::s_wnd = nullptr;
+IDirect3D9* Scene::s_d3d = nullptr;
+IDirect3DDevice9* Scene::s_dev = nullptr;
+D3DPRESENT_PARAMETERS Scene::s_pp{};
+
+// Turns the end to a 40 mm diameter over 20 mm and faces it at Z0 (work zero on the bar's face).
+const wchar_t kTurnAndFace[] =
+    L"G54 G99 T0101\r\nM03 S800\r\nG00 X52. Z2.\r\nG01 X40. F0.3\r\nZ-20.\r\nX52.\r\nG00 Z0.\r\n"
+    L"G01 X-1. F0.2\r\nG00 Z50.\r\nX100.\r\nM05\r\nM30\r\n";
+
+// Model x of work Z on the 100 mm bar gripped 0 mm at the clamp origin x -440.
+float ModelX(double z) { return float(-440 + z + 100); }
+
+TEST_F(Scene, ARunCutsTheStockAndTheDrawingFollows) {
+  Frame();
+  // the bar stands in front of the camera: its surface colour above the axis at Z-10
+  POINT shoulder = Screen(ModelX(-10), 22.5f, 0), kept = Screen(ModelX(-60), 22.5f, 0);
+  EXPECT_EQ(At(shoulder), kA);
+  EXPECT_EQ(At(kept), kA);
+  unsigned before = conTestStockVersion();
+  ASSERT_TRUE(Run(kTurnAndFace));
+  EXPECT_FALSE(Alarmed(600));
+  EXPECT_NE(conTestStockVersion(), before);
+  // the stock: turned to radius 20 to Z-20, untouched behind, faced at Z0
+  struct { double z, outer; } want[] = {{-0.5, 20}, {-10, 20}, {-19.5, 20}, {-20.5, 25}, {-60, 25}, {0, 0}};
+  for (auto& w : want) {
+    double outer = -1, inner = -1;
+    ASSERT_TRUE(conTestStockRadius(w.z, &outer, &inner)) << w.z;
+    EXPECT_NEAR(outer, w.outer, 0.01) << "Z" << w.z;  // the 0.4 mm nose sweeps in short steps
+  }
+  Frame();
+  EXPECT_NE(At(shoulder), kA) << "the cut shoulder is gone from the picture";
+  EXPECT_EQ(At(kept), kA);
+  EXPECT_EQ(At(Screen(ModelX(-10), 17.5f, 0)), kA) << "the turned diameter";
+  SaveShot(L"controllor_cut_solid.bmp");
+  conWPRenderInSectionSolid();
+  Frame();
+  SaveShot(L"controllor_cut_section.bmp");
+  conWPRenderInSectionSolid();
+  uint8_t on = 1, off = 0;
+  conSetShowIn2D(&on);
+  conSetShowTrace(true);
+  Frame();
+  SaveShot(L"controllor_cut_2d.bmp");
+  conSetShowIn2D(&off);
+  conSetShowTrace(false);
+}
+
+TEST_F(Scene, SectionViewShowsTheBore) {
+  D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
+  for (int bored = 0; bored < 2; ++bored) {
+    WorkpieceRecord wp{};
+    wp.values[0] = 100;
+    wp.values[1] = 25;
+    wp.values[2] = bored ? 10.0f : 0.0f;  // bore radius
+    wp.values[4] = bored ? 60.0f : 0.0f;  // bore depth
+    conWPReset(&a, &b, &c, &wp);
+    int section = 5;
+    conWPRenderInSectionSolid();
+    ASSERT_TRUE(conWPIsDisplayTypeOf(&section));
+    Frame();
+    // the cut face in the plane of the axis; the bore leaves the axis open to the far half's wall
+    EXPECT_EQ(At(Screen(ModelX(-30), 17.5f, 0)), kC) << bored;
+    EXPECT_EQ(At(Screen(ModelX(-30), 0, 0)), bored ? kB : kC) << bored;
+    EXPECT_EQ(At(Screen(ModelX(-80), 0, 0)), kC) << "behind the bore's depth " << bored;
+    conWPRenderInSectionSolid();
+    Frame();
+    EXPECT_EQ(At(Screen(ModelX(-30), 0, 0)), kA) << "whole part again " << bored;
+  }
+}
+
+TEST_F(Scene, RapidIntoTheStockRaisesTheCollisionAlarm) {
+  ASSERT_TRUE(Run(L"G54 T0101\r\nG00 X100. Z5.\r\nG00 X20. Z-10.\r\nM30\r\n"));
+  EXPECT_TRUE(Alarmed(600));
+  wchar_t text[128] = {};
+  conGetAlarmInfo(text, 128);
+  EXPECT_NE(std::wstring(text), L"");
+  // the rapid stopped on contact: the stock keeps its diameter
+  double outer = 0;
+  ASSERT_TRUE(conTestStockRadius(-10, &outer, nullptr));
+  EXPECT_NEAR(outer, 25, 1e-3);
+}
+
+TEST_F(Scene, PickingAStationAndMeasuringAPoint) {
+  Frame();
+  D3DVIEWPORT9 vp{0, 0, kW, kH, 0, 1};
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  int w = kW, h = kH;
+  // Stations 0 and 1 hold tools (the default magazine); the ready one sits at the tool point.
+  for (int station : {0, 1}) {
+    D3DVECTOR p{};
+    ASSERT_TRUE(conTestStationPoint(station, &p)) << station;
+    POINT s = Screen(p.x, p.y, p.z);
+    D3DVECTOR mouse{float(s.x), float(s.y), 0};
+    ASSERT_TRUE(conTurretPickTool(&mouse, &vp, &identity, &view_, &proj_, &w, &h)) << station;
+    EXPECT_EQ(conTurretGetNearestHolderIndex(), station);
+  }
+  D3DVECTOR nowhere{2, 2, 0};
+  EXPECT_FALSE(conTurretPickTool(&nowhere, &vp, &identity, &view_, &proj_, &w, &h));
+  conTurretSetNearestHighlightTool();
+  ToolRecord r{};
+  uint8_t st = conTurretGetNearestHolderIndex();
+  conTurretGetToolInfo2(&st, &r);
+  EXPECT_EQ(r.toolNumber, 2);
+  float a, b, c;
+  uint8_t flag = 9;
+  EXPECT_TRUE(conTurretGetToolTip(&a, &b, &c, &flag));
+  EXPECT_EQ(flag, 0);
+
+  // Measure from the front after turning: orthographic camera along +z, the part centred.
+  ASSERT_TRUE(Run(kTurnAndFace));
+  conWPSelMeasurePanel(3);
+  EXPECT_STREQ(conWPGetMeasureInfo(), L"X: -  Z: -");
+  D3DXVECTOR3 eye(0, 0, -500), at(0, 0, 0), up(0, 1, 0);
+  D3DXMatrixLookAtLH(&view_, &eye, &at, &up);
+  D3DXMatrixOrthoLH(&proj_, 160, 120, -5000, 5000);
+  Frame(true);
+  SaveShot(L"controllor_measure_front.bmp");
+  // the bar's middle (Z-50) is the centre; aim at Z-10 on the turned part and at Z-60
+  struct { double z, diameter; } want[] = {{-10, 40}, {-60, 50}};
+  for (auto& t : want) {
+    POINT s = Screen(float(t.z + 50), 5, 0);
+    EXPECT_EQ(At(s), kA) << t.z;
+    HWND hwnd = s_wnd;
+    UINT msg = WM_LBUTTONDOWN;
+    WPARAM wp = MK_LBUTTON;
+    LPARAM lp = MAKELPARAM(s.x, s.y);
+    ASSERT_TRUE(conWPCheckIntersectTri(&hwnd, &msg, &wp, &lp, &identity, &view_, &proj_, &w, &h)) << t.z;
+    double x = 0, z = 0;
+    ASSERT_EQ(swscanf(conWPGetMeasureInfo(), L"X: %lf Z: %lf", &x, &z), 2) << conWPGetMeasureInfo();
+    EXPECT_NEAR(x, t.diameter, 0.1) << t.z;
+    EXPECT_NEAR(z, t.z, 0.5) << t.z;  // half a pixel of this view
+  }
+  uint8_t one = 0;
+  conWPMeasureCancelPT(&one);  // the last point goes, the first is shown again
+  EXPECT_EQ(std::wstring(conWPGetMeasureInfo()).substr(0, 9), L"X: 40.000");
+  conQuitMeasure(0);
+  EXPECT_STREQ(conWPGetMeasureInfo(), L"");
+}
+
+TEST_F(Scene, DeviceResetAndResizeKeepTheDrawing) {
+  ASSERT_TRUE(Run(kTurnAndFace));
+  Frame();
+  std::vector<DWORD> before = pixels_;
+  conOnLostDevice();
+  ASSERT_TRUE(SUCCEEDED(s_dev->Reset(&s_pp)));
+  conOnResetDevice();
+  int w = kW, h = kH;
+  conOnResize(&w, &h);
+  Frame();
+  size_t differ = 0;
+  for (size_t i = 0; i < before.size(); ++i) differ += before[i] != pixels_[i];
+  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(At(Screen(ModelX(-10), 17.5f, 0)), kA);
+}
+
+TEST_F(Scene, SceneChangesWaitForTheModelMutex) {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+  conSetMutex(&mutex);
+  std::atomic<bool> held{false}, release{false}, done{false};
+  std::thread holder([&]() {
+    WaitForSingleObject(mutex, INFINITE);
+    held = true;
+    while (!release) Sleep(5);
+    ReleaseMutex(mutex);
+  });
+  while (!held) Sleep(5);
+  std::thread changer([&]() {
+    conWPSet();
+    done = true;
+  });
+  Sleep(150);
+  EXPECT_FALSE(done) << "the workpiece changed while the frame loop held the scene";
+  release = true;
+  changer.join();
+  holder.join();
+  EXPECT_TRUE(done);
+  HANDLE none = nullptr;
+  conSetMutex(&none);
+  CloseHandle(mutex);
+}
+
+TEST_F(Scene, TurretTurnsTimedWithItsSound) {
+  uint8_t station = 0;
+  ToolRecord r{};
+  EXPECT_TRUE(conTurretGetToolInfo2(&station, &r));  // station 0 ready
+  conOnChangeTool();
+  EXPECT_TRUE(conIsToolChanging());
+  EXPECT_TRUE(conTurretGetToolInfo2(&station, &r)) << "still turning";
+  DWORD t0 = GetTickCount();
+  while (conIsToolChanging() && GetTickCount() - t0 < 3000) testsupport::PumpFor(5);
+  EXPECT_FALSE(conIsToolChanging());
+  station = 1;
+  EXPECT_TRUE(conTurretGetToolInfo2(&station, &r));
+  conOnOpenDoor();
+  conOnRotateMainSpindle(1);
+  conOnRotateMainSpindle(0);
+  testsupport::PumpFor(20);
+  std::vector<std::pair<int, int>> want = {{2, 1}, {1, 1}, {0, 1}, {0, 0}};
+  EXPECT_EQ(g_sounds, want);
+  conOnOpenDoor();
+}
+
+}  // namespace
