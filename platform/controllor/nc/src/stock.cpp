@@ -1,6 +1,7 @@
 #include "nc/stock.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nc {
 
@@ -69,6 +70,7 @@ double LatheStock::sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInf
         offZ = -dr * rn * side;
         offR = dz * rn * side;
     }
+    if (!rapid && !tool.drill) return feedSweep(a, b, internal, rn, offR, offZ);
     long n = std::max(1L, long(std::ceil(len / (step_ * 0.5))));
     n = std::min(n, kMaxPieces);
     bool changed = false;
@@ -122,6 +124,52 @@ double LatheStock::sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInf
             }
         }
         prev = p;
+    }
+    if (changed) ++version_;
+    return 1;
+}
+
+// A feed move removes everything beyond the swept tool at each sample: the segment itself for a
+// sharp tool, else the capsule the nose circle sweeps (its end circles and its two sides). One
+// pass over the samples the move covers, however long the move.
+double LatheStock::feedSweep(const Vec3& a, const Vec3& b, bool internal, double rn, double offR, double offZ) {
+    bool changed = false;
+    double zLast = zFace_ - double(outer_.size() - 1) * step_;
+    double c0x = a.x, c0z = a.z, c1x = b.x, c1z = b.z;
+    if (rn > 0) { c0x += offR; c0z += offZ; c1x += offR; c1z += offZ; }
+    double lo = std::min(c0z, c1z) - std::max(0.0, rn), hi = std::max(c0z, c1z) + std::max(0.0, rn);
+    if (hi < zLast - 1e-9 || lo > zFace_ + 1e-9) return 1;
+    long i0 = std::max(0L, long(std::ceil((zFace_ - hi) / step_ - 1e-9)));
+    long i1 = std::min(long(outer_.size()) - 1, long(std::floor((zFace_ - lo) / step_ + 1e-9)));
+    double dx = c1x - c0x, dz = c1z - c0z, len = std::hypot(dx, dz);
+    // the capsule's sides: the segment moved by rn along both normals
+    double nx = 0, nz = 0;
+    if (rn > 0 && len > 1e-12) { nx = -dz / len * rn; nz = dx / len * rn; }
+    const double inf = std::numeric_limits<double>::infinity();
+    for (long i = i0; i <= i1; ++i) {
+        double z = zFace_ - double(i) * step_;
+        double best = internal ? -inf : inf;
+        auto take = [&](double r) { best = internal ? std::max(best, r) : std::min(best, r); };
+        if (rn <= 0) {
+            if (std::fabs(dz) < 1e-12) take(internal ? std::max(c0x, c1x) : std::min(c0x, c1x));
+            else take(c0x + dx * std::max(0.0, std::min(1.0, (z - c0z) / dz)));
+        } else {
+            for (int e = 0; e < 2; ++e) {
+                double cx = e ? c1x : c0x, cz = e ? c1z : c0z, d = z - cz;
+                if (std::fabs(d) <= rn + 1e-9) {
+                    double h = std::sqrt(std::max(0.0, rn * rn - d * d));
+                    take(internal ? cx + h : cx - h);
+                }
+            }
+            if (std::fabs(dz) > 1e-12) {
+                for (int side = -1; side <= 1; side += 2) {
+                    double t = (z - (c0z + side * nz)) / dz;
+                    if (t >= -1e-12 && t <= 1 + 1e-12) take(c0x + side * nx + dx * t);
+                }
+            }
+        }
+        if (best == inf || best == -inf) continue;
+        coverSample(outer_, inner_, size_t(i), best, internal, false, changed);
     }
     if (changed) ++version_;
     return 1;

@@ -155,3 +155,56 @@ TEST(LatheStockModel, NoseCompensationCutsTheProgrammedTaper) {
         else EXPECT_GT(worst, 0.05);
     }
 }
+
+// A feed move cuts in one pass what the nose circle sweeps: compared with the circle placed at
+// fine steps along random moves (tapers, radial and axial moves, both sides, with and without
+// a nose radius), every sample within a hair of the dense sweep.
+TEST(LatheStockModel, FeedSweepMatchesTheDenseNoseSweep) {
+    unsigned seed = 12345;
+    auto rnd = [&seed](double lo, double hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * double((seed >> 8) & 0xFFFF) / 65535.0;
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+        bool internal = trial % 3 == 2;
+        double rn = trial % 2 ? rnd(0.1, 1.2) : 0;
+        LatheStock stock{60, 40, internal ? 20.0 : 0.0, 0, 0.05};
+        std::vector<float> want = internal ? stock.inner() : stock.outer();
+        Vec3 a{rnd(5, 29), 0, rnd(-38, 2)}, b{rnd(5, 29), 0, rnd(-38, 2)};
+        if (trial % 5 == 0) b.z = a.z;   // radial
+        if (trial % 7 == 0) b.x = a.x;   // axial
+        ToolInfo t;
+        t.noseRadius = rn;
+        t.internal = internal;
+        stock.sweep(a, b, false, t);
+        // dense reference: nose centre (tip offset +rn in r for outer tools, -rn for inner; +rn in z)
+        double offR = internal ? -rn : rn, offZ = rn;
+        for (int k = 0; k <= 20000 && rn > 0; ++k) {
+            double s = k / 20000.0;
+            double cx = a.x + (b.x - a.x) * s + (rn > 0 ? offR : 0), cz = a.z + (b.z - a.z) * s + (rn > 0 ? offZ : 0);
+            for (size_t i = 0; i < want.size(); ++i) {
+                double z = stock.zAt(i), d = z - cz;
+                if (std::fabs(d) > rn) continue;
+                double h = rn > 0 ? std::sqrt(std::max(0.0, rn * rn - d * d)) : 0;
+                double r = internal ? cx + h : cx - h;
+                float& w = want[i];
+                if (!internal && r < w) w = float(std::max(r, double(stock.inner()[i])));
+                if (internal && r > w) w = float(std::min(r, double(stock.outer()[i])));
+            }
+        }
+        // a sharp tool: the segment's radius at each sample it spans
+        for (size_t i = 0; i < want.size() && rn == 0; ++i) {
+            double z = stock.zAt(i), lo = std::min(a.z, b.z), hi = std::max(a.z, b.z);
+            if (z < lo - 1e-9 || z > hi + 1e-9) continue;
+            double r = std::fabs(b.z - a.z) < 1e-12 ? (internal ? std::max(a.x, b.x) : std::min(a.x, b.x))
+                                                     : a.x + (b.x - a.x) * (z - a.z) / (b.z - a.z);
+            float& w = want[i];
+            if (!internal && r < w) w = float(std::max(r, double(stock.inner()[i])));
+            if (internal && r > w) w = float(std::min(r, double(stock.outer()[i])));
+        }
+        const std::vector<float>& got = internal ? stock.inner() : stock.outer();
+        double worst = 0;
+        for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, double(std::fabs(got[i] - want[i])));
+        EXPECT_LT(worst, 0.02) << "trial " << trial << " rn " << rn << (internal ? " internal" : "");
+    }
+}

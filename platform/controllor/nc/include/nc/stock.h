@@ -38,6 +38,7 @@ public:
 
 private:
     double cutPoint(double r, double z, const ToolInfo& tool, bool rapid);
+    double feedSweep(const Vec3& a, const Vec3& b, bool internal, double rn, double offR, double offZ);
     double zFace_, step_;
     std::vector<float> outer_, inner_;
     unsigned version_ = 1;
