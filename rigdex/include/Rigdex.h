@@ -98,6 +98,8 @@ RIGDEX_API void Rigdx_Free(ToolRotAngle* angles);
 //   "reference"  {"X": x, "Y": y, "Z": z}: the reference point in machine coordinates; an axis
 //                missing takes the highest end of its travel, a point outside the travel is
 //                brought to its nearer end
+//   "acceleration" mm/s^2 of every programmed move (the executor and the time report); missing,
+//                not a number or outside 1..100000: 2000
 // The host's clamp keys ("xmin" ... "zmax") are the clamp's range, not the machine's travel.
 struct RigdxMachineMotion {
   int found;              // 1: the file holds this machine as an object
@@ -105,6 +107,7 @@ struct RigdxMachineMotion {
   int stations;
   double travel[3][2];    // X, Y, Z: lowest, highest
   double reference[3];    // X, Y, Z
+  double acceleration;    // mm/s^2
 };
 // `kind` -1 takes the machine's own kind; 0 (lathe) or 1 (mill) imposes one, whose defaults
 // then apply. Always fills `out`; returns out->found.

@@ -72,6 +72,8 @@ RigdxMachineMotion MachineMotionOf(const cJSON* machine, int kind) {
   }
   m.mill = kind;
   const double station = JsonNumber(JsonMember(machine, "station"));
+  const double acceleration = JsonNumber(JsonMember(machine, "acceleration"));
+  m.acceleration = acceleration >= 1 && acceleration <= 100000 ? acceleration : 2000;
   m.stations = station >= 1 && station <= 999 ? static_cast<int>(station) : (kind == 1 ? 12 : 8);
   static const double kDefaults[2][3][2] = {{{-300, 0}, {0, 0}, {-600, 0}}, {{-600, 0}, {-400, 0}, {-500, 0}}};
   static const char* const kAxes[3] = {"X", "Y", "Z"};

@@ -387,6 +387,26 @@ TEST_F(Scene, PickingAStationAndMeasuringAPoint) {
   EXPECT_STREQ(conWPGetMeasureInfo(), L"");
 }
 
+TEST_F(Scene, ManualStepsCutWithTheSpindleOnAndStopAtThePartWithout) {
+  ASSERT_TRUE(Run(L"G54 T0101\r\nG00 X52. Z-10.\r\nM30\r\n"));
+  conSysModeSelect(4);  // STEP
+  conSel_X1000();       // 1 mm a step
+  conOnRotateMainSpindle(1);
+  // the 0.4 mm nose centred 0.4 mm beyond the imaginary tip leaves Z-9.6 at the tip's radius
+  for (int i = 0; i < 8; ++i) conOnTravelAxis(0, 1);  // X52 -> X44
+  double outer = 0;
+  ASSERT_TRUE(conTestStockRadius(-9.6, &outer, nullptr));
+  EXPECT_NEAR(outer, 22, 1e-3);
+  EXPECT_NEAR(conTestGetMachinePos(0), -200 + 44, 1e-6);
+  conOnRotateMainSpindle(0);
+  conOnTravelAxis(0, 1);  // into the part with the spindle stopped
+  testsupport::PumpFor(20);
+  EXPECT_TRUE(Alarmed(600));
+  EXPECT_NEAR(conTestGetMachinePos(0), -200 + 44, 1e-3) << "stopped at the contact";
+  ASSERT_TRUE(conTestStockRadius(-9.6, &outer, nullptr));
+  EXPECT_NEAR(outer, 22, 1e-3);
+}
+
 TEST_F(Scene, DeviceResetAndResizeKeepTheDrawing) {
   ASSERT_TRUE(Run(kTurnAndFace));
   Frame();

@@ -234,6 +234,7 @@ void ReadMachineKind(int index) {
   p.zTravel = c.limits[2][1] - c.limits[2][0];
   p.axisCount = static_cast<uint8_t>(kind == 1 ? 3 : 2);
   p.stationCount = m.stations;
+  c.acceleration = m.acceleration;
   p.rapidFeed = 6000;
   p.jogFeed = 1200;
   p.maxSpindle = 4000;
@@ -295,6 +296,13 @@ static void Tick(double dt) {
     double step = feed * dt / 60.0 * (c.jogDir ? -1.0 : 1.0);
     double before = c.mac[c.jogAxis];
     double next = ClampAxis(c.jogAxis, before + step, &c.overTravel);
+    double to[3] = {c.mac[0], c.mac[1], c.mac[2]};
+    to[c.jogAxis] = next;
+    double f = RunManualMove(c.mac, to, c.rapid);
+    if (f < 1) {
+      next = before + (next - before) * f;
+      c.jogAxis = -1;  // stopped at the workpiece
+    }
     if (next != before) {
       c.mac[c.jogAxis] = next;
       moved = true;

@@ -1,6 +1,8 @@
 // Life of the core, program folder, languages, configuration, machine and window registration.
 #include "core.h"
+#include "run.h"
 #include "scene.h"
+#include "workpiece.h"
 #include "run.h"
 
 #include <shellapi.h>
@@ -96,6 +98,10 @@ void CONCALL conUninitializeController(void) {
   Core& c = G();
   SceneRelease();  // before the host releases its device
   c.device = nullptr;
+  WP().lathe.reset();  // the workpiece belongs to this session of the controller
+  WP().mill.reset();
+  WP().generation++;
+  RunSetStock(nullptr);
   if (!c.ctrlInit) return;  // second instance: nothing was started
   SaveOffsets();
   c.store.SaveList();

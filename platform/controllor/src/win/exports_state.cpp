@@ -36,7 +36,11 @@ void StopMotion() {
 void MoveBy(int axis, double delta) {
   Core& c = G();
   if (axis < 0 || axis > 2 || c.axisLock) return;
-  c.mac[axis] = ClampAxis(axis, c.mac[axis] + delta, &c.overTravel);
+  double next = ClampAxis(axis, c.mac[axis] + delta, &c.overTravel);
+  double to[3] = {c.mac[0], c.mac[1], c.mac[2]};
+  to[axis] = next;
+  double f = RunManualMove(c.mac, to, false);
+  c.mac[axis] += (next - c.mac[axis]) * f;
   PostPositions();
 }
 

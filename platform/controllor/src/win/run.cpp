@@ -372,6 +372,41 @@ void RunSetStock(nc::Stock* stock) {
   if (r.machine) r.machine->setStock(stock);
 }
 
+double RunManualMove(const double from[3], const double to[3], bool rapid) {
+  Core& c = G();
+  Runner& r = R();
+  if (!r.stock || c.axisLock || (r.machine && !Idle(*r.machine))) return 1;
+  // work position of the tool point: the machine's offsets in force, else the work system's
+  nc::Vec3 a, b;
+  for (int i = 0; i < 3; ++i) {
+    double off = 0;
+    if (!RunOffset(i, off)) off = c.mac[i] - AbsPos(i);
+    a[i] = from[i] - off;
+    b[i] = to[i] - off;
+  }
+  if (!IsMill()) {
+    a.x /= 2;
+    b.x /= 2;
+  }
+  int tool = c.runTool;
+  if (tool <= 0 && c.magazine.ready >= 0 && c.magazine.ready < static_cast<int>(c.magazine.stations.size())) {
+    int t = c.magazine.stations[static_cast<size_t>(c.magazine.ready)];
+    if (t >= 0 && t < static_cast<int>(c.magazine.tools.size())) tool = c.magazine.tools[static_cast<size_t>(t)].toolNumber;
+  }
+  nc::ToolInfo info;
+  if (tool > 0) r.providers.toolOffset(tool, info);
+  bool cuts = !rapid && c.spindleState != 0;
+  double f = r.stock->sweep(a, b, !cuts, info);
+  if (f < 1) {
+    nc::Alarm alarm;
+    alarm.code = nc::ALM_RAPID_COLLISION;
+    c.alarmCode = alarm.code;
+    c.alarmText = FromUtf8(alarm.describe());
+    Post(WM_SYS_ALARM, static_cast<WPARAM>((alarm.code & 0xFFFF) | 0x10000), 0);
+  }
+  return f;
+}
+
 size_t RunToolPath(size_t from, std::vector<nc::PathPoint>& out) {
   Runner& r = R();
   const std::vector<nc::PathPoint>* p = nullptr;

@@ -25,6 +25,11 @@ void RunSetPartCount(int count);
 // Offset between machine and absolute position in force (tool and work offsets, G50 shift).
 bool RunOffset(int axis, double& offset);
 
+// Manual motion (jog, step, handwheel) from machine position `from` to `to` through the
+// workpiece with the ready tool: with the spindle turning a feed cuts; a rapid, or any move with
+// the spindle stopped, stops at the first contact with the collision alarm. Answers the
+// fraction of the move that may be made.
+double RunManualMove(const double from[3], const double to[3], bool rapid);
 // The material model every run cuts (null: none); kept across machines.
 void RunSetStock(nc::Stock* stock);
 // Tool path of the current (or last) timed run, or of the instant run in instant mode; `from`
