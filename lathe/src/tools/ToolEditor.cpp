@@ -1,0 +1,242 @@
+#include "tools/ToolEditor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <cstdio>
+#include <cstring>
+
+#include "HostConfig.h"
+
+namespace tooled {
+namespace {
+
+bool In(int type, std::initializer_list<int> set) {
+  for (int t : set)
+    if (t == type) return true;
+  return false;
+}
+
+FieldStates Make(std::initializer_list<Field> enabled) {
+  FieldStates s;
+  for (Field f : enabled) s.enabled[f] = true;
+  return s;
+}
+
+std::wstring Key(const wchar_t* fmt, int n) {
+  wchar_t buf[32];
+  std::swprintf(buf, 32, fmt, n);
+  return buf;
+}
+
+double Num(const std::wstring& text) { return hostcfg::ToDouble(text); }
+
+}  // namespace
+
+FieldStates StatesOfType(int type) {
+  if (In(type, {0, 1, 8, 11, 19, 21})) return Make({kLength, kWidth, kInsertWidth, kThickness, kAngleList});
+  if (In(type, {3, 6, 7, 20})) return Make({kLength, kWidth, kInsertWidth, kThickness});
+  if (In(type, {2, 5, 9})) return Make({kLength, kWidth, kInsertLength, kInsertWidth, kThickness});
+  if (type == 12) return Make({kLength, kWidth, kInsertLength, kInsertWidth, kThickness, kAngleList});
+  if (type == 4) return Make({kLength, kDiameter, kAngleList});
+  if (type == 13) return Make({kLength, kDiameter, kInsertWidth, kAngleList});
+  if (In(type, {10, 14, 16, 22})) return Make({kLength, kDiameter});
+  if (type == 15) {
+    FieldStates s = Make({kLength, kDiameter});
+    s.cutDirection = true;
+    return s;
+  }
+  if (In(type, {17, 23})) {
+    FieldStates s = Make({kLength, kDiameter});
+    s.noseRadius = true;
+    return s;
+  }
+  if (type == 18) return FieldStates();
+  return Make({kLength, kWidth, kDiameter, kInsertLength, kInsertWidth, kThickness, kAngleList});
+}
+
+Labels LabelsOfType(int type) {
+  if (type == 7 || type == 20) return {L"TOOLDLG_DIA", L""};
+  if (type == 13) return {L"TOOLDLG_CHAMFERLEN", L"TOOLDLG_CHAMFERANG"};
+  return {L"TOOLDLG_INSTWID", L"TOOLDLG_INSTANGLE"};
+}
+
+PictureGroup GroupOfType(int type) {
+  switch (type) {
+    case 0: case 8: case 19: case 21: return PictureGroup::kPlain;
+    case 1: return PictureGroup::kInner;
+    case 4: return PictureGroup::kDrill;
+    case 11: return PictureGroup::kNeutral;
+    default: return PictureGroup::kNone;
+  }
+}
+
+int GroupSourceType(PictureGroup g) {
+  switch (g) {
+    case PictureGroup::kPlain: return 0;
+    case PictureGroup::kInner: return 1;
+    case PictureGroup::kDrill: return 4;
+    case PictureGroup::kNeutral: return 11;
+    default: return -1;
+  }
+}
+
+std::wstring PictureFile(PictureGroup g, const std::wstring& entry, bool large) {
+  std::wstring dir = large ? L"\\media\\tools\\insert_big\\" : L"\\media\\tools\\";
+  switch (g) {
+    case PictureGroup::kPlain: return dir + entry + L".bmp";
+    case PictureGroup::kInner: return dir + entry + L"i.bmp";
+    case PictureGroup::kNeutral: return dir + entry + L"n.bmp";
+    case PictureGroup::kDrill: return dir + L"drill" + entry + L".bmp";
+    default: return std::wstring();
+  }
+}
+
+std::wstring FormatValue(double v) {
+  char buf[64];
+  // Our own formatting: printf's "%f" follows no locale in this runtime's "C" default, but the
+  // host may set one; building the digits here keeps "." whatever it is.
+  std::snprintf(buf, sizeof buf, "%0.3f", v);
+  for (char* p = buf; *p; ++p)
+    if (*p == ',') *p = '.';
+  return std::wstring(buf, buf + std::strlen(buf));
+}
+
+std::wstring AngleEntryText(double angle) { return std::to_wstring(static_cast<int>(angle)); }
+
+ToolRecord ReadEditor(const EditorTexts& e) {
+  ToolRecord r{};
+  r.length = Num(e.length);
+  r.width = Num(e.width);
+  r.diameter = Num(e.diameter);
+  r.insertLength = Num(e.insertLength);
+  r.insertWidth = Num(e.insertWidth);
+  r.insertThickness = Num(e.thickness);
+  r.noseRadius = Num(e.noseRadius);
+  r.feed = Num(e.feed);
+  r.rpm = Num(e.rpm);
+  r.material = e.material < 0 || e.material > 254 ? 255 : static_cast<uint8_t>(e.material);
+  r.type = static_cast<uint8_t>(e.type);
+  const int t = e.type;
+  if (!In(t, {2, 5, 9, 12})) r.insertLength = r.insertWidth;
+  if (In(t, {3, 6})) {
+    r.insertAngle = 0;
+  } else if (In(t, {10, 14, 15, 16, 18, 22})) {
+    r.insertAngle = 0;
+    r.cutDirection = e.secondDirection ? 1 : 0;
+  } else {
+    // No selected entry (an empty angle section): no angle rather than a neighbour's text.
+    r.insertAngle = Num(e.angle);
+  }
+  if (In(t, {1, 4, 5, 6, 10}) || (t >= 13 && t <= 23)) {
+    r.placeRatio = 1.35;
+    r.horizontal = 1;
+  } else {
+    r.placeRatio = 0.55;
+    r.horizontal = 0;
+  }
+  if (t == 7 || t == 20) r.insertAngle = 0;
+  if (t == 15) {
+    double fifth = 0.5 * r.diameter - 0.6 * (0.5 * r.diameter);
+    r.insertLength = r.insertWidth = r.insertThickness = fifth;
+  }
+  r.toolNumber = static_cast<int32_t>(static_cast<int64_t>(Num(e.toolNumber)) & 0xFF);
+  return r;
+}
+
+EditorTexts ShowRecord(const ToolRecord& r) {
+  EditorTexts e;
+  e.length = FormatValue(r.length);
+  e.width = FormatValue(r.width);
+  e.diameter = FormatValue(r.diameter);
+  e.insertLength = FormatValue(r.insertLength);
+  e.insertWidth = FormatValue(r.insertWidth);
+  e.thickness = FormatValue(r.insertThickness);
+  e.noseRadius = FormatValue(r.noseRadius);
+  e.feed = FormatValue(r.feed);
+  e.rpm = FormatValue(r.rpm);
+  e.toolNumber = std::to_wstring(r.toolNumber);
+  e.angle = AngleEntryText(r.insertAngle);
+  e.material = r.material;
+  e.type = r.type;
+  e.secondDirection = r.cutDirection == 1;
+  return e;
+}
+
+ToolRecord ReadToolDefaults(int type, const Reader& read) {
+  std::wstring s = Key(L"Tool%d", type);
+  auto I = [&](const wchar_t* k) { return hostcfg::ToInt(read(s.c_str(), k)); };
+  auto D = [&](const wchar_t* k) { return Num(read(s.c_str(), k)); };
+  ToolRecord r{};
+  r.toolNumber = I(L"T_TN");
+  r.diameter = I(L"T_D");
+  r.length = I(L"T_L");
+  r.width = I(L"T_W");
+  r.insertWidth = I(L"T_INSERT_WIDTH");
+  r.insertLength = I(L"T_INSERT_LENGTH");
+  r.insertThickness = I(L"T_INSERT_THICKNESS");
+  r.insertAngle = I(L"T_INSERT_R");
+  r.type = static_cast<uint8_t>(I(L"T_TYPE"));
+  r.insertType = static_cast<uint8_t>(I(L"T_INSERTTYPE"));
+  r.station = static_cast<uint8_t>(I(L"T_SN"));
+  r.horizontal = I(L"T_Horizontal") != 0 ? 1 : 0;
+  r.placeRatio = I(L"T_PlaceRatio");
+  r.material = static_cast<uint8_t>(I(L"T_Material"));
+  r.noseRadius = D(L"T_NoseR");
+  r.feed = D(L"T_Feed");
+  r.rpm = D(L"T_RPM");
+  r.cutDirection = I(L"T_CutDir") == 1 ? 1 : 0;
+  return r;
+}
+
+ToolList ReadToolList(const Reader& read, bool firstLanguage) {
+  ToolList t;
+  const wchar_t* list = firstLanguage ? L"TOOLLIST0" : L"TOOLLIST1";
+  const wchar_t* mats = firstLanguage ? L"INSERTMATERIAL0" : L"INSERTMATERIAL1";
+  // Counts beyond what a list could show are a broken file, not a request for memory.
+  int n = std::min(hostcfg::ToInt(read(list, L"Count")), 64);
+  for (int i = 1; i <= n; ++i) {
+    std::wstring k = Key(L"Field%d", i);
+    t.columns.push_back({read(list, k.c_str()), Num(read(L"TOOLLISTCOL", k.c_str()))});
+  }
+  int m = std::min(hostcfg::ToInt(read(mats, L"Count")), 256);
+  for (int i = 0; i < m; ++i) t.materials.push_back(read(mats, Key(L"IM%d", i).c_str()));
+  int c = std::min(hostcfg::ToInt(read(L"TOOLLISTICON", L"Count")), 256);
+  for (int i = 0; i < c; ++i) t.icons.push_back(read(L"TOOLLISTICON", Key(L"Icon%d", i).c_str()));
+  return t;
+}
+
+AngleSection ReadAngleSection(int type, const Reader& read) {
+  AngleSection a;
+  a.name = read(L"ANGLETABLE", Key(L"TT%d", type).c_str());
+  if (a.name.empty()) return a;
+  a.images = hostcfg::ToInt(read(a.name.c_str(), L"IMAGE")) != 0;
+  int n = std::min(hostcfg::ToInt(read(a.name.c_str(), L"Count")), 256);
+  for (int i = 0; i < n; ++i) a.entries.push_back(read(a.name.c_str(), Key(L"A%d", i).c_str()));
+  return a;
+}
+
+std::vector<std::wstring> ToolRowTexts(const ToolRecord& r, const std::wstring& typeText,
+                                       const std::vector<std::wstring>& materials, size_t columns) {
+  std::vector<std::wstring> row = {L"", std::to_wstring(r.toolNumber), typeText, FormatValue(r.length),
+                                   FormatValue(r.width), FormatValue(r.diameter)};
+  if (columns > 5) {
+    row.push_back(FormatValue(r.insertLength));
+    row.push_back(FormatValue(r.insertWidth));
+    row.push_back(FormatValue(r.insertThickness));
+    row.push_back(FormatValue(r.insertAngle));
+    row.push_back(FormatValue(r.noseRadius));
+    row.push_back(r.material < materials.size() ? materials[r.material] : std::wstring());
+  }
+  if (row.size() > columns) row.resize(columns);
+  return row;
+}
+
+std::wstring MountItemText(const std::wstring& stationCaption, int station1Based, const std::wstring& toolNoCaption,
+                           int toolNumber) {
+  std::wstring s = stationCaption + L":" + std::to_wstring(station1Based);
+  if (toolNumber >= 1) s += L"<-" + toolNoCaption + L":" + std::to_wstring(toolNumber);
+  return s;
+}
+
+}  // namespace tooled

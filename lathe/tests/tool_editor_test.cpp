@@ -1,0 +1,186 @@
+// The tool editor's rules as tables: field states and labels by type, the editor-to-record
+// conversion, the defaults file and the tool list file.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tools/ToolEditor.h"
+
+using namespace tooled;
+
+namespace {
+
+Reader Ini(std::map<std::wstring, std::wstring> values) {
+  return [values](const wchar_t* s, const wchar_t* k) {
+    auto it = values.find(std::wstring(s) + L"/" + k);
+    return it == values.end() ? std::wstring() : it->second;
+  };
+}
+
+EditorTexts Texts(int type) {
+  EditorTexts e;
+  e.type = type;
+  e.length = L"80";
+  e.width = L"20";
+  e.diameter = L"10";
+  e.insertLength = L"16";
+  e.insertWidth = L"12.5";
+  e.thickness = L"4.76";
+  e.noseRadius = L"0.8";
+  e.feed = L"0.2";
+  e.rpm = L"1200";
+  e.toolNumber = L"3";
+  e.angle = L"55";
+  e.material = 2;
+  return e;
+}
+
+}  // namespace
+
+TEST(ToolEditor, FieldStatesByType) {
+  // length width diameter insertLength insertWidth thickness angleList, nose radius, direction
+  struct Case {
+    int type;
+    const char* fields;
+    bool nose, dir;
+  } cases[] = {
+      {0, "EE--EEE", false, false},  {1, "EE--EEE", false, false},  {21, "EE--EEE", false, false},
+      {3, "EE--EE-", false, false},  {20, "EE--EE-", false, false}, {2, "EE-EEE-", false, false},
+      {9, "EE-EEE-", false, false},  {12, "EE-EEEE", false, false}, {4, "E-E---E", false, false},
+      {13, "E-E-E-E", false, false}, {10, "E-E----", false, false}, {22, "E-E----", false, false},
+      {15, "E-E----", false, true},  {17, "E-E----", true, false},  {23, "E-E----", true, false},
+      {18, "-------", false, false}, {24, "EEEEEEE", false, false}, {255, "EEEEEEE", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    FieldStates s = StatesOfType(c.type);
+    for (int f = 0; f < kFieldCount; ++f) EXPECT_EQ(s.enabled[f], c.fields[f] == 'E') << "field " << f;
+    EXPECT_EQ(s.noseRadius, c.nose);
+    EXPECT_EQ(s.cutDirection, c.dir);
+  }
+}
+
+TEST(ToolEditor, LabelsAndPictureGroups) {
+  EXPECT_STREQ(LabelsOfType(7).insertWidth, L"TOOLDLG_DIA");
+  EXPECT_STREQ(LabelsOfType(7).angle, L"") << "types 7 and 20 leave the angle label";
+  EXPECT_STREQ(LabelsOfType(13).insertWidth, L"TOOLDLG_CHAMFERLEN");
+  EXPECT_STREQ(LabelsOfType(13).angle, L"TOOLDLG_CHAMFERANG");
+  EXPECT_STREQ(LabelsOfType(0).angle, L"TOOLDLG_INSTANGLE");
+  const PictureGroup groups[22] = {
+      PictureGroup::kPlain, PictureGroup::kInner, PictureGroup::kNone, PictureGroup::kNone, PictureGroup::kDrill,
+      PictureGroup::kNone,  PictureGroup::kNone,  PictureGroup::kNone, PictureGroup::kPlain, PictureGroup::kNone,
+      PictureGroup::kNone,  PictureGroup::kNeutral, PictureGroup::kNone, PictureGroup::kNone, PictureGroup::kNone,
+      PictureGroup::kNone,  PictureGroup::kNone,  PictureGroup::kNone, PictureGroup::kNone, PictureGroup::kPlain,
+      PictureGroup::kNone,  PictureGroup::kPlain};
+  for (int t = 0; t < 22; ++t) EXPECT_EQ(GroupOfType(t), groups[t]) << t;
+  EXPECT_EQ(GroupOfType(22), PictureGroup::kNone);
+  EXPECT_EQ(PictureFile(PictureGroup::kInner, L"55", false), L"\\media\\tools\\55i.bmp");
+  EXPECT_EQ(PictureFile(PictureGroup::kDrill, L"118", true), L"\\media\\tools\\insert_big\\drill118.bmp");
+  EXPECT_EQ(PictureFile(PictureGroup::kNone, L"55", false), L"");
+}
+
+TEST(ToolEditor, ReadEditorConversions) {
+  ToolRecord plain = ReadEditor(Texts(0));
+  EXPECT_DOUBLE_EQ(plain.insertLength, 12.5) << "insert length follows the width unless the type has its own";
+  EXPECT_DOUBLE_EQ(plain.insertAngle, 55);
+  EXPECT_DOUBLE_EQ(plain.placeRatio, 0.55);
+  EXPECT_EQ(plain.horizontal, 0);
+  EXPECT_EQ(plain.material, 2);
+  EXPECT_EQ(plain.toolNumber, 3);
+  EXPECT_DOUBLE_EQ(plain.rpm, 1200);
+
+  EXPECT_DOUBLE_EQ(ReadEditor(Texts(2)).insertLength, 16);
+  EXPECT_DOUBLE_EQ(ReadEditor(Texts(3)).insertAngle, 0);
+  ToolRecord seven = ReadEditor(Texts(7));
+  EXPECT_DOUBLE_EQ(seven.insertAngle, 0);
+
+  ToolRecord fifteen = ReadEditor(Texts(15));
+  EXPECT_DOUBLE_EQ(fifteen.insertLength, 2);
+  EXPECT_DOUBLE_EQ(fifteen.insertWidth, 2);
+  EXPECT_DOUBLE_EQ(fifteen.insertThickness, 2);
+  EXPECT_DOUBLE_EQ(fifteen.placeRatio, 1.35);
+  EXPECT_EQ(fifteen.horizontal, 1);
+
+  EditorTexts dir = Texts(10);
+  dir.secondDirection = true;
+  EXPECT_EQ(ReadEditor(dir).cutDirection, 1);
+  EXPECT_DOUBLE_EQ(ReadEditor(dir).insertAngle, 0);
+
+  EditorTexts e = Texts(0);
+  e.toolNumber = L"300";
+  EXPECT_EQ(ReadEditor(e).toolNumber, 44);
+  e.length = L"abc";
+  e.material = -1;
+  e.angle = L"";
+  ToolRecord r = ReadEditor(e);
+  EXPECT_DOUBLE_EQ(r.length, 0) << "text that is no number reads 0";
+  EXPECT_EQ(r.material, 255);
+  EXPECT_DOUBLE_EQ(r.insertAngle, 0) << "no angle entry selected: no angle";
+}
+
+TEST(ToolEditor, ShowRecordFormatsThreeDecimalsAndRoundTrips) {
+  ToolRecord r = ReadEditor(Texts(0));
+  EditorTexts shown = ShowRecord(r);
+  EXPECT_EQ(shown.length, L"80.000");
+  EXPECT_EQ(shown.thickness, L"4.760");
+  EXPECT_EQ(shown.angle, L"55");
+  EXPECT_EQ(ShowRecord(ReadEditor(shown)).length, L"80.000");
+  EXPECT_EQ(AngleEntryText(80.9), L"80");
+}
+
+TEST(ToolEditor, DefaultsFile) {
+  Reader ini = Ini({{L"Tool4/T_D", L"12.5"}, {L"Tool4/T_L", L"90"}, {L"Tool4/T_TYPE", L"4"},
+                    {L"Tool4/T_Horizontal", L"7"}, {L"Tool4/T_Feed", L"0.15"}, {L"Tool4/T_CutDir", L"2"},
+                    {L"Tool4/T_INSERT_R", L"118"}});
+  ToolRecord r = ReadToolDefaults(4, ini);
+  EXPECT_DOUBLE_EQ(r.diameter, 12) << "sizes read as integers";
+  EXPECT_DOUBLE_EQ(r.length, 90);
+  EXPECT_EQ(r.horizontal, 1);
+  EXPECT_DOUBLE_EQ(r.feed, 0.15) << "cutting data read as decimals";
+  EXPECT_EQ(r.cutDirection, 0) << "only 1 means the second direction";
+  EXPECT_DOUBLE_EQ(r.insertAngle, 118);
+  ToolRecord none = ReadToolDefaults(9, ini);
+  EXPECT_DOUBLE_EQ(none.length, 0);
+}
+
+TEST(ToolEditor, ToolListFileByLanguage) {
+  Reader ini = Ini({{L"TOOLLIST0/Count", L"5"},       {L"TOOLLIST0/Field2", L"刀号"},
+                    {L"TOOLLISTCOL/Field2", L"0.1"},  {L"TOOLLIST1/Count", L"12"},
+                    {L"TOOLLIST1/Field2", L"No."},    {L"INSERTMATERIAL0/Count", L"2"},
+                    {L"INSERTMATERIAL0/IM1", L"陶瓷"}, {L"INSERTMATERIAL1/Count", L"1"},
+                    {L"INSERTMATERIAL1/IM0", L"Carbide"}, {L"TOOLLISTICON/Count", L"100000"},
+                    {L"ANGLETABLE/TT0", L"ANGLE_OUTER"}, {L"ANGLE_OUTER/Count", L"3"},
+                    {L"ANGLE_OUTER/IMAGE", L"1"},     {L"ANGLE_OUTER/A0", L"35"}});
+  ToolList zh = ReadToolList(ini, true);
+  ASSERT_EQ(zh.columns.size(), 5u);
+  EXPECT_EQ(zh.columns[1].title, L"刀号");
+  EXPECT_DOUBLE_EQ(zh.columns[1].fraction, 0.1);
+  ASSERT_EQ(zh.materials.size(), 2u);
+  EXPECT_EQ(zh.materials[1], L"陶瓷");
+  EXPECT_LE(zh.icons.size(), 256u) << "a broken count does not ask for unbounded lists";
+  ToolList en = ReadToolList(ini, false);
+  EXPECT_EQ(en.columns.size(), 12u);
+  EXPECT_EQ(en.columns[1].title, L"No.");
+  EXPECT_EQ(en.materials, std::vector<std::wstring>{L"Carbide"});
+
+  AngleSection a = ReadAngleSection(0, ini);
+  EXPECT_TRUE(a.images);
+  ASSERT_EQ(a.entries.size(), 3u);
+  EXPECT_EQ(a.entries[0], L"35");
+  EXPECT_TRUE(ReadAngleSection(5, ini).entries.empty());
+}
+
+TEST(ToolEditor, RowsAndMountItems) {
+  ToolRecord r = ReadEditor(Texts(0));
+  std::vector<std::wstring> mats = {L"a", L"b", L"硬质合金"};
+  auto five = ToolRowTexts(r, L"外圆车刀", mats, 5);
+  ASSERT_EQ(five.size(), 5u);
+  EXPECT_EQ(five[1], L"3");
+  EXPECT_EQ(five[2], L"外圆车刀");
+  auto full = ToolRowTexts(r, L"外圆车刀", mats, 12);
+  ASSERT_EQ(full.size(), 12u);
+  EXPECT_EQ(full[9], L"55.000");
+  EXPECT_EQ(full[11], L"硬质合金");
+  EXPECT_EQ(MountItemText(L"刀位", 3, L"刀号", 12), L"刀位:3<-刀号:12");
+  EXPECT_EQ(MountItemText(L"刀位", 1, L"刀号", 0), L"刀位:1");
+}
