@@ -1,0 +1,101 @@
+// Import and export of part programs through the panel's program editor and the controller
+// core's program store.
+//
+// Import never replaces a stored program behind the user's back: the file's text goes into the
+// editor and becomes the current program; when a program of the current name is already stored
+// the user chooses between replacing it and keeping the import under the next free name. The
+// imported text is never dropped: if storing fails it stays in the editor.
+#include "ImportCnc.h"
+
+#include <cwchar>
+#include <string>
+
+
+#include "CtrlPrgEdit.h"
+#include "PluginGlobals.h"
+#include "SystemBase.h"
+#include "controllor.h"
+
+namespace {
+
+int ProgramNumber(const wchar_t* name) {
+  return name && *name && conSysIsValidPrgName(name) ? _wtoi(name + 1) : 0;
+}
+
+int NextFreeProgram(int after) {
+  for (int i = 1; i <= 9999; ++i) {
+    int n = (after + i - 1) % 9999 + 1;
+    if (!conSysFindCNC(n)) return n;
+  }
+  return 0;
+}
+
+std::wstring ProgramName(int number) {
+  wchar_t buf[16];
+  swprintf(buf, 16, L"O%04d", number);
+  return buf;
+}
+
+std::wstring Substitute(std::wstring text, const wchar_t* token, const std::wstring& value) {
+  size_t at = text.find(token);
+  if (at != std::wstring::npos) text.replace(at, wcslen(token), value);
+  return text;
+}
+
+void ShowMessage(const wchar_t* key, UINT type = MB_OK) { AfxMessageBox(conSysLoadLanString2(key), type); }
+
+}  // namespace
+
+void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
+  CSystemBase* panel = g_pSysInstance;
+  CCtrlPrgEdit* editor = panel ? panel->GetProgramEditor() : nullptr;
+  if (!editor) {
+    ShowMessage(L"APP_WARNING_SWITCH");
+    return;
+  }
+  if (!fullPath || !fileName) return;
+  wchar_t path[1024] = {};
+  wchar_t name[32] = {};
+  panel->GetCurrentProgram(path, name);
+
+  wchar_t folder[1024] = {};
+  const wchar_t* slash = wcsrchr(fullPath, L'\\');
+  size_t len = slash ? static_cast<size_t>(slash - fullPath) : 0;
+  if (len > 1023) len = 1023;
+  wcsncpy(folder, fullPath, len);
+  folder[len] = L'\0';
+
+  const uint8_t replace = 1, flag = 0;
+  const ConProgramText* text = conSysOpenFile(folder, fileName, name, &replace, &flag);
+  if (!text) return;
+  editor->ResetView();
+  editor->SetLines(*text);
+  conResetCodeParam();
+
+  const int current = ProgramNumber(name);
+  int target = current;
+  if (current == 0) {
+    target = NextFreeProgram(0);
+  } else if (conSysFindCNC(current)) {
+    const int spare = NextFreeProgram(current);
+    std::wstring ask = Substitute(conSysLoadLanString2(L"APP_IMPORT_OVERWRITE"), L"%1", ProgramName(current));
+    ask = Substitute(ask, L"%2", spare ? ProgramName(spare) : std::wstring(L"-"));
+    if (AfxMessageBox(ask.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) target = spare;
+  }
+  if (target == 0 || !conSysWriteFile(ProgramName(target).c_str(), 0)) {
+    ShowMessage(L"APP_WRITEFAILED", MB_ICONHAND);
+  } else if (target != current) {
+    panel->SetCurrentProgramName(ProgramName(target).c_str());
+  }
+  editor->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+int ExportCncFile(const wchar_t* fullTargetPath) {
+  const int flag = 0;
+  conSysGetCode(&flag);
+  // A path the buffer cannot hold is refused rather than written to a cut name.
+  if (!fullTargetPath || wcsnlen(fullTargetPath, 1024) >= 1024) return 0;
+  wchar_t buffer[1024] = {};
+  swprintf(buffer, 1024, L"%ls", fullTargetPath);
+  return conSysWriteFile(buffer, 1) ? 1 : 0;
+}

@@ -1,0 +1,21 @@
+// The inspection export of test builds of a plug-in (compiled with LATHE_PANEL_TEST only; the
+// shipped DLL has no such export):
+//   int sysTestCommand(const wchar_t* command, int arg, wchar_t* out, int capacity)
+// writes a text answer into out (truncated, zero-terminated) and returns a number:
+//   "describe"      page index, popup, font, and each page's window, visibility and cells
+//   "mode-lamps" / "step-lamps" / "spindle-lamps" / "switch-lamp"   the lamp reporters (arg)
+//   "jog-plus" / "jog-minus" / "jog-x-plus" ... / "jog-spindle" / "program-lock"   key state arg
+//   "spindle-cw" / "spindle-stop" / "spindle-ccw" / "turret-cw" / "turret-ccw" / "hook-a" / "hook-b"
+//   "hide-controls"  HideStandardControls on the current panel
+//   "show-page"      ShowPage (arg: the page index first)
+//   "font-elevated" (arg -1 real, 0, 1) / "font-fail" (arg step)   the font installer's view
+//   "power-on"       returns IsPowerOn
+//   "set-program"    makes program "O%04d" of arg the current program
+// Unknown commands and a missing panel return -1.
+#pragma once
+
+#ifdef LATHE_PANEL_TEST
+#include "SysPlugin.h"
+
+SYS_PLUGIN_EXPORT int sysTestCommand(const wchar_t* command, int arg, wchar_t* out, int capacity);
+#endif

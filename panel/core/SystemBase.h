@@ -1,0 +1,77 @@
+// CSystemBase: the base of every emulated controller panel: a modeless child dialog of the
+// host's pane with CCNCControl as its second base. The plug-in's exports reach a panel through
+// its virtual operations without knowing the model. It also carries the start-up services every
+// panel uses: the folder of the running program (key pictures), the panel's LCD font, and hiding
+// the standard controls when the host lays the panel out itself.
+#pragma once
+
+#include <cstdint>
+
+#include "CNCControl.h"
+#include "DialogFontScaler.h"
+#include "afx.h"
+
+class CCtrlPrgEdit;
+
+// How the panel font reached this program.
+enum PanelFontSource {
+  PANEL_FONT_NONE = 0,     // not available: the panel draws without it
+  PANEL_FONT_MACHINE = 1,  // in the Windows font folder (found there or installed now)
+  PANEL_FONT_PRIVATE = 2,  // added for this program only (no rights for the machine-wide install)
+};
+
+class CSystemBase : public CDialog, public CCNCControl {
+  DECLARE_DYNAMIC(CSystemBase)
+ public:
+  explicit CSystemBase(UINT nIDTemplate);
+  ~CSystemBase() override;
+
+  virtual void SetPanelId(const int* id);
+  virtual int GetPanelId();
+  virtual CCtrlPrgEdit* GetProgramEditor();
+  // True when a program is open for editing, so that an import may go into it.
+  virtual bool IsFileOpened();
+  // The current program: path (1024 characters) and name (32); both zero-terminated.
+  virtual void GetCurrentProgram(wchar_t* path, wchar_t* name);
+  // The current program became another one (an import kept under a new name).
+  virtual void SetCurrentProgramName(const wchar_t* name);
+  virtual void OnControlHookA();
+  virtual void OnControlHookB();
+  // External (hardware panel) key: PanelKeyCode in *keyCode, *state 1 pressed / 0 released.
+  virtual void VMC2PC(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2, const uint8_t* state);
+  virtual void GetChildRect(int* left, int* top, int* right, int* bottom);
+  virtual void GetPanelSize(int* width, int* height);
+
+  // m_szModuleFolder := folder of the running program's file (the host's), no trailing '\'.
+  void LoadModuleFolder();
+  // Makes the panel font (program folder's font\lcd.ttf) usable under faceName. Machine-wide
+  // when the program may write the Windows font folder and the machine's font key, otherwise
+  // for this program only, silently. Each failure of a machine-wide install is shown (caption
+  // "提示") and undone so that the next start tries again. True when the face can be used.
+  bool InstallFont(CWnd* owner, const wchar_t* faceName);
+
+  CDialogFontScaler m_scaler;
+  int m_nPanelId;
+  wchar_t m_szModuleFolder[1024];
+  CFont m_lcdFont;
+  PanelFontSource m_nFontSource = PANEL_FONT_NONE;
+
+ protected:
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+};
+
+// Hides the panel's first-level standard controls ("Edit", "Static", "Button", "ComboBox",
+// "SysListView32", "SysTreeView32", "RichEdit20W", any case) so only the screen pages remain.
+void HideStandardControls(CWnd* panel);
+// The same on the panel in g_pSysInstance; nothing without one.
+void HideStandardControls();
+
+#ifdef LATHE_PANEL_TEST
+// Test builds only: how the font installer sees this process.
+struct PanelFontTestHooks {
+  int elevated = -1;  // -1 ask the process token, 0 not elevated, 1 elevated
+  int failStep = 0;   // 5 AddFontResource, 6 creating the key, 7 writing the value fail
+};
+extern PanelFontTestHooks g_panelFontTest;
+#endif

@@ -1,0 +1,96 @@
+// CVantorV70BSys: the V70B panel (model 1, dialog 998) and the base of the other Vantor panels.
+// One modeless dialog: the panel picture, the LCD screen on which the pages are placed, the
+// keyboards and the operator panel. This holds the start-up, the pages and the operations the
+// pages and the plug-in's exports use; the keys arrive with the panel's key handling.
+#pragma once
+
+#include <string>
+
+#include "CtrlEdit.h"
+#include "PngBitmap.h"
+#include "SystemBase.h"
+#include "VantorPar.h"
+#include "VantorSet.h"
+#include "VantorSubPos.h"
+
+class CVantorPos;
+class CVantorPrg;
+class CVantorOffset;
+class CVantorRuninfo;
+class CVantorTitle;
+class CVantorStatus;
+
+enum { IDC_PANEL_INPUT_LINE = 1049, IDC_PANEL_LAMP_X = 4000 };
+
+// PageIndex: the page the panel shows.
+enum VantorPageIndex { PAGE_POS = 1, PAGE_PRG = 2, PAGE_OFFSET = 3, PAGE_PAR = 4, PAGE_SET = 6 };
+
+class CVantorV70BSys : public CSystemBase {
+  DECLARE_DYNAMIC(CVantorV70BSys)
+ public:
+  explicit CVantorV70BSys(UINT nIDTemplate = IDD_VANTOR_V70B);
+  ~CVantorV70BSys() override;
+
+  virtual void InitLamps();
+  virtual void ShowPowerOff();
+  virtual void ShowPowerOn();
+  virtual void ShowAlarm(const unsigned* number, const uint8_t* raised);
+  virtual void SetReferenceLamp(const int* axis, const uint8_t* on);
+  virtual void SetSoftKeyLabel(int index, const wchar_t* text, const bool* active, const bool* selected);
+  virtual void SetSideKeyLabel(int index, const wchar_t* text, const bool* active, const bool* selected);
+  // Shows the page of m_nPageIndex (while powered) and hides the others.
+  virtual void ShowPage();
+  virtual void CreateKeys();
+  virtual void SwitchSystem();
+  virtual void CreatePages();
+  virtual int PlaceInputLine();
+  virtual void OpenPopup(int kind, const wchar_t* prompt, int withInput);
+  virtual bool IsPopupOpen();
+  virtual void ClosePopup();
+  virtual void ClearPopupInput();
+  virtual void PopupChar(const wchar_t* code);
+  virtual void RouteChar(wchar_t code);
+  virtual CString GetPopupInput();
+  virtual CString GetPopupText();
+  virtual void SetPopupText(const wchar_t* text);
+  virtual void ReplacePopupChar(wchar_t code);
+
+  CCtrlPrgEdit* GetProgramEditor() override;
+  bool IsFileOpened() override;
+  void GetCurrentProgram(wchar_t* path, wchar_t* name) override;
+  void SetCurrentProgramName(const wchar_t* name) override;
+  void GetChildRect(int* left, int* top, int* right, int* bottom) override;
+  void GetPanelSize(int* width, int* height) override;
+
+#ifdef LATHE_PANEL_TEST
+  // Test builds: page index, popup, font, the pages' window handles and their descriptions.
+  virtual void DescribeForTest(std::wstring& out);
+#endif
+
+  CPngBitmap m_panelImage;
+  CVantorPos* m_pPosPage = nullptr;
+  CVantorPrg* m_pPrgPage = nullptr;
+  CVantorOffset* m_pOffsetPage = nullptr;
+  CVantorPar m_parPage;
+  CVantorSet m_setPage;
+  int m_nPageIndex = PAGE_POS;
+  int m_bChgState = 0;
+  CVantorTitle* m_pTitlePage = nullptr;
+  CVantorStatus* m_pStatusPage = nullptr;
+  CCtrlEdit m_inputLine;
+  CVantorRuninfo* m_pRuninfoPage = nullptr;
+  CVantorSubPos m_subPosPage;
+  CDialogFontScaler m_panelScaler;
+  RECT m_screenRect = {0, 0, 0, 0};
+  int m_nDialogId;
+  int m_nPanelImageId = 0;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg void OnPaint();
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  DECLARE_MESSAGE_MAP()
+
+  void ResetControllerState();
+};

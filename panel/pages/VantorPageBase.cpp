@@ -1,0 +1,78 @@
+#include "VantorPageBase.h"
+
+#include "PageStyle.h"
+
+IMPLEMENT_DYNAMIC(CVantorPageBase, CDialog)
+
+CVantorPageBase::CVantorPageBase(UINT nIDTemplate) : CDialog(nIDTemplate), m_nDialogId(nIDTemplate) {}
+
+CVantorPageBase::~CVantorPageBase() {
+  if (m_header.GetSafeHwnd()) m_header.DestroyWindow();
+  m_scaler.Restore();
+}
+
+BOOL CVantorPageBase::OnInitDialog() {
+  CDialog::OnInitDialog();
+  HMODULE module = AfxFindResourceHandle(MAKEINTRESOURCEW(m_nDialogId), RT_DIALOG);
+  m_scaler.Apply(module, m_hWnd, m_nDialogId, 96);
+  if (m_bHeader) {
+    CRect rc(0, 0, 100, 10);
+    m_header.Create(L"", WS_CHILD | WS_VISIBLE, rc, this, IDC_PAGE_HEADER);
+  }
+  return TRUE;
+}
+
+BOOL CVantorPageBase::PlacePage(CWnd* pInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+  if (m_bHeader && m_header.GetSafeHwnd()) {
+    const int h = PageLayout.nLineHeight;
+    m_header.CreateMemoryDC(CRect(0, 0, cx, h));
+    m_header.MoveWindow(0, 0, cx, h);
+    m_header.ShowWindow(SW_SHOW);
+    m_header.m_crBackground = PageColors[12];
+    m_header.m_crText = PageColors[3];
+    const std::vector<float> fractions = {0.6f, 0.2f, 0.2f};
+    if (m_header.m_rows.empty()) {
+      m_header.BuildGrid(fractions, 1);
+      for (int c = 0; c < 3; ++c) {
+        CKovCoordinateStatic::CoordCell& cell = m_header.Cell(0, c);
+        cell.pFont = &PageStyle.m_font[6];
+        cell.crText = PageColors[10];
+        cell.format = c == 0 ? 0 : DT_RIGHT;
+      }
+    } else {
+      m_header.RelayoutColumns(fractions);
+    }
+  }
+  return SetWindowPos(pInsertAfter, x, y, cx, cy, nFlags);
+}
+
+void CVantorPageBase::SetHeaderTitle(const wchar_t* text) {
+  if (!m_bHeader || !m_header.GetSafeHwnd()) return;
+  m_header.SetCellText(CString(text ? text : L""), 0, 0);
+}
+
+void CVantorPageBase::OnSoftKey(const int&) {}
+
+#ifdef LATHE_PANEL_TEST
+void CVantorPageBase::DescribeForTest(std::wstring& out) { out += L"view=0\n"; }
+#endif
+
+HBRUSH VantorPageCtlColor(CDialog* dlg, CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  static CBrush screen;
+  static COLORREF made = CLR_INVALID;
+  if (!screen.GetSafeHandle() || made != PageColors[0]) {
+    screen.DeleteObject();
+    screen.CreateSolidBrush(PageColors[0]);
+    made = PageColors[0];
+  }
+  if (nCtlColor == CTLCOLOR_DLG) return static_cast<HBRUSH>(screen.GetSafeHandle());
+  if (nCtlColor == CTLCOLOR_STATIC) {
+    pDC->SetTextColor(RGB(255, 255, 255));
+    pDC->SetBkColor(PageColors[0]);
+    pDC->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+  }
+  (void)dlg;
+  (void)pWnd;
+  return nullptr;
+}

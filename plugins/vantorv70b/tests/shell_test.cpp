@@ -1,0 +1,447 @@
+// The VantorV70B plug-in as the host sees it: loaded with LoadLibraryW in the test host, its
+// seventeen exports called in the host's orders, with the real controller core and its call log.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PluginHost.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::LampReport;
+using testsupport::MessageBoxRecorder;
+using testsupport::PluginHost;
+
+std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70B_test.dll"; }
+std::wstring ShippedDll() { return testsupport::StageDir() + L"\\sysdlls\\VantorV70B.dll"; }
+
+// "key=value" lines of the inspection export's description.
+std::map<std::wstring, std::wstring> Fields(const std::wstring& text) {
+  std::map<std::wstring, std::wstring> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(L'\n', at);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(at, end - at);
+    size_t eq = line.find(L'=');
+    if (eq != std::wstring::npos && line[0] != L'[') out.emplace(line.substr(0, eq), line.substr(eq + 1));
+    at = end + 1;
+  }
+  return out;
+}
+
+std::wstring ReadUtf8(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return L"<missing>";
+  std::string bytes;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  fclose(f);
+  int wn = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(wn), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &w[0], wn);
+  return w;
+}
+
+void WriteUtf8(const std::wstring& path, const std::wstring& text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], n, nullptr, nullptr);
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+// Calls of the named core functions since the log was cleared, as "name(args)".
+std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names) {
+  std::vector<std::wstring> out;
+  for (int i = 0, n = conTestLogCount(); i < n; ++i) {
+    wchar_t name[64], args[512];
+    DWORD thread = 0;
+    if (!conTestLogEntry(i, name, 64, args, 512, &thread)) continue;
+    for (const wchar_t* want : names)
+      if (wcscmp(name, want) == 0) out.push_back(std::wstring(name) + L"(" + args + L")");
+  }
+  return out;
+}
+
+std::wstring Lamps() {
+  std::wstring s;
+  for (const LampReport& r : PluginHost::s_lamps) {
+    s += static_cast<wchar_t>(r.code);
+    s += r.on ? L'1' : L'0';
+    s += L' ';
+    EXPECT_EQ(r.reserved1, 0);
+    EXPECT_EQ(r.reserved2, 0);
+  }
+  return s;
+}
+
+// A program folder of its own for every test: language tables and the panel font.
+class V70BShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string n = std::string("v70b_") + info->test_suite_name() + "_" + info->name();
+    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
+    CreateDirectoryW((dir_ + L"\\language").c_str(), nullptr);
+    CreateDirectoryW((dir_ + L"\\font").c_str(), nullptr);
+    for (const wchar_t* f : {L"strings_zh.ini", L"strings_en.ini"}) {
+      std::wstring src = testsupport::SourceDir() + L"\\data\\prog\\language\\" + f;
+      CopyFileW(src.c_str(), (dir_ + L"\\language\\" + f).c_str(), FALSE);
+    }
+    CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir_ + L"\\font\\lcd.ttf").c_str(), FALSE);
+    conTestSetProgPath(dir_.c_str());
+    conTestSetStoreRoot(nullptr);
+    conTestSetMachineKind(0);
+    conSysInitializeSysController();
+    uint32_t word = 0;
+    ASSERT_TRUE(conInitializeController(&word));
+    PluginHost::ClearRecords();
+    boxes_ = new MessageBoxRecorder(IDOK);
+    host_ = new PluginHost(TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    ASSERT_NE(host_->sysTestCommand, nullptr);
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+  }
+  void TearDown() override {
+    delete host_;
+    // Every box a test expects it checks and clears; any other is a fault.
+    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << std::string(b.text.begin(), b.text.end());
+    delete boxes_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    conSetSystemHwnd(nullptr);
+    conQuitControllerThreads();
+    conUninitializeController();
+    conSysUninitializeSysController();
+  }
+  PluginHost::Started Start(uint8_t model, int w = 0, int h = 0, bool lamps = false) {
+    auto s = host_->StartPanel(parent_, model, 0, 0, w, h, lamps, conGetController(conSysGetSysController()));
+    testsupport::PumpMessages();
+    return s;
+  }
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+  HWND parent_ = nullptr;
+};
+
+TEST(V70BExports, ShippedDllHasTheSeventeenEntryPointsAndNoInspection) {
+  PluginHost shipped(ShippedDll());
+  ASSERT_TRUE(shipped.Loaded());
+  EXPECT_TRUE(shipped.Missing().empty());
+  EXPECT_EQ(shipped.sysTestCommand, nullptr);
+  PluginHost test(TestDll());
+  ASSERT_TRUE(test.Loaded());
+  EXPECT_TRUE(test.Missing().empty());
+  EXPECT_NE(test.sysTestCommand, nullptr);
+}
+
+TEST_F(V70BShell, ModelTablesByMachineKindAndLampCallback) {
+  struct Case {
+    int kind;
+    bool lamps;
+    std::wstring models;  // "name:id " per entry
+  } cases[] = {
+      {0, false, L"V50E:0 V70B:1 V70C:2 V70TI:3 "},
+      {0, true, L"V70B:1 "},
+      {1, false, L"V70MI:3 "},
+      {1, true, L"V70MI:3 "},
+  };
+  for (const Case& c : cases) {
+    conTestSetMachineKind(c.kind);
+    SysPluginInfo info;
+    memset(&info, 0xCD, sizeof info);
+    host_->MenuOrder(c.lamps, &info);
+    std::wstring got;
+    for (int i = 0; i < info.count; ++i) {
+      got += std::wstring(info.entries[i].name) + L":" + std::to_wstring(info.entries[i].subSysId) + L" ";
+      EXPECT_EQ(info.entries[i].variantCount, 0);
+      // The two bytes behind a short name are cleared.
+      EXPECT_EQ(info.entries[i].name[15], L'\0');
+    }
+    EXPECT_EQ(std::wstring(info.family), L"Vantor");
+    EXPECT_EQ(got, c.models) << "kind " << c.kind << " lamps " << c.lamps;
+    delete[] info.entries;  // as the host does: one heap for host and plug-in
+  }
+}
+
+TEST_F(V70BShell, PanelKeepsItsOwnSizeWithoutAHostSize) {
+  for (auto size : {std::make_pair(0, 0), std::make_pair(0, 700), std::make_pair(900, 0)}) {
+    auto s = Start(1, size.first, size.second);
+    ASSERT_NE(s.panel, nullptr);
+    HWND panel = PluginHost::PanelWindow(parent_);
+    RECT rc;
+    GetWindowRect(panel, &rc);
+    // The panel picture is 780 x 560; the window is 110 taller.
+    EXPECT_EQ(rc.right - rc.left, 780);
+    EXPECT_EQ(rc.bottom - rc.top, 670);
+    EXPECT_EQ(s.childRectResult, 780);
+    EXPECT_EQ(s.childRect.right, 780);
+    EXPECT_EQ(s.childRect.bottom, 670);
+    EXPECT_EQ(s.subPanel, nullptr);
+    auto f = Fields(host_->Describe());
+    EXPECT_EQ(f[L"layout"], L"220,194,49,16,16,339,5,220,119,49,242,339,15,70,16,16,15,14");
+    EXPECT_EQ(f[L"hostlayout"], L"0");
+    EXPECT_EQ(f[L"panelid"], L"998");
+    EXPECT_EQ(f[L"page"], L"1");
+    // Standard controls stay visible.
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(panel, 3050)));
+    host_->StopPanel();
+  }
+}
+
+TEST_F(V70BShell, HostSizeRecomputesTheLayoutAndHidesStandardControls) {
+  auto s = Start(1, 1280, 1024);
+  ASSERT_NE(s.panel, nullptr);
+  HWND panel = PluginHost::PanelWindow(parent_);
+  RECT rc;
+  GetWindowRect(panel, &rc);
+  EXPECT_EQ(rc.right - rc.left, 1430);
+  EXPECT_EQ(rc.bottom - rc.top, 1174);
+  EXPECT_EQ(s.childRectResult, 1430);
+  auto f = Fields(host_->Describe());
+  EXPECT_EQ(f[L"layout"], L"972,781,0,81,16,339,5,962,308,0,1024,1280,15,0,16,81,73,53");
+  EXPECT_EQ(f[L"hostlayout"], L"1");
+  for (int id : {1049, 4000, 4003, 3050, 3051}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(panel, id))) << id;
+  // Page dialogs are left as they are: a shown page stays shown.
+  ASSERT_EQ(host_->Command(L"show-page", 1), 0);
+  std::wstring before = host_->Describe();
+  ASSERT_EQ(host_->Command(L"hide-controls"), 0);
+  EXPECT_EQ(host_->Describe(), before);
+}
+
+TEST_F(V70BShell, EveryModelByteMakesItsPanelAndOthersMakeNone) {
+  const int ids[] = {997, 998, 999, 1015};
+  for (uint8_t model = 0; model < 4; ++model) {
+    auto s = Start(model);
+    ASSERT_NE(s.panel, nullptr) << int(model);
+    EXPECT_TRUE(IsWindow(PluginHost::PanelWindow(parent_)));
+    EXPECT_EQ(Fields(host_->Describe())[L"panelid"], std::to_wstring(ids[model]));
+    host_->StopPanel();
+    EXPECT_EQ(PluginHost::PanelWindow(parent_), nullptr);
+  }
+  for (uint8_t model : {uint8_t(4), uint8_t(255)}) {
+    auto s = Start(model);
+    EXPECT_EQ(s.panel, nullptr);
+    EXPECT_EQ(s.childRectResult, 0);
+    EXPECT_EQ(s.scroll.cx, 640);
+    EXPECT_EQ(PluginHost::PanelWindow(parent_), nullptr);
+    host_->StopPanel();
+  }
+}
+
+TEST_F(V70BShell, ChildRectWithoutAPanelWritesNothingAndDestroyTwiceIsHarmless) {
+  int l = -7, t = -7, r = -7, b = -7;
+  EXPECT_EQ(host_->sysGetChildRect(&l, &t, &r, &b), 0);
+  EXPECT_EQ(l + t + r + b, -28);
+  host_->sysDestroyDlg();  // as the host's first start does on a plug-in that made no panel
+  host_->sysDestroySubSysPanel();
+  auto s = Start(1);
+  HWND panel = PluginHost::PanelWindow(parent_);
+  ASSERT_TRUE(IsWindow(panel));
+  host_->sysDestroyDlg();
+  EXPECT_FALSE(IsWindow(panel));
+  EXPECT_EQ(host_->sysGetSYSInstance(), nullptr);
+  host_->sysDestroyDlg();
+  EXPECT_EQ(host_->sysGetChildRect(&l, &t, &r, &b), 0);
+  (void)s;
+}
+
+TEST_F(V70BShell, StartUpRegistersThePanelAndResetsTheOperatorState) {
+  conTestClearLog();
+  Start(1);
+  HWND panel = PluginHost::PanelWindow(parent_);
+  EXPECT_EQ(conGetSysHwnd(), panel);
+  auto calls = CoreCalls({L"conSwitchSystem", L"conSetSystemHwnd", L"conSysModeSelect", L"conSel_X1000"});
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0], L"conSwitchSystem(\"vantor\\V70B\", \"coderule\\melvar.cmt\", \"coderule\\melvar_macro.cmt\")");
+  EXPECT_EQ(calls[2], L"conSysModeSelect(-1)");
+  auto f = Fields(host_->Describe());
+  // The panel font is usable and the LCD font made from it.
+  EXPECT_NE(f[L"font"], L"0");
+  EXPECT_EQ(f[L"lcdfont"], L"1");
+}
+
+TEST_F(V70BShell, ImportWithoutAnEditorShowsTheBox) {
+  host_->sysImportCnc((dir_ + L"\\x.nc").c_str(), L"x.nc");
+  ASSERT_EQ(boxes_->boxes.size(), 1u);
+  EXPECT_EQ(boxes_->boxes[0].text, conSysLoadLanString2(L"APP_WARNING_SWITCH"));
+  boxes_->boxes.clear();
+}
+
+TEST_F(V70BShell, ImportTheCoreRefusesChangesNothing) {
+  Start(1);
+  conSysWriteFileForChar(L"O0005", L"O0005\nG00 X1", 0);
+  host_->Command(L"set-program", 5);
+  WriteUtf8(dir_ + L"\\prog.xyz", L"G01 X5\n");
+  conTestClearLog();
+  for (const wchar_t* file : {L"prog.xyz", L"missing.nc"})
+    host_->sysImportCnc((dir_ + L"\\" + file).c_str(), file);
+  EXPECT_EQ(conTestCountCalls(L"conSysWriteFile"), 0);
+  EXPECT_EQ(conTestCountCalls(L"conResetCodeParam"), 0);
+  EXPECT_EQ(Fields(host_->Describe())[L"name\t"], L"");
+  EXPECT_EQ(ReadUtf8(dir_ + L"\\programs\\O0005.cnc").find(L"G00 X1") != std::wstring::npos, true);
+}
+
+const wchar_t kProgram[] = L"O1234\n(粗车 外圆 φ40)\nG00 X42 Z2\nG01 Z-30 F0.2 (切削)\nM30\n";
+
+TEST_F(V70BShell, ImportThenExportRoundTripsChineseComments) {
+  Start(1);
+  WriteUtf8(dir_ + L"\\part.nc", kProgram);
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  // No current program: the import is kept under the first free name, without asking.
+  std::wstring d = host_->Describe();
+  EXPECT_NE(d.find(L"name\tO0001\n"), std::wstring::npos) << d;
+  EXPECT_NE(d.find(L"|(粗车 外圆 φ40)|G00 X42 Z2|"), std::wstring::npos) << d;
+  EXPECT_NE(ReadUtf8(dir_ + L"\\programs\\O0001.cnc").find(L"(粗车 外圆 φ40)"), std::wstring::npos);
+  std::wstring out = dir_ + L"\\导出.cnc";
+  EXPECT_EQ(host_->sysExprotCnc(out.c_str()), 1);
+  std::wstring exported = ReadUtf8(out);
+  std::wstring expected = kProgram;
+  for (size_t at = 0; (at = expected.find(L'\n', at)) != std::wstring::npos; at += 2) expected.replace(at, 1, L"\r\n");
+  EXPECT_EQ(exported, expected);
+}
+
+TEST_F(V70BShell, ImportOverAStoredProgramAsksAndNeverLosesEitherText) {
+  WriteUtf8(dir_ + L"\\part.nc", kProgram);
+  struct Case {
+    int answer;
+    std::wstring keptAs;          // where the import is stored
+    std::wstring o5AfterContains;  // what O0005 holds afterwards
+  } cases[] = {{IDNO, L"O0006", L"G00 X1"}, {IDYES, L"O0005", L"(粗车 外圆 φ40)"}};
+  for (const Case& c : cases) {
+    boxes_->answer = c.answer;
+    Start(1);
+    ASSERT_TRUE(conSysWriteFileForChar(L"O0005", L"O0005\nG00 X1", 0));
+    conSysDelCncNumInArray(L"O0006");
+    host_->Command(L"set-program", 5);
+    host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+    ASSERT_EQ(boxes_->boxes.size(), 1u);
+    EXPECT_NE(boxes_->boxes[0].text.find(L"O0005"), std::wstring::npos);
+    EXPECT_NE(boxes_->boxes[0].text.find(L"O0006"), std::wstring::npos);
+    boxes_->boxes.clear();
+    EXPECT_NE(ReadUtf8(dir_ + L"\\programs\\" + c.keptAs + L".cnc").find(L"(粗车 外圆 φ40)"), std::wstring::npos);
+    EXPECT_NE(ReadUtf8(dir_ + L"\\programs\\O0005.cnc").find(c.o5AfterContains), std::wstring::npos);
+    EXPECT_NE(host_->Describe().find(L"name\t" + c.keptAs + L"\n"), std::wstring::npos);
+    host_->StopPanel();
+  }
+}
+
+TEST_F(V70BShell, ExportRefusesAPathTooLongForItsBuffer) {
+  Start(1);
+  conSysWriteFileForChar(L"O0001", L"O0001\nM30", 0);
+  conSysOpenNCForFormattedStr(L"O0001", 1, 0);
+  std::wstring longPath = dir_ + L"\\" + std::wstring(1100, L'a') + L".cnc";
+  conTestClearLog();
+  EXPECT_EQ(host_->sysExprotCnc(longPath.c_str()), 0);
+  EXPECT_EQ(conTestCountCalls(L"conSysWriteFile"), 0);
+  std::wstring fits = dir_ + L"\\fits.cnc";
+  EXPECT_EQ(host_->sysExprotCnc(fits.c_str()), 1);
+  EXPECT_EQ(ReadUtf8(fits), L"O0001\r\nM30\r\n");
+}
+
+TEST_F(V70BShell, LampReportersReportTheirSequences) {
+  Start(1, 0, 0, /*lamps=*/true);
+  struct Case {
+    const wchar_t* command;
+    int arg;
+    std::wstring lamps;
+  } cases[] = {
+      {L"mode-lamps", '@', L"@1 B0 D0 C0 E0 F0 "},
+      {L"mode-lamps", 'E', L"@0 B0 D0 C0 E1 F0 "},
+      {L"mode-lamps", 'A', L"@0 B0 D0 C0 E0 F0 "},
+      {L"step-lamps", 0x60, L"_0 `1 a0 b0 "},
+      {L"spindle-lamps", 2, L"\\0 ]0 ^1 "},
+      {L"spindle-lamps", 0, L"\\0 ]1 ^0 "},
+      {L"switch-lamp", 0, L"G0 "},
+      {L"switch-lamp", 6, L"M0 N1 h0 "},
+      {L"switch-lamp", 7, L"M0 N1 "},
+      {L"switch-lamp", 10, L"Q0 "},
+      {L"switch-lamp", 32, L"g0 "},
+      {L"switch-lamp", 2, L""},
+      {L"switch-lamp", 33, L""},
+      {L"switch-lamp", -1, L""},
+  };
+  for (const Case& c : cases) {
+    PluginHost::ClearRecords();
+    ASSERT_EQ(host_->Command(c.command, c.arg), 0);
+    EXPECT_EQ(Lamps(), c.lamps) << c.command << " " << c.arg;
+  }
+  // Switch lamps read the core's present state.
+  conWater();
+  conSbk();
+  PluginHost::ClearRecords();
+  host_->Command(L"switch-lamp", 6);
+  host_->Command(L"switch-lamp", 0);
+  EXPECT_EQ(Lamps(), L"M1 N0 h1 G1 ");
+  conWater();
+  conSbk();
+}
+
+TEST_F(V70BShell, JogKeysTravelWithOrWithoutLamps) {
+  for (bool lamps : {true, false}) {
+    host_->sysPC2VMC(nullptr);
+    Start(1, 0, 0, lamps);
+    conSetCurAxis(2);
+    PluginHost::ClearRecords();
+    conTestClearLog();
+    host_->Command(L"jog-plus", 1);
+    host_->Command(L"jog-plus", 0);
+    host_->Command(L"jog-minus", 1);
+    host_->Command(L"jog-minus", 0);
+    host_->Command(L"jog-x-minus", 1);
+    host_->Command(L"jog-x-minus", 0);
+    EXPECT_EQ(Lamps(), lamps ? L"Z1 Z0 [1 [0 " : L"");
+    auto calls = CoreCalls({L"conOnTravelAxis", L"conStopTravelAxis"});
+    std::vector<std::wstring> expected = {L"conOnTravelAxis(2, 0)", L"conStopTravelAxis(1)", L"conOnTravelAxis(2, 1)",
+                                          L"conStopTravelAxis(1)", L"conOnTravelAxis(0, 1)", L"conStopTravelAxis(1)"};
+    EXPECT_EQ(calls, expected);
+    host_->StopPanel();
+  }
+}
+
+TEST_F(V70BShell, ProgramLockFollowsTheKeyAndHooksWithoutOwnerDoNothing) {
+  Start(1);
+  ASSERT_FALSE(conIsPrgLock());
+  conTestClearLog();
+  host_->Command(L"program-lock", 0);  // released while off: nothing
+  EXPECT_EQ(conTestCountCalls(L"conPrgLock"), 0);
+  host_->Command(L"program-lock", 1);
+  EXPECT_TRUE(conIsPrgLock());
+  host_->Command(L"program-lock", 1);  // pressed while on: nothing
+  EXPECT_TRUE(conIsPrgLock());
+  host_->Command(L"program-lock", 0);
+  EXPECT_FALSE(conIsPrgLock());
+  EXPECT_EQ(host_->Command(L"hook-a"), 0);
+  EXPECT_EQ(host_->Command(L"hook-b"), 0);
+}
+
+TEST_F(V70BShell, SpindleKeysNeedPowerTurretKeysDoNot) {
+  Start(1);
+  conTestClearLog();
+  host_->Command(L"spindle-cw");
+  host_->Command(L"turret-cw");
+  EXPECT_EQ(conTestCountCalls(L"conOnRotateMainSpindle"), 0);
+  EXPECT_EQ(conTestCountCalls(L"conOnRotateTurretCW"), 1);
+  conOnPowerOnControllor(1);
+  conTestClearLog();
+  host_->Command(L"spindle-ccw");
+  host_->Command(L"jog-spindle", 1);
+  host_->Command(L"jog-spindle", 0);
+  EXPECT_EQ(CoreCalls({L"conOnRotateMainSpindle"}),
+            (std::vector<std::wstring>{L"conOnRotateMainSpindle(2)", L"conOnRotateMainSpindle(1)",
+                                       L"conOnRotateMainSpindle(0)"}));
+  conOnPowerOnControllor(0);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// A test host for panel plug-ins: loads a plug-in DLL with LoadLibraryW, binds its seventeen
+// entry points by name (and, from a test build of the plug-in, its inspection export
+// sysTestCommand) and performs the host's calling orders. Lamp and coolant callbacks record
+// every report with its calling thread.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SysPlugin.h"
+
+namespace testsupport {
+
+struct LampReport {
+  uint8_t code, reserved1, reserved2, on;
+  DWORD thread;
+};
+
+typedef int (*PFN_sysTestCommand)(const wchar_t* command, int arg, wchar_t* out, int capacity);
+
+class PluginHost {
+ public:
+  explicit PluginHost(const std::wstring& dllPath);
+  ~PluginHost();  // stops a panel still running, then frees the library
+  PluginHost(const PluginHost&) = delete;
+  PluginHost& operator=(const PluginHost&) = delete;
+
+  bool Loaded() const { return m_hModule != nullptr; }
+  // Names of the seventeen entry points the DLL does not export.
+  std::vector<std::string> Missing() const;
+  HMODULE Module() const { return m_hModule; }
+
+  // Building the panel menu: sysPC2VMC (recorder or null), sysSetMachineControllorInstance(null),
+  // sysPlugin. The caller frees info.entries with delete[], as the host does.
+  void MenuOrder(bool lamps, SysPluginInfo* info);
+
+  // Starting a panel: [sysPC2VMC(recorder) when lamps], sysSetFont(0),
+  // sysSetMachineControllorInstance(controller), sysCreatDlg, sysSetCoolantCallBack(recorder),
+  // sysGetSYSInstance, sysGetChildRect, sysCreatSubSysPanel, sysGetSubSysPanelInstance.
+  struct Started {
+    void* panel = nullptr;
+    int childRectResult = 0;
+    RECT childRect = {0, 0, 0, 0};
+    void* subPanel = nullptr;
+    SIZE scroll = {0, 0};  // the host's scroll size: the client rectangle, 640 x 600 without a panel
+  };
+  Started StartPanel(HWND parent, uint8_t model, int x = 0, int y = 0, int width = 0, int height = 0,
+                     bool lamps = false, void* controller = nullptr);
+  // sysDestroyDlg and sysDestroySubSysPanel.
+  void StopPanel();
+
+  // The plug-in's window for the panel object (the first child of `parent` made by the plug-in).
+  static HWND PanelWindow(HWND parent);
+  // A visible top-level window standing for the host's scroll view.
+  static HWND CreateHostWindow(int width, int height, const wchar_t* title = L"plugin host");
+
+  // sysTestCommand of a test build (empty answer and -1 without it).
+  int Command(const wchar_t* command, int arg = 0, std::wstring* answer = nullptr);
+  std::wstring Describe();
+
+  // Recorded by the callbacks (process-wide; cleared by ClearRecords).
+  static std::vector<LampReport> s_lamps;
+  static std::vector<int> s_coolant;
+  static void ClearRecords();
+  static void LampRecorder(uint8_t* code, uint8_t* reserved1, uint8_t* reserved2, uint8_t* on);
+  static void CoolantRecorder(int on);
+
+  PFN_sysPlugin sysPlugin = nullptr;
+  PFN_sysSetMachineControllorInstance sysSetMachineControllorInstance = nullptr;
+  PFN_sysCreatDlg sysCreatDlg = nullptr;
+  PFN_sysGetSYSInstance sysGetSYSInstance = nullptr;
+  PFN_sysDestroyDlg sysDestroyDlg = nullptr;
+  PFN_sysCreatSubSysPanel sysCreatSubSysPanel = nullptr;
+  PFN_sysGetSubSysPanelInstance sysGetSubSysPanelInstance = nullptr;
+  PFN_sysDestroySubSysPanel sysDestroySubSysPanel = nullptr;
+  PFN_sysDllPreTranslateMessage sysDllPreTranslateMessage = nullptr;
+  PFN_sysSetCoolantCallBack sysSetCoolantCallBack = nullptr;
+  PFN_sysPC2VMC sysPC2VMC = nullptr;
+  PFN_sysVMC2PC sysVMC2PC = nullptr;
+  PFN_sysGetChildRect sysGetChildRect = nullptr;
+  PFN_sysCheckIfFileOpened sysCheckIfFileOpened = nullptr;
+  PFN_sysImportCnc sysImportCnc = nullptr;
+  PFN_sysExprotCnc sysExprotCnc = nullptr;
+  PFN_sysSetFont sysSetFont = nullptr;
+  PFN_sysTestCommand sysTestCommand = nullptr;
+
+ private:
+  HMODULE m_hModule = nullptr;
+  bool m_bStarted = false;
+};
+
+// Answers every message box raised in the process (any module) with `answer` and records its
+// text and caption while alive.
+class MessageBoxRecorder {
+ public:
+  explicit MessageBoxRecorder(int answer = IDOK);
+  ~MessageBoxRecorder();
+  struct Box {
+    std::wstring text, caption;
+    UINT type;
+  };
+  std::vector<Box> boxes;
+  int answer;
+};
+
+}  // namespace testsupport
