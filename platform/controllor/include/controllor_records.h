@@ -122,5 +122,27 @@ struct WorkpieceRecord {
   uint8_t flag;            // dialog byte b6
 };
 
-// Tool magazine types (conToolMagTypeCount / conToolMagGetToolTypeText).
-enum { CON_TOOL_TYPE_COUNT = 10 };
+// Tool magazine types (conToolMagTypeCount; conToolMagGetToolTypeText reads "TOOLTYPE_<n>"). The
+// tool magazine dialog keys its field rules and pictures on these numbers.
+enum ConToolType : uint8_t {
+  CON_TOOL_TURNING = 0, CON_TOOL_BORING = 1, CON_TOOL_GROOVING = 2, CON_TOOL_THREADING = 3,
+  CON_TOOL_DRILL = 4, CON_TOOL_INNER_GROOVING = 5, CON_TOOL_INNER_THREADING = 6,
+  CON_TOOL_ROUND_INSERT = 7, CON_TOOL_FACING = 8, CON_TOOL_PARTING = 9, CON_TOOL_TAP = 10,
+  CON_TOOL_PROFILING = 11, CON_TOOL_FORM = 12, CON_TOOL_CHAMFER = 13, CON_TOOL_REAMER = 14,
+  CON_TOOL_CENTRE_DRILL = 15, CON_TOOL_BORING_HEAD = 16, CON_TOOL_BALL_MILL = 17,
+  CON_TOOL_SETTER = 18, CON_TOOL_FINISHING = 19, CON_TOOL_INNER_ROUND = 20,
+  CON_TOOL_BACK_TURNING = 21, CON_TOOL_END_MILL = 22, CON_TOOL_BULL_MILL = 23,
+  CON_TOOL_TYPE_COUNT = 24
+};
+// Tools that cut inside a bore, tools that cut along the spindle axis, and milling cutters.
+inline bool ConToolIsInternal(int t) {
+  return t == CON_TOOL_BORING || t == CON_TOOL_INNER_GROOVING || t == CON_TOOL_INNER_THREADING ||
+         t == CON_TOOL_INNER_ROUND || t == CON_TOOL_BORING_HEAD;
+}
+inline bool ConToolIsAxial(int t) {
+  return t == CON_TOOL_DRILL || t == CON_TOOL_TAP || t == CON_TOOL_CHAMFER || t == CON_TOOL_REAMER ||
+         t == CON_TOOL_CENTRE_DRILL;
+}
+inline bool ConToolIsMill(int t) {
+  return t == CON_TOOL_BALL_MILL || t == CON_TOOL_END_MILL || t == CON_TOOL_BULL_MILL;
+}

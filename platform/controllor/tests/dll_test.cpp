@@ -946,10 +946,11 @@ TEST_F(Core, ToolMagazineAndTurret) {
   ASSERT_GT(count, 0);
   EXPECT_EQ(conGetTurretStationCount(), 8);
   EXPECT_EQ(conToolMagTypeCount(), CON_TOOL_TYPE_COUNT);
-  int t0 = 0, t99 = 99, t10 = 10;
+  int t0 = 0, t99 = 99, t24 = CON_TOOL_TYPE_COUNT, t23 = 23;
   EXPECT_STREQ(conToolMagGetToolTypeText(&t0), L"外圆车刀");
   EXPECT_STREQ(conToolMagGetToolTypeText(&t99), L"");
-  EXPECT_STREQ(conToolMagGetToolTypeText(&t10), L"");
+  EXPECT_STREQ(conToolMagGetToolTypeText(&t24), L"");
+  EXPECT_STREQ(conToolMagGetToolTypeText(&t23), L"圆鼻铣刀");
   ToolRecord r{};
   r.toolNumber = 12;
   r.length = 77.5;

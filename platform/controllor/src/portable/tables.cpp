@@ -100,7 +100,8 @@ void OffsetTable::ParseWork(const std::wstring& text) {
 void ToolMagazine::Defaults(int stationCount) {
   tools.clear();
   static const struct { int type; double length, width, diameter, nose; } kDefaults[] = {
-      {0, 80, 20, 0, 0.4}, {1, 80, 3, 0, 0.2}, {2, 80, 20, 0, 0.1}, {3, 120, 16, 16, 0.4}, {4, 100, 10, 10, 0}};
+      {CON_TOOL_TURNING, 80, 20, 0, 0.4}, {CON_TOOL_GROOVING, 80, 3, 0, 0.2}, {CON_TOOL_THREADING, 80, 20, 0, 0.1},
+      {CON_TOOL_BORING, 120, 16, 16, 0.4}, {CON_TOOL_DRILL, 100, 10, 10, 0}};
   int number = 1;
   for (const auto& d : kDefaults) {
     ToolRecord r{};

@@ -18,7 +18,6 @@ namespace {
 // Providers may be called on the core thread while it holds the lock without a ConLock, so they
 // take the mutex directly: a ConLock would run deferred host callbacks under the lock.
 // Tool types of the magazine (conToolMagGetToolTypeText).
-enum { kToolBoringBar = 3, kToolDrill = 4, kToolCentreDrill = 5, kToolTap = 6, kToolEndMill = 7 };
 
 class CoreProviders : public nc::Providers {
  public:
@@ -48,12 +47,12 @@ class CoreProviders : public nc::Providers {
     // The cutting shape is the magazine's tool of that number (T0303: tool 3 with offset 3).
     for (const ToolRecord& t : G().magazine.tools) {
       if (t.toolNumber != n) continue;
-      if (t.type == kToolBoringBar) out.internal = true;
-      if (t.type == kToolDrill || t.type == kToolCentreDrill || t.type == kToolTap) {
+      if (ConToolIsInternal(t.type)) out.internal = true;
+      if (ConToolIsAxial(t.type)) {
         out.drill = true;
         out.diameter = t.diameter > 0 ? t.diameter : 10;
       }
-      if (t.type >= kToolEndMill) out.diameter = t.diameter > 0 ? t.diameter : 10;
+      if (ConToolIsMill(t.type)) out.diameter = t.diameter > 0 ? t.diameter : 10;
       if (out.noseRadius <= 0 && t.noseRadius > 0 && t.noseRadius < 10) out.noseRadius = t.noseRadius;
       break;
     }

@@ -459,7 +459,8 @@ void DrawTools() {
   for (const Station& st : Stations()) {
     std::vector<VN> holder, tip;
     int type = st.tool->type;
-    bool axial = type >= 3 && !IsMill();  // boring bars and drills lie along the spindle axis
+    // boring bars and drills lie along the spindle axis
+    bool axial = (ConToolIsInternal(type) || ConToolIsAxial(type)) && !IsMill();
     D3DXVECTOR3 side = IsMill() ? D3DXVECTOR3(0, 0, -1) : s.toolSide;
     if (axial) {
       D3DXVECTOR3 back = st.tip + D3DXVECTOR3(std::max(40.0f, static_cast<float>(st.tool->length)), 0, 0);
