@@ -255,8 +255,7 @@ void CONCALL conOnFrameMoveWP(const double* dt, const D3DMATRIX* machine) {
 
 void CONCALL conOnRender(void) { CON_LOG(); CON_LOCK; SceneRender(); }
 void CONCALL conOnRender2D(void) { CON_LOG(); CON_LOCK; SceneRender2D(); }
-// Everything the core draws lives in the managed pool: nothing to drop or rebuild.
-void CONCALL conOnLostDevice(void) { CON_LOG(); }
+void CONCALL conOnLostDevice(void) { CON_LOG(); CON_LOCK; SceneLostDevice(); }
 void CONCALL conOnResetDevice(void) { CON_LOG(); }
 void CONCALL conOnResize(const int* width, const int* height) {
   CON_LOG(width, height);

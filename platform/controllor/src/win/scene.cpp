@@ -25,6 +25,9 @@ const DWORD kFvfVC = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 const int kSegments = 48;    // around the lathe part
 const int kMaxRings = 1024;  // rings drawn along it (one per stock sample up to this)
 const float kPi = 3.14159265f;
+// The workpiece's vertices stay in the core's memory and go to the device with each draw: a lock
+// of a vertex buffer the device is still drawing from waits for it (8 to 12 ms a frame under
+// Wine with software rendering), while a cut rewrites only the vertices of the rings it touched.
 
 D3DMATERIAL9 Material(float r, float g, float b, float power = 20) {
   D3DMATERIAL9 m{};
@@ -50,14 +53,13 @@ struct Scene {
   int measureSide = 3;
 
   // Lathe mesh: ring-major vertices, segment-major indices (the back half is one index range).
-  IDirect3DVertexBuffer9* vbOuter = nullptr;
-  IDirect3DVertexBuffer9* vbInner = nullptr;
-  IDirect3DIndexBuffer9* ib = nullptr;
+  std::vector<VN> outerV, innerV;
+  std::vector<uint16_t> index;
   int rings = 0;
   std::vector<float> outer, inner;  // stock samples the mesh shows
   std::vector<VN> section;          // section faces (both halves), rebuilt when the stock changes
   // Mill mesh: two triangles per cell, row-major; walls rebuilt with the cells.
-  IDirect3DVertexBuffer9* vbCells = nullptr;
+  std::vector<VN> cellsV;
   int nx = 0, ny = 0;
   std::vector<float> heights;
   std::vector<VN> walls;
@@ -77,18 +79,12 @@ Scene& S() {
   return *s;
 }
 
-template <typename T>
-void ReleaseCom(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 void ReleaseMeshes() {
   Scene& s = S();
-  ReleaseCom(s.vbOuter);
-  ReleaseCom(s.vbInner);
-  ReleaseCom(s.ib);
-  ReleaseCom(s.vbCells);
+  s.outerV.clear();
+  s.innerV.clear();
+  s.index.clear();
+  s.cellsV.clear();
   s.rings = s.nx = s.ny = 0;
   s.drawn = nullptr;
   s.version = ~0u;
@@ -135,18 +131,13 @@ size_t SampleOfRing(int j, size_t count) {
   return static_cast<size_t>(std::lround(double(j) * double(count - 1) / double(s.rings - 1)));
 }
 
-void WriteRings(const nc::LatheStock& st, int j0, int j1) {
+void WriteRings(const nc::LatheStock& st, int j0, int j1, bool full) {
   Scene& s = S();
-  if (j0 > j1 || !s.vbOuter || !s.vbInner) return;
+  (void)full;
+  if (j0 > j1 || s.outerV.empty()) return;
   const int per = kSegments + 1;
-  UINT offset = static_cast<UINT>(j0 * per) * sizeof(VN), size = static_cast<UINT>((j1 - j0 + 1) * per) * sizeof(VN);
-  VN* o = nullptr;
-  VN* in = nullptr;
-  if (FAILED(s.vbOuter->Lock(offset, size, reinterpret_cast<void**>(&o), 0))) return;
-  if (FAILED(s.vbInner->Lock(offset, size, reinterpret_cast<void**>(&in), 0))) {
-    s.vbOuter->Unlock();
-    return;
-  }
+  VN* o = &s.outerV[static_cast<size_t>(j0 * per)];
+  VN* in = &s.innerV[static_cast<size_t>(j0 * per)];
   size_t count = st.count();
   auto radiusAt = [&](const std::vector<float>& v, int j) {
     j = std::max(0, std::min(s.rings - 1, j));
@@ -174,8 +165,6 @@ void WriteRings(const nc::LatheStock& st, int j0, int j1) {
       ri_[k] = VN{x, s.origin.y + ri * cy, s.origin.z + ri * sz, nix, nir * cy, nir * sz};
     }
   }
-  s.vbOuter->Unlock();
-  s.vbInner->Unlock();
 }
 
 void BuildSection(const nc::LatheStock& st) {
@@ -202,26 +191,19 @@ bool CreateLatheMesh(const nc::LatheStock& st) {
   s.rings = static_cast<int>(std::min<size_t>(st.count(), kMaxRings));
   if (s.rings < 2) return false;
   const int per = kSegments + 1;
-  UINT bytes = static_cast<UINT>(s.rings * per) * sizeof(VN);
-  if (FAILED(s.dev->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kFvfVN, D3DPOOL_MANAGED, &s.vbOuter, nullptr)) ||
-      FAILED(s.dev->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kFvfVN, D3DPOOL_MANAGED, &s.vbInner, nullptr)))
-    return false;
-  UINT indices = static_cast<UINT>(kSegments * (s.rings - 1) * 6);
-  if (FAILED(s.dev->CreateIndexBuffer(indices * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &s.ib, nullptr)))
-    return false;
-  uint16_t* ix = nullptr;
-  if (FAILED(s.ib->Lock(0, 0, reinterpret_cast<void**>(&ix), 0))) return false;
+  s.outerV.assign(static_cast<size_t>(s.rings * per), VN{});
+  s.innerV.assign(static_cast<size_t>(s.rings * per), VN{});
+  s.index.clear();
+  s.index.reserve(static_cast<size_t>(kSegments * (s.rings - 1) * 6));
   for (int k = 0; k < kSegments; ++k)
     for (int j = 0; j + 1 < s.rings; ++j) {
       uint16_t a = static_cast<uint16_t>(j * per + k), b = static_cast<uint16_t>((j + 1) * per + k);
       uint16_t c = static_cast<uint16_t>(b + 1), d = static_cast<uint16_t>(a + 1);
-      *ix++ = a; *ix++ = b; *ix++ = c;
-      *ix++ = a; *ix++ = c; *ix++ = d;
+      s.index.insert(s.index.end(), {a, b, c, a, c, d});
     }
-  s.ib->Unlock();
   s.outer = st.outer();
   s.inner = st.inner();
-  WriteRings(st, 0, s.rings - 1);
+  WriteRings(st, 0, s.rings - 1, true);
   BuildSection(st);
   return true;
 }
@@ -246,20 +228,17 @@ void UpdateLatheMesh(const nc::LatheStock& st) {
   double scale = s.rings > 1 ? double(s.rings - 1) / double(st.count() - 1) : 1;
   int j0 = static_cast<int>(std::floor(double(first) * scale)) - 1;
   int j1 = static_cast<int>(std::ceil(double(last) * scale)) + 1;
-  WriteRings(st, std::max(0, j0), std::min(s.rings - 1, j1));
+  WriteRings(st, std::max(0, j0), std::min(s.rings - 1, j1), false);
   BuildSection(st);
 }
 
 // ---- mill mesh ----------------------------------------------------------------------------------------
 
-void WriteCells(const nc::MillStock& st, int row0, int row1) {
+void WriteCells(const nc::MillStock& st, int row0, int row1, bool full) {
   Scene& s = S();
-  if (!s.vbCells || row0 > row1) return;
-  UINT per = static_cast<UINT>(s.nx) * 6 * sizeof(VN);
-  VN* v = nullptr;
-  if (FAILED(s.vbCells->Lock(static_cast<UINT>(row0) * per, static_cast<UINT>(row1 - row0 + 1) * per,
-                             reinterpret_cast<void**>(&v), 0)))
-    return;
+  (void)full;
+  if (s.cellsV.empty() || row0 > row1) return;
+  VN* v = &s.cellsV[static_cast<size_t>(row0) * static_cast<size_t>(s.nx) * 6];
   const Workpiece& w = WP();
   double c = st.cell();
   for (int j = row0; j <= row1; ++j)
@@ -272,7 +251,6 @@ void WriteCells(const nc::MillStock& st, int row0, int row1) {
       *v++ = q[0]; *v++ = q[1]; *v++ = q[2];
       *v++ = q[0]; *v++ = q[2]; *v++ = q[3];
     }
-  s.vbCells->Unlock();
 }
 
 void BuildWalls(const nc::MillStock& st) {
@@ -302,11 +280,9 @@ bool CreateMillMesh(const nc::MillStock& st) {
   Scene& s = S();
   s.nx = st.nx();
   s.ny = st.ny();
-  UINT bytes = static_cast<UINT>(s.nx * s.ny * 6) * sizeof(VN);
-  if (FAILED(s.dev->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, kFvfVN, D3DPOOL_MANAGED, &s.vbCells, nullptr)))
-    return false;
+  s.cellsV.assign(static_cast<size_t>(s.nx) * static_cast<size_t>(s.ny) * 6, VN{});
   s.heights = st.heights();
-  WriteCells(st, 0, s.ny - 1);
+  WriteCells(st, 0, s.ny - 1, true);
   BuildWalls(st);
   return true;
 }
@@ -325,7 +301,7 @@ void UpdateMillMesh(const nc::MillStock& st) {
   }
   if (r1 < 0) return;
   s.heights = h;
-  WriteCells(st, r0, r1);
+  WriteCells(st, r0, r1, false);
   BuildWalls(st);
 }
 
@@ -538,20 +514,18 @@ void DrawWorkpiece(Cut cut, bool wire) {
   if (!s.drawn) return;
   s.dev->SetTexture(0, nullptr);
   s.dev->SetRenderState(D3DRS_FILLMODE, wire ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
-  if (s.rings > 1 && s.vbOuter) {
+  if (s.rings > 1 && !s.outerV.empty()) {
     const int per = kSegments + 1;
     UINT verts = static_cast<UINT>(s.rings * per);
     UINT tris = static_cast<UINT>((s.rings - 1) * 2 * (cut == Cut::Whole ? kSegments : kSegments / 2));
     if (cut != Cut::Flat) {
       s.dev->SetFVF(kFvfVN);
-      s.dev->SetIndices(s.ib);
       s.dev->SetMaterial(&s.matA);
-      s.dev->SetStreamSource(0, s.vbOuter, 0, sizeof(VN));
-      s.dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, verts, 0, tris);
+      s.dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, verts, tris, s.index.data(), D3DFMT_INDEX16,
+                                    s.outerV.data(), sizeof(VN));
       s.dev->SetMaterial(&s.matB);
-      s.dev->SetStreamSource(0, s.vbInner, 0, sizeof(VN));
-      s.dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, verts, 0, tris);
-      s.dev->SetStreamSource(0, nullptr, 0, 0);
+      s.dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, verts, tris, s.index.data(), D3DFMT_INDEX16,
+                                    s.innerV.data(), sizeof(VN));
       // end faces: annuli between the bore and the outside
       const nc::LatheStock* st = dynamic_cast<const nc::LatheStock*>(s.drawn);
       for (int end = 0; end < 2 && st; ++end) {
@@ -574,15 +548,8 @@ void DrawWorkpiece(Cut cut, bool wire) {
       s.dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
       DrawTriangles(s.section, s.matC);
     }
-  } else if (s.vbCells) {
-    s.dev->SetFVF(kFvfVN);
-    s.dev->SetMaterial(&s.matA);
-    s.dev->SetStreamSource(0, s.vbCells, 0, sizeof(VN));
-    UINT total = static_cast<UINT>(s.nx * s.ny * 2);
-    const UINT kChunk = 60000;
-    for (UINT at = 0; at < total; at += kChunk)
-      s.dev->DrawPrimitive(D3DPT_TRIANGLELIST, at * 3, std::min(kChunk, total - at));
-    s.dev->SetStreamSource(0, nullptr, 0, 0);
+  } else if (!s.cellsV.empty()) {
+    DrawTriangles(s.cellsV, s.matA);
     DrawTriangles(s.walls, s.matB);
   }
   s.dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
@@ -682,6 +649,9 @@ void SceneRelease() {
 }
 
 void SceneWorkpieceChanged() { S().generation = ~0u; }
+
+// The core holds no device objects that a loss takes away.
+void SceneLostDevice() {}
 
 void SceneInitCtrlData(const D3DVECTOR& upper, const D3DVECTOR& lower) {
   Scene& s = S();

@@ -9,9 +9,9 @@
 // axis towards the turret, whose side comes from the turret box of conInitCtrlData. A mill block
 // stands on O with its top at O.y + height; work X is model x, work Y model z.
 //
-// Every function expects the core's lock to be held. Direct3D objects live in the managed pool,
-// so device loss and reset keep them; they are released when the device goes (conSetDevice with
-// another device or null, conUninitializeController).
+// Every function expects the core's lock to be held. The core creates no Direct3D objects: the
+// workpiece's vertices live in its memory (a cut rewrites the rings it touched) and go to the
+// device with each draw, so device loss, reset and resize lose nothing.
 #pragma once
 #include <d3d9.h>
 
@@ -29,7 +29,8 @@ void SceneFrameMove(const D3DMATRIX* machine, bool instant);
 void SceneRender();
 void SceneRender2D();          // measure mode: the workpiece alone, seen from the chosen side
 void SceneResize(int width, int height);
-void SceneRelease();           // every Direct3D object goes (before the device does)
+void SceneRelease();           // the device is forgotten (before the host releases it)
+void SceneLostDevice();
 void SceneWorkpieceChanged();  // a new stock object: rebuild everything
 
 // Turret: the station under `point` (window pixels) within reach, or -1.
