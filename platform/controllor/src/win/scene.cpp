@@ -69,7 +69,7 @@ struct Scene {
   unsigned version = ~0u;
 
   // Tool path in model coordinates.
-  std::vector<VC> trace;
+  std::vector<VC> trace, trace2d;  // 3-D, and in the section plane for the 2-D view
   size_t traceSize = 0;
   bool traceInstant = false;
 };
@@ -116,6 +116,14 @@ D3DXVECTOR3 MillPoint(double x, double y, double z) {
 D3DXVECTOR3 WorkToModel(const nc::Vec3& p) {
   if (IsMill()) return MillPoint(p.x, p.y, p.z);
   return LathePoint(p.x / 2, p.z);
+}
+
+// The 2-D view shows the lathe's section plane: work X on the turret's side of the axis.
+D3DXVECTOR3 WorkToPlane(const nc::Vec3& p) {
+  if (IsMill()) return MillPoint(p.x, p.y, p.z);
+  Scene& s = S();
+  float side = s.toolSide.y >= 0 ? 1.0f : -1.0f;
+  return D3DXVECTOR3(LatheX(p.z), s.origin.y + side * static_cast<float>(p.x / 2), s.origin.z);
 }
 
 const nc::Stock* ShownStock() {
@@ -339,14 +347,17 @@ void SyncTrace() {
   size_t size = RunToolPath(from, fresh);
   if (size < from || instant != s.traceInstant) {
     s.trace.clear();
+    s.trace2d.clear();
     fresh.clear();
     size = RunToolPath(0, fresh);
     from = 0;
   }
   s.traceInstant = instant;
   for (const nc::PathPoint& p : fresh) {
-    D3DXVECTOR3 m = WorkToModel(p.p);
-    s.trace.push_back(VC{m.x, m.y, m.z, p.rapid ? D3DCOLOR_XRGB(255, 60, 40) : D3DCOLOR_XRGB(40, 230, 80)});
+    D3DXVECTOR3 m = WorkToModel(p.p), f = WorkToPlane(p.p);
+    D3DCOLOR colour = p.rapid ? D3DCOLOR_XRGB(255, 60, 40) : D3DCOLOR_XRGB(40, 230, 80);
+    s.trace.push_back(VC{m.x, m.y, m.z, colour});
+    s.trace2d.push_back(VC{f.x, f.y, f.z - 0.5f, colour});  // just in front of the section face
   }
   s.traceSize = size;
 }
@@ -456,6 +467,26 @@ void DrawTools() {
   }
 }
 
+// The 2-D view: the tool point as a small triangle in the section plane.
+void DrawToolMark() {
+  Scene& s = S();
+  Core& c = G();
+  if (!c.turretCreated || c.instantMode) return;
+  nc::Vec3 at;
+  double off[3];
+  for (int a = 0; a < 3; ++a) at[a] = RunOffset(a, off[a]) ? c.mac[a] - off[a] : AbsPos(a);
+  D3DXVECTOR3 p = WorkToPlane(at);
+  float side = IsMill() ? 1.0f : (s.toolSide.y >= 0 ? 1.0f : -1.0f);
+  D3DCOLOR colour = D3DCOLOR_XRGB(255, 220, 0);
+  VC tri[3] = {{p.x, p.y, p.z - 1, colour}, {p.x + 4, p.y + side * 8, p.z - 1, colour}, {p.x + 10, p.y + side * 3, p.z - 1, colour}};
+  DWORD lighting = 0;
+  s.dev->GetRenderState(D3DRS_LIGHTING, &lighting);
+  s.dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+  s.dev->SetFVF(kFvfVC);
+  s.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(VC));
+  s.dev->SetRenderState(D3DRS_LIGHTING, lighting);
+}
+
 void DrawClamp() {
   Scene& s = S();
   Core& c = G();
@@ -491,18 +522,18 @@ void DrawClamp() {
   DrawTriangles(v, s.jaw);
 }
 
-void DrawTrace() {
+void DrawTrace(const std::vector<VC>& trace) {
   Scene& s = S();
-  if (s.trace.size() < 2) return;
+  if (trace.size() < 2) return;
   DWORD lighting = 0;
   s.dev->GetRenderState(D3DRS_LIGHTING, &lighting);
   s.dev->SetRenderState(D3DRS_LIGHTING, FALSE);
   s.dev->SetFVF(kFvfVC);
   s.dev->SetTexture(0, nullptr);
   const size_t kChunk = 60000;
-  for (size_t at = 0; at + 1 < s.trace.size(); at += kChunk) {
-    size_t n = std::min(kChunk, s.trace.size() - 1 - at);
-    s.dev->DrawPrimitiveUP(D3DPT_LINESTRIP, static_cast<UINT>(n), &s.trace[at], sizeof(VC));
+  for (size_t at = 0; at + 1 < trace.size(); at += kChunk) {
+    size_t n = std::min(kChunk, trace.size() - 1 - at);
+    s.dev->DrawPrimitiveUP(D3DPT_LINESTRIP, static_cast<UINT>(n), &trace[at], sizeof(VC));
   }
   s.dev->SetRenderState(D3DRS_LIGHTING, lighting);
 }
@@ -697,8 +728,8 @@ void SceneRender() {
   Core& c = G();
   if (c.showIn2D) {
     DrawWorkpiece(Cut::Flat, false);
-    DrawTrace();
-    DrawTools();
+    if (c.showTrace || c.instantMode) DrawTrace(s.trace2d);
+    DrawToolMark();
     return;
   }
   bool wire = c.wireframe || c.displayType == 4;
@@ -712,7 +743,7 @@ void SceneRender() {
     DrawClamp();
     DrawTools();
   }
-  if (c.showTrace || c.instantMode) DrawTrace();
+  if (c.showTrace || c.instantMode) DrawTrace(s.trace);
 }
 
 void SceneRender2D() {
