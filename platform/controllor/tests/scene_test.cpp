@@ -407,6 +407,31 @@ TEST_F(Scene, ManualStepsCutWithTheSpindleOnAndStopAtThePartWithout) {
   EXPECT_NEAR(outer, 22, 1e-3);
 }
 
+TEST_F(Scene, LocateAndTheVariablesWindow) {
+  conSysModeSelect(6);  // JOG
+  struct { int where; double x, z; } want[] = {{0, 0, 2}, {1, 60, 10}};  // the 50 mm bar
+  for (auto& t : want) {
+    conLocate(&t.where);
+    EXPECT_NEAR(conTestGetMachinePos(0), -200 + t.x, 1e-6) << t.where;  // G54 X-200 Z-300
+    EXPECT_NEAR(conTestGetMachinePos(2), -300 + t.z, 1e-6) << t.where;
+  }
+  conSysModeSelect(2);  // not in AUTO
+  int centre = 0;
+  conLocate(&centre);
+  EXPECT_NEAR(conTestGetMachinePos(0), -140, 1e-6);
+
+  conWatchVariables();
+  HWND w = FindWindowW(L"ConVariables", nullptr);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(IsWindowVisible(w));
+  wchar_t text[1024] = {};
+  GetWindowTextW(GetWindow(w, GW_CHILD), text, 1024);
+  EXPECT_NE(std::wstring(text).find(L"G54"), std::wstring::npos);
+  EXPECT_NE(std::wstring(text).find(L"-140.000"), std::wstring::npos) << "machine X";
+  conWatchVariables();
+  EXPECT_EQ(FindWindowW(L"ConVariables", nullptr), nullptr);
+}
+
 TEST_F(Scene, DeviceResetAndResizeKeepTheDrawing) {
   ASSERT_TRUE(Run(kTurnAndFace));
   Frame();

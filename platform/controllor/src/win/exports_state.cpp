@@ -494,6 +494,5 @@ void CONCALL conSysClearKeys(const int* flag) {
   }
 }
 
-void CONCALL conWatchVariables(void) { CON_LOG(); }
 
-void CONCALL conLocate(const int* where) { CON_LOG(where); }
+
