@@ -1,6 +1,7 @@
 // The panel keys and picture statics under Wine: one dialog holds a key button, an operator
-// key, a picture key, the soft-key bar, the table static and the lamp strip. Clicks are real
-// posted mouse messages; what reaches the dialog is recorded; drawing is read back as pixels.
+// key, a picture key, the display static, the soft-key bar, the table static and the lamp strip.
+// Clicks are real posted mouse messages; what reaches the dialog is recorded with the shared
+// message recorder; drawing is read back as pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "CustomButton.h"
 #include "Led.h"
 #include "ListStatic.h"
+#include "msgrecord.h"
 #include "testsupport.h"
 
 namespace {
@@ -41,18 +43,9 @@ enum {
   kPngPixels = 301,
 };
 
-struct Command {
-  int id;
-  int code;
-  LPARAM lParam;
-};
-
 class KeysDialog : public CDialog {
  public:
   KeysDialog() : CDialog(kDialog) {}
-  std::vector<Command> commands;
-  std::vector<std::pair<WPARAM, LPARAM>> clickCounts;
-  std::vector<WPARAM> repeats;
 
   CButtonEx keyCaption, keyArrow;
   CCustomButton opKey, holdKey;
@@ -91,24 +84,13 @@ class KeysDialog : public CDialog {
     display.SubclassDlgItem(kDisplay, this);
     return FALSE;  // no focus change: activating a window is slow here
   }
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    commands.push_back({LOWORD(wParam), HIWORD(wParam), lParam});
-    return TRUE;
-  }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_STATIC_CLICK_COUNT) {
-      clickCounts.emplace_back(wParam, lParam);
-      return 0;
-    }
-    if (message == WM_USER) {
-      repeats.push_back(wParam);
-      return 0;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
-  }
+  // A panel would act on the clicks; the test only records them.
+  BOOL OnCommand(WPARAM, LPARAM) override { return TRUE; }
 };
 
 KeysDialog* g_dlg = nullptr;
+// What reaches the dialog: clicks, the picture key's click counts, auto-repeat messages.
+testsupport::NotificationRecorder<>* g_notes = nullptr;
 
 void Post(CWnd& w, UINT msg, int x = 5, int y = 5) {
   ::PostMessageW(w.GetSafeHwnd(), msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
@@ -119,11 +101,7 @@ void Redraw(CWnd& w) {
   ::UpdateWindow(w.GetSafeHwnd());
 }
 
-int ClicksOf(int id) {
-  int n = 0;
-  for (const Command& c : g_dlg->commands) n += (c.id == id && c.code == BN_CLICKED) ? 1 : 0;
-  return n;
-}
+int ClicksOf(int id) { return static_cast<int>(g_notes->Count(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED))); }
 
 // A 24-bit bottom-up BMP file, filled by fn(x, y).
 template <class Fn>
@@ -185,9 +163,12 @@ class Keys : public ::testing::Test {
     AfxSetMessageBoxHook(nullptr);
   }
   void SetUp() override {
-    g_dlg->commands.clear();
-    g_dlg->clickCounts.clear();
-    g_dlg->repeats.clear();
+    g_notes = new testsupport::NotificationRecorder<>(g_dlg->GetSafeHwnd(),
+                                                      {WM_COMMAND, WM_STATIC_CLICK_COUNT, WM_USER});
+  }
+  void TearDown() override {
+    delete g_notes;
+    g_notes = nullptr;
   }
 };
 
@@ -195,6 +176,8 @@ class Keys : public ::testing::Test {
 
 TEST_F(Keys, KeyClickReachesParentAndTogglesFlip) {
   CButtonEx& key = g_dlg->keyCaption;
+  using namespace testsupport;
+  MessageRecorder seen({key.GetSafeHwnd(), g_dlg->GetSafeHwnd()}, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_COMMAND});
   const BOOL toggle = key.m_bToggle;
   Post(key, WM_LBUTTONDOWN);
   PumpMessages();
@@ -209,10 +192,23 @@ TEST_F(Keys, KeyClickReachesParentAndTogglesFlip) {
   PumpMessages();
   EXPECT_EQ(toggle, key.m_bToggle);
   EXPECT_EQ(2, ClicksOf(kKeyCaption));
+  // The click is reported on the release, sent to the parent while the key handles it.
+  const ExpectedMessage twoClicks[] = {
+      {WM_LBUTTONDOWN, kPosted},
+      {WM_LBUTTONUP, kPosted},
+      {WM_COMMAND, kSent | kParent | kWParam | kLParam, MAKEWPARAM(kKeyCaption, BN_CLICKED), (LPARAM)key.GetSafeHwnd()},
+      {WM_LBUTTONDOWN, kPosted},
+      {WM_LBUTTONUP, kPosted},
+      {WM_COMMAND, kSent | kParent | kWParam, MAKEWPARAM(kKeyCaption, BN_CLICKED)},
+  };
+  EXPECT_MESSAGES(seen, twoClicks);
 }
 
 TEST_F(Keys, DoubleClickIsASecondPress) {
   CButtonEx& key = g_dlg->keyCaption;
+  using namespace testsupport;
+  MessageRecorder seen({key.GetSafeHwnd(), g_dlg->GetSafeHwnd()},
+                       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_COMMAND});
   const BOOL toggle = key.m_bToggle;
   Post(key, WM_LBUTTONDOWN);
   Post(key, WM_LBUTTONUP);
@@ -222,6 +218,18 @@ TEST_F(Keys, DoubleClickIsASecondPress) {
   EXPECT_EQ(2, ClicksOf(kKeyCaption));
   EXPECT_EQ(toggle, key.m_bToggle);
   EXPECT_FALSE(key.m_bPressed);
+  // The second click of the pair is posted by the key itself (after the release already queued);
+  // the button also reports the double click as such, which no panel maps.
+  const ExpectedMessage pair[] = {
+      {WM_LBUTTONDOWN, kPosted},
+      {WM_LBUTTONUP, kPosted},
+      {WM_COMMAND, kSent | kParent | kWParam, MAKEWPARAM(kKeyCaption, BN_CLICKED)},
+      {WM_LBUTTONDBLCLK, kPosted},
+      {WM_COMMAND, kSent | kParent | kWParam, MAKEWPARAM(kKeyCaption, BN_DOUBLECLICKED)},
+      {WM_LBUTTONUP, kPosted},
+      {WM_COMMAND, kPosted | kParent | kWParam | kLParam, MAKEWPARAM(kKeyCaption, BN_CLICKED), (LPARAM)key.GetSafeHwnd()},
+  };
+  EXPECT_MESSAGES(seen, pair);
 }
 
 TEST_F(Keys, KeyLampLightsWhileHeldAndMovesWhenPressed) {
@@ -512,11 +520,14 @@ TEST_F(Keys, HeldKeyRepeatsToItsTarget) {
   PumpFor(200);
   Post(key, WM_LBUTTONUP);
   PumpMessages();
-  const size_t n = g_dlg->repeats.size();
+  const size_t n = g_notes->Count(WM_USER);
   EXPECT_GE(n, 2u);
-  for (WPARAM id : g_dlg->repeats) EXPECT_EQ(static_cast<WPARAM>(kKeyArrow), id);
+  for (const auto& note : g_notes->Of(WM_USER)) {
+    EXPECT_EQ(static_cast<WPARAM>(kKeyArrow), note.wParam);
+    EXPECT_EQ(static_cast<unsigned>(testsupport::kPosted), note.how);
+  }
   PumpFor(100);
-  EXPECT_EQ(n, g_dlg->repeats.size());
+  EXPECT_EQ(n, g_notes->Count(WM_USER));
   EXPECT_EQ(0u, key.m_nTimerId);
   key.m_pTargetWnd = nullptr;
 }
@@ -679,16 +690,15 @@ TEST_F(Keys, ClickCountCyclesAndPostClickSendsCommand) {
   }
   Post(key, WM_LBUTTONUP);
   PumpMessages();
-  ASSERT_EQ(3u, g_dlg->clickCounts.size());
-  const LPARAM want[] = {1, 0, 1};
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(static_cast<WPARAM>(kPictureKey), g_dlg->clickCounts[i].first);
-    EXPECT_EQ(want[i], g_dlg->clickCounts[i].second);
-  }
-  ASSERT_EQ(1u, g_dlg->commands.size());
-  EXPECT_EQ(kPictureKey, g_dlg->commands[0].id);
-  EXPECT_EQ(0, g_dlg->commands[0].code);
-  EXPECT_EQ(0, g_dlg->commands[0].lParam);
+  // Each button-down sends the new count; the button-up posts the click command.
+  using namespace testsupport;
+  const ExpectedMessage sequence[] = {
+      {WM_STATIC_CLICK_COUNT, kSent | kWParam | kLParam, kPictureKey, 1},
+      {WM_STATIC_CLICK_COUNT, kSent | kWParam | kLParam, kPictureKey, 0},
+      {WM_STATIC_CLICK_COUNT, kSent | kWParam | kLParam, kPictureKey, 1},
+      {WM_COMMAND, kPosted | kWParam | kLParam, MAKEWPARAM(kPictureKey, 0), 0},
+  };
+  EXPECT_MESSAGES(*g_notes, sequence);
 }
 
 TEST_F(Keys, PngPictureFileSizesTheKey) {

@@ -1,4 +1,4 @@
-// Small helpers shared by the test programs.
+// Small helpers shared by the test programs. Window tests record messages with msgrecord.h.
 #pragma once
 #include <string>
 #ifdef _WIN32
