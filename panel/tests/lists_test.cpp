@@ -1,10 +1,11 @@
 // The cell-cursor lists under Wine: a page-like dialog holds a CCtrlListCustomized filled like
 // the tool-offset list (label, value, check-box, fixed-text, blank, locked and combo columns;
 // an inactive title row and a read-only cell) and a CCtrlListTable filled like the
-// work-coordinate list (inactive title rows, cells without access). The dialog records every
-// notification it gets (and frees each ListCellEvent). Cursor moves are checked against tables
-// of start cells and expected cells; editing, check boxes and drop-downs through the real
-// messages; drawing by reading pixels back from the visible window.
+// work-coordinate list (inactive title rows, cells without access). The dialog's notifications
+// are recorded with the shared notification recorder (the dialog frees each ListCellEvent).
+// Cursor moves are checked against tables of start cells and expected cells; editing, check
+// boxes and drop-downs through the real messages; drawing by reading pixels back from the
+// visible window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "CtrlListTable.h"
 #include "RegisteredMessages.h"
 #include "commalocale.h"
+#include "msgrecord.h"
 #include "testsupport.h"
 
 namespace {
@@ -51,10 +53,9 @@ const COLORREF kCellBk = RGB(240, 240, 240);
 const COLORREF kHeaderBk = RGB(120, 60, 10);
 const COLORREF kTick = RGB(51, 153, 51);
 
-struct Note {
-  UINT message = 0;
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
+// What a page learns from a notification: the record a list message carries, or the cell of a
+// click.
+struct CellNote {
   int row = -1, column = -1;
   DWORD tag = 0;
   float value = 0.f;
@@ -62,26 +63,47 @@ struct Note {
   UINT idFrom = 0;
 };
 
-// The page: both lists and a record of every notification.
+void DescribeCell(UINT message, WPARAM wParam, LPARAM lParam, CellNote& note) {
+  if (IsListCellEventMessage(message)) {
+    if (const auto* ev = reinterpret_cast<const ListCellEvent*>(wParam)) {
+      note.row = ev->nRow;
+      note.column = ev->nColumn;
+      note.tag = ev->nTag;
+      note.value = ev->fValue;
+      note.text = ev->strText.GetString();
+    }
+  } else if (message == WM_NOTIFY) {
+    const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+    note.idFrom = static_cast<UINT>(nm->hdr.idFrom);
+    note.row = nm->iItem;
+    note.column = nm->iSubItem;
+  }
+}
+
+// Of the lists' WM_NOTIFY only the clicks.
+bool KeepClicks(UINT message, WPARAM, LPARAM lParam) {
+  return message != WM_NOTIFY || reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(NM_CLICK);
+}
+
+using CellRecorder = testsupport::NotificationRecorder<CellNote>;
+using Note = CellRecorder::Note;
+
+// The page: both lists, and every notification they send it recorded.
 class ListHost : public CDialog {
  public:
   CCtrlListCustomized m_list;
   CCtrlListTable m_table;
-  std::vector<Note> notes;
+  CellRecorder notes{nullptr,
+                     {WM_LC_EDIT_END, WM_LC_CHECKBOX_CLICKED, WM_LC_SCROLLDOWN, WM_LC_SETVISIBLEITEM, WM_NOTIFY},
+                     DescribeCell,
+                     KeepClicks};
 
-  size_t Count(UINT message) const {
-    size_t n = 0;
-    for (const Note& note : notes) n += note.message == message;
-    return n;
-  }
-  const Note* Last(UINT message) const {
-    for (auto it = notes.rbegin(); it != notes.rend(); ++it)
-      if (it->message == message) return &*it;
-    return nullptr;
-  }
+  size_t Count(UINT message) const { return notes.Count(message); }
+  const Note* Last(UINT message) const { return notes.Last(message); }
 
  protected:
   BOOL OnInitDialog() override {
+    notes.Watch(m_hWnd);
     CDialog::OnInitDialog();
     m_list.SubclassDlgItem(kListId, this);
     m_table.SubclassDlgItem(kTableId, this);
@@ -90,40 +112,9 @@ class ListHost : public CDialog {
   // A modeless page: Enter and Esc never close it.
   void OnOK() override {}
   void OnCancel() override {}
-  LRESULT OnCellEvent(WPARAM wParam, LPARAM lParam) {
-    const MSG* msg = GetCurrentMessage();
-    Note note;
-    note.message = msg->message;
-    note.wParam = wParam;
-    note.lParam = lParam;
-    if (auto* ev = reinterpret_cast<ListCellEvent*>(wParam)) {
-      note.row = ev->nRow;
-      note.column = ev->nColumn;
-      note.tag = ev->nTag;
-      note.value = ev->fValue;
-      note.text = ev->strText.GetString();
-    }
-    notes.push_back(note);
+  LRESULT OnCellEvent(WPARAM wParam, LPARAM) {
     DeleteListCellEvent(wParam);  // the receiver owns the record
     return 0;
-  }
-  LRESULT OnPlain(WPARAM wParam, LPARAM lParam) {
-    Note note;
-    note.message = GetCurrentMessage()->message;
-    note.wParam = wParam;
-    note.lParam = lParam;
-    notes.push_back(note);
-    return 0;
-  }
-  void OnClick(NMHDR* pNMHDR, LRESULT* pResult) {
-    auto* nm = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR);
-    Note note;
-    note.message = WM_NOTIFY;
-    note.idFrom = static_cast<UINT>(nm->hdr.idFrom);
-    note.row = nm->iItem;
-    note.column = nm->iSubItem;
-    notes.push_back(note);
-    *pResult = 0;
   }
   DECLARE_MESSAGE_MAP()
 };
@@ -131,10 +122,6 @@ class ListHost : public CDialog {
 BEGIN_MESSAGE_MAP(ListHost, CDialog)
   ON_REGISTERED_MESSAGE(WM_LC_EDIT_END, OnCellEvent)
   ON_REGISTERED_MESSAGE(WM_LC_CHECKBOX_CLICKED, OnCellEvent)
-  ON_REGISTERED_MESSAGE(WM_LC_SCROLLDOWN, OnPlain)
-  ON_REGISTERED_MESSAGE(WM_LC_SETVISIBLEITEM, OnPlain)
-  ON_NOTIFY(NM_CLICK, kListId, OnClick)
-  ON_NOTIFY(NM_CLICK, kTableId, OnClick)
 END_MESSAGE_MAP()
 
 // Rows of the work-coordinate table: texts of columns 0..5 and whether the row is active.
@@ -482,7 +469,9 @@ TEST_F(ListsTest, PagingScrollsAndNotifiesBothWays) {
   EXPECT_GT(top, 0);
   EXPECT_EQ(top, l.m_nItem);  // the cursor goes to the new top row
   EXPECT_EQ(kColX, l.m_nSubItem);
-  EXPECT_EQ(0u, host->Count(WM_NOTIFY));  // without NM_CLICK
+  using namespace testsupport;
+  const ExpectedMessage pageToTop[] = {{WM_LC_SCROLLDOWN, kSent | kWParam, kListId}};  // without NM_CLICK
+  EXPECT_MESSAGES(host->notes, pageToTop);
   EXPECT_EQ(nullptr, l.m_pEdit);
   EXPECT_NE(0u, l.GetItemState(top, LVIS_SELECTED));
   EXPECT_EQ(0u, l.GetItemState(2, LVIS_SELECTED));
@@ -500,7 +489,11 @@ TEST_F(ListsTest, PagingScrollsAndNotifiesBothWays) {
   EXPECT_EQ(12, l.m_nItem);
   EXPECT_EQ(kColX, l.m_nSubItem);
   EXPECT_NE(nullptr, l.m_pEdit);
-  EXPECT_EQ(1u, host->Count(WM_NOTIFY));
+  const ExpectedMessage pageToRow[] = {
+      {WM_LC_SCROLLDOWN, kSent | kWParam, kListId},
+      {WM_NOTIFY, kSent | kWParam, 0},  // the click that selects the cell (its id in the record)
+  };
+  EXPECT_MESSAGES(host->notes, pageToRow);
 }
 
 // ---- editing ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CtrlPrgEdit.h"
+#include "msgrecord.h"
 #include "testsupport.h"
 
 namespace {
@@ -18,22 +19,6 @@ const COLORREF kBk = RGB(0, 0, 96);
 const COLORREF kText = RGB(255, 255, 0);
 const COLORREF kBand = RGB(81, 187, 251);
 const COLORREF kCaret = RGB(255, 0, 0);
-
-class TestParent : public CWnd {
- public:
-  std::vector<std::pair<WPARAM, LPARAM>> cycles;
-
- protected:
-  LRESULT OnCycle(WPARAM w, LPARAM l) {
-    cycles.emplace_back(w, l);
-    return 0;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(TestParent, CWnd)
-  ON_MESSAGE(WM_PRGEDIT_CYCLE, OnCycle)
-END_MESSAGE_MAP()
 
 std::wstring Program(int lines) {
   std::wstring text;
@@ -50,7 +35,7 @@ class PrgEditWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     LPCWSTR cls = AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
-    parentPtr = new TestParent;
+    parentPtr = new CWnd;
     parentPtr->CreateEx(0, cls, L"prgedit", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20, 520, 360, nullptr,
                         nullptr);
     PumpMessages();
@@ -62,7 +47,6 @@ class PrgEditWindow : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(::IsWindow(parent.m_hWnd));
-    parent.cycles.clear();
     edit = MakeEditor(true, CRect(0, 0, 415, 300), 1065);
     ASSERT_NE(edit, nullptr);
   }
@@ -107,13 +91,13 @@ class PrgEditWindow : public ::testing::Test {
     return ClientPixel(edit->m_hWnd, x, y);
   }
 
-  static TestParent* parentPtr;
-  TestParent& parent = *parentPtr;
+  static CWnd* parentPtr;
+  CWnd& parent = *parentPtr;
   CCtrlPrgEdit* edit = nullptr;
   std::vector<CCtrlPrgEdit*> editors;
 };
 
-TestParent* PrgEditWindow::parentPtr = nullptr;
+CWnd* PrgEditWindow::parentPtr = nullptr;
 
 }  // namespace
 
@@ -156,27 +140,33 @@ TEST_F(PrgEditWindow, LayoutFollowsTheFontAndLeavesTheScrollBarStrip) {
 }
 
 TEST_F(PrgEditWindow, CycleNotificationOnRightKeyAndArrowClick) {
+  using namespace testsupport;
+  MessageRecorder seen({edit->m_hWnd, parent.m_hWnd}, {WM_PRGEDIT_CYCLE, WM_LBUTTONDOWN, WM_LBUTTONUP});
   edit->SetText(L"G00 X0\nCYCLE82(1,2)\nWORKPIECE(,,)\nM30");
   edit->InputKey(VK_RIGHT);
-  EXPECT_TRUE(parent.cycles.empty());
+  EXPECT_EQ(0u, seen.Count(WM_PRGEDIT_CYCLE));
   EXPECT_EQ(edit->m_nCaretCol, 1);
   edit->SetCaret(1, 0);
   edit->InputKey(VK_RIGHT);
-  ASSERT_EQ(parent.cycles.size(), 1u);
-  EXPECT_EQ(parent.cycles[0], std::make_pair(WPARAM(1), LPARAM(3)));
   edit->InputKey(VK_DOWN);
   edit->InputKey(VK_RIGHT);
-  ASSERT_EQ(parent.cycles.size(), 2u);
-  EXPECT_EQ(parent.cycles[1], std::make_pair(WPARAM(2), LPARAM(0))) << "WORKPIECE reports code 0";
 
   const PrgRect a = edit->ArrowRect();
-  ::SendMessageW(edit->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((a.left + a.right) / 2, (a.top + a.bottom) / 2));
-  ::SendMessageW(edit->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM((a.left + a.right) / 2, (a.top + a.bottom) / 2));
-  ASSERT_EQ(parent.cycles.size(), 3u);
-  EXPECT_EQ(parent.cycles[2].first, WPARAM(2));
+  const LPARAM onArrow = MAKELPARAM((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+  ::SendMessageW(edit->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, onArrow);
+  ::SendMessageW(edit->m_hWnd, WM_LBUTTONUP, 0, onArrow);
   ::SendMessageW(edit->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   ::SendMessageW(edit->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-  EXPECT_EQ(parent.cycles.size(), 3u) << "a click off the arrow box reports nothing";
+  const ExpectedMessage expected[] = {
+      {WM_PRGEDIT_CYCLE, kSent | kParent | kWParam | kLParam, 1, 3},  // Right on the CYCLE82 line
+      {WM_PRGEDIT_CYCLE, kSent | kParent | kWParam | kLParam, 2, 0},  // WORKPIECE reports code 0
+      {WM_LBUTTONDOWN, kSent},
+      {WM_PRGEDIT_CYCLE, kSent | kParent | kWParam, 2},  // a press on the arrow box
+      {WM_LBUTTONUP, kSent},
+      {WM_LBUTTONDOWN, kSent},  // a click off the arrow box reports nothing
+      {WM_LBUTTONUP, kSent},
+  };
+  EXPECT_MESSAGES(seen, expected);
   EXPECT_EQ(edit->m_nCurLine, 2) << "clicks do not move the caret";
 }
 

@@ -1,11 +1,12 @@
 // The base widgets under Wine: the registered messages, the PNG picture holder on resources of
 // this program, the dialog-font scaler on its test templates, the panel look tables, and the
 // input line CCtrlEdit driven by key codes, posted keys and mouse messages, with its
-// notifications counted by an owner window and its colours read back from the screen.
+// notifications recorded at the owner window and its colours read back from the screen.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "PageStyle.h"
 #include "PngBitmap.h"
 #include "RegisteredMessages.h"
+#include "msgrecord.h"
 #include "testsupport.h"
 
 namespace {
@@ -756,23 +758,14 @@ TEST_F(LookTest, DefaultFonts) {
 
 // ---- input line -------------------------------------------------------------------------
 
-// Owner window counting the three input-line notifications; can destroy the field on Enter.
+// Owner of the fields; may destroy a field when it reports Enter, as a popup closing on Enter
+// does.
 class EditOwner : public CWnd {
  public:
-  int kills = 0, escapes = 0, returns = 0;
   CCtrlEdit* deleteOnReturn = nullptr;
 
  protected:
-  LRESULT OnKill(WPARAM, LPARAM) {
-    ++kills;
-    return 0;
-  }
-  LRESULT OnEscape(WPARAM, LPARAM) {
-    ++escapes;
-    return 0;
-  }
   LRESULT OnReturn(WPARAM, LPARAM) {
-    ++returns;
     if (deleteOnReturn) {
       deleteOnReturn->DestroyWindow();
       delete deleteOnReturn;
@@ -784,8 +777,6 @@ class EditOwner : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(EditOwner, CWnd)
-  ON_REGISTERED_MESSAGE(WM_CTRLEDIT_KILL_FOCUS, OnKill)
-  ON_REGISTERED_MESSAGE(WM_CTRLEDIT_VK_ESCAPE, OnEscape)
   ON_REGISTERED_MESSAGE(WM_CTRLEDIT_VK_RETURN, OnReturn)
 END_MESSAGE_MAP()
 
@@ -810,8 +801,8 @@ class EditTest : public ::testing::Test {
       delete e;
     }
     edits.clear();
-    owner->kills = owner->escapes = owner->returns = 0;
     owner->deleteOnReturn = nullptr;
+    notes.reset();
     PumpMessages();
   }
 
@@ -843,7 +834,15 @@ class EditTest : public ::testing::Test {
   }
   static LPARAM At(int x, int y = 10) { return MAKELPARAM(x, y); }
 
+  void SetUp() override {
+    notes = std::make_unique<testsupport::NotificationRecorder<>>(
+        owner->GetSafeHwnd(), std::initializer_list<UINT>{WM_CTRLEDIT_KILL_FOCUS, WM_CTRLEDIT_VK_ESCAPE,
+                                                          WM_CTRLEDIT_VK_RETURN});
+  }
+
   static EditOwner* owner;
+  // The three input-line notifications as the owner gets them.
+  std::unique_ptr<testsupport::NotificationRecorder<>> notes;
   std::vector<CCtrlEdit*> edits;
   int cw = 0;
 };
@@ -1001,17 +1000,20 @@ TEST_F(EditTest, NotificationsReachTheOwner) {
   CCtrlEdit* e = MakeEdit(5, owner);
   Set(e, TRUE, 2, L"AB", 2, 0, 2);
   Post(e, WM_KEYDOWN, VK_RETURN, 0);
-  EXPECT_EQ(1, owner->returns);
   Post(e, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_EQ(1, owner->escapes);
   EXPECT_TRUE(e->HandleKey(VK_RETURN));
-  EXPECT_EQ(2, owner->returns);
-
   e->SetFocus();
   PumpMessages();
   owner->SetFocus();
   PumpMessages();
-  EXPECT_EQ(1, owner->kills);
+  using namespace testsupport;
+  const ExpectedMessage expected[] = {
+      {WM_CTRLEDIT_VK_RETURN, kSent | kWParam | kLParam, 0, 0},
+      {WM_CTRLEDIT_VK_ESCAPE, kSent | kWParam | kLParam, 0, 0},
+      {WM_CTRLEDIT_VK_RETURN, kSent | kWParam | kLParam, 0, 0},
+      {WM_CTRLEDIT_KILL_FOCUS, kSent | kWParam | kLParam, 0, 0},
+  };
+  EXPECT_MESSAGES(*notes, expected);
   // Keys posted to the field were taken through pre-translation, not typed twice.
   Post(e, WM_KEYDOWN, VK_LEFT, 0);
   EXPECT_EQ(1, e->m_nCaret);
@@ -1026,7 +1028,7 @@ TEST_F(EditTest, NoNotifyWindowSendsNothing) {
   PumpMessages();
   owner->SetFocus();
   PumpMessages();
-  EXPECT_EQ(0, owner->returns + owner->escapes + owner->kills);
+  EXPECT_TRUE(notes->empty());
 
   // A notify window that is gone.
   CWnd gone;
@@ -1035,7 +1037,7 @@ TEST_F(EditTest, NoNotifyWindowSendsNothing) {
   gone.DestroyWindow();
   EXPECT_TRUE(e->HandleKey(VK_RETURN));
   EXPECT_TRUE(e->HandleKey(VK_ESCAPE));
-  EXPECT_EQ(0, owner->returns + owner->escapes);
+  EXPECT_TRUE(notes->empty());
 }
 
 TEST_F(EditTest, OwnerMayDestroyTheFieldOnEnter) {
@@ -1047,7 +1049,7 @@ TEST_F(EditTest, OwnerMayDestroyTheFieldOnEnter) {
   // The key as pre-translation sees it; the field must not touch itself after the notification.
   MSG msg = {h, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
   EXPECT_FALSE(e->PreTranslateMessage(&msg));
-  EXPECT_EQ(1, owner->returns);
+  EXPECT_EQ(1u, notes->Count(WM_CTRLEDIT_VK_RETURN));
   EXPECT_EQ(nullptr, owner->deleteOnReturn);
   EXPECT_FALSE(::IsWindow(h));
 }

@@ -113,7 +113,14 @@ MessageRecorder::~MessageRecorder() {
   }
 }
 
-void MessageRecorder::Watch(HWND window) { windows_.push_back(window); }
+void MessageRecorder::Watch(HWND window) {
+  // A recorder made before its window (a member of the window's own class) gets it here.
+  if (!windows_.empty() && windows_.front() == nullptr) {
+    windows_.front() = window;
+  } else {
+    windows_.push_back(window);
+  }
+}
 
 void MessageRecorder::Clear() {
   messages_.clear();
@@ -127,7 +134,9 @@ bool MessageRecorder::Wanted(HWND hwnd, UINT message) const {
 
 void MessageRecorder::Offer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, unsigned how) {
   if (!Wanted(hwnd, message)) return;
-  messages_.push_back({hwnd, message, wParam, lParam, how});
+  const RecordedMessage m = {hwnd, message, wParam, lParam, how};
+  if (!Accept(m)) return;
+  messages_.push_back(m);
   Recorded(messages_.back());
 }
 

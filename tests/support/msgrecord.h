@@ -69,7 +69,8 @@ class MessageRecorder {
   MessageRecorder(const MessageRecorder&) = delete;
   MessageRecorder& operator=(const MessageRecorder&) = delete;
 
-  // Further windows to watch (a window made after the recorder).
+  // Further windows to watch; the first when the recorder was made with a null window (before
+  // its window existed).
   void Watch(HWND window);
   const std::vector<RecordedMessage>& Messages() const { return messages_; }
   void Clear();
@@ -90,6 +91,8 @@ class MessageRecorder {
   void Offer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, unsigned how);
 
  protected:
+  // Whether to keep a message the filters let through (all by default).
+  virtual bool Accept(const RecordedMessage&) const { return true; }
   // Called as a message is recorded, before the window handles it.
   virtual void Recorded(const RecordedMessage&) {}
   virtual void Cleared() {}
@@ -113,9 +116,12 @@ class NotificationRecorder : public MessageRecorder {
     unsigned how = 0;  // kSent or kPosted
   };
   using Describe = std::function<void(UINT message, WPARAM wParam, LPARAM lParam, Detail& detail)>;
+  using Keep = std::function<bool(UINT message, WPARAM wParam, LPARAM lParam)>;
 
-  NotificationRecorder(HWND window, std::initializer_list<UINT> messages, Describe describe = {})
-      : MessageRecorder({window}, messages), describe_(std::move(describe)) {}
+  // `describe` fills a note's Detail as the message arrives; `keep`, when given, drops the
+  // messages it answers false for (a WM_NOTIFY of another code, say).
+  NotificationRecorder(HWND window, std::initializer_list<UINT> messages, Describe describe = {}, Keep keep = {})
+      : MessageRecorder({window}, messages), describe_(std::move(describe)), keep_(std::move(keep)) {}
 
   void clear() { Clear(); }
   size_t size() const { return notes_.size(); }
@@ -146,6 +152,7 @@ class NotificationRecorder : public MessageRecorder {
   }
 
  protected:
+  bool Accept(const RecordedMessage& m) const override { return !keep_ || keep_(m.message, m.wParam, m.lParam); }
   void Recorded(const RecordedMessage& m) override {
     Note note;
     note.message = m.message;
@@ -159,6 +166,7 @@ class NotificationRecorder : public MessageRecorder {
 
  private:
   Describe describe_;
+  Keep keep_;
   std::vector<Note> notes_;
 };
 
