@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "afx.h"
 #include "Options.h"
 #include "resource.h"
+#include "msgrecord.h"
 #include "testsupport.h"
 
 namespace {
@@ -414,21 +416,16 @@ TEST_F(OptionsTest, WorkpieceNumbersIgnoreTheHostsLocale) {
 
 // ---- clamp --------------------------------------------------------------------------------------
 
-struct FrameLog {
-  std::vector<std::pair<UINT, std::wstring>> got;  // message, "wParam/lParam" or the file name
+// What the main frame learns from the clamp dialog: "wParam/lParam" of a placement, the file
+// name of a reload (read while the message is delivered: the text belongs to the sender).
+struct FrameNote {
+  std::wstring text;
 };
-FrameLog g_frame;
+using FrameRecorder = testsupport::NotificationRecorder<FrameNote>;
 
-LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  if (msg == OPTIONS_WM_CLAMP_PLACE) {
-    g_frame.got.push_back({msg, std::to_wstring((long long)w) + L"/" + std::to_wstring((long long)l)});
-    return 0;
-  }
-  if (msg == OPTIONS_WM_CLAMP_RELOAD) {
-    g_frame.got.push_back({msg, l ? reinterpret_cast<const wchar_t*>(l) : L"(null)"});
-    return 0;
-  }
-  return ::DefWindowProcW(h, msg, w, l);
+void DescribeFrameMessage(UINT msg, WPARAM w, LPARAM l, FrameNote& note) {
+  if (msg == OPTIONS_WM_CLAMP_PLACE) note.text = std::to_wstring((long long)w) + L"/" + std::to_wstring((long long)l);
+  if (msg == OPTIONS_WM_CLAMP_RELOAD) note.text = l ? reinterpret_cast<const wchar_t*>(l) : L"(null)";
 }
 
 class ClampTest : public OptionsTest {
@@ -436,7 +433,7 @@ class ClampTest : public OptionsTest {
   void SetUp() override {
     OptionsTest::SetUp();
     WNDCLASSW wc = {};
-    wc.lpfnWndProc = FrameProc;
+    wc.lpfnWndProc = ::DefWindowProcW;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"OptionsTestFrame";
     ::RegisterClassW(&wc);
@@ -444,10 +441,12 @@ class ClampTest : public OptionsTest {
     m_frame = ::CreateWindowExW(0, L"OptionsTestFrame", L"frame", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
                                 nullptr, wc.hInstance, nullptr);
     ASSERT_NE(m_frame, nullptr);
-    g_frame = FrameLog();
+    m_notes = std::make_unique<FrameRecorder>(
+        m_frame, std::initializer_list<UINT>{OPTIONS_WM_CLAMP_PLACE, OPTIONS_WM_CLAMP_RELOAD}, DescribeFrameMessage);
     m_dir = testsupport::ScratchDir(L"options_clamp");
   }
   void TearDown() override {
+    m_notes.reset();
     ::DestroyWindow(m_frame);
     OptionsTest::TearDown();
   }
@@ -457,6 +456,7 @@ class ClampTest : public OptionsTest {
     return buf;
   }
   HWND m_frame = nullptr;
+  std::unique_ptr<FrameRecorder> m_notes;
   std::wstring m_dir;
 };
 
@@ -492,11 +492,14 @@ TEST_F(ClampTest, LatheClampRefusesBadHeightsThenReportsPlacementAndFile) {
   EXPECT_EQ(shown, L"25");
   ASSERT_EQ(refusals.size(), 5u) << "a bad height closed the dialog";
   for (const std::wstring& s : refusals) EXPECT_NE(s.find(L"Clamp height"), std::wstring::npos);
-  ASSERT_EQ(g_frame.got.size(), 2u);
-  EXPECT_EQ(g_frame.got[0].first, (UINT)OPTIONS_WM_CLAMP_PLACE);
-  EXPECT_EQ(g_frame.got[0].second, L"2/200");
-  EXPECT_EQ(g_frame.got[1].first, (UINT)OPTIONS_WM_CLAMP_RELOAD);
-  EXPECT_EQ(g_frame.got[1].second, L"clamp_4jaw.x");
+  using namespace testsupport;
+  const ExpectedMessage reported[] = {
+      {OPTIONS_WM_CLAMP_PLACE, kSent | kWParam | kLParam, OPTIONS_CLAMP_PLACE_KIND, 200},
+      {OPTIONS_WM_CLAMP_RELOAD, kSent | kWParam, 0},
+  };
+  EXPECT_MESSAGES(*m_notes, reported);
+  ASSERT_EQ(m_notes->size(), 2u);
+  EXPECT_EQ((*m_notes)[1].text, L"clamp_4jaw.x");
   EXPECT_EQ(Config(L"CLAMP3", L"posz"), L"200");
   EXPECT_EQ(Config(L"CLAMP3", L"file"), L"clamp_4jaw.x");
   // The host reloads the named file from the program folder: it must be shipped there.
@@ -523,9 +526,9 @@ TEST_F(ClampTest, MillingMachineOffersTheViseAndRemembersTheChoice) {
   d.Join();
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0], L"平口钳");
-  ASSERT_EQ(g_frame.got.size(), 2u);
-  EXPECT_EQ(g_frame.got[0].second, L"2/750");
-  EXPECT_EQ(g_frame.got[1].second, L"vise.x");
+  ASSERT_EQ(m_notes->size(), 2u);
+  EXPECT_EQ((*m_notes)[0].text, L"2/750");
+  EXPECT_EQ((*m_notes)[1].text, L"vise.x");
   EXPECT_EQ(Config(L"CLAMP0", L"posz"), L"750");
   EXPECT_NE(::GetFileAttributesW((testsupport::StageDir() + L"\\res\\vise.x").c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -542,14 +545,14 @@ TEST_F(ClampTest, CancelOrNoMainWindowSendsNothing) {
     });
     EXPECT_EQ(Options().OpenClampDlg(&owner, &kind, &index, &first, &second, &x, &y, &z), 0);
   }
-  EXPECT_TRUE(g_frame.got.empty());
+  EXPECT_TRUE(m_notes->empty());
   EXPECT_EQ(Config(L"CLAMP1", L"posz"), L"");
   owner = nullptr;  // the host passes a null handle when it has no main window
   {
     Driver d([&](HWND dlg) { Press(dlg, IDOK); });
     EXPECT_NE(Options().OpenClampDlg(&owner, &kind, &index, &first, &second, &x, &y, &z), 0);
   }
-  EXPECT_TRUE(g_frame.got.empty());
+  EXPECT_TRUE(m_notes->empty());
   EXPECT_EQ(Config(L"CLAMP1", L"posz"), L"10");
 }
 
