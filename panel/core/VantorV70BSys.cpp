@@ -16,6 +16,7 @@ IMPLEMENT_DYNAMIC(CVantorV70BSys, CSystemBase)
 
 BEGIN_MESSAGE_MAP(CVantorV70BSys, CSystemBase)
 ON_WM_PAINT()
+ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -294,6 +295,196 @@ void CVantorV70BSys::OnPaint() {
 HBRUSH CVantorV70BSys::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   if (HBRUSH b = VantorPageCtlColor(this, pDC, pWnd, nCtlColor)) return b;
   return CSystemBase::OnCtlColor(pDC, pWnd, nCtlColor);
+}
+
+// ---- controller messages ------------------------------------------------------------------------
+
+namespace {
+
+const wchar_t* Text(LPARAM p) { return reinterpret_cast<const wchar_t*>(p); }
+void FreeText(WPARAM p) { conFree(reinterpret_cast<void*>(p)); }
+void FreeText(LPARAM p) { conFree(reinterpret_cast<void*>(p)); }
+bool Visible(CWnd* page) { return page && page->GetSafeHwnd() && page->IsWindowVisible(); }
+
+std::wstring Format(const wchar_t* format, int value) {
+  wchar_t buf[32];
+  swprintf(buf, 32, format, value);
+  return buf;
+}
+
+}  // namespace
+
+LRESULT CVantorV70BSys::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_SYS_EXEC_LINE && message <= WM_SYS_BLOCK_NUMBER) OnSysNotify(message, wParam, lParam);
+  return CSystemBase::WindowProc(message, wParam, lParam);
+}
+
+void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int axis = static_cast<int>(wParam);
+  switch (message) {
+    case WM_SYS_EXEC_LINE: {
+      const int line = static_cast<int>(wParam);
+      if (m_pPrgPage) m_pPrgPage->OnRunLine(line);
+      if (m_pPosPage) m_pPosPage->OnRunLine(line);
+      break;
+    }
+    case WM_SYS_ABS_POS:
+      if (Visible(m_pPosPage)) m_pPosPage->SetAbsoluteCoord(axis, Text(lParam));
+      if (Visible(m_pOffsetPage)) m_subPosPage.SetAbsoluteCoord(axis, Text(lParam));
+      if (Visible(m_pPrgPage)) m_pPrgPage->SetAbsoluteCoord(axis, Text(lParam));
+      FreeText(lParam);
+      break;
+    case WM_SYS_REL_POS:
+      if (Visible(m_pPosPage))
+        m_pPosPage->SetRelativeCoord(axis, Text(lParam));
+      else if (Visible(m_pOffsetPage))
+        m_subPosPage.SetRelativeCoord(axis, Text(lParam));
+      else if (Visible(m_pPrgPage))
+        m_pPrgPage->SetRelativeCoord(axis, Text(lParam));
+      FreeText(lParam);
+      break;
+    case WM_SYS_DIST_TO_GO:
+      if (Visible(m_pPosPage)) m_pPosPage->SetDistanceToGo(axis, Text(lParam));
+      FreeText(lParam);
+      break;
+    case WM_SYS_SPARE_TEXT:
+      FreeText(lParam);
+      break;
+    case WM_SYS_MACH_POS:
+      if (Visible(m_pPosPage)) m_pPosPage->SetMachineCoord(axis, Text(lParam));
+      FreeText(lParam);
+      break;
+    case WM_SYS_CUT_TIME: {
+      const std::wstring time = Text(lParam) ? Text(lParam) : L"";
+      if (m_pPosPage) m_pPosPage->SetCycleTime(time.c_str());
+      FreeText(wParam);
+      FreeText(lParam);
+      break;
+    }
+    case WM_SYS_SPINDLE_TOOL: {
+      const std::wstring s = Format(L"S%d", static_cast<int>(wParam));
+      const std::wstring t = Format(L"T%02d", static_cast<int>(lParam & 0xFF));
+      if (m_pRuninfoPage) m_pRuninfoPage->SetSpindleSpeed(s.c_str());
+      if (m_pStatusPage) m_pStatusPage->SetSpindleText(s.c_str());
+      if (m_pRuninfoPage) m_pRuninfoPage->SetToolNumber(t.c_str());
+      if (m_pStatusPage) m_pStatusPage->SetToolText(t.c_str());
+      if (m_pTitlePage) {
+        m_pTitlePage->SetToolText(Format(L"T%04d", static_cast<int>(lParam & 0xFF)).c_str());
+        m_pTitlePage->SetSpindleText(Format(L"S%04d", static_cast<int>(wParam)).c_str());
+      }
+      break;
+    }
+    case WM_SYS_REF_LAMP: {
+      const uint8_t on = lParam != 0;
+      SetReferenceLamp(&axis, &on);
+      break;
+    }
+    case WM_SYS_SPINDLE_STATE: {
+      const uint8_t state = static_cast<uint8_t>(wParam & 0xFF);
+      if (g_pfnLamp.load()) ReportSpindleLamps(&state);
+      if (m_pRuninfoPage) m_pRuninfoPage->SetSpindleState(&state);
+      break;
+    }
+    case WM_SYS_ALARM: {
+      const unsigned number = static_cast<unsigned>(wParam & 0xFFFF);
+      const uint8_t raised = ((wParam >> 16) & 0xFFFF) != 0;
+      ShowAlarm(&number, &raised);
+      break;
+    }
+    case WM_SYS_RUN_STATE: {
+      if (!wParam && conSysModeCmp(1) && m_pPrgPage && m_pPrgPage->m_mdiEditor.GetSafeHwnd())
+        m_pPrgPage->m_mdiEditor.RedrawWindow();
+      const int running = static_cast<int>(wParam);
+      if (m_pTitlePage) m_pTitlePage->SetRunState(running);
+      break;
+    }
+    case WM_SYS_PROGRAM_RESET:
+      if (!wParam || conSysModeCmp(1)) break;
+      [[fallthrough]];
+    case WM_SYS_PROGRAM_TEXT: {
+      const auto* text = reinterpret_cast<const std::vector<std::wstring>*>(wParam);
+      if (m_pPrgPage) m_pPrgPage->ReloadEditor(text);
+      if (m_pPosPage) m_pPosPage->ReloadEditor(text);
+      break;
+    }
+    case WM_SYS_M_CODE: {
+      const int code = static_cast<int>(wParam & 0xFF);
+      if (m_pRuninfoPage) {
+        m_pRuninfoPage->SetMCode(Format(L"M%02d", code).c_str());
+        m_pRuninfoPage->SetCoolantState(&code);
+      }
+      break;
+    }
+    case WM_SYS_CYCLE_START:
+      OnCycleStart();
+      break;
+    case WM_SYS_FEED_HOLD:
+      if (conIsPowerOn()) conOnFeedHold();
+      break;
+    case WM_SYS_BUFFER_RESET:
+      if (m_pPrgPage) m_pPrgPage->OnBufferReset();
+      break;
+    case WM_SYS_WORKCOORD_CHANGED:
+      m_setPage.RefreshWorkCoords();
+      break;
+    case WM_SYS_PART_COUNT:
+      if (m_pPosPage) m_pPosPage->SetPartCount(Format(L"%d", static_cast<short>(wParam & 0xFFFF)).c_str());
+      break;
+    case WM_SYS_FEED_RATE:
+    case WM_SYS_ACTUAL_FEED: {
+      const float value = static_cast<float>(static_cast<uint32_t>(wParam)) * 0.001f;
+      if (message == WM_SYS_FEED_RATE) {
+        if (m_pPosPage) m_pPosPage->SetFeedRate(value);
+        if (m_pRuninfoPage) m_pRuninfoPage->SetFeedRate(value);
+      } else {
+        if (m_pPosPage) m_pPosPage->SetActualFeedRate(value);
+        if (m_pRuninfoPage) m_pRuninfoPage->SetActualFeedRate(value);
+      }
+      break;
+    }
+    case WM_SYS_BLOCK_NUMBER: {
+      const int number = static_cast<int>(wParam);
+      if (m_pTitlePage) m_pTitlePage->SetBlockNumber(number);
+      if (m_pPosPage) m_pPosPage->SetBlockNumberText(Format(L"N%04d", number).c_str());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Notices still queued when the window goes carry core texts nobody else will free.
+void CVantorV70BSys::OnDestroy() {
+  MSG msg;
+  while (::PeekMessageW(&msg, m_hWnd, WM_SYS_ABS_POS, WM_SYS_CUT_TIME, PM_REMOVE)) {
+    if (msg.message == WM_SYS_CUT_TIME) FreeText(msg.wParam);
+    FreeText(msg.lParam);
+  }
+  CSystemBase::OnDestroy();
+}
+
+void CVantorV70BSys::OnCycleStart() {
+  if (!conIsPowerOn()) return;
+  if (conIsFeedHold() || conIsAutoRun()) {
+    conOnCycStart();
+    return;
+  }
+  // A program the core refuses is not started: the core shows the alarm.
+  if (conSysModeCmp(2)) {
+    std::wstring text, name;
+    if (m_pPrgPage) {
+      m_pPrgPage->GetProgramText(text);
+      m_pPrgPage->GetProgramName(name);
+    }
+    const int kind = 0;
+    if (!conSysAnalysis(&kind, name.c_str(), text.c_str())) return;
+  } else if (conSysModeCmp(1)) {
+    std::wstring text;
+    if (m_pPrgPage) m_pPrgPage->GetMdiText(text);
+    const int kind = 1;
+    if (!conSysAnalysis(&kind, L"O0000", text.c_str())) return;
+  }
+  conOnCycStart();
 }
 
 #ifdef LATHE_PANEL_TEST

@@ -55,6 +55,10 @@ class CVantorV70BSys : public CSystemBase {
   virtual void SetPopupText(const wchar_t* text);
   virtual void ReplacePopupChar(wchar_t code);
 
+  // Cycle start (key, hardware panel and the host's WM_SYS_CYCLE_START): resumes a held run, or
+  // analyses the program (AUTO) or the MDI text (MDI) and starts it when the core accepts it.
+  void OnCycleStart();
+
   CCtrlPrgEdit* GetProgramEditor() override;
   bool IsFileOpened() override;
   void GetCurrentProgram(wchar_t* path, wchar_t* name) override;
@@ -88,6 +92,10 @@ class CVantorV70BSys : public CSystemBase {
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
+  // The controller core's notices (SysNotify) go to the pages; each text is given back once.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDestroy();
   afx_msg void OnPaint();
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()

@@ -1,5 +1,5 @@
 // CVantorStatus: the status line (dialog 1012): mode text in cell 0 and further cells. Shell:
-// keeps the cell texts; the drawn cells come with the status-line page.
+// keeps the cell, tool and spindle texts; the drawn cells come with the status-line page.
 #pragma once
 
 #include <map>
@@ -20,4 +20,6 @@ class CVantorStatus : public CVantorSubPage {
 #endif
 
   std::map<int, CString> m_cellTexts;
+  CString m_strTool;
+  CString m_strSpindle;
 };

@@ -444,4 +444,180 @@ TEST_F(V70BShell, SpindleKeysNeedPowerTurretKeysDoNot) {
   conOnPowerOnControllor(0);
 }
 
+
+// The lines of one page's part of the description ("[pos] ..." up to the next "[").
+std::wstring Section(const std::wstring& d, const wchar_t* page) {
+  std::wstring head = L"[" + std::wstring(page) + L"]";
+  size_t at = d.find(head);
+  if (at == std::wstring::npos) return L"<no " + std::wstring(page) + L">";
+  size_t end = d.find(L"\n[", at + 1);
+  return d.substr(at, end == std::wstring::npos ? std::wstring::npos : end + 1 - at);
+}
+
+// Controller notices reach the pages shown; every core text comes back exactly once.
+class V70BNotify : public V70BShell {
+ protected:
+  void SetUp() override {
+    V70BShell::SetUp();
+    Start(1, 0, 0, /*lamps=*/true);
+    panel_ = PluginHost::PanelWindow(parent_);
+    conOnPowerOnControllor(1);
+    testsupport::PumpFor(200);
+    refused_ = conTestRefusedFrees();
+  }
+  void TearDown() override {
+    conOnPowerOnControllor(0);
+    // Whatever the core posted has been handled by now, each text given back once.
+    testsupport::PumpFor(300);
+    if (!HasFatalFailure()) {
+      EXPECT_EQ(conTestOutstandingBlocks(), 0);
+      EXPECT_EQ(conTestRefusedFrees(), refused_);
+    }
+    V70BShell::TearDown();
+  }
+  void Page(int index) { ASSERT_EQ(host_->Command(L"show-page", index), 0); }
+  void Text(UINT message, WPARAM wParam, const wchar_t* text) { ASSERT_TRUE(conTestNotify(message, wParam, text, 1)); }
+  HWND panel_ = nullptr;
+  int refused_ = 0;
+};
+
+TEST_F(V70BNotify, PositionTextsGoToTheVisiblePages) {
+  struct Case {
+    int page;  // shown page index; 0: powered off, nothing shown
+    UINT message;
+    int axis;
+    const wchar_t* text;
+    const wchar_t* section;
+    std::wstring expected;  // line in that section, or a line that must be missing ("!...")
+  } cases[] = {
+      {1, WM_SYS_ABS_POS, 0, L"12.345", L"pos", L"abs0\t12.345\n"},
+      {1, WM_SYS_REL_POS, 2, L"-1.000", L"pos", L"rel2\t-1.000\n"},
+      {1, WM_SYS_DIST_TO_GO, 0, L"3.000", L"pos", L"dist0\t3.000\n"},
+      {1, WM_SYS_MACH_POS, 2, L"-100.000", L"pos", L"mach2\t-100.000\n"},
+      {3, WM_SYS_ABS_POS, 0, L"7.000", L"subpos", L"abs0\t7.000\n"},
+      {3, WM_SYS_REL_POS, 0, L"8.000", L"subpos", L"rel0\t8.000\n"},
+      {3, WM_SYS_DIST_TO_GO, 1, L"9.000", L"pos", L"!dist1"},
+      {0, WM_SYS_ABS_POS, 1, L"5.000", L"pos", L"!abs1"},
+      {1, WM_SYS_SPARE_TEXT, 0, L"spare", L"pos", L"!spare"},
+      {1, WM_SYS_CUT_TIME, 0, L"00:01:02", L"runinfo", L"cycletime\t00:01:02\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.page) {
+      conOnPowerOnControllor(1);
+      Page(c.page);
+    } else {
+      conOnPowerOnControllor(0);
+      Page(1);
+    }
+    Text(c.message, static_cast<WPARAM>(c.axis), c.text);
+    std::wstring sec = Section(host_->Describe(), c.section);
+    if (c.expected[0] == L'!')
+      EXPECT_EQ(sec.find(c.expected.substr(1)), std::wstring::npos) << c.message << "\n" << std::string(sec.begin(), sec.end());
+    else
+      EXPECT_NE(sec.find(c.expected), std::wstring::npos) << c.message << "\n" << std::string(sec.begin(), sec.end());
+  }
+}
+
+TEST_F(V70BNotify, NumbersAreFormattedForTheirPages) {
+  Page(1);
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    const wchar_t* section;
+    const wchar_t* line;
+  } cases[] = {
+      {WM_SYS_SPINDLE_TOOL, 1200, 0x1205, L"runinfo", L"spindle\tS1200\n"},
+      {WM_SYS_SPINDLE_TOOL, 1200, 0x1205, L"status", L"tool\tT05\n"},
+      {WM_SYS_SPINDLE_TOOL, 1200, 0x1205, L"status", L"spindle\tS1200\n"},
+      {WM_SYS_PART_COUNT, 0xFFFFFFFFu, 0, L"runinfo", L"parts\t-1\n"},
+      {WM_SYS_PART_COUNT, 0x12340005u, 0, L"runinfo", L"parts\t5\n"},
+      {WM_SYS_FEED_RATE, 1500, 0, L"runinfo", L"feed\t1.50\n"},
+      {WM_SYS_ACTUAL_FEED, 250, 0, L"runinfo", L"actfeed\t0.25\n"},
+      {WM_SYS_BLOCK_NUMBER, 42, 0, L"title", L"block\tN00042\n"},
+      {WM_SYS_BLOCK_NUMBER, 42, 0, L"pos", L"block\tN0042\n"},
+      {WM_SYS_M_CODE, 0x108, 0, L"runinfo", L"mcode\tM08\n"},
+  };
+  for (const Case& c : cases) {
+    SendMessageW(panel_, c.message, c.wParam, c.lParam);
+    std::wstring sec = Section(host_->Describe(), c.section);
+    EXPECT_NE(sec.find(c.line), std::wstring::npos) << c.message << "\n" << std::string(sec.begin(), sec.end());
+  }
+}
+
+TEST_F(V70BNotify, ProgramTextReloadsTheEditorExceptAResetInMdi) {
+  std::vector<std::wstring> first = {L"O0007", L"G00 X1 (快速)"};
+  std::vector<std::wstring> second = {L"O0008", L"M30"};
+  SendMessageW(panel_, WM_SYS_PROGRAM_TEXT, reinterpret_cast<WPARAM>(&first), 0);
+  EXPECT_NE(Section(host_->Describe(), L"prg").find(L"text\tO0007|G00 X1 (快速)"), std::wstring::npos);
+  conSysModeSelect(1);
+  SendMessageW(panel_, WM_SYS_PROGRAM_RESET, reinterpret_cast<WPARAM>(&second), 0);
+  SendMessageW(panel_, WM_SYS_PROGRAM_RESET, 0, 0);
+  EXPECT_NE(Section(host_->Describe(), L"prg").find(L"text\tO0007|"), std::wstring::npos);
+  SendMessageW(panel_, WM_SYS_PROGRAM_TEXT, reinterpret_cast<WPARAM>(&second), 0);
+  EXPECT_NE(Section(host_->Describe(), L"prg").find(L"text\tO0008|M30"), std::wstring::npos);
+  conSysModeSelect(0);
+  SendMessageW(panel_, WM_SYS_PROGRAM_RESET, reinterpret_cast<WPARAM>(&first), 0);
+  EXPECT_NE(Section(host_->Describe(), L"prg").find(L"text\tO0007|"), std::wstring::npos);
+}
+
+TEST_F(V70BNotify, SpindleAndReferenceLampsAreReported) {
+  PluginHost::ClearRecords();
+  SendMessageW(panel_, WM_SYS_SPINDLE_STATE, 0x102, 0);
+  SendMessageW(panel_, WM_SYS_REF_LAMP, 3, 1);
+  SendMessageW(panel_, WM_SYS_REF_LAMP, 0, 0);
+  EXPECT_EQ(Lamps(), L"\\0 ]0 ^1 l1 i0 ");
+  host_->sysPC2VMC(nullptr);
+  PluginHost::ClearRecords();
+  SendMessageW(panel_, WM_SYS_SPINDLE_STATE, 1, 0);
+  EXPECT_EQ(Lamps(), L"");
+}
+
+TEST_F(V70BNotify, FeedHoldAndCycleStartRequests) {
+  // JOG: started without analysis.
+  conSysModeSelect(6);
+  conTestClearLog();
+  PostMessageW(panel_, WM_SYS_CYCLE_START, 0, 0);
+  testsupport::PumpMessages();
+  EXPECT_EQ(CoreCalls({L"conSysAnalysis", L"conOnCycStart"}), std::vector<std::wstring>{L"conOnCycStart()"});
+  conOnReset();
+  // AUTO: the program page's program is analysed; one the core refuses is not started.
+  host_->Command(L"set-program", 1);
+  struct Case {
+    std::vector<std::wstring> program;
+    bool starts;
+  } cases[] = {{{L"O0001", L"G01 X10 Z", L"M30"}, false}, {{L"O0001", L"G00 X10 Z2", L"M30"}, true}};
+  for (const Case& c : cases) {
+    conSysModeSelect(2);
+    SendMessageW(panel_, WM_SYS_PROGRAM_TEXT, reinterpret_cast<WPARAM>(&c.program), 0);
+    conTestClearLog();
+    SendMessageW(panel_, WM_SYS_CYCLE_START, 0, 0);
+    auto calls = CoreCalls({L"conSysAnalysis", L"conOnCycStart"});
+    ASSERT_GE(calls.size(), 1u);
+    EXPECT_EQ(calls[0].substr(0, 26), L"conSysAnalysis(&0, \"O0001\"");
+    EXPECT_EQ(calls.size(), c.starts ? 2u : 1u) << c.program[1];
+    conOnReset();
+    testsupport::PumpFor(100);
+  }
+  // Feed hold only while powered.
+  conSysModeSelect(6);
+  conTestClearLog();
+  SendMessageW(panel_, WM_SYS_FEED_HOLD, 0, 0);
+  conOnPowerOnControllor(0);
+  SendMessageW(panel_, WM_SYS_FEED_HOLD, 0, 0);
+  SendMessageW(panel_, WM_SYS_CYCLE_START, 0, 0);
+  EXPECT_EQ(CoreCalls({L"conOnFeedHold", L"conOnCycStart"}), std::vector<std::wstring>{L"conOnFeedHold()"});
+}
+
+TEST_F(V70BNotify, TextsStillQueuedAtDestructionAreFreed) {
+  conOnPowerOnControllor(0);
+  testsupport::PumpFor(300);
+  ASSERT_EQ(conTestOutstandingBlocks(), 0);
+  for (UINT m : {WM_SYS_ABS_POS, WM_SYS_REL_POS, WM_SYS_CUT_TIME, WM_SYS_SPARE_TEXT})
+    ASSERT_TRUE(conTestNotify(m, 0, L"queued", 0));
+  EXPECT_EQ(conTestOutstandingBlocks(), 5);  // the cutting time carries two
+  host_->StopPanel();
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+}
+
 }  // namespace
