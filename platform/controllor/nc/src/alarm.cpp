@@ -29,6 +29,7 @@ const char* alarmText(int code) {
     case ALM_NESTING: return "SUB PROGRAM NESTING ERROR";
     case ALM_STEP_LIMIT: return "PROGRAM STEP LIMIT EXCEEDED";
     case ALM_NO_PROGRAM_END: return "NO PROGRAM END";
+    case ALM_EMPTY_PROGRAM: return "PROGRAM IS EMPTY";
     case ALM_OVERTRAVEL_POS_X: return "OVER TRAVEL +X";
     case ALM_OVERTRAVEL_NEG_X: return "OVER TRAVEL -X";
     case ALM_OVERTRAVEL_POS_Y: return "OVER TRAVEL +Y";

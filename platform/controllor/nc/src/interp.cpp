@@ -37,11 +37,19 @@ public:
         shift_ = user(opt_.startShift);
         pos_ = startM - offset();
         out_.programs.push_back(parseProgram(name, text));
+        budget_ = cfg_.stepBudget;
+        commandCap_ = cfg_.maxCommands;
+        charge(out_.programs[0]);
         out_.commands.reserve(std::min(cfg_.maxCommands, out_.programs[0].blocks.size() + 64));
         out_.modalIndex.reserve(out_.commands.capacity());
         if (out_.programs[0].alarm) {
             out_.alarm = out_.programs[0].alarm;
             return;
+        }
+        if (!opt_.mdi) {
+            bool any = false;
+            for (const Block& b : out_.programs[0].blocks) any = any || !b.empty() || b.n >= 0;
+            if (!any) { line_ = 0; fail(ALM_EMPTY_PROGRAM); }
         }
         runProgram(0, 0, 0);
     }
@@ -69,6 +77,11 @@ private:
     double drillR_ = 0, drillZ_ = 0, drillQ_ = 0, drillInit_ = 0;  // mill canned cycle
     bool inDrill_ = false;
     int jumpTo_ = 0;
+    long budget_ = 0;                        // blocks: the step budget plus the programs' lines
+    size_t commandCap_ = 0;
+    size_t curBlock_ = 0;                    // index of the block running in program prog_
+    int paramCycle_ = 0;                     // G71-G73 whose parameter block ran last...
+    long paramSeq_ = -1;                     // ...as this block
 
     // --- helpers ---------------------------------------------------------------------------
     static bool sameG(const ModalState& a, const ModalState& b) {
@@ -108,7 +121,7 @@ private:
     }
     void emit(const Command& c) {
         if (sink_) { sink_->push_back(c); return; }
-        if (out_.commands.size() >= cfg_.maxCommands) fail(ALM_STEP_LIMIT);
+        if (out_.commands.size() >= commandCap_) fail(ALM_STEP_LIMIT);
         out_.commands.push_back(c);
         // programs cycle through few modal states: look a short way back before adding one
         size_t n = out_.modals.size(), found = n;
@@ -138,9 +151,23 @@ private:
     }
     const Word* w(const Block& b, char l) const { return b.find(l); }
     double len(const Word* x) const { return x->value * scale(); }
-    int ival(const Word* x) const { return int(std::lround(x->value)); }
+    // Words hold at most 15 digits: clamp before rounding so no conversion overflows.
+    static int ival(const Word* x) {
+        double v = x->value;
+        if (v >= 2147483647.0) return 2147483647;
+        if (v <= -2147483647.0) return -2147483647;
+        return int(std::lround(v));
+    }
+    static long long whole(const Word* x) { return std::llround(x->value); }
 
     ParsedProgram& program(int i) { return out_.programs[size_t(i)]; }
+
+    // The budgets catch endless loops, not long programs: each line loaded adds to them.
+    void charge(const ParsedProgram& p) {
+        long lines = long(std::min<size_t>(p.lines.size(), 1u << 30));
+        budget_ += lines;
+        commandCap_ += size_t(lines) * 4;
+    }
 
     // --- program flow ------------------------------------------------------------------------
     void runProgram(int p, size_t start, int depth) {
@@ -151,12 +178,17 @@ private:
             line_ = b.line;
             if (b.skippable && opt_.blockSkip) { ++bi; continue; }
             if (b.empty() && b.n < 0) { ++bi; continue; }
-            if (++out_.blocksRun > cfg_.stepBudget) fail(ALM_STEP_LIMIT);
+            if (++out_.blocksRun > budget_) fail(ALM_STEP_LIMIT);
             ++seq_;
             if (b.n >= 0) n_ = b.n;
+            curBlock_ = bi;
             Flow f = block(b, depth);
-            if (f == Flow::Return) { if (depth > 0) return; throw Stop{}; }
-            if (f == Flow::End) throw Stop{};
+            if (f == Flow::Return) {
+                if (depth > 0) return;
+                out_.ended = true;
+                throw Stop{};
+            }
+            if (f == Flow::End) { out_.ended = true; throw Stop{}; }
             if (f == Flow::Jump) { bi = size_t(jumpTo_); continue; }
             ++bi;
         }
@@ -178,6 +210,7 @@ private:
         std::string text;
         if (!prov_.programText(name, text)) fail(ALM_PROGRAM_NOT_FOUND);
         out_.programs.push_back(parseProgram(name, text));
+        charge(out_.programs.back());
         if (out_.programs.back().alarm) {
             out_.alarm = out_.programs.back().alarm;
             throw Stop{};
@@ -201,7 +234,7 @@ private:
             if (x.letter == 'M') mw = &x;
             if (x.letter != 'G') continue;
             double gv = x.value;
-            if (gv != std::floor(gv)) fail(ALM_IMPROPER_G);
+            if (gv != std::floor(gv) || gv > 999) fail(ALM_IMPROPER_G);
             int g = int(gv);
             switch (g) {
             case 0: case 1: case 2: case 3: set(gMotion, g); break;
@@ -346,17 +379,22 @@ private:
         case 98: {
             const Word* p = w(b, 'P');
             if (!p || p->value < 0) fail(ALM_PROGRAM_NOT_FOUND);
-            long pv = std::lround(p->value);
-            long count = 1;
+            long long pv = whole(p);
+            long long count = 1;
             if (pv > 9999) { count = pv / 10000; pv %= 10000; }
-            if (const Word* l = w(b, 'L')) count = std::lround(l->value);
+            if (const Word* l = w(b, 'L')) count = whole(l);
             if (depth + 1 > cfg_.maxNesting) fail(ALM_NESTING);
             int idx = loadProgram(int(pv));
             int savedProg = prog_, savedLine = line_;
-            for (long i = 0; i < count; ++i) {
+            size_t savedBlock = curBlock_;
+            for (long long i = 0; i < count; ++i) {
+                // every call is a step, so a subprogram without blocks cannot repeat for ever
+                prog_ = savedProg; line_ = savedLine;
+                if (++out_.blocksRun > budget_) fail(ALM_STEP_LIMIT);
                 runProgram(idx, 0, depth + 1);
             }
             prog_ = savedProg; line_ = savedLine;
+            curBlock_ = savedBlock;
             break;
         }
         case 99:
@@ -532,10 +570,12 @@ private:
     }
 
     // Runs blocks P..Q without emitting; returns their motion commands from the current point.
-    std::vector<Command> contour(const Block& b, int& qIndex) {
+    // G71-G73 jump past their contour, so it must follow the cycle block (a contour before it
+    // would run the cycle again and again); G70 finishes a contour written before it.
+    std::vector<Command> contour(const Block& b, int& qIndex, bool after) {
         const Word *p = w(b, 'P'), *q = w(b, 'Q');
         if (!p || !q) fail(ALM_CYCLE_ARGUMENT);
-        int pi = findN(prog_, ival(p), 0);
+        int pi = findN(prog_, ival(p), after ? curBlock_ + 1 : 0);
         if (pi < 0) fail(ALM_CYCLE_BLOCK_NOT_FOUND);
         int qi = findN(prog_, ival(q), size_t(pi));
         if (qi < 0) fail(ALM_CYCLE_BLOCK_NOT_FOUND);
@@ -550,7 +590,7 @@ private:
             if (cb.empty()) continue;
             line_ = cb.line;
             if (cb.n >= 0) n_ = cb.n;
-            if (++out_.blocksRun > cfg_.stepBudget) fail(ALM_STEP_LIMIT);
+            if (++out_.blocksRun > budget_) fail(ALM_STEP_LIMIT);
             block(cb, 99);
         }
         sink_ = nullptr;
@@ -606,9 +646,23 @@ private:
         return out;
     }
 
+    // G71-G73 take two blocks: the parameters, then P/Q with the allowances. A second block
+    // without P or Q must not pass for a parameter block: the contour would then run as plain
+    // moves at full depth.
+    bool parameterBlock(const Block& b, int g) {
+        const char* second = g == 71 ? "PQWFST" : g == 72 ? "PQUFST" : "PQFST";
+        bool marked = false;
+        for (const char* c = second; *c; ++c) marked = marked || b.has(*c);
+        if (b.has('P') && b.has('Q')) return false;
+        if (marked || (paramCycle_ == g && paramSeq_ == seq_ - 1)) fail(ALM_CYCLE_ARGUMENT);
+        paramCycle_ = g;
+        paramSeq_ = seq_;
+        return true;
+    }
+
     Flow roughCycle(const Block& b, int g) {
         bool g72 = g == 72;
-        if (!b.has('P')) {
+        if (parameterBlock(b, g)) {
             const Word* d = w(b, g72 ? 'W' : 'U');
             const Word* e = w(b, 'R');
             if (!d || d->value <= 0 || (e && e->value < 0)) fail(ALM_CYCLE_ARGUMENT);
@@ -620,7 +674,7 @@ private:
         if (dep <= 0) fail(ALM_CYCLE_ARGUMENT);
         int qi;
         Vec3 s = pos_;
-        std::vector<Command> cs = contour(b, qi);
+        std::vector<Command> cs = contour(b, qi, true);
         Vec3 d;
         if (const Word* u = w(b, 'U')) d.x = len(u) / 2;
         if (const Word* ww = w(b, 'W')) d.z = len(ww);
@@ -677,13 +731,13 @@ private:
     Flow g70(const Block& b) {
         int qi;
         Vec3 s = pos_;
-        std::vector<Command> cs = contour(b, qi);
+        std::vector<Command> cs = contour(b, qi, false);
         followContour(cs, {}, -1, s);
         return Flow::Next;
     }
 
     Flow g73(const Block& b) {
-        if (!b.has('P')) {
+        if (parameterBlock(b, 73)) {
             const Word *u = w(b, 'U'), *ww = w(b, 'W'), *r = w(b, 'R');
             g73i_ = u ? len(u) : 0;
             g73k_ = ww ? len(ww) : 0;
@@ -693,7 +747,7 @@ private:
         }
         int qi;
         Vec3 s = pos_;
-        std::vector<Command> cs = contour(b, qi);
+        std::vector<Command> cs = contour(b, qi, true);
         Vec3 d;
         if (const Word* u = w(b, 'U')) d.x = len(u) / 2;
         if (const Word* ww = w(b, 'W')) d.z = len(ww);
@@ -715,7 +769,8 @@ private:
         bool second = b.has('X') || b.has('U') || b.has('Z') || b.has('W');
         if (!second) {
             if (const Word* p = w(b, 'P')) {
-                long v = std::lround(p->value);
+                long long v = whole(p);
+                if (v > 999999) fail(ALM_CYCLE_ARGUMENT);  // mmrraa
                 g76m_ = int(v / 10000);
                 g76a_ = double(v % 100);
                 if (g76m_ < 1) g76m_ = 1;

@@ -46,9 +46,11 @@ void Machine::raise(const Alarm& a) {
 }
 
 Alarm Machine::analyse(const std::string& name, const std::string& text, bool mdi) {
-    (void)mdi;  // the modal state carries over into MDI and AUTO alike until reset
+    // the modal state carries over into MDI and AUTO alike until reset
     if (state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Stopped) return {};
+    mdi_ = mdi;
     InterpOptions opt;
+    opt.mdi = mdi;
     opt.blockSkip = sw_.blockSkip;
     opt.startMachine = user(mach_ + lockDelta_);
     opt.startModal = modal_;
@@ -87,7 +89,7 @@ bool Machine::cycleStart() {
         Vec3 d = (mach_ + lockDelta_) - analysedAt_;
         if (d.norm() > 1e-9 || !(modal_ == analysedModal_) || !(offset_ == analysedOffset_)) {
             std::string name = in_.programs[0].name, text = text_;
-            if (analyse(name, text)) return false;
+            if (analyse(name, text, mdi_)) return false;
         }
     }
     if (in_.commands.empty()) return false;
@@ -463,7 +465,7 @@ bool Machine::runInstant(const std::function<bool(size_t, size_t)>& progress) {
     if (state_ == RunState::Hold) reset();
     if (obs_ && state_ == RunState::Alarm) obs_->onAlarm(alarm_, true);
     emitPositions(true);
-    return ok && report_.complete;
+    return ok && report_.complete && !alarm_;
 }
 
 bool Machine::begin(size_t idx) {
@@ -583,6 +585,13 @@ void Machine::endProgram(int m) {
     if (obs_) {
         obs_->onCycleTime(cycleTime_);
         obs_->onProgramEnd();
+    }
+    if (m < 0 && !mdi_ && !in_.ended && !in_.programs.empty()) {
+        Alarm a;
+        a.code = ALM_NO_PROGRAM_END;
+        a.program = in_.programs[0].name;
+        a.line = std::max(0, int(in_.programs[0].lines.size()) - 1);
+        raise(a);
     }
 }
 

@@ -65,7 +65,7 @@ TEST(Fuzz, RandomProgramsNeverCrashOrHang) {
     prov.programs["O0010"] = "U1\nM99\n";
     auto start = std::chrono::steady_clock::now();
     int accepted = 0;
-    for (uint64_t seed = 1; seed <= 3000; ++seed) {
+    for (uint64_t seed = 1; seed <= 4000; ++seed) {
         Rng r(seed);
         std::string text = randomProgram(r);
         for (MachineKind kind : {MachineKind::Lathe, MachineKind::Mill}) {

@@ -274,6 +274,50 @@ TEST_F(Fixture, AnalysisAlarmRefusesStart) {
     EXPECT_FALSE(m->cycleStart());   // nothing loaded
 }
 
+// A program must end with M02/M30 (or M99): one that runs off its last line says so at its
+// end; MDI text needs no end code and may be empty.
+TEST_F(Fixture, ProgramEndCodeAndEmptyProgram) {
+    struct Case { const char* prog; bool mdi; int alarm; int line; } cases[] = {
+        {"G98 G01 W-10 F600\n(NO END)\n", false, ALM_NO_PROGRAM_END, 1},
+        {"G98 G01 W-10 F600\n", true, ALM_NONE, -1},
+        {"G98 G01 W-10 F600\nM99\n", false, ALM_NONE, -1},
+        {"G98 G01 W-10 F600\nM02\n", false, ALM_NONE, -1},
+        {"G98 G01 W-10 F600\nM30\n", false, ALM_NONE, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prog);
+        for (bool instant : {false, true}) {
+            make();
+            rec.alarms.clear();
+            ASSERT_FALSE(bool(m->analyse("O0001", c.prog, c.mdi)));
+            if (instant) {
+                EXPECT_EQ(c.alarm == ALM_NONE, m->runInstant());
+            } else {
+                ASSERT_TRUE(m->cycleStart());
+                runFor(0.01);
+            }
+            EXPECT_NEAR(40, m->positions().absolute.z, 1e-9);   // the program did run
+            EXPECT_EQ(c.alarm, m->alarm().code);
+            EXPECT_EQ(c.alarm == ALM_NONE ? RunState::Idle : RunState::Alarm, m->state());
+            if (c.alarm != ALM_NONE) {
+                ASSERT_EQ(1u, rec.alarms.size());
+                EXPECT_EQ("ALARM 079: NO PROGRAM END (O0001 LINE 2)", rec.alarms[0].describe());
+            }
+        }
+    }
+    make();
+    for (const char* empty : {"", "%\n(NOTHING)\n; NOTHING\n%\n"}) {
+        Alarm a = m->analyse("O0001", empty);
+        EXPECT_EQ(ALM_EMPTY_PROGRAM, a.code);
+        EXPECT_EQ(RunState::Alarm, m->state());
+        EXPECT_FALSE(m->cycleStart());
+        m->reset();
+        EXPECT_FALSE(bool(m->analyse("O0000", empty, true)));   // an empty MDI buffer
+        EXPECT_FALSE(m->cycleStart());
+        EXPECT_EQ(RunState::Idle, m->state());
+    }
+}
+
 TEST_F(Fixture, SubprogramEventsNameTheSubprogram) {
     prov.programs["O1234"] = "O1234\nG98 G01 W-1 F600\nM99\n";
     load("M98 P1234\nM30");

@@ -26,9 +26,11 @@
 //   depths without a decimal point are milliseconds / micrometres. G76 P: mmrraa (finishing
 //   passes, chamfer ignored, tool angle for the flank infeed).
 // Program flow: blocks run top to bottom; M99 in a subprogram returns to the caller; M99 in the
-// main program, M02 and M30 end the run. Every run has a step budget (MachineConfig::stepBudget
-// blocks, MachineConfig::maxCommands motions); an endless subprogram loop stops with
-// ALM_STEP_LIMIT.
+// main program, M02 and M30 end the run. A program without any block is refused
+// (ALM_EMPTY_PROGRAM); one that runs off its last line without an end code ends with
+// ALM_NO_PROGRAM_END from the machine (not in MDI). Every run has a step budget
+// (MachineConfig::stepBudget blocks, every subprogram call counting as one, and
+// MachineConfig::maxCommands commands); an endless subprogram loop stops with ALM_STEP_LIMIT.
 // Units at this interface: on a lathe every X value that crosses it (MachineConfig limits,
 // reference and home, ToolInfo offsets, work offsets, positions reported by the executor) is a
 // DIAMETER, as the operator sees it; canonical commands alone hold the radius.
@@ -57,8 +59,8 @@ struct MachineConfig {
     double toolChangeTime = 2.0;               // seconds per tool change
     double acceleration = 0;                   // mm/s^2 on every move, 0 = instant
     double jogFeed = 1000;                     // mm/min (also the dry-run feed)
-    long stepBudget = 500000;                  // blocks per run
-    size_t maxCommands = 1000000;              // canonical commands per run
+    long stepBudget = 500000;                  // blocks per run, on top of one per program line
+    size_t maxCommands = 1000000;              // commands per run, on top of four per program line
     int maxNesting = 8;                        // subprogram nesting
 };
 
@@ -119,6 +121,7 @@ struct Interpretation {
     std::vector<unsigned> modalIndex;      // per command: index into modals of the state after it
     const ModalState& modalAfter(size_t cmd) const { return modals[modalIndex[cmd]]; }
     long blocksRun = 0;
+    bool ended = false;                    // ran into M02, M30 or M99 of the main program
     Alarm alarm;                           // first error: commands hold what ran before it
     Vec3 endPosition;
     bool ok() const { return !alarm; }
@@ -130,6 +133,7 @@ struct InterpOptions {
     ModalState startModal;      // modal state carried in (MDI keeps the machine's modal state)
     bool keepModal = false;     // use startModal instead of the power-on state
     Vec3 startShift;            // coordinate shift set by G50 in an earlier run (stays in force)
+    bool mdi = false;           // MDI text: may be empty and needs no end code
 };
 
 // Parses and interprets a whole program (subprograms through providers). Never throws.

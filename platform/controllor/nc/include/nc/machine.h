@@ -151,6 +151,7 @@ private:
     Switches sw_;
     Interpretation in_;
     bool loaded_ = false;
+    bool mdi_ = false;
     RunState state_ = RunState::Idle;
     Alarm alarm_;
     ModalState modal_;
