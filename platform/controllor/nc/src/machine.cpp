@@ -249,15 +249,97 @@ double Machine::speedAt(const Command& c, const Vec3& p) const {
     return std::min(c.feed, cfg_.maxFeed) * sw_.feedOverride / 60;
 }
 
+// Under constant surface speed the path speed at radius x is min(a / |x|, b): the spindle
+// follows the diameter until its clamp. a = 0 or b = 0: no speed at all.
+void Machine::cssRate(const Command& c, double& a, double& b) const {
+    a = b = 0;
+    if (spindleState_ == 0) return;
+    double clamp = cfg_.maxSpindle;
+    if (c.spindleLimit > 0) clamp = std::min(clamp, c.spindleLimit);
+    double k = c.spindleS * 1000.0 / (2 * kPi) * sw_.spindleOverride;   // rpm x radius
+    double top = clamp * sw_.spindleOverride;                            // rpm
+    if (c.kind == Cmd::Thread) {
+        a = c.feed * k / 60;
+        b = c.feed * top / 60;
+    } else {
+        a = c.feed * k * sw_.feedOverride / 60;
+        b = std::min(c.feed * top, cfg_.maxFeed) * sw_.feedOverride / 60;
+    }
+}
+
+namespace {
+
+// Seconds per millimetre at radius x: 1 / min(a / |x|, b).
+double pace(double x, double a, double b) { return std::max(std::fabs(x) / a, 1 / b); }
+
+// Integral of pace over x from 0 (the pace is piecewise linear in |x|, so this is exact).
+double paceIntegral(double x, double a, double b) {
+    double xc = a / b, ax = std::fabs(x);
+    double v = ax <= xc ? ax / b : xc / b + (ax * ax - xc * xc) / (2 * a);
+    return x < 0 ? -v : v;
+}
+
+double simpson(const std::function<double(double)>& f, double lo, double hi, double flo, double fmid, double fhi,
+               double whole, double eps, int depth) {
+    double mid = (lo + hi) / 2, l = (lo + mid) / 2, r = (mid + hi) / 2;
+    double fl = f(l), fr = f(r);
+    double left = (mid - lo) / 6 * (flo + 4 * fl + fmid), right = (hi - mid) / 6 * (fmid + 4 * fr + fhi);
+    double diff = left + right - whole;
+    if (depth <= 0 || std::fabs(diff) <= 15 * eps) return left + right + diff / 15;
+    return simpson(f, lo, mid, flo, fl, fmid, left, eps / 2, depth - 1) +
+           simpson(f, mid, hi, fmid, fr, fhi, right, eps / 2, depth - 1);
+}
+
+} // namespace
+
+// Seconds from path position s0 to s1 of c under constant surface speed: exact on straight
+// moves, adaptive on arcs. The timed run and the instant run both take their times from here.
+double Machine::cssTime(const Command& c, double s0, double s1) const {
+    double a, b;
+    cssRate(c, a, b);
+    double L = pathLength(c);
+    if (!(a > 0) || !(b > 0) || s1 <= s0 || L <= 0) return 0;
+    if (!c.isArc()) {
+        double x0 = c.start.x, dx = c.end.x - c.start.x;
+        double xa = x0 + dx * (s0 / L), xb = x0 + dx * (s1 / L);
+        if (std::fabs(dx) <= 1e-12 * L) return pace(xa, a, b) * (s1 - s0);
+        return (paceIntegral(xb, a, b) - paceIntegral(xa, a, b)) * (L / dx);
+    }
+    std::function<double(double)> f = [&](double s) { return pace(pointAt(c, s / L).x, a, b); };
+    double flo = f(s0), fhi = f(s1), fmid = f((s0 + s1) / 2);
+    double whole = (s1 - s0) / 6 * (flo + 4 * fmid + fhi);
+    return simpson(f, s0, s1, flo, fmid, fhi, whole, 1e-12 * std::max(1.0, whole), 40);
+}
+
+// Path position reached t seconds after s0 (t below the time to the end).
+double Machine::cssReach(const Command& c, double s0, double t) const {
+    double a, b;
+    cssRate(c, a, b);
+    double L = pathLength(c);
+    double lo = s0, hi = L, s = s0;
+    for (int i = 0; i < 100 && hi - lo > 1e-12 * std::max(1.0, L); ++i) {
+        double f = cssTime(c, s0, s) - t;
+        if (f > 0) hi = s; else lo = s;
+        double next = s - f / pace(pointAt(c, s / L).x, a, b);   // Newton, kept inside the bracket
+        s = next > lo && next < hi ? next : (lo + hi) / 2;
+        if (std::fabs(f) < 1e-13) break;
+    }
+    return std::min(std::max(s, s0), L);
+}
+
 void Machine::makePlan() {
     const Command& c = in_.commands[idx_];
     Plan p;
     p.s0 = s_;
     p.L = pathLength(c) - s_;
-    p.css = c.css && (c.kind == Cmd::Thread || (c.kind != Cmd::Rapid && c.feedMode == FeedMode::PerRev && !sw_.dryRun));
+    p.css = lathe_ && c.css &&
+            (c.kind == Cmd::Thread || (c.kind != Cmd::Rapid && c.feedMode == FeedMode::PerRev && !sw_.dryRun));
     p.v = speedAt(c, pointAt(c, pathLength(c) > 0 ? s_ / pathLength(c) : 1));
     p.a = p.css ? 0 : cfg_.acceleration;
-    if (p.a > 0 && p.v > 0) {
+    if (p.css) {
+        p.vp = p.v;
+        p.T = cssTime(c, s_, pathLength(c));
+    } else if (p.a > 0 && p.v > 0) {
         double ta = p.v / p.a, da = p.v * p.v / (2 * p.a);
         if (2 * da > p.L) {
             p.vp = std::sqrt(p.L * p.a);
@@ -373,26 +455,24 @@ double Machine::stepMotion(double dt) {
         t_ += used;
         vNow_ = plan_.vp;
     } else {
-        // speed changes with the diameter: integrate in short pieces
-        used = 0;
-        sNew = s_;
-        while (used < dt && sNew < L) {
-            Vec3 p = pointAt(c, L > 0 ? sNew / L : 1);
-            double v = speedAt(c, p);
-            if (v <= 0) {
-                if (sw_.feedOverride <= 0) break;
-                raise(ALM_NO_SPINDLE_SPEED, c.line);
-                return 0;
-            }
-            double h = std::min(dt - used, instant_ ? 0.5 / v : std::min(0.01, 0.5 / v));
-            if (sNew + v * h >= L) { h = (L - sNew) / v; sNew = L; }
-            else sNew += v * h;
-            used += h;
-            vNow_ = v;
-            if (h <= 0) break;
+        // the speed follows the diameter: positions come from the integrated time
+        double a, b;
+        cssRate(c, a, b);
+        if (!(a > 0) || !(b > 0)) {
+            if (c.kind != Cmd::Thread && sw_.feedOverride <= 0) { vNow_ = 0; return 0; }   // held at 0 %
+            raise(ALM_NO_SPINDLE_SPEED, c.line);
+            return 0;
         }
-        if (sNew >= L) sNew = L;
-        if (state_ == RunState::Running && used < dt && sNew < L) used = dt;  // held at 0 %
+        double tNew = t_ + dt;
+        if (tNew >= plan_.T) {
+            used = plan_.T - t_;
+            sNew = L;
+        } else {
+            used = dt;
+            sNew = std::max(s_, cssReach(c, plan_.s0, tNew));
+        }
+        t_ += used;
+        vNow_ = speedAt(c, pointAt(c, L > 0 ? sNew / L : 1));
     }
     // sweep the covered piece (arcs in short chords)
     double s0 = s_;

@@ -110,6 +110,34 @@ TEST_F(Fixture, ConstantSurfaceSpeedClampedByLimit) {
     EXPECT_NEAR(1000, rec.lastRpm, 0.5);
 }
 
+// Under G96 the path speed is min(a/r, b): the spindle follows the radius r until its clamp.
+// The time is the integral of 1/speed, the same whether the run is timed (any tick) or instant.
+TEST_F(Fixture, ConstantSurfaceSpeedTimeIsIntegratedAlike) {
+    load("G50 S2000\nG96 S100 M03\nG00 X40 Z0\nG99 G01 X0 F0.1\nM30");   // facing to the centre
+    ASSERT_TRUE(m->runInstant());
+    const double kPi = 3.14159265358979323846;
+    double a = 0.1 * 100 * 1000 / (2 * kPi) / 60, b = 0.1 * 2000 / 60.0, rc = a / b, r = 20;
+    EXPECT_NEAR(rc / b + (r * r - rc * rc) / (2 * a), m->report().cutting, 1e-9);
+
+    const char* prog =
+        "G50 S1500\nG96 S120 M03\nG00 X50 Z2\nG99 G01 X0 F0.15\nG00 X30 Z1\nG01 X36 Z-10 F0.2\n"
+        "G02 X46 Z-15 R5 F0.1\nG03 X50 Z-17 R2\nG01 X50 Z-20\nG32 X52 Z-30 F1.5\nG00 X80 Z5\nM30";
+    make();
+    load(prog);
+    ASSERT_TRUE(m->runInstant());
+    double instant = m->report().total, cutting = m->report().cutting;
+    for (double dt : {1 / 60.0, 0.0037, 0.25}) {
+        SCOPED_TRACE(dt);
+        make();
+        load(prog);
+        ASSERT_TRUE(m->cycleStart());
+        runFor(dt);
+        EXPECT_EQ(RunState::Idle, m->state());
+        EXPECT_NEAR(instant, m->report().total, 1e-6);
+        EXPECT_NEAR(cutting, m->report().cutting, 1e-6);
+    }
+}
+
 TEST_F(Fixture, SingleBlockStopsAfterEachBlock) {
     m->switches().singleBlock = true;
     load("G98 G01 W-1 F600\nW-1\nG04 X0.5\nM30");

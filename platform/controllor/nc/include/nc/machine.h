@@ -130,6 +130,9 @@ private:
     double stepMotion(double dt);
     double speedAt(const Command& c, const Vec3& p) const;
     double rpmAt(const Command& c, const Vec3& p) const;
+    void cssRate(const Command& c, double& a, double& b) const;
+    double cssTime(const Command& c, double s0, double s1) const;
+    double cssReach(const Command& c, double s0, double t) const;
     void makePlan();
     bool moveTo(const Vec3& work, bool rapid, bool& stopped);
     bool checkLimits(const Vec3& from, Vec3& to);
