@@ -48,4 +48,11 @@ void BuildWorkpieceMenu(CMenu& menu) {
   Item(menu, 49906, L"ID_WP_CHUCKFLANGE");
 }
 
+void BuildTurretMenu(CMenu& menu) {
+  menu.CreatePopupMenu();
+  Item(menu, 50001, L"APP_MENU_REMOVETL");
+  Item(menu, 50002, L"APP_MENU_REMOVEALLTL");
+  Item(menu, 50000, L"TOOLDLG_READY");
+}
+
 bool DispatchCommand(CWnd*, UINT) { return false; }

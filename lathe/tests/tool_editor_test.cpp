@@ -91,6 +91,9 @@ TEST(ToolEditor, ReadEditorConversions) {
 
   EXPECT_DOUBLE_EQ(ReadEditor(Texts(2)).insertLength, 16);
   EXPECT_DOUBLE_EQ(ReadEditor(Texts(3)).insertAngle, 0);
+  EXPECT_DOUBLE_EQ(ReadEditor(Texts(17)).insertAngle, 0) << "a disabled angle list gives no angle";
+  EXPECT_DOUBLE_EQ(ReadEditor(Texts(2)).insertAngle, 0);
+  EXPECT_DOUBLE_EQ(ReadEditor(Texts(12)).insertAngle, 55);
   ToolRecord seven = ReadEditor(Texts(7));
   EXPECT_DOUBLE_EQ(seven.insertAngle, 0);
 

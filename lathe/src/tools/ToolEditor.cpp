@@ -124,9 +124,12 @@ ToolRecord ReadEditor(const EditorTexts& e) {
   } else if (In(t, {10, 14, 15, 16, 18, 22})) {
     r.insertAngle = 0;
     r.cutDirection = e.secondDirection ? 1 : 0;
-  } else {
+  } else if (StatesOfType(t).enabled[kAngleList]) {
     // No selected entry (an empty angle section): no angle rather than a neighbour's text.
     r.insertAngle = Num(e.angle);
+  } else {
+    // A disabled angle list still shows the last type's entries; they are not this tool's.
+    r.insertAngle = 0;
   }
   if (In(t, {1, 4, 5, 6, 10}) || (t >= 13 && t <= 23)) {
     r.placeRatio = 1.35;
