@@ -12,6 +12,7 @@
 
 #include "Rigdex.h"
 #include "controllor_test.h"
+#include "msgrecord.h"
 #include "testsupport.h"
 
 namespace {
@@ -438,27 +439,38 @@ TEST_F(Core, RatesReadBackExactlyAndStopAtTheirSteps) {
 // ---- Notifications ---------------------------------------------------------------------------------
 
 struct Received {
-  UINT msg;
-  WPARAM wp;
-  LPARAM lp;
+  UINT msg = 0;
+  WPARAM wp = 0;
+  LPARAM lp = 0;
   std::wstring text, text2;
 };
-std::vector<Received> g_received;
 
+bool IsPanelMessage(UINT m, WPARAM, LPARAM) { return m >= WM_SYS_EXEC_LINE && m <= WM_SYS_BLOCK_NUMBER; }
 bool IsTextMessage(UINT m) { return m >= WM_SYS_ABS_POS && m <= WM_SYS_CUT_TIME; }
 
+// The texts are read as the message leaves the queue, before the panel frees them.
+void DescribePanelMessage(UINT m, WPARAM wp, LPARAM lp, Received& r) {
+  r.msg = m;
+  r.wp = wp;
+  r.lp = lp;
+  if (IsTextMessage(m)) {
+    if (lp) r.text = reinterpret_cast<const wchar_t*>(lp);
+    if (m == WM_SYS_CUT_TIME && wp) r.text2 = reinterpret_cast<const wchar_t*>(wp);
+  } else if (m == WM_SYS_PROGRAM_TEXT || m == WM_SYS_PROGRAM_RESET) {
+    if (wp) r.text = Joined(reinterpret_cast<const ConProgramText*>(wp));
+  }
+}
+
+// What the panel window gets through its queue (the window is added when made).
+testsupport::NotificationRecorder<Received> g_received{nullptr, {}, DescribePanelMessage, IsPanelMessage};
+
 LRESULT CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m >= WM_SYS_EXEC_LINE && m <= WM_SYS_BLOCK_NUMBER) {
-    Received r{m, wp, lp, L"", L""};
+  if (IsPanelMessage(m, wp, lp)) {
+    // A panel owns the texts it is sent.
     if (IsTextMessage(m)) {
-      if (lp) r.text = reinterpret_cast<const wchar_t*>(lp);
-      if (m == WM_SYS_CUT_TIME && wp) r.text2 = reinterpret_cast<const wchar_t*>(wp);
       if (m == WM_SYS_CUT_TIME) conFree(reinterpret_cast<void*>(wp));
       conFree(reinterpret_cast<void*>(lp));
-    } else if (m == WM_SYS_PROGRAM_TEXT || m == WM_SYS_PROGRAM_RESET) {
-      if (wp) r.text = Joined(reinterpret_cast<const ConProgramText*>(wp));
     }
-    g_received.push_back(r);
     return 0;
   }
   return DefWindowProcW(h, m, wp, lp);
@@ -476,6 +488,7 @@ class Notify : public Core {
     hwnd_ = CreateWindowW(L"ControllorTestPanel", L"panel", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                           wc.hInstance, nullptr);
     ASSERT_NE(hwnd_, nullptr);
+    g_received.Watch(hwnd_);
     PanelStart(hwnd_);
     testsupport::PumpFor(50);
     g_received.clear();

@@ -8,30 +8,42 @@
 #include <vector>
 
 #include "controllor_test.h"
+#include "msgrecord.h"
 #include "testsupport.h"
 
 namespace {
 
 struct Received {
-  UINT msg;
-  WPARAM wp;
-  LPARAM lp;
+  UINT msg = 0;
+  WPARAM wp = 0;
+  LPARAM lp = 0;
   std::wstring text, text2;
 };
-std::vector<Received> g_received;
+
+bool IsPanelMessage(UINT m, WPARAM, LPARAM) { return m >= WM_SYS_EXEC_LINE && m <= WM_SYS_BLOCK_NUMBER; }
+bool IsTextMessage(UINT m) { return m >= WM_SYS_ABS_POS && m <= WM_SYS_CUT_TIME; }
+
+// The texts are read as the message leaves the queue, before the panel frees them.
+void DescribePanelMessage(UINT m, WPARAM wp, LPARAM lp, Received& r) {
+  r.msg = m;
+  r.wp = wp;
+  r.lp = lp;
+  if (IsTextMessage(m)) {
+    if (lp) r.text = reinterpret_cast<const wchar_t*>(lp);
+    if (m == WM_SYS_CUT_TIME && wp) r.text2 = reinterpret_cast<const wchar_t*>(wp);
+  }
+}
+
+// What the panel window gets through its queue (the window is added when made).
+testsupport::NotificationRecorder<Received> g_received{nullptr, {}, DescribePanelMessage, IsPanelMessage};
 
 LRESULT CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m >= WM_SYS_EXEC_LINE && m <= WM_SYS_BLOCK_NUMBER) {
-    Received r{m, wp, lp, L"", L""};
-    if (m >= WM_SYS_ABS_POS && m <= WM_SYS_CUT_TIME) {
-      if (lp) r.text = reinterpret_cast<const wchar_t*>(lp);
-      if (m == WM_SYS_CUT_TIME) {
-        if (wp) r.text2 = reinterpret_cast<const wchar_t*>(wp);
-        conFree(reinterpret_cast<void*>(wp));
-      }
+  if (IsPanelMessage(m, wp, lp)) {
+    // A panel owns the texts it is sent.
+    if (IsTextMessage(m)) {
+      if (m == WM_SYS_CUT_TIME) conFree(reinterpret_cast<void*>(wp));
       conFree(reinterpret_cast<void*>(lp));
     }
-    g_received.push_back(r);
     return 0;
   }
   return DefWindowProcW(h, m, wp, lp);
@@ -74,6 +86,7 @@ class Run : public ::testing::Test {
     hwnd_ = CreateWindowW(L"ControllorRunPanel", L"panel", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
                           wc.hInstance, nullptr);
     ASSERT_NE(hwnd_, nullptr);
+    g_received.Watch(hwnd_);
     conSetSystemHwnd(hwnd_);
     double one = 1.0;
     conSetFeedrate(&one);
