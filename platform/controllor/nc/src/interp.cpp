@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <map>
 
 #include "numtext.h"
@@ -15,6 +16,29 @@ const double kPi = 3.14159265358979323846;
 struct Stop {};  // thrown inside the interpreter only, caught in interpret()
 
 struct P2 { double p, q; };
+
+// A loaded program: its text and where its lines end. Lines are parsed again whenever they run,
+// so nothing per block is kept.
+struct Source {
+    std::string own;                      // a subprogram's text (the main program's is the caller's)
+    const std::string* text = nullptr;
+    std::vector<size_t> ends;             // where each line ends (its line end or the text's)
+    std::vector<std::pair<int, int>> numbers;   // (N, line) of every numbered line, once indexed
+    bool indexed = false;
+    std::vector<bool> checked;            // main program: lines parsed once (the rest: none yet)
+    size_t unchecked = 0;
+    bool any = false;                     // some line holds a block
+    size_t lines() const { return ends.size(); }
+    size_t begin(size_t i) const {
+        if (i == 0) return 0;
+        size_t e = ends[i - 1];
+        return e + ((*text)[e] == '\r' && e + 1 < text->size() && (*text)[e + 1] == '\n' ? 2 : 1);
+    }
+    bool parse(size_t i, Block& b, int& alarm) const {
+        size_t at = begin(i);
+        return parseBlock(text->data() + at, ends[i] - at, int(i), b, alarm);
+    }
+};
 
 enum class Flow { Next, Jump, Return, End };
 
@@ -36,25 +60,33 @@ public:
         }
         shift_ = user(opt_.startShift);
         pos_ = startM - offset();
-        out_.programs.push_back(parseProgram(name, text));
         budget_ = cfg_.stepBudget;
         commandCap_ = cfg_.maxCommands;
-        charge(out_.programs[0]);
-        out_.commands.reserve(std::min(cfg_.maxCommands, out_.programs[0].blocks.size() + 64));
-        out_.modalIndex.reserve(out_.commands.capacity());
-        if (out_.programs[0].alarm) {
-            out_.alarm = out_.programs[0].alarm;
-            return;
-        }
-        if (!opt_.mdi) {
-            bool any = false;
-            for (const Block& b : out_.programs[0].blocks) any = any || !b.empty() || b.n >= 0;
-            if (!any) { line_ = 0; fail(ALM_EMPTY_PROGRAM); }
-        }
+        load(name, &text, std::string());
         runProgram(0, 0, 0);
     }
 
+    // After the run: the main program's lines that did not run are checked too, so its first
+    // error in text order is the alarm whatever else happened, and nothing of it stays.
+    void finish() {
+        if (mainFailed_) return;
+        Source& s = program(0);
+        Block& b = scratch(0);
+        for (size_t l = 0; l < s.lines() && s.unchecked; ++l) {
+            if (s.checked[l]) continue;
+            int alarm;
+            if (!s.parse(l, b, alarm)) mainError(l, alarm);
+            mark(s, l, b);
+        }
+        if (!s.any && !opt_.mdi) {
+            prog_ = 0;
+            line_ = 0;
+            fail(ALM_EMPTY_PROGRAM);
+        }
+    }
+
     Vec3 pos() const { return pos_; }
+    bool failedText() const { return mainFailed_; }
     Vec3 offset() const { return workOff_ + shift_ + toolOff_; }
 
 private:
@@ -68,6 +100,9 @@ private:
     int prog_ = 0, line_ = 0, n_ = -1;
     long seq_ = 0;
     std::vector<Command>* sink_ = nullptr;   // capture of a cycle contour
+    std::deque<Source> src_;                 // parallel to out_.programs
+    std::deque<Block> scratch_;              // one block per subprogram depth
+    bool mainFailed_ = false;                // the main program's text has an error
     int pendingTool_ = 0;                    // mill: T before M06
     // remembered cycle parameters
     double g71d_ = 0, g71e_ = 0, g72d_ = 0, g72e_ = 0;
@@ -122,13 +157,7 @@ private:
     void emit(const Command& c) {
         if (sink_) { sink_->push_back(c); return; }
         if (out_.commands.size() >= commandCap_) fail(ALM_STEP_LIMIT);
-        out_.commands.push_back(c);
-        // programs cycle through few modal states: look a short way back before adding one
-        size_t n = out_.modals.size(), found = n;
-        for (size_t k = n; k > 0 && k + 16 > n; --k)
-            if (out_.modals[k - 1] == m_) { found = k - 1; break; }
-        if (found == n) out_.modals.push_back(m_);
-        out_.modalIndex.push_back(unsigned(found));
+        out_.commands.push_back(c, m_);
     }
     void move(Cmd k, Vec3 to, double feed = -1, const Vec3* center = nullptr) {
         Command c = base(k);
@@ -160,21 +189,98 @@ private:
     }
     static long long whole(const Word* x) { return std::llround(x->value); }
 
-    ParsedProgram& program(int i) { return out_.programs[size_t(i)]; }
+    Source& program(int i) { return src_[size_t(i)]; }
 
-    // The budgets catch endless loops, not long programs: each line loaded adds to them.
-    void charge(const ParsedProgram& p) {
-        long lines = long(std::min<size_t>(p.lines.size(), 1u << 30));
-        budget_ += lines;
-        commandCap_ += size_t(lines) * 4;
+    // Adds a program. A subprogram is checked whole now: its first error is its alarm before
+    // any of it runs. The main program's lines are checked as they run (finish() does the rest).
+    void load(const std::string& name, const std::string* text, std::string own) {
+        out_.programs.push_back({name, 0});
+        src_.emplace_back();
+        Source& s = src_.back();
+        s.own = std::move(own);
+        s.text = text ? text : &s.own;
+        forEachLine(*s.text, [&s](size_t, size_t e) { s.ends.push_back(e); });
+        out_.programs.back().lines = int(std::min<size_t>(s.lines(), 0x7FFFFFFF));
+        // the budgets catch endless loops, not long programs: each line loaded adds to them
+        long lines = long(std::min<size_t>(s.lines(), 1u << 28));
+        budget_ += 4 * lines;
+        commandCap_ += size_t(lines) * 16;
+        prog_ = int(src_.size() - 1);
+        if (prog_ == 0) {
+            s.checked.assign(s.lines(), false);
+            s.unchecked = s.lines();
+        } else {
+            index(prog_);
+        }
+    }
+
+    void mark(Source& s, size_t l, const Block& b) {
+        if (!s.checked.empty() && !s.checked[l]) {
+            s.checked[l] = true;
+            --s.unchecked;
+        }
+        s.any = s.any || !b.empty() || b.n >= 0;
+    }
+
+    // The main program's first error is at line l: nothing of the run stays.
+    [[noreturn]] void mainError(size_t l, int alarm) {
+        mainFailed_ = true;
+        out_.commands = CommandList();
+        out_.programs.resize(1);
+        out_.ended = false;
+        out_.blocksRun = 0;
+        prog_ = 0;
+        line_ = int(l);
+        fail(alarm);
+    }
+
+    // Parses every line of program p once more, in order, for the N numbers (cycles look them up).
+    void index(int p) {
+        Source& s = program(p);
+        Block& b = scratch(0);
+        for (size_t l = 0; l < s.lines(); ++l) {
+            int alarm;
+            if (!s.parse(l, b, alarm)) {
+                if (p == 0) mainError(l, alarm);
+                prog_ = p;
+                line_ = int(l);
+                fail(alarm);
+            }
+            mark(s, l, b);
+            if (b.n >= 0) s.numbers.push_back({b.n, int(l)});
+        }
+        std::sort(s.numbers.begin(), s.numbers.end());
+        s.indexed = true;
+    }
+
+    Block& scratch(size_t depth) {
+        while (scratch_.size() <= depth) scratch_.emplace_back();
+        return scratch_[depth];
+    }
+
+    const Block& parse(int p, size_t line, Block& b) {
+        Source& s = program(p);
+        int alarm;
+        if (!s.parse(line, b, alarm)) {
+            // only the main program has lines not checked yet; an earlier error comes first
+            Block& e = scratch(0);
+            for (size_t l = 0; l < line; ++l) {
+                int earlier;
+                if (!s.checked[l] && !s.parse(l, e, earlier)) mainError(l, earlier);
+            }
+            mainError(line, alarm);
+        }
+        mark(s, line, b);
+        return b;
     }
 
     // --- program flow ------------------------------------------------------------------------
     void runProgram(int p, size_t start, int depth) {
         size_t bi = start;
-        while (bi < program(p).blocks.size()) {
+        Block& scratchBlock = scratch(size_t(depth) + 1);
+        while (bi < program(p).lines()) {
             prog_ = p;
-            const Block& b = program(p).blocks[bi];
+            const Block& b = parse(p, bi, scratchBlock);
             line_ = b.line;
             if (b.skippable && opt_.blockSkip) { ++bi; continue; }
             if (b.empty() && b.n < 0) { ++bi; continue; }
@@ -195,11 +301,20 @@ private:
         if (depth > 0) return;  // a subprogram without M99 returns at its end
     }
 
-    int findN(int p, int n, size_t from) {
-        const auto& bl = program(p).blocks;
-        for (size_t i = from; i < bl.size(); ++i)
-            if (bl[i].n == n) return int(i);
-        return -1;
+    // The first line numbered n at or after line 'from'; with 'before', the last one before it
+    // if there is one. -1: none.
+    int findN(int p, int n, size_t from, bool before = false) {
+        if (!program(p).indexed) {
+            int caller = prog_, callerLine = line_;
+            index(p);
+            prog_ = caller;
+            line_ = callerLine;
+        }
+        Source& s = program(p);
+        int at = int(std::min<size_t>(from, 0x7FFFFFFF));
+        auto it = std::lower_bound(s.numbers.begin(), s.numbers.end(), std::make_pair(n, at));
+        if (before && it != s.numbers.begin() && std::prev(it)->first == n) return std::prev(it)->second;
+        return it != s.numbers.end() && it->first == n ? it->second : -1;
     }
 
     int loadProgram(int number) {
@@ -209,28 +324,28 @@ private:
             if (out_.programs[i].name == name) return int(i);
         std::string text;
         if (!prov_.programText(name, text)) fail(ALM_PROGRAM_NOT_FOUND);
-        out_.programs.push_back(parseProgram(name, text));
-        charge(out_.programs.back());
-        if (out_.programs.back().alarm) {
-            out_.alarm = out_.programs.back().alarm;
-            throw Stop{};
-        }
+        int caller = prog_, callerLine = line_;
+        load(name, nullptr, std::move(text));
+        prog_ = caller;
+        line_ = callerLine;
         return int(out_.programs.size() - 1);
     }
 
     // --- one block -----------------------------------------------------------------------------
     Flow block(const Block& b, int depth) {
-        static const char* latheLetters = "GMSTFXZUWIKRPQL";
-        static const char* millLetters = "GMSTFXYZIJKRPQLHD";
-        const char* okL = lathe_ ? latheLetters : millLetters;
+        auto mask = [](const char* letters) {
+            unsigned m = 0;
+            for (const char* q = letters; *q; ++q) m |= 1u << (*q - 'A');
+            return m;
+        };
+        static const unsigned latheLetters = mask("GMSTFXZUWIKRPQL"), millLetters = mask("GMSTFXYZIJKRPQLHD");
+        unsigned okL = lathe_ ? latheLetters : millLetters;
         int gMotion = -1, gPlane = -1, gUnits = -1, gComp = -1, gWork = -1, gCss = -1, gFeedMode = -1,
             gDist = -1, gLen = -1, gRet = -1, gNon = -1;
         auto set = [&](int& slot, int v) { if (slot >= 0 && slot != v) fail(ALM_IMPROPER_G); slot = v; };
         const Word* mw = nullptr;
         for (const Word& x : b.words) {
-            bool ok = false;
-            for (const char* q = okL; *q; ++q) if (*q == x.letter) ok = true;
-            if (!ok) fail(ALM_ILLEGAL_ADDRESS);
+            if (!(okL >> (x.letter - 'A') & 1)) fail(ALM_ILLEGAL_ADDRESS);
             if (x.letter == 'M') mw = &x;
             if (x.letter != 'G') continue;
             double gv = x.value;
@@ -575,7 +690,7 @@ private:
     std::vector<Command> contour(const Block& b, int& qIndex, bool after) {
         const Word *p = w(b, 'P'), *q = w(b, 'Q');
         if (!p || !q) fail(ALM_CYCLE_ARGUMENT);
-        int pi = findN(prog_, ival(p), after ? curBlock_ + 1 : 0);
+        int pi = after ? findN(prog_, ival(p), curBlock_ + 1) : findN(prog_, ival(p), curBlock_, true);
         if (pi < 0) fail(ALM_CYCLE_BLOCK_NOT_FOUND);
         int qi = findN(prog_, ival(q), size_t(pi));
         if (qi < 0) fail(ALM_CYCLE_BLOCK_NOT_FOUND);
@@ -585,8 +700,9 @@ private:
         Vec3 savedPos = pos_;
         int savedLine = line_, savedN = n_;
         sink_ = &cap;
+        Block contourBlock;
         for (int i = pi; i <= qi; ++i) {
-            const Block& cb = program(prog_).blocks[size_t(i)];
+            const Block& cb = parse(prog_, size_t(i), contourBlock);
             if (cb.empty()) continue;
             line_ = cb.line;
             if (cb.n >= 0) n_ = cb.n;
@@ -637,7 +753,7 @@ private:
         for (size_t i = 1; i < cs.size(); ++i) {
             const Command& c = cs[i];
             if (c.isArc()) {
-                int n = std::max(4, int(std::ceil(pathLength(c) / 0.05)));
+                int n = int(std::max(4.0, std::min(1e5, std::ceil(pathLength(c) / 0.05))));
                 for (int k = 1; k <= n; ++k) add(pointAt(c, double(k) / n));
             } else {
                 add(c.end);
@@ -893,9 +1009,14 @@ Interpretation interpret(const MachineConfig& cfg, Providers& prov, const std::s
     } catch (const std::exception&) {
         out.alarm.code = ALM_STEP_LIMIT;  // out of memory on a runaway program
     }
+    try {
+        in.finish();
+    } catch (const Stop&) {
+    } catch (const std::exception&) {
+    }
     Vec3 e = in.pos() + in.offset();
     if (cfg.kind == MachineKind::Lathe) e.x *= 2;
-    out.endPosition = e;
+    out.endPosition = in.failedText() ? opt.startMachine : e;
     return out;
 }
 
@@ -904,7 +1025,7 @@ static std::string num(double v) {
     return numtext::FixedA(v, 3);
 }
 
-std::string traceLine(const Interpretation& in, const Command& c, MachineKind kind) {
+static std::string traceLine(const Interpretation& in, const Command& c, const ModalState& modal, MachineKind kind) {
     bool lathe = kind == MachineKind::Lathe;
     std::string s;
     if (c.program != 0) s += in.programs[size_t(c.program)].name + ":";
@@ -945,17 +1066,22 @@ std::string traceLine(const Interpretation& in, const Command& c, MachineKind ki
     case Cmd::End: s += " END M" + std::to_string(c.ival); break;
     case Cmd::ModalChange: s += " MODAL"; break;
     }
-    if (c.kind == Cmd::ModalChange || c.kind == Cmd::OffsetChange) {
-        size_t i = size_t(&c - in.commands.data());
-        if (i < in.modalIndex.size()) s += " " + in.modalAfter(i).gText(kind);
-    }
+    if (c.kind == Cmd::ModalChange || c.kind == Cmd::OffsetChange) s += " " + modal.gText(kind);
     return s;
+}
+
+std::string traceLine(const Interpretation& in, size_t index, MachineKind kind) {
+    CommandList::Reader r;
+    const Command& c = in.commands.read(r, index);
+    return traceLine(in, c, r.modal, kind);
 }
 
 std::string trace(const Interpretation& in, MachineKind kind) {
     std::string s;
-    for (const Command& c : in.commands) {
-        s += traceLine(in, c, kind);
+    CommandList::Reader r;
+    for (size_t i = 0; i < in.commands.size(); ++i) {
+        const Command& c = in.commands.read(r, i);
+        s += traceLine(in, c, r.modal, kind);
         s += '\n';
     }
     if (in.alarm) s += in.alarm.describe() + "\n";

@@ -29,7 +29,7 @@ void Machine::raise(int code, int line) {
     a.code = code;
     a.line = line;
     if (loaded_ && !in_.programs.empty()) {
-        const Command* c = cmdActive_ && idx_ < in_.commands.size() ? &in_.commands[idx_] : nullptr;
+        const Command* c = cmdActive_ && idx_ < in_.commands.size() ? &cur_ : nullptr;
         a.program = in_.programs[c ? size_t(c->program) : 0].name;
     }
     raise(a);
@@ -62,6 +62,7 @@ Alarm Machine::analyse(const std::string& name, const std::string& text, bool md
     analysedOffset_ = offset_;
     text_ = text;
     in_ = Interpretation{};
+    rd_ = CommandList::Reader{};
     in_ = interpret(cfg_, prov_, name, text, opt);
     idx_ = 0;
     cmdActive_ = false;
@@ -116,7 +117,7 @@ void Machine::feedHold() {
     if (state_ == RunState::Running) {
         vNow_ = 0;
         setState(RunState::Hold);
-        if (obs_) obs_->onFeed(cmdActive_ ? in_.commands[idx_].feed : 0, 0);
+        if (obs_) obs_->onFeed(cmdActive_ ? cur_.feed : 0, 0);
     }
 }
 
@@ -158,8 +159,8 @@ Positions Machine::positions() const {
     p.absolute = user(abs);
     p.relative = user(vm - relOrigin_);
     p.machine = user(mach_);
-    if (cmdActive_ && idx_ < in_.commands.size() && in_.commands[idx_].isMotion()) {
-        const Command& c = in_.commands[idx_];
+    if (cmdActive_ && idx_ < in_.commands.size() && cur_.isMotion()) {
+        const Command& c = cur_;
         Vec3 endWork = c.end + c.offset - offset_;
         p.toGo = user(endWork - abs);
     }
@@ -328,7 +329,7 @@ double Machine::cssReach(const Command& c, double s0, double t) const {
 }
 
 void Machine::makePlan() {
-    const Command& c = in_.commands[idx_];
+    const Command& c = cur_;
     Plan p;
     p.s0 = s_;
     p.L = pathLength(c) - s_;
@@ -404,7 +405,7 @@ bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped) {
         if (stock_) {
             ToolInfo ti = toolInfo_;
             if (state_ == RunState::Running && cmdActive_ && idx_ < in_.commands.size() && !rapid) {
-                int comp = in_.modalAfter(idx_).comp;
+                int comp = curModal_.comp;
                 ti.compSide = comp == 41 || comp == 42 ? comp : 0;
             }
             double f = stock_->sweep(curWork, target, rapid, ti);
@@ -431,7 +432,7 @@ bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped) {
 
 // Advances the current motion by up to dt seconds; returns the time left over.
 double Machine::stepMotion(double dt) {
-    const Command& c = in_.commands[idx_];
+    const Command& c = cur_;
     double L = pathLength(c);
     if (sw_.feedOverride != lastPlannedFeedOv_ || sw_.rapidOverride != lastPlannedRapidOv_ ||
         sw_.spindleOverride != lastPlannedSpOv_ || sw_.dryRun != lastDry_)
@@ -445,7 +446,7 @@ double Machine::stepMotion(double dt) {
     double sNew, used;
     if (!plan_.css) {
         double tNew = t_ + dt;
-        if (tNew >= plan_.T) {
+        if (tNew >= plan_.T || instant_) {   // an instant run takes every move whole
             used = plan_.T - t_;
             sNew = L;
         } else {
@@ -464,7 +465,7 @@ double Machine::stepMotion(double dt) {
             return 0;
         }
         double tNew = t_ + dt;
-        if (tNew >= plan_.T) {
+        if (tNew >= plan_.T || instant_) {   // an instant run takes every move whole
             used = plan_.T - t_;
             sNew = L;
         } else {
@@ -477,7 +478,8 @@ double Machine::stepMotion(double dt) {
     // sweep the covered piece (arcs in short chords)
     double s0 = s_;
     int pieces = 1;
-    if (c.isArc() && (stock_ || recordPath_)) pieces = std::max(1, int(std::ceil((sNew - s0) / kArcPiece)));
+    if (c.isArc() && (stock_ || recordPath_))
+        pieces = int(std::max(1.0, std::min(1e5, std::ceil((sNew - s0) / kArcPiece))));
     bool rapid = c.kind == Cmd::Rapid;
     double lastS = s0;
     for (int k = 1; k <= pieces; ++k) {
@@ -549,7 +551,9 @@ bool Machine::runInstant(const std::function<bool(size_t, size_t)>& progress) {
 }
 
 bool Machine::begin(size_t idx) {
-    const Command& c = in_.commands[idx];
+    cur_ = in_.commands.read(rd_, idx);
+    curModal_ = rd_.modal;
+    const Command& c = cur_;
     if (c.seq != lastSeq_) {
         if (sw_.singleBlock && ranBlock_ && !instant_) {
             ranBlock_ = false;
@@ -561,7 +565,7 @@ bool Machine::begin(size_t idx) {
         if (obs_ && !instant_) {
             obs_->onLine(in_.programs[size_t(c.program)].name, c.line);
             if (c.blockN >= 0) obs_->onBlockNumber(c.blockN);
-            obs_->onModal(in_.modalAfter(idx).gText(cfg_.kind));
+            obs_->onModal(curModal_.gText(cfg_.kind));
         }
         curLine_ = c.line;
     }
@@ -585,7 +589,7 @@ bool Machine::begin(size_t idx) {
         if (obs_) obs_->onTool(tool_, toolOffset_);
     } else if (c.kind == Cmd::OffsetChange) {
         offset_ = c.offset;
-        if (c.ival == 50) shift_ = c.offset - offsetsOf(in_.modalAfter(idx));
+        if (c.ival == 50) shift_ = c.offset - offsetsOf(curModal_);
         if (lathe_ && c.ival2 != toolOffset_ && c.ival2 > 0) {
             toolOffset_ = c.ival2;
             toolInfo_ = ToolInfo{};
@@ -597,10 +601,9 @@ bool Machine::begin(size_t idx) {
 }
 
 void Machine::finishCommand() {
-    const Command& c = in_.commands[idx_];
-    size_t i = idx_;
+    const Command& c = cur_;
     cmdActive_ = false;
-    modal_ = in_.modalAfter(i);
+    modal_ = curModal_;
     ++idx_;
     switch (c.kind) {
     case Cmd::Rapid: case Cmd::Feed: case Cmd::ArcCW: case Cmd::ArcCCW: case Cmd::Thread:
@@ -612,7 +615,7 @@ void Machine::finishCommand() {
                 }
         }
         emitPositions(true);
-        if (obs_ && !instant_ && (idx_ >= in_.commands.size() || !in_.commands[idx_].isMotion()))
+        if (obs_ && !instant_ && (idx_ >= in_.commands.size() || !in_.commands.read(rd_, idx_).isMotion()))
             obs_->onFeed(c.kind == Cmd::Rapid ? 0 : c.feed, 0);
         break;
     case Cmd::SpindleCW: case Cmd::SpindleCCW:
@@ -670,7 +673,7 @@ void Machine::endProgram(int m) {
         Alarm a;
         a.code = ALM_NO_PROGRAM_END;
         a.program = in_.programs[0].name;
-        a.line = std::max(0, int(in_.programs[0].lines.size()) - 1);
+        a.line = std::max(0, in_.programs[0].lines - 1);
         raise(a);
     }
 }
@@ -689,7 +692,7 @@ void Machine::advance(double dt) {
             if (idx_ >= in_.commands.size()) { endProgram(-1); break; }
             if (!begin(idx_)) break;
         }
-        const Command& c = in_.commands[idx_];
+        const Command& c = cur_;
         if (c.isMotion()) {
             if (left <= 0) break;
             double before = left;

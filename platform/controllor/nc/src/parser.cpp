@@ -1,4 +1,6 @@
 #include "nc/program.h"
+#include <cstring>
+#include <string_view>
 
 namespace nc {
 
@@ -7,7 +9,7 @@ std::vector<std::string> splitLines(const std::string& text) { return linesOf(te
 static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
-bool readNumber(const std::string& s, size_t& pos, double& value, bool& hasDecimal, int& alarm) {
+static bool readNumber(std::string_view s, size_t& pos, double& value, bool& hasDecimal, int& alarm) {
     bool neg = false;
     if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
         neg = s[pos] == '-';
@@ -42,7 +44,11 @@ bool readNumber(const std::string& s, size_t& pos, double& value, bool& hasDecim
     return true;
 }
 
-static bool parseLine(const std::string& s, Block& b, int& alarm) {
+bool readNumber(const std::string& s, size_t& pos, double& value, bool& hasDecimal, int& alarm) {
+    return readNumber(std::string_view(s), pos, value, hasDecimal, alarm);
+}
+
+static bool parseLine(std::string_view s, Block& b, int& alarm) {
     size_t i = 0;
     while (i < s.size() && isSpace(s[i])) ++i;
     if (i < s.size() && s[i] == '%') return true;   // tape mark: the rest of the line is ignored
@@ -52,7 +58,7 @@ static bool parseLine(const std::string& s, Block& b, int& alarm) {
         if (isSpace(c)) { ++i; continue; }
         if (c == '(') {
             size_t e = s.find(')', i + 1);
-            if (e == std::string::npos) { alarm = ALM_UNCLOSED_COMMENT; return false; }
+            if (e == std::string_view::npos) { alarm = ALM_UNCLOSED_COMMENT; return false; }
             i = e + 1;
             continue;
         }
@@ -88,13 +94,23 @@ static bool parseLine(const std::string& s, Block& b, int& alarm) {
         if ((c == 'M' || c == 'T' || c == 'L' || c == 'H' || c == 'D') && w.hasDecimal) {
             alarm = ALM_ILLEGAL_DECIMAL; return false;
         }
-        if (c != 'G') {
-            for (const Word& o : b.words)
-                if (o.letter == c) { alarm = ALM_DUPLICATE_WORD; return false; }
-        }
+        unsigned& first = b.first[c - 'A'];
+        if (first && c != 'G') { alarm = ALM_DUPLICATE_WORD; return false; }
         b.words.push_back(w);
+        if (!first) first = unsigned(b.words.size());
     }
     return true;
+}
+
+bool parseBlock(const char* line, size_t length, int index, Block& b, int& alarm) {
+    b.line = index;
+    b.n = -1;
+    b.programNumber = -1;
+    b.skippable = false;
+    b.words.clear();
+    std::memset(b.first, 0, sizeof b.first);
+    alarm = ALM_NONE;
+    return parseLine(std::string_view(line, length), b, alarm);
 }
 
 ParsedProgram parseProgram(const std::string& name, const std::string& text) {
@@ -106,7 +122,7 @@ ParsedProgram parseProgram(const std::string& name, const std::string& text) {
         Block& b = p.blocks[l];
         b.line = int(l);
         int alarm = ALM_NONE;
-        if (!parseLine(p.lines[l], b, alarm)) {
+        if (!parseLine(std::string_view(p.lines[l]), b, alarm)) {
             p.alarm.code = alarm;
             p.alarm.line = int(l);
             p.alarm.program = name;

@@ -1,6 +1,7 @@
 #include "test_util.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <dirent.h>
 #include <vector>
 
@@ -173,4 +174,137 @@ TEST(Parser, NumbersCommentsAndSkips) {
     EXPECT_DOUBLE_EQ(3, p.blocks[3].find('X')->value);
     EXPECT_TRUE(p.blocks[3].find('F')->hasDecimal);
     EXPECT_TRUE(p.blocks[4].empty());
+}
+
+namespace {
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+::testing::AssertionResult sameCommand(const Command& a, const Command& b) {
+    bool ok = a.kind == b.kind && a.plane == b.plane && a.feedMode == b.feedMode && a.css == b.css &&
+              a.program == b.program && a.line == b.line && a.blockN == b.blockN && a.ival == b.ival &&
+              a.ival2 == b.ival2 && sameBits(a.value, b.value) && sameBits(a.feed, b.feed) &&
+              sameBits(a.spindleLimit, b.spindleLimit) && sameBits(a.spindleS, b.spindleS);
+    for (int i = 0; i < 3; ++i)
+        ok = ok && sameBits(a.start[i], b.start[i]) && sameBits(a.end[i], b.end[i]) &&
+             sameBits(a.center[i], b.center[i]) && sameBits(a.offset[i], b.offset[i]);
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "commands differ";
+}
+
+} // namespace
+
+// The compact command store gives back every field bit for bit, in order and at random, with
+// the modal state after each command, whatever changed from one command to the next.
+TEST(CommandStore, GivesBackEveryFieldBitExact) {
+    std::vector<Command> cmds;
+    std::vector<ModalState> modals;
+    uint64_t s = 12345;
+    auto rnd = [&s](uint32_t n) { s ^= s << 13; s ^= s >> 7; s ^= s << 17; return uint32_t(s >> 11) % n; };
+    auto value = [&](double prev) {
+        switch (rnd(6)) {
+        case 0: return prev;
+        case 1: return double(int(rnd(2000)) - 1000) / 4;          // exact in a float
+        case 2: return (double(rnd(2000000)) - 1e6) / 997;          // needs a double
+        case 3: return -0.0;
+        case 4: return 1e300 * (rnd(2) ? 1 : -1);
+        default: return prev + 0.1;
+        }
+    };
+    Command c;
+    ModalState m;
+    long seq = 0;
+    CommandList list;
+    for (int i = 0; i < 3000; ++i) {
+        c.kind = Cmd(rnd(unsigned(Cmd::ModalChange) + 1));
+        if (rnd(3) == 0) ++seq;
+        c.seq = seq;
+        if (rnd(4) == 0) c.line = int(rnd(100000)) - 10;
+        if (rnd(5) == 0) c.blockN = int(rnd(100000)) - 1;
+        if (rnd(8) == 0) c.program = int(rnd(3));
+        if (rnd(8) == 0) c.plane = (unsigned char)(17 + rnd(3));
+        if (rnd(8) == 0) c.feedMode = rnd(2) ? FeedMode::PerRev : FeedMode::PerMinute;
+        if (rnd(8) == 0) c.css = !c.css;
+        c.start = rnd(4) == 0 ? Vec3{value(0), value(0), value(0)} : c.end;
+        for (int a = 0; a < 3; ++a) c.end[a] = value(c.end[a]);
+        for (int a = 0; a < 3; ++a) c.center[a] = rnd(2) ? c.start[a] : value(c.center[a]);
+        if (rnd(10) == 0) for (int a = 0; a < 3; ++a) c.offset[a] = value(c.offset[a]);
+        c.feed = value(c.feed);
+        c.spindleS = value(c.spindleS);
+        c.spindleLimit = rnd(10) == 0 ? value(c.spindleLimit) : c.spindleLimit;
+        c.ival = rnd(3) ? 0 : int(rnd(200000)) - 100000;
+        c.ival2 = rnd(3) ? 0 : int(rnd(100));
+        c.value = rnd(2) ? 0.0 : value(c.value);
+        m.motion = int(rnd(4));
+        m.feed = value(m.feed);
+        m.spindleS = value(m.spindleS);
+        m.tool = rnd(10) == 0 ? int(rnd(12)) : m.tool;
+        m.comp = 40 + int(rnd(3));
+        cmds.push_back(c);
+        modals.push_back(m);
+        list.push_back(c, m);
+    }
+    ASSERT_EQ(cmds.size(), list.size());
+    CommandList::Reader r;
+    for (size_t i = 0; i < cmds.size(); ++i) {
+        Command got = list.read(r, i);
+        got.seq = cmds[i].seq;   // block counts are renumbered; what counts is where they change
+        ASSERT_TRUE(sameCommand(cmds[i], got)) << i;
+        ASSERT_TRUE(modals[i] == r.modal) << i;
+        ASSERT_TRUE(sameBits(modals[i].feed, r.modal.feed)) << i;
+        if (i > 0) {
+            EXPECT_EQ(cmds[i].seq != cmds[i - 1].seq, list[i].seq != list[i - 1].seq) << i;
+        }
+    }
+    for (int k = 0; k < 500; ++k) {
+        size_t i = rnd(uint32_t(cmds.size()));
+        Command got = list[i];
+        got.seq = cmds[i].seq;
+        ASSERT_TRUE(sameCommand(cmds[i], got)) << i;
+        ASSERT_TRUE(modals[i] == list.modalAfter(i)) << i;
+    }
+}
+
+// G71-G73 take the contour after them, G70 the one before it: programs that number every
+// roughing group alike run the same as programs with numbers of their own.
+TEST(Interpreter, CycleContoursFoundByTheirNearestNumbers) {
+    auto group = [](int p, int q, int x) {
+        char b[400];
+        std::snprintf(b, sizeof b,
+                      "G00 X62 Z2\nG71 U2 R0.5\nG71 P%d Q%d U0.4 W0.1 F0.3\nN%d G00 X%d\nG01 Z-10 F0.1\n"
+                      "N%d X60\nG70 P%d Q%d\n", p, q, p, x, q, p, q);
+        return std::string(b);
+    };
+    std::string alike = "S500 M03\n", own = alike;
+    for (int g = 0; g < 4; ++g) {
+        alike += group(10, 20, 20 + 8 * g);
+        own += group(10 + 100 * g, 20 + 100 * g, 20 + 8 * g);
+    }
+    alike += "M30\n";
+    own += "M30\n";
+    Interpretation a = run(alike), b = run(own);
+    ASSERT_TRUE(a.ok()) << a.alarm.describe();
+    ASSERT_TRUE(b.ok()) << b.alarm.describe();
+    ASSERT_EQ(b.commands.size(), a.commands.size());
+    for (size_t i = 0; i < a.commands.size(); ++i) {
+        Command x = a.commands[i], y = b.commands[i];
+        x.blockN = y.blockN;
+        ASSERT_TRUE(sameCommand(x, y)) << i;
+    }
+}
+
+// The step budget catches loops, not length: a long straight program passes a small budget,
+// a short loop does not.
+TEST(Interpreter, StepBudgetGrowsWithTheProgram) {
+    FakeProviders prov;
+    prov.programs["O1000"] = "G01 W-0.001 F0.1\n";
+    MachineConfig cfg = latheConfig();
+    cfg.stepBudget = 100;
+    cfg.maxCommands = 100;
+    std::string longProgram = "S500 M03\n";
+    for (int i = 0; i < 5000; ++i) longProgram += i % 2 ? "G01 W-0.001 F0.1\n" : "G01 W0.001 F0.1\n";
+    longProgram += "M30\n";
+    EXPECT_TRUE(interpret(cfg, prov, "O0001", longProgram).ok());
+    Interpretation loop = interpret(cfg, prov, "O0001", "S500 M03\nM98 P1000 L1000\nM30\n");
+    EXPECT_EQ(ALM_STEP_LIMIT, loop.alarm.code);
 }

@@ -114,12 +114,65 @@ struct ModalState {
     std::string gText(MachineKind kind) const;
 };
 
+// The canonical commands of a run with the modal state after each, held compactly: each
+// command is stored as what changed since the one before (a few bytes for most), coordinates
+// bit-exact, modal states shared. Reading in order is cheap (Reader); reading at random decodes
+// from the nearest checkpoint.
+class CommandList {
+public:
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    void push_back(const Command& c, const ModalState& modalAfter);
+    Command operator[](size_t i) const;
+    Command back() const { return (*this)[count_ - 1]; }
+    ModalState modalAfter(size_t i) const;
+    size_t bytesHeld() const;
+
+    // Decoding position of one reader; read() keeps the last command decoded.
+    struct Reader {
+        size_t index = size_t(-1), pos = 0;
+        Command cmd;
+        ModalState modal;
+    };
+    // Command i (i < size()) and, in r.modal, the modal state after it.
+    const Command& read(Reader& r, size_t i) const;
+
+private:
+    struct Context {
+        ModalState modal;        // feed and S live in the command stream
+        Vec3 offset;
+        double spindleLimit = 0;
+        int program = 0;
+        unsigned char plane = 18, css = 0;
+        FeedMode feedMode = FeedMode::PerMinute;
+        bool operator==(const Context& o) const;
+        unsigned long long hash() const;
+    };
+    static constexpr size_t kChunk = 1 << 16, kMaxRecord = 256, kCheckpointEvery = 256;
+    unsigned contextOf(const Command& c, const ModalState& m);
+    unsigned lookup(const Context& k);
+    void decodeNext(Reader& r) const;
+    std::vector<std::vector<unsigned char>> chunks_;
+    std::vector<Context> contexts_;
+    std::vector<std::pair<unsigned long long, unsigned>> contextIndex_;   // open addressing: hash, index + 1
+    std::vector<Reader> checkpoints_;   // the state before every kCheckpointEvery-th command
+    Reader last_;                       // the state after the last command pushed
+    size_t count_ = 0;
+    long lastSeq_ = 0;
+    unsigned lastContext_ = unsigned(-1);
+    unsigned recent_[4] = {unsigned(-1), unsigned(-1), unsigned(-1), unsigned(-1)};
+};
+
+// What a program name and its lines were; the text itself is not kept.
+struct ProgramInfo {
+    std::string name;   // "O0001"
+    int lines = 0;
+};
+
 struct Interpretation {
-    std::vector<ParsedProgram> programs;   // [0] the main program, then subprograms as called
-    std::vector<Command> commands;
-    std::vector<ModalState> modals;        // distinct modal states in order of appearance
-    std::vector<unsigned> modalIndex;      // per command: index into modals of the state after it
-    const ModalState& modalAfter(size_t cmd) const { return modals[modalIndex[cmd]]; }
+    std::vector<ProgramInfo> programs;     // [0] the main program, then subprograms as called
+    CommandList commands;
+    ModalState modalAfter(size_t cmd) const { return commands.modalAfter(cmd); }
     long blocksRun = 0;
     bool ended = false;                    // ran into M02, M30 or M99 of the main program
     Alarm alarm;                           // first error: commands hold what ran before it
@@ -145,7 +198,7 @@ ModalState powerOnModal(MachineKind kind);
 
 // One line of the trace per command ("L3 N20 FEED X40.000 Z-20.000 F0.2/rev ..."): the
 // golden-file form of an interpretation.
-std::string traceLine(const Interpretation& in, const Command& c, MachineKind kind);
+std::string traceLine(const Interpretation& in, size_t index, MachineKind kind);
 std::string trace(const Interpretation& in, MachineKind kind);
 
 } // namespace nc

@@ -170,6 +170,9 @@ private:
     // execution
     size_t idx_ = 0;
     bool cmdActive_ = false;
+    CommandList::Reader rd_;           // reads the commands in order
+    Command cur_;                      // the command begun last and the modal state after it
+    ModalState curModal_;
     double s_ = 0, t_ = 0, vNow_ = 0;  // path progress, time in move, speed now
     Plan plan_;
     double waitLeft_ = 0;              // dwell / tool change

@@ -31,10 +31,11 @@ struct Block {
     int programNumber = -1;    // O number on this line, -1 when absent
     bool skippable = false;    // began with "/"
     std::vector<Word> words;   // in written order, without N and O
+    unsigned first[26] = {};   // per letter: 1 + index of its first word, 0 when absent
     bool empty() const { return words.empty(); }
     const Word* find(char letter) const {
-        for (const Word& w : words) if (w.letter == letter) return &w;
-        return nullptr;
+        unsigned i = unsigned(letter - 'A');
+        return i < 26 && first[i] ? &words[first[i] - 1] : nullptr;
     }
     bool has(char letter) const { return find(letter) != nullptr; }
 };
@@ -51,6 +52,8 @@ ParsedProgram parseProgram(const std::string& name, const std::string& text);
 
 // Splits text into lines as nc/lines.h says.
 std::vector<std::string> splitLines(const std::string& text);
+// Parses one line (without its line end) into b, which is cleared first; index goes to b.line.
+bool parseBlock(const char* line, size_t length, int index, Block& b, int& alarm);
 
 // Reads a decimal number at s[pos], C locale, at most 15 significant digits. Returns false when
 // no digit is found or too many digits; pos is moved past what was read.
