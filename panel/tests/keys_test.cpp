@@ -777,6 +777,45 @@ TEST_F(Keys, BitmapCentredInTheKeyArea) {
   EXPECT_EQ(COLORREF(0xA5A5A5), key.m_crStateCaption);
 }
 
+TEST_F(Keys, PictureKeyCaptionBesideOrBelowThePicture) {
+  // Placement 0: left-aligned from the picture's right edge, centred in height; placement 1:
+  // centred in the lower half; any other: none. State 2 draws it white.
+  CCtrlStaticKey& key = g_dlg->bitmapKey;
+  const HWND h = key.GetSafeHwnd();
+  const std::wstring path = WriteBmp(L"caption.bmp", 40, 20, [](int, int) { return RGB(10, 20, 250); });
+  ASSERT_TRUE(key.SetImageFile(path.c_str(), FALSE));
+  key.SetWindowText(L"IIII");
+  struct Case {
+    int place, state;
+    COLORREF colour;
+    int minLeft, maxLeft;
+    double cx, cy;  // negative: no check
+  } cases[] = {
+      {0, 0, RGB(0, 0, 0), 70, 73, -1, 20},
+      {1, 0, RGB(0, 0, 0), 0, 99, 50, 30},
+      {1, 2, RGB(255, 255, 255), 0, 99, 50, 30},
+  };
+  for (const Case& c : cases) {
+    key.SetState(c.state);
+    key.m_nCaptionPlace = c.place;
+    Redraw(key);
+    const Ink ink = InkIn(h, c.colour);
+    EXPECT_GT(ink.count, 4) << c.place << "/" << c.state;
+    EXPECT_GE(ink.left, c.minLeft) << c.place << "/" << c.state;
+    EXPECT_LE(ink.left, c.maxLeft) << c.place << "/" << c.state;
+    if (c.cx > 0) {
+      EXPECT_NEAR(c.cx, (ink.left + ink.right) / 2.0, 1.5) << c.place << "/" << c.state;
+    }
+    EXPECT_NEAR(c.cy, (ink.top + ink.bottom) / 2.0, 2.5) << c.place << "/" << c.state;
+  }
+  key.SetState(0);
+  key.m_nCaptionPlace = 2;
+  Redraw(key);
+  EXPECT_EQ(0, InkIn(h, RGB(0, 0, 0)).count);
+  key.m_nCaptionPlace = 0;
+  key.SetWindowText(L"");
+}
+
 TEST_F(Keys, DisabledOperatorKeyKeepsFacePictureAndLamp) {
   CCustomButton& key = g_dlg->opKey;
   const HWND h = key.GetSafeHwnd();
