@@ -126,6 +126,8 @@ class Scene : public ::testing::Test {
     conSel_100P();
     conOnPowerOnControllor(1);
     conOnReset();
+    conTestSetMachinePos(0, 0);  // machine zero: work X200 Z300, clear of the bar
+    conTestSetMachinePos(2, 0);
     conTestSetTimeScale(100);
     testsupport::PumpFor(20);
     g_msgs.clear();
@@ -327,6 +329,16 @@ TEST_F(Scene, RapidIntoTheStockRaisesTheCollisionAlarm) {
   double outer = 0;
   ASSERT_TRUE(conTestStockRadius(-10, &outer, nullptr));
   EXPECT_NEAR(outer, 25, 1e-3);
+}
+
+TEST_F(Scene, AHolderPlungedDeeperThanItsInsertRaisesTheCollisionAlarm) {
+  // T01, a turning tool: its holder begins 8 mm beyond the tip; a plunge to X20 would bury it
+  ASSERT_TRUE(Run(L"G54 G99 T0101\r\nM03 S800\r\nG00 X52. Z-50.\r\nG01 X20. F0.3\r\nM30\r\n"));
+  EXPECT_TRUE(Alarmed(600));
+  double outer = 0;
+  ASSERT_TRUE(conTestStockRadius(-50, &outer, nullptr));
+  EXPECT_GT(outer, 16.9) << "stopped where the holder met the material";
+  EXPECT_LT(outer, 25.0) << "the insert cut until then";
 }
 
 TEST_F(Scene, PickingAStationAndMeasuringAPoint) {

@@ -56,8 +56,33 @@ static bool coverSample(std::vector<float>& outer, std::vector<float>& inner, si
     return true;
 }
 
+bool LatheStock::holderTouches(const Vec3& p, const ToolInfo& tool) const {
+    if (tool.holderClearance <= 0 || tool.holderWidth <= 0 || tool.internal || tool.drill) return false;
+    double rh = p.x + tool.holderClearance;
+    double f0 = (zFace_ - (p.z + tool.holderWidth)) / step_, f1 = (zFace_ - p.z) / step_;
+    long i0 = std::max(0L, long(std::ceil(f0 - 1e-9))), i1 = std::min(long(outer_.size()) - 1, long(std::floor(f1 + 1e-9)));
+    for (long i = i0; i <= i1; ++i)
+        if (outer_[size_t(i)] > inner_[size_t(i)] + kEps && outer_[size_t(i)] > rh + kEps) return true;
+    return false;
+}
+
 double LatheStock::sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInfo& tool) {
     if (outer_.empty()) return 1;
+    if (tool.holderClearance > 0) {
+        // the holder is checked every 5 mm along the move and at its end
+        double len = std::hypot(b.x - a.x, b.z - a.z);
+        long n = std::max(1L, std::min(100000L, long(std::ceil(len / 5.0))));
+        for (long k = 1; k <= n; ++k)
+            if (holderTouches(a + (b - a) * (double(k) / double(n)), tool)) {
+                double f = double(k - 1) / double(n);
+                if (f > 0) {
+                    ToolInfo plain = tool;
+                    plain.holderClearance = 0;
+                    sweep(a, a + (b - a) * f, rapid, plain);
+                }
+                return f;
+            }
+    }
     bool internal = tool.internal || tool.tip == 1 || tool.tip == 2;
     double rn = std::max(0.0, tool.noseRadius);
     double len = std::hypot(b.x - a.x, b.z - a.z);

@@ -54,6 +54,14 @@ class CoreProviders : public nc::Providers {
       }
       if (ConToolIsMill(t.type)) out.diameter = t.diameter > 0 ? t.diameter : 10;
       if (out.noseRadius <= 0 && t.noseRadius > 0 && t.noseRadius < 10) out.noseRadius = t.noseRadius;
+      // The holder stands behind the insert: a turning, threading or grooving tool plunged
+      // deeper than its insert reaches meets the material with its holder.
+      if (!IsMill() && !ConToolIsInternal(t.type) && !ConToolIsAxial(t.type) && !ConToolIsMill(t.type)) {
+        bool blade = t.type == CON_TOOL_GROOVING || t.type == CON_TOOL_PARTING;
+        double insert = t.insertLength > 0 && t.insertLength < 100 ? t.insertLength : (blade ? 15 : 8);
+        out.holderClearance = insert;
+        out.holderWidth = t.width > 0 && t.width < 100 ? t.width : 20;
+      }
       break;
     }
     return true;

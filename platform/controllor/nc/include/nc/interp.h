@@ -73,6 +73,8 @@ struct ToolInfo {
     bool drill = false;          // removes material from the axis up to diameter/2
     double diameter = 0;         // drills and milling cutters
     double length = 0;           // milling: length offset (H)
+    double holderClearance = 0;  // lathe outer tools: the holder begins this far beyond the tip
+    double holderWidth = 0;      // (radially) and spans this far from it towards the face; 0: unchecked
     int compSide = 0;            // set by the executor per move: 41/42 nose on the left/right of
                                  // the programmed path (the path is then the finished contour)
 };

@@ -11,7 +11,8 @@ class Stock {
 public:
     virtual ~Stock() = default;
     // The tool point moves a->b. Feed moves cut; a rapid move stops at the first contact with
-    // material: returns the fraction of a->b that may be travelled (1 = all of it).
+    // material, and any move stops where the tool's holder would touch it: returns the fraction
+    // of a->b that may be travelled (1 = all of it).
     virtual double sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInfo& tool) = 0;
     // Bumped whenever material was removed (drawers re-read the samples when it changes).
     virtual unsigned version() const = 0;
@@ -33,6 +34,8 @@ public:
     const std::vector<float>& inner() const { return inner_; }
     // Outer radius at z (linear between samples), -1 outside the stock.
     double outerAt(double z) const;
+    // The tool's holder (ToolInfo::holderClearance/holderWidth) overlaps material with the tip at p.
+    bool holderTouches(const Vec3& p, const ToolInfo& tool) const;
     // Turns the part end for end: the chuck end becomes the face at zFace.
     void flip();
 
