@@ -337,7 +337,8 @@ TEST_F(Scene, AHolderPlungedDeeperThanItsInsertRaisesTheCollisionAlarm) {
   EXPECT_TRUE(Alarmed(600));
   double outer = 0;
   ASSERT_TRUE(conTestStockRadius(-50, &outer, nullptr));
-  EXPECT_GT(outer, 16.9) << "stopped where the holder met the material";
+  EXPECT_GT(outer, 16.0) << "stopped where the holder met the material (17 at the tip)";
+  EXPECT_GT(conTestGetMachinePos(0), -200 + 33.0);
   EXPECT_LT(outer, 25.0) << "the insert cut until then";
 }
 

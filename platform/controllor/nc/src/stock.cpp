@@ -69,19 +69,19 @@ bool LatheStock::holderTouches(const Vec3& p, const ToolInfo& tool) const {
 double LatheStock::sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInfo& tool) {
     if (outer_.empty()) return 1;
     if (tool.holderClearance > 0) {
-        // the holder is checked every 5 mm along the move and at its end
+        // The holder is checked every millimetre along the move and at its end, against the material
+        // the insert has left (a feed cuts each piece first; a rapid cuts nothing).
+        ToolInfo plain = tool;
+        plain.holderClearance = 0;
         double len = std::hypot(b.x - a.x, b.z - a.z);
-        long n = std::max(1L, std::min(100000L, long(std::ceil(len / 5.0))));
-        for (long k = 1; k <= n; ++k)
-            if (holderTouches(a + (b - a) * (double(k) / double(n)), tool)) {
-                double f = double(k - 1) / double(n);
-                if (f > 0) {
-                    ToolInfo plain = tool;
-                    plain.holderClearance = 0;
-                    sweep(a, a + (b - a) * f, rapid, plain);
-                }
-                return f;
-            }
+        long n = std::max(1L, std::min(100000L, long(std::ceil(len / 1.0))));
+        for (long k = 1; k <= n; ++k) {
+            Vec3 p0 = a + (b - a) * (double(k - 1) / double(n)), p1 = a + (b - a) * (double(k) / double(n));
+            double f = sweep(p0, p1, rapid, plain);
+            if (f < 1) return (double(k - 1) + f) / double(n);
+            if (holderTouches(p1, tool)) return std::max(0.0, (double(k) - 0.5) / double(n));
+        }
+        return 1;
     }
     bool internal = tool.internal || tool.tip == 1 || tool.tip == 2;
     double rn = std::max(0.0, tool.noseRadius);
