@@ -105,6 +105,10 @@ BOOL CVantorV70BSys::OnInitDialog() {
   InitLamps();
   m_nPageIndex = PAGE_POS;
   ResetControllerState();
+  // The panel starts in emergency stop, and the key shows what the core reports; a stop the
+  // core already has is never released behind the user's back.
+  if (!conIsEStop()) conEmergencyStop();
+  m_bEStopDown = conIsEStop();
   const float one = 1.0f;
   if (m_pPosPage) m_pPosPage->SetFeedOverride(one);
   if (m_pRuninfoPage) m_pRuninfoPage->SetFeedOverride(one);
@@ -166,11 +170,10 @@ void CVantorV70BSys::SwitchSystem() {
 }
 
 void CVantorV70BSys::InitLamps() {}
-void CVantorV70BSys::CreateKeys() {}
 void CVantorV70BSys::ShowPowerOff() {
-  for (CWnd* page : {static_cast<CWnd*>(m_pPosPage), static_cast<CWnd*>(m_pPrgPage), static_cast<CWnd*>(m_pOffsetPage),
-                     static_cast<CWnd*>(&m_parPage), static_cast<CWnd*>(&m_setPage), static_cast<CWnd*>(m_pRuninfoPage),
-                     static_cast<CWnd*>(m_pTitlePage), static_cast<CWnd*>(m_pStatusPage), static_cast<CWnd*>(&m_subPosPage)}) {
+  for (CWnd* page : {static_cast<CWnd*>(m_pPosPage), static_cast<CWnd*>(m_pPrgPage), static_cast<CWnd*>(&m_parPage),
+                     static_cast<CWnd*>(&m_setPage), static_cast<CWnd*>(m_pOffsetPage), static_cast<CWnd*>(&m_subPosPage),
+                     static_cast<CWnd*>(m_pRuninfoPage)}) {
     if (page && page->GetSafeHwnd()) page->ShowWindow(SW_HIDE);
   }
 }
@@ -193,22 +196,26 @@ void CVantorV70BSys::ShowPage() {
     ShowPowerOff();
     return;
   }
-  CWnd* shown = nullptr;
+  CWnd* main = nullptr;
+  CWnd* side = m_pRuninfoPage;
   switch (m_nPageIndex) {
     case 0:
-    case PAGE_POS: shown = m_pPosPage; break;
-    case PAGE_PRG: shown = m_pPrgPage; break;
-    case PAGE_OFFSET: shown = m_pOffsetPage; break;
-    case PAGE_PAR: shown = &m_parPage; break;
-    case PAGE_SET: shown = &m_setPage; break;
-    default: break;
+    case PAGE_POS: main = m_pPosPage; break;
+    case PAGE_PRG: main = m_pPrgPage; break;
+    case PAGE_OFFSET:
+      main = m_pOffsetPage;
+      side = &m_subPosPage;
+      break;
+    case PAGE_PAR: main = &m_parPage; break;
+    case PAGE_SET: main = &m_setPage; break;
+    default: side = nullptr; break;
   }
   for (CWnd* page : {static_cast<CWnd*>(m_pPosPage), static_cast<CWnd*>(m_pPrgPage), static_cast<CWnd*>(m_pOffsetPage),
                      static_cast<CWnd*>(&m_parPage), static_cast<CWnd*>(&m_setPage)}) {
-    if (page && page->GetSafeHwnd()) page->ShowWindow(page == shown ? SW_SHOW : SW_HIDE);
+    if (page && page->GetSafeHwnd()) page->ShowWindow(page == main ? SW_SHOW : SW_HIDE);
   }
-  for (CWnd* line : {static_cast<CWnd*>(m_pTitlePage), static_cast<CWnd*>(m_pStatusPage), static_cast<CWnd*>(m_pRuninfoPage)}) {
-    if (line && line->GetSafeHwnd()) line->ShowWindow(SW_SHOW);
+  for (CWnd* page : {static_cast<CWnd*>(m_pRuninfoPage), static_cast<CWnd*>(&m_subPosPage)}) {
+    if (page && page->GetSafeHwnd()) page->ShowWindow(page == side ? SW_SHOW : SW_HIDE);
   }
 }
 
@@ -487,6 +494,365 @@ void CVantorV70BSys::OnCycleStart() {
   conOnCycStart();
 }
 
+// ---- operator panel -----------------------------------------------------------------------------
+
+namespace {
+
+// Keys of the operator panel and their look: id, key colour index, has an LED.
+struct KeySpec {
+  int id;
+  int color;
+  bool led;
+};
+const KeySpec kOperatorKeys[] = {
+    {3031, 0, true},  {3032, 0, true},  {3033, 0, true},  {3034, 0, true},  {3036, 0, true},  {3058, 0, true},
+    {3013, 0, true},  {3015, 0, true},  {3055, 0, false}, {3021, 0, false}, {3039, 3, true},  {3038, 3, true},
+    {3054, 3, true},  {3040, 3, true},  {3041, 3, true},  {3042, 3, true},  {3026, 3, true},  {3020, 3, true},
+    {3019, 3, false}, {3006, 4, false}, {3043, 2, true},  {3044, 2, true},  {3045, 2, true},  {3046, 2, true},
+    {3012, 2, false}, {3010, 2, false}, {3056, 2, false}, {3057, 2, false}, {3018, 2, false}, {3016, 2, false},
+    {3009, 1, true},  {3008, 1, true},  {3007, 1, true},  {3025, 1, false}, {3027, 1, false}, {3022, 1, false},
+    {3030, 1, false}, {3023, 1, false}, {3029, 1, false}, {3024, 1, false}, {3028, 1, false}, {3047, 4, true},
+    {3048, 4, true},  {2040, 0, false}, {2041, 0, false}, {2042, 0, false}, {2046, 0, false},
+};
+const int kModeKeyIds[] = {3031, 3032, 3033, 3034, 3036, 3058, 3013};
+const int kStepKeyIds[] = {3043, 3044, 3045, 3046};
+// Keys whose LEDs power off puts out; skip (3038), coolant (3020), rapid (3026) and step mode
+// (3013) keep theirs.
+const int kPowerOffLeds[] = {3009, 3007, 3008, 3036, 3032, 3033, 3058, 3034, 3031, 3039,
+                             3042, 3041, 3040, 3054, 3043, 3044, 3045, 3046, 3047, 3048};
+
+}  // namespace
+
+struct CVantorV70BSys::ModeKey {
+  int mode;
+  int keyId;
+  const wchar_t* text;
+  uint8_t lamp;
+  int page;        // PageIndex to show, or -1
+  int selectCell;  // status-line cell to select, or -1
+  bool refusedWhenSame;
+  bool refusedByPopup;
+  bool titleFirst;
+  bool jogLedOff;  // also puts out the spindle-jog key's LED
+};
+
+void CVantorV70BSys::CreateKeys() {
+  // The captions are Chinese: asking for the Chinese character set lets the font mapper take a
+  // face with those glyphs where Arial has none.
+  if (!m_keyFont.GetSafeHandle())
+    m_keyFont.CreateFontW(15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Arial");
+  for (const KeySpec& k : kOperatorKeys) {
+    HWND item = ::GetDlgItem(m_hWnd, k.id);
+    if (!item || m_keys.count(k.id)) continue;
+    auto key = std::make_unique<CCustomButton>();
+    if (!key->SubclassDlgItem(static_cast<UINT>(k.id), this)) continue;
+    CString caption;
+    key->GetWindowText(caption);
+    key->SetCaption(caption);
+    key->m_bLed = k.led;
+    key->m_crFace = m_keyColors[k.color];
+    key->m_crText = RGB(0x20, 0x20, 0x20);
+    key->m_pFont = m_keyFont.GetSafeHandle() ? &m_keyFont : &PageStyle.m_font[4];
+    m_keys[k.id] = std::move(key);
+  }
+  // The Y jog keys and the fourth axis keys are not on a lathe panel.
+  for (int id : {3023, 3029, 3024, 3028})
+    if (CWnd* key = GetDlgItem(id)) key->ShowWindow(SW_HIDE);
+}
+
+void CVantorV70BSys::SetKeyLed(int id, bool on) {
+  auto it = m_keys.find(id);
+  if (it == m_keys.end() || !it->second->GetSafeHwnd()) return;
+  it->second->SetLed(on ? TRUE : FALSE);
+  it->second->Invalidate(TRUE);
+}
+
+bool CVantorV70BSys::GetKeyLed(int id) {
+  auto it = m_keys.find(id);
+  return it != m_keys.end() && it->second->m_bLedOn != 0;
+}
+
+BOOL CVantorV70BSys::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) != BN_CLICKED && HIWORD(wParam) != STN_CLICKED) return CSystemBase::OnCommand(wParam, lParam);
+  switch (LOWORD(wParam)) {
+    case 3049: OnEmergencyStop(); break;
+    case 3050: OnPowerOn(); break;
+    case 3051: OnPowerOff(); break;
+    case 2040: OnPosKey(); break;
+    case 2041: OnPrgKey(); break;
+    case 2042: OnOftKey(); break;
+    case 2046: OnSetKey(); break;
+    case 3031: OnEditMode(); break;
+    case 3032: OnAutoMode(); break;
+    case 3033: OnMdiMode(); break;
+    case 3034: OnRefMode(); break;
+    case 3036: OnJogMode(); break;
+    case 3058: OnMpgMode(); break;
+    case 3013: OnStepMode(); break;
+    case 3043: OnStepKey(0); break;
+    case 3044: OnStepKey(1); break;
+    case 3045: OnStepKey(2); break;
+    case 3046: OnStepKey(3); break;
+    case 3009: OnSpindleCW(); break;
+    case 3008: OnSpindleStop(); break;
+    case 3007: OnSpindleCCW(); break;
+    case 3012: OnOverride(true, true); break;
+    case 3010: OnOverride(true, false); break;
+    case 3056: OnOverride(false, true); break;
+    case 3057: OnOverride(false, false); break;
+    case 3018: OnRapidOverride(true); break;
+    case 3016: OnRapidOverride(false); break;
+    case 3039:
+    case 3038:
+    case 3054:
+    case 3040:
+    case 3041:
+    case 3042: OnSwitchKey(LOWORD(wParam)); break;
+    case 3020: OnCoolant(); break;
+    case 3026: OnRapid(); break;
+    case 3021: OnToolChange(); break;
+    case 3055: OnProgramZero(); break;
+    case 3006: OnReset(); break;
+    case 3047:
+    case 3053: OnCycleStart(); break;
+    case 3048:
+    case 3052: OnFeedHold(); break;
+    default: return CSystemBase::OnCommand(wParam, lParam);  // 2043 PAR, 3019, 3037 and the rest: nothing
+  }
+  return TRUE;
+}
+
+void CVantorV70BSys::OnPowerOn() {
+  if (conIsPowerOn()) return;
+  if (m_pTitlePage) m_pTitlePage->ShowWindow(SW_SHOW);
+  if (m_pStatusPage) m_pStatusPage->ShowWindow(SW_SHOW);
+  ClosePopup();
+  const int cell = 1;
+  if (m_pStatusPage) m_pStatusPage->SelectModeCell(cell);
+  if (m_pPrgPage) m_pPrgPage->ReopenLastProgram();
+  conSetSpindleV(60.0);
+  conInitPos();
+  conOnPowerOnControllor(1);
+  if (conSysModeCmp(1))
+    OnMdiMode();
+  else
+    OnJogMode();
+  OnStep1000Key();
+  ShowPage();
+  InvalidateRect(&m_screenRect, FALSE);
+  if (m_pPosPage) {
+    static const int kDisplayMode[] = {1, 0, 5};
+    if (m_pPosPage->m_nView >= 0 && m_pPosPage->m_nView <= 2) conSetPosDisplayMode(kDisplayMode[m_pPosPage->m_nView]);
+  }
+  ShowPowerOn();
+}
+
+void CVantorV70BSys::OnPowerOff() {
+  if (!conIsPowerOn()) return;
+  conOnCycStop();
+  conOnPowerOnControllor(0);
+  if (m_pTitlePage) m_pTitlePage->ShowWindow(SW_HIDE);
+  if (m_pStatusPage) m_pStatusPage->ShowWindow(SW_HIDE);
+  ClosePopup();
+  for (int id : kPowerOffLeds) SetKeyLed(id, false);
+  ShowPage();
+  InvalidateRect(&m_screenRect, FALSE);
+  UpdateWindow();
+}
+
+void CVantorV70BSys::OnEmergencyStop() {
+  m_bEStopDown = conEmergencyStop();
+  if (CWnd* key = GetDlgItem(3049)) key->Invalidate();
+}
+
+void CVantorV70BSys::OnPosKey() {
+  if (!conIsPowerOn() || IsPopupOpen() || !m_pPosPage) return;
+  if (m_nPageIndex == PAGE_POS || m_nPageIndex == 0) m_pPosPage->OnPageKeyAgain();
+  m_nPageIndex = PAGE_POS;
+  m_pPosPage->UpdateTitle();
+  m_pPosPage->UpdateSoftKeys();
+  m_pPosPage->ShowView();
+  ShowPage();
+}
+
+void CVantorV70BSys::OnPrgKey() {
+  if (!conIsPowerOn() || IsPopupOpen() || !m_pPrgPage) return;
+  if (m_nPageIndex == PAGE_PRG) m_pPrgPage->OnPageKeyAgain();
+  m_nPageIndex = PAGE_PRG;
+  m_pPrgPage->UpdateTitle();
+  m_pPrgPage->UpdateSoftKeys();
+  m_pPrgPage->ShowView();
+  ShowPage();
+  conSetPosDisplayMode(5);
+}
+
+void CVantorV70BSys::OnOftKey() {
+  if (!conIsPowerOn() || IsPopupOpen() || !m_pOffsetPage) return;
+  if (m_nPageIndex == PAGE_OFFSET) m_pOffsetPage->OnPageKeyAgain();
+  m_nPageIndex = PAGE_OFFSET;
+  m_pOffsetPage->UpdateTitle();
+  m_pOffsetPage->UpdateSoftKeys();
+  m_pOffsetPage->ShowView();
+  ShowPage();
+  conSetPosDisplayMode(5);
+}
+
+void CVantorV70BSys::OnSetKey() {
+  if (!conIsPowerOn() || IsPopupOpen()) return;
+  if (m_nPageIndex == PAGE_SET) m_setPage.NextView();
+  m_nPageIndex = PAGE_SET;
+  m_setPage.ShowPage();
+  ShowPage();
+}
+
+void CVantorV70BSys::TellPageModeChanged() {
+  switch (m_nPageIndex) {
+    case 0:
+    case PAGE_POS:
+      if (m_pPosPage) m_pPosPage->OnModeChanged();
+      break;
+    case PAGE_PRG:
+      if (m_pPrgPage) m_pPrgPage->OnModeChanged();
+      break;
+    case PAGE_OFFSET:
+      if (m_pOffsetPage) m_pOffsetPage->OnModeChanged();
+      break;
+    default:
+      break;
+  }
+}
+
+void CVantorV70BSys::SelectMode(const ModeKey& k) {
+  if (!conIsPowerOn()) return;
+  if (k.refusedWhenSame && conSysModeCmp(k.mode)) return;
+  if (k.refusedByPopup && IsPopupOpen()) return;
+  if (k.page >= 0) m_nPageIndex = k.page;
+  conSysModeSelect(k.mode);
+  TellPageModeChanged();
+  if (k.mode == 0 || k.mode == 1) conSetPosDisplayMode(5);
+  const CString text(k.text);
+  const int cell0 = 0;
+  if (k.titleFirst) {
+    if (m_pTitlePage) m_pTitlePage->SetMode(k.mode);
+    if (m_pStatusPage) m_pStatusPage->SetCellText(text, cell0);
+  } else {
+    if (m_pStatusPage) m_pStatusPage->SetCellText(text, cell0);
+    if (m_pTitlePage) m_pTitlePage->SetMode(k.mode);
+  }
+  if (k.selectCell >= 0 && m_pStatusPage) m_pStatusPage->SelectModeCell(k.selectCell);
+  for (int id : kModeKeyIds) SetKeyLed(id, id == k.keyId);
+  if (k.jogLedOff) SetKeyLed(3015, false);
+  if (k.page >= 0) ShowPage();
+  if (k.mode == 2) {
+    if (m_pPrgPage) m_pPrgPage->OnAutoMode();
+    conSetPosDisplayMode(5);
+  }
+  ReportModeLamps(&k.lamp);
+}
+
+void CVantorV70BSys::OnEditMode() {
+  SelectMode({0, 3031, L"编辑方式", LAMP_EDIT, PAGE_PRG, 0, true, false, true, true});
+}
+void CVantorV70BSys::OnAutoMode() {
+  SelectMode({2, 3032, L"自动方式", LAMP_AUTO, PAGE_PRG, 2, false, false, true, true});
+}
+void CVantorV70BSys::OnMdiMode() { SelectMode({1, 3033, L"录入方式", LAMP_MDI, PAGE_PRG, -1, false, true, false, false}); }
+void CVantorV70BSys::OnRefMode() { SelectMode({5, 3034, L"机械回零", LAMP_REF, -1, -1, true, true, false, false}); }
+void CVantorV70BSys::OnJogMode() { SelectMode({6, 3036, L"手动方式", LAMP_JOG, PAGE_POS, 1, true, true, false, true}); }
+void CVantorV70BSys::OnMpgMode() { SelectMode({7, 3058, L"手脉方式", LAMP_MPG, -1, -1, true, true, false, false}); }
+void CVantorV70BSys::OnStepMode() { SelectMode({4, 3013, L"单步", LAMP_STEP, -1, -1, true, false, false, false}); }
+
+void CVantorV70BSys::OnStepKey(int index) {
+  if (!conIsPowerOn() || index < 0 || index > 3) return;
+  static void(CONCALL* const kStep[])() = {conSel_X1, conSel_X10, conSel_X100, conSel_X1000};
+  static void(CONCALL* const kRapid[])() = {conSel_F0, conSel_25P, conSel_50P, conSel_100P};
+  (conSysModeCmp(4) ? kStep : kRapid)[index]();
+  for (int i = 0; i < 4; ++i) SetKeyLed(kStepKeyIds[i], i == index);
+  static const float kOverride[] = {0.1f, 0.25f, 0.5f, 1.0f};
+  if (m_pPosPage) m_pPosPage->SetRapidOverride(kOverride[index]);
+  ReportStepLamps(&m_stepLampCodes[index]);
+}
+
+void CVantorV70BSys::OnSpindleCW() { conOnRotateMainSpindle(1); }
+void CVantorV70BSys::OnSpindleStop() { conOnRotateMainSpindle(0); }
+void CVantorV70BSys::OnSpindleCCW() { conOnRotateMainSpindle(2); }
+
+void CVantorV70BSys::OnOverride(bool spindle, bool plus) {
+  double v = (spindle ? conGetSpRate() : conGetFeedRate()) + (plus ? 0.1 : -0.1);
+  // Limits against the bounds themselves: never above 150 %, never below 0 %.
+  if (v > 1.5 + 1e-6 || v < -1e-6) return;
+  if (v < 0.0) v = 0.0;
+  if (spindle)
+    conSetSpRate(&v);
+  else
+    conSetFeedrate(&v);
+  const float f = static_cast<float>(v);
+  if (spindle) {
+    if (m_pPosPage) m_pPosPage->SetSpindleOverride(f);
+    if (m_pRuninfoPage) m_pRuninfoPage->SetSpindleOverride(f);
+  } else {
+    if (m_pPosPage) m_pPosPage->SetFeedOverride(f);
+    if (m_pRuninfoPage) m_pRuninfoPage->SetFeedOverride(f);
+  }
+}
+
+void CVantorV70BSys::OnRapidOverride(bool plus) {
+  const uint8_t up = plus ? 1 : 0;
+  conRapidRateChange(&up);
+  const float r = static_cast<float>(conGetRapidRate());
+  if (m_pPosPage) m_pPosPage->SetRapidOverride(r);
+  if (m_pRuninfoPage) m_pRuninfoPage->SetRapidOverride(r);
+}
+
+void CVantorV70BSys::OnSwitchKey(int id) {
+  bool on = false;
+  int lamp = -1;
+  switch (id) {
+    case 3039: on = conSbk(); lamp = 0; break;
+    case 3038: on = conSkip(); lamp = 1; break;
+    case 3054: on = conM01Stop(); lamp = 3; break;
+    case 3040: on = conDry(); lamp = 5; break;
+    case 3041: on = conMstLock(); lamp = 8; break;
+    case 3042: on = conZal(); lamp = 10; break;
+    default: return;
+  }
+  SetKeyLed(id, on);
+  ReportSwitchLamp(lamp);
+}
+
+void CVantorV70BSys::OnCoolant() {
+  const bool on = conWater();
+  SetKeyLed(3020, on);
+  if (g_pfnCoolant) g_pfnCoolant(on ? 1 : 0);
+  ReportSwitchLamp(6);
+}
+
+void CVantorV70BSys::OnRapid() {
+  if (!conIsPowerOn() || conIsLatheLock()) return;
+  SetKeyLed(3026, conIn_EnableRapid());
+  ReportSwitchLamp(12);
+}
+
+void CVantorV70BSys::OnToolChange() { conOnChangeTool(); }
+
+void CVantorV70BSys::OnProgramZero() {
+  const int all = -1;
+  conReturn2ProgRef(&all);
+}
+
+void CVantorV70BSys::OnReset() {
+  std::wstring text;
+  if (m_pPrgPage) m_pPrgPage->GetMdiText(text);
+  const int kind = 1;
+  conSysAnalysis(&kind, L"O0000", text.c_str());
+  conOnReset();
+}
+
+void CVantorV70BSys::OnFeedHold() {
+  if (conIsPowerOn()) conOnFeedHold();
+}
+
 #ifdef LATHE_PANEL_TEST
 void CVantorV70BSys::DescribeForTest(std::wstring& out) {
   wchar_t buf[64];
@@ -496,6 +862,11 @@ void CVantorV70BSys::DescribeForTest(std::wstring& out) {
   out += L"lcdfont=" + std::to_wstring(m_lcdFont.GetSafeHandle() ? 1 : 0) + L"\n";
   out += L"panelid=" + std::to_wstring(GetPanelId()) + L"\n";
   out += L"hostlayout=" + std::to_wstring(g_bHostLayout) + L"\n";
+  out += L"estop=" + std::to_wstring(m_bEStopDown ? 1 : 0) + L"\n";
+  out += L"leds=";
+  for (const auto& k : m_keys)
+    if (k.second->m_bLedOn) out += std::to_wstring(k.first) + L" ";
+  out += L"\n";
   out += L"window=" + std::to_wstring(g_nWindowWidth) + L"x" + std::to_wstring(g_nWindowHeight) + L"\n";
   out += L"layout=";
   for (int i = 0; i < CPageLayout::kCount; ++i) out += (i ? L"," : L"") + std::to_wstring(PageLayout[static_cast<size_t>(i)]);

@@ -4,9 +4,12 @@
 // pages and the plug-in's exports use; the keys arrive with the panel's key handling.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "CtrlEdit.h"
+#include "CustomButton.h"
 #include "PngBitmap.h"
 #include "SystemBase.h"
 #include "VantorPar.h"
@@ -55,6 +58,41 @@ class CVantorV70BSys : public CSystemBase {
   virtual void SetPopupText(const wchar_t* text);
   virtual void ReplacePopupChar(wchar_t code);
 
+  // Operator panel handlers, also run by the hardware panel's keys.
+  void OnPowerOn();
+  void OnPowerOff();
+  void OnEmergencyStop();
+  void OnPosKey();
+  void OnPrgKey();
+  void OnOftKey();
+  void OnSetKey();
+  void OnEditMode();
+  void OnAutoMode();
+  void OnMdiMode();
+  void OnRefMode();
+  void OnJogMode();
+  void OnMpgMode();
+  void OnStepMode();
+  // Step keys x1..x1000 (index 0..3): step size in STEP mode, rapid override otherwise.
+  void OnStepKey(int index);
+  void OnStep1000Key() { OnStepKey(3); }
+  void OnSpindleCW();
+  void OnSpindleStop();
+  void OnSpindleCCW();
+  // Spindle (spindle true) or feed override one step of 10 % up or down, within 0 % to 150 %.
+  void OnOverride(bool spindle, bool plus);
+  void OnRapidOverride(bool plus);
+  // Single block, block skip, optional stop, dry run, auxiliary lock, machine lock (by key id).
+  void OnSwitchKey(int id);
+  void OnCoolant();
+  void OnRapid();
+  void OnToolChange();
+  void OnProgramZero();
+  void OnReset();
+  void OnFeedHold();
+  // The LED of an operator key as it is shown.
+  bool GetKeyLed(int id);
+
   // Cycle start (key, hardware panel and the host's WM_SYS_CYCLE_START): resumes a held run, or
   // analyses the program (AUTO) or the MDI text (MDI) and starts it when the core accepts it.
   void OnCycleStart();
@@ -88,6 +126,12 @@ class CVantorV70BSys : public CSystemBase {
   RECT m_screenRect = {0, 0, 0, 0};
   int m_nDialogId;
   int m_nPanelImageId = 0;
+  // Operator and page keys present in the dialog, by control id.
+  std::map<int, std::unique_ptr<CCustomButton>> m_keys;
+  CFont m_keyFont;
+  COLORREF m_keyColors[5] = {0xB9B999, 0xE0E2DA, 0xDEE2E3, 0xC1C2C6, 0xAAE70C};
+  // What the emergency-stop key shows: pressed (the core reports the stop active).
+  bool m_bEStopDown = true;
 
  protected:
   BOOL OnInitDialog() override;
@@ -100,5 +144,10 @@ class CVantorV70BSys : public CSystemBase {
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()
 
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void ResetControllerState();
+  void SetKeyLed(int id, bool on);
+  struct ModeKey;
+  void SelectMode(const ModeKey& key);
+  void TellPageModeChanged();
 };

@@ -620,4 +620,188 @@ TEST_F(V70BNotify, TextsStillQueuedAtDestructionAreFreed) {
   EXPECT_EQ(conTestOutstandingBlocks(), 0);
 }
 
+
+// The operator panel through real clicks on its keys: the core calls, the key LEDs, the lamp
+// reports and the page shown.
+class V70BKeys : public V70BNotify {
+ protected:
+  void SetUp() override {
+    V70BNotify::SetUp();
+    conOnPowerOnControllor(0);
+    testsupport::PumpFor(100);
+  }
+  void Click(int id) {
+    HWND key = GetDlgItem(panel_, id);
+    ASSERT_NE(key, nullptr) << id;
+    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    testsupport::PumpMessages();
+  }
+  std::map<std::wstring, std::wstring> State() { return Fields(host_->Describe()); }
+};
+
+const std::initializer_list<const wchar_t*> kKeyCalls = {
+    L"conSysModeSelect", L"conSel_X1",     L"conSel_X10",        L"conSel_X100",    L"conSel_X1000",
+    L"conSel_F0",        L"conSel_25P",    L"conSel_50P",        L"conSel_100P",    L"conOnRotateMainSpindle",
+    L"conSbk",           L"conOnPowerOnControllor", L"conOnCycStart", L"conOnFeedHold", L"conWater",
+    L"conZal",           L"conIn_EnableRapid", L"conOnReset",    L"conSysAnalysis", L"conOnCycStop",
+    L"conEmergencyStop", L"conOnChangeTool",  L"conMstLock"};
+
+TEST_F(V70BKeys, ClicksDriveTheCoreLedsLampsAndPages) {
+  struct Step {
+    int key;
+    std::vector<std::wstring> calls;
+    std::wstring leds;   // keys lit afterwards
+    std::wstring lamps;  // reports made by the click
+    int page;            // PageIndex afterwards
+  } steps[] = {
+      // Unpowered: modes, steps, rapid and cycle start refuse; spindle and switches still work.
+      {3031, {}, L"", L"", 1},
+      {3043, {}, L"", L"", 1},
+      {3047, {}, L"", L"", 1},
+      {3009, {L"conOnRotateMainSpindle(1)"}, L"", L"", 1},
+      {3039, {L"conSbk()"}, L"3039 ", L"G1 ", 1},
+      {3039, {L"conSbk()"}, L"", L"G0 ", 1},
+      // Power on: JOG and 100 % rapid.
+      {3050,
+       {L"conOnPowerOnControllor(1)", L"conSysModeSelect(6)", L"conSel_100P()"},
+       L"3036 3046 ",
+       L"@0 B0 D0 C0 E0 F1 _0 `0 a0 b1 \\0 ]1 ^0 ",  // the core reports its stopped spindle
+       1},
+      {3031, {L"conSysModeSelect(0)"}, L"3031 3046 ", L"@0 B0 D0 C0 E0 F0 ", 2},
+      {3031, {}, L"3031 3046 ", L"", 2},  // already in EDIT
+      {3013, {L"conSysModeSelect(4)"}, L"3013 3046 ", L"@0 B0 D0 C1 E0 F0 ", 2},
+      {3045, {L"conSel_X100()"}, L"3013 3045 ", L"_0 `0 a1 b0 ", 2},
+      {3036, {L"conSysModeSelect(6)"}, L"3036 3045 ", L"@0 B0 D0 C0 E0 F1 ", 1},
+      {3044, {L"conSel_25P()"}, L"3036 3044 ", L"_0 `1 a0 b0 ", 1},
+      {3032, {L"conSysModeSelect(2)"}, L"3032 3044 ", L"@1 B0 D0 C0 E0 F0 ", 2},
+      {3032, {L"conSysModeSelect(2)"}, L"3032 3044 ", L"@1 B0 D0 C0 E0 F0 ", 2},  // AUTO runs again
+      {3033, {L"conSysModeSelect(1)"}, L"3033 3044 ", L"@0 B1 D0 C0 E0 F0 ", 2},
+      {3034, {L"conSysModeSelect(5)"}, L"3034 3044 ", L"@0 B0 D0 C0 E1 F0 ", 2},
+      {3058, {L"conSysModeSelect(7)"}, L"3044 3058 ", L"@0 B0 D1 C0 E0 F0 ", 2},
+      {3036, {L"conSysModeSelect(6)"}, L"3036 3044 ", L"@0 B0 D0 C0 E0 F1 ", 1},
+      {3020, {L"conWater()"}, L"3020 3036 3044 ", L"M1 N0 h1 ", 1},
+      {3042, {L"conZal()"}, L"3020 3036 3042 3044 ", L"Q1 ", 1},
+      {3026, {}, L"3020 3036 3042 3044 ", L"", 1},  // rapid refused under machine lock
+      {3042, {L"conZal()"}, L"3020 3036 3044 ", L"Q0 ", 1},
+      {3026, {L"conIn_EnableRapid()"}, L"3020 3026 3036 3044 ", L"S1 ", 1},
+      {3047, {L"conOnCycStart()"}, L"3020 3026 3036 3044 ", L"", 1},
+      {3048, {L"conOnFeedHold()"}, L"3020 3026 3036 3044 ", L"", 1},
+      {3006, {L"conSysAnalysis(&1, \"O0000\", \"\")", L"conOnReset()"}, L"3020 3026 3036 3044 ", L"", 1},
+      {3021, {L"conOnChangeTool()"}, L"3020 3026 3036 3044 ", L"", 1},
+      // Power off: the LEDs go out except skip, coolant, rapid and step mode.
+      {3051, {L"conOnCycStop()", L"conOnPowerOnControllor(0)"}, L"3020 3026 ", L"", 1},
+      {3041, {L"conMstLock()"}, L"3020 3026 3041 ", L"O1 ", 1},  // switches work unpowered
+      {3032, {}, L"3020 3026 3041 ", L"", 1},
+  };
+  int n = 0;
+  for (const Step& st : steps) {
+    ++n;
+    conTestClearLog();
+    PluginHost::ClearRecords();
+    Click(st.key);
+    auto calls = CoreCalls(kKeyCalls);
+    auto f = State();
+    EXPECT_EQ(calls, st.calls) << "step " << n << " key " << st.key;
+    EXPECT_EQ(f[L"leds"], st.leds) << "step " << n << " key " << st.key;
+    EXPECT_EQ(Lamps(), st.lamps) << "step " << n << " key " << st.key;
+    EXPECT_EQ(f[L"page"], std::to_wstring(st.page)) << "step " << n << " key " << st.key;
+  }
+  // The coolant key also tells the host the state it switched to.
+  PluginHost::ClearRecords();
+  Click(3020);
+  const bool on = conIsWater();
+  EXPECT_EQ(PluginHost::s_coolant, std::vector<int>{on ? 1 : 0});
+  EXPECT_EQ(Lamps(), on ? L"M1 N0 h1 " : L"M0 N1 h0 ");
+  EXPECT_EQ(State()[L"leds"].find(L"3020") != std::wstring::npos, on);
+  if (on) conWater();
+  conMstLock();
+  if (conIsRapid()) conIn_EnableRapid();
+}
+
+TEST_F(V70BKeys, OverridesStopAtTheirBounds) {
+  Click(3050);
+  struct Case {
+    int plus, minus;
+    double (*rate)();
+    const wchar_t* cell;  // run-information cell
+  } cases[] = {{3056, 3057, conGetFeedRate, L"feedov\t"}, {3012, 3010, conGetSpRate, L"spindleov\t"}};
+  for (const Case& c : cases) {
+    for (int i = 0; i < 8; ++i) Click(c.plus);
+    EXPECT_NEAR(c.rate(), 1.5, 1e-9);
+    EXPECT_LE(c.rate(), 1.5 + 1e-9);
+    EXPECT_NE(Section(host_->Describe(), L"runinfo").find(std::wstring(c.cell) + L"150%"), std::wstring::npos);
+    for (int i = 0; i < 20; ++i) Click(c.minus);
+    EXPECT_GE(c.rate(), 0.0);
+    EXPECT_NEAR(c.rate(), 0.0, 1e-9);
+    EXPECT_NE(Section(host_->Describe(), L"runinfo").find(std::wstring(c.cell) + L"0%"), std::wstring::npos);
+    for (int i = 0; i < 10; ++i) Click(c.plus);
+    EXPECT_NEAR(c.rate(), 1.0, 1e-9);
+  }
+}
+
+TEST_F(V70BKeys, PageKeysShowTheirPagesOnlyWhilePowered) {
+  auto visible = [&](const wchar_t* page) {
+    return Section(host_->Describe(), page).find(L"visible=1") != std::wstring::npos;
+  };
+  Click(2041);
+  EXPECT_EQ(State()[L"page"], L"1");
+  EXPECT_FALSE(visible(L"pos"));
+  Click(3050);
+  EXPECT_TRUE(visible(L"pos"));
+  EXPECT_TRUE(visible(L"runinfo"));
+  EXPECT_TRUE(visible(L"title"));
+  struct Case {
+    int key;
+    const wchar_t* page;
+    const wchar_t* shown;
+    const wchar_t* side;
+  } cases[] = {{2041, L"2", L"prg", L"runinfo"},
+               {2042, L"3", L"offset", L"subpos"},
+               {2046, L"6", L"set", L"runinfo"},
+               {2040, L"1", L"pos", L"runinfo"}};
+  for (const Case& c : cases) {
+    Click(c.key);
+    EXPECT_EQ(State()[L"page"], c.page);
+    for (const wchar_t* p : {L"pos", L"prg", L"offset", L"set", L"par", L"runinfo", L"subpos"})
+      EXPECT_EQ(visible(p), wcscmp(p, c.shown) == 0 || wcscmp(p, c.side) == 0) << c.key << " " << std::wstring(p).size();
+  }
+  // POS again: the page changes its view first.
+  EXPECT_NE(Section(host_->Describe(), L"pos").find(L"view=0"), std::wstring::npos);
+  Click(2040);
+  EXPECT_NE(Section(host_->Describe(), L"pos").find(L"view=1"), std::wstring::npos);
+  Click(3051);
+  for (const wchar_t* p : {L"pos", L"prg", L"offset", L"set", L"par", L"runinfo", L"subpos", L"title", L"status"})
+    EXPECT_FALSE(visible(p));
+}
+
+TEST_F(V70BKeys, ScreenIsBlackUnpoweredAndScreenColouredPowered) {
+  // (60, 80) lies in the screen rectangle (49, 70, 339 x 242); (10, 10) on the panel's body.
+  testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\scratch\\v70b_panel_unpowered.bmp");
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 60, 80), RGB(0, 0, 0));
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 10, 10), RGB(58, 60, 66));
+  Click(3050);
+  testsupport::PumpFor(100);
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 60, 80), RGB(65, 65, 65));
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 200, 150), RGB(65, 65, 65));
+  Click(3051);
+  testsupport::PumpFor(100);
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 200, 150), RGB(0, 0, 0));
+}
+
+TEST_F(V70BKeys, EmergencyStopFollowsTheCore) {
+  // The start-up leaves the core in emergency stop and the key shows it.
+  EXPECT_TRUE(conIsEStop());
+  EXPECT_EQ(State()[L"estop"], L"1");
+  Click(3049);
+  EXPECT_FALSE(conIsEStop());
+  EXPECT_EQ(State()[L"estop"], L"0");
+  // A start-up with the core already stopped does not release it.
+  Click(3049);
+  ASSERT_TRUE(conIsEStop());
+  host_->StopPanel();
+  Start(1);
+  EXPECT_TRUE(conIsEStop());
+  EXPECT_EQ(State()[L"estop"], L"1");
+}
 }  // namespace
