@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -119,14 +118,14 @@ nc::MachineConfig benchConfig() {
 }
 
 int analyseFile(const char* path, bool run, long budget) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) {
         std::fprintf(stderr, "cannot read %s\n", path);
         return 2;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    std::string text = ss.str();
+    std::string text(size_t(f.tellg()), '\0');
+    f.seekg(0);
+    f.read(&text[0], std::streamsize(text.size()));
     long blocks = countBlocks(text);
     nc::MachineConfig cfg = benchConfig();
     if (budget > 0) cfg.stepBudget = budget;

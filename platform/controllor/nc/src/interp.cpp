@@ -199,6 +199,7 @@ private:
         Source& s = src_.back();
         s.own = std::move(own);
         s.text = text ? text : &s.own;
+        s.ends.reserve(s.text->size() / 24 + 16);
         forEachLine(*s.text, [&s](size_t, size_t e) { s.ends.push_back(e); });
         out_.programs.back().lines = int(std::min<size_t>(s.lines(), 0x7FFFFFFF));
         // the budgets catch endless loops, not long programs: each line loaded adds to them

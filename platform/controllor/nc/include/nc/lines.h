@@ -4,6 +4,7 @@
 // line; an empty text has no lines. Works on narrow and wide strings alike.
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ void forEachLine(const std::basic_string<Ch>& text, F&& onLine) {
     const std::size_t n = text.size();
     std::size_t start = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        if constexpr (sizeof(Ch) == 1) {
+            // long programs: let the C library find the next line end
+            const char* p = reinterpret_cast<const char*>(text.data());
+            const void* lf = std::memchr(p + i, '\n', n - i);
+            std::size_t stop = lf ? std::size_t(static_cast<const char*>(lf) - p) : n;
+            const void* cr = std::memchr(p + i, '\r', stop - i);
+            i = cr ? std::size_t(static_cast<const char*>(cr) - p) : stop;
+            if (i == n) break;
+        }
         const Ch c = text[i];
         if (c != Ch('\r') && c != Ch('\n')) continue;
         onLine(start, i);
