@@ -480,7 +480,8 @@ inline HDC AfxDCHandle(const CDC* p) { return p ? p->m_hDC : nullptr; }
 
 // Selects a GDI object into a DC for the life of the scope and selects the one it replaced back
 // on leaving, so every early return restores the DC. Declare it after the object it selects, so
-// the object outlives the selection. A null DC or object selects nothing.
+// the object outlives the selection. A null DC or object selects nothing. Not for regions:
+// selecting one sets the clip region and answers its kind, not the region it replaced.
 class CScopedSelect {
  public:
   CScopedSelect(HDC hDC, HGDIOBJ hObject)
