@@ -46,6 +46,8 @@ LRESULT CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 std::vector<std::pair<int, int>> g_sounds;  // (sound, on)
 void CONCALL SoundCb(uint8_t sound, int on) { g_sounds.emplace_back(sound, on); }
+std::vector<std::pair<int, long>> g_volumes;  // (sound, volume)
+void CONCALL VolumeCb(uint8_t sound, long volume) { g_volumes.emplace_back(sound, volume); }
 
 void WriteText(const std::wstring& path, const std::string& bytes) {
   FILE* f = _wfopen(path.c_str(), L"wb");
@@ -296,6 +298,20 @@ TEST_F(Scene, ARunCutsTheStockAndTheDrawingFollows) {
   conSetShowTrace(false);
 }
 
+TEST_F(Scene, TurnaroundPutsTheChuckEndAtTheFace) {
+  ASSERT_TRUE(Run(kTurnAndFace));
+  conWPTurnaround();
+  struct { double z, outer; } want[] = {{-100, 0}, {-99.9, 20}, {-90, 20}, {-80.5, 20}, {-79.5, 25}, {-10, 25}, {0, 25}};
+  for (auto& w : want) {
+    double outer = -1;
+    ASSERT_TRUE(conTestStockRadius(w.z, &outer, nullptr));
+    EXPECT_NEAR(outer, w.outer, 0.01) << "Z" << w.z;
+  }
+  Frame();
+  EXPECT_EQ(At(Screen(ModelX(-10), 22.5f, 0)), kA) << "the uncut end now faces the turret";
+  EXPECT_NE(At(Screen(ModelX(-90), 22.5f, 0)), kA) << "the turned end sits at the chuck";
+}
+
 TEST_F(Scene, SectionViewShowsTheBore) {
   D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
   for (int bored = 0; bored < 2; ++bored) {
@@ -499,12 +515,18 @@ TEST_F(Scene, TurretTurnsTimedWithItsSound) {
   EXPECT_FALSE(conIsToolChanging());
   station = 1;
   EXPECT_TRUE(conTurretGetToolInfo2(&station, &r));
+  conSetCallBackSoundVol(VolumeCb);
+  g_volumes.clear();
   conOnOpenDoor();
+  conSetSpindleV(2000);  // half the machine's 4000 rpm
   conOnRotateMainSpindle(1);
   conOnRotateMainSpindle(0);
   testsupport::PumpFor(20);
   std::vector<std::pair<int, int>> want = {{2, 1}, {1, 1}, {0, 1}, {0, 0}};
   EXPECT_EQ(g_sounds, want);
+  std::vector<std::pair<int, long>> volumes = {{0, 65}};
+  EXPECT_EQ(g_volumes, volumes);
+  conSetCallBackSoundVol(nullptr);
   conOnOpenDoor();
 }
 

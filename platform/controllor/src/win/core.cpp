@@ -2,6 +2,7 @@
 #include "core.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 
 #include "fileio.h"
@@ -160,6 +161,7 @@ void PostSpindle() {
   }
   Post(WM_SYS_SPINDLE_STATE, static_cast<WPARAM>(c.spindleState & 0xFF), 0);
   PlaySound(kSoundSpindle, c.spindleState != 0);
+  SpindleVolume();
   Post(WM_SYS_SPINDLE_TOOL, static_cast<WPARAM>(static_cast<intptr_t>(speed)), static_cast<LPARAM>(tool & 0xFF));
   if (ConMSDirectionCallBack cb = c.msDirCb) {
     uint8_t d = static_cast<uint8_t>(c.spindleState);
@@ -177,6 +179,18 @@ SceneLock::SceneLock() {
 
 SceneLock::~SceneLock() {
   if (h_) ReleaseMutex(h_);
+}
+
+// The spindle sounds louder the faster it turns: 30 % at rest speed up to 100 % at the machine's
+// maximum. Only changes of a whole percent reach the host.
+void SpindleVolume() {
+  Core& c = G();
+  if (c.spindleState == 0) return;
+  double rpm = c.spindleV * c.spRate, top = c.params.maxSpindle > 0 ? c.params.maxSpindle : 4000;
+  long volume = 30 + std::lround(70 * std::max(0.0, std::min(1.0, rpm / top)));
+  if (volume == c.spindleVolume) return;
+  c.spindleVolume = volume;
+  if (ConSoundVolCallBack cb = c.soundVol) Defer([cb, volume]() { cb(kSoundSpindle, volume); });
 }
 
 void PlaySound(int sound, bool on) {

@@ -62,6 +62,7 @@ struct Core {
   double toolChangeLeft = 0;       // seconds until the turret stops turning
   int toolChangeTarget = -1;       // station it turns to
   bool sounds[5] = {false, false, false, false, false};
+  long spindleVolume = -1;         // last volume handed to the host (percent)
 
   // Operator state.
   bool power = false, estop = false, sbk = false, skip = false, m01 = false, dry = false;
@@ -160,6 +161,7 @@ void PostSpindle();
 // reach the host.
 enum { kSoundSpindle = 0, kSoundDoor = 1, kSoundTurret = 2, kSoundJog = 3, kSoundMachining = 4 };
 void PlaySound(int sound, bool on);
+void SpindleVolume();  // the spindle sound's volume follows its speed (lock held)
 constexpr double kTurretStepSeconds = 0.6;  // manual turret turn by one station
 const ConProgramText* KeepText(const std::vector<std::wstring>& lines);
 const wchar_t* KeepCharText(const std::wstring& text);

@@ -135,6 +135,7 @@ class PanelObserver : public nc::Observer {
   }
   void PostSpeed() {
     Core& c = G();
+    SpindleVolume();
     int speed = c.spindleState ? static_cast<int>(std::lround(c.spindleV * c.spRate)) : 0;
     if (c.spindleState == CON_SPINDLE_CCW) speed = -speed;
     int tool = c.runTool;
