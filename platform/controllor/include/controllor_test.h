@@ -38,6 +38,8 @@ CONAPI void CONCALL conTestSetTimeScale(double scale);
 // without a lathe stock or outside it. The version changes whenever material comes off.
 CONAPI bool CONCALL conTestStockRadius(double z, double* outer, double* inner);
 CONAPI unsigned CONCALL conTestStockVersion(void);
+// The milling block's top height at work X, Y; false without a milling stock.
+CONAPI bool CONCALL conTestStockHeight(double x, double y, double* height);
 // Model point (before the world matrix) at the middle of a station's tool; false when the
 // station holds no drawn tool.
 CONAPI bool CONCALL conTestStationPoint(int station, D3DVECTOR* point);

@@ -312,6 +312,48 @@ TEST_F(Scene, TurnaroundPutsTheChuckEndAtTheFace) {
   EXPECT_NE(At(Screen(ModelX(-90), 22.5f, 0)), kA) << "the turned end sits at the chuck";
 }
 
+TEST_F(Scene, AMillCutsItsBlockAndTheDrawingFollows) {
+  conTestSetMachineKind(1);
+  conSysInitializeSysController();
+  conSetSystemHwnd(panel_);
+  ToolRecord mill{};
+  mill.toolNumber = 9;
+  mill.type = CON_TOOL_END_MILL;
+  mill.diameter = 10;
+  ASSERT_TRUE(conToolAppendTool(&mill));
+  D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
+  WorkpieceRecord wp{};
+  wp.values[0] = 100;  // X
+  wp.values[6] = 50;   // Y
+  wp.values[7] = 50;   // Z
+  conWPReset(&a, &b, &c, &wp);
+  conTestSetMachinePos(0, 0);
+  conTestSetMachinePos(1, 0);
+  conTestSetMachinePos(2, 0);
+  // the block's front face (work Y-25, model z -25) from the front, 5 mm below its top
+  D3DXVECTOR3 eye(0, -395, -400), at(0, -395, 0), up(0, 1, 0);
+  D3DXMatrixLookAtLH(&view_, &eye, &at, &up);
+  Frame();
+  POINT notch = Screen(0, -395, -25), beside = Screen(20, -395, -25);
+  EXPECT_EQ(At(notch), kB);
+  EXPECT_EQ(At(beside), kB);
+  // a 10 mm slot, 10 mm deep, across the block along Y at X0 (G54 puts the work zero at
+  // machine X-200 Z-300; the block's top is the work Z0)
+  ASSERT_TRUE(Run(L"G54 G90 G94 T9 M06\r\nM03 S1000\r\nG00 X0. Y-40. Z5.\r\nG01 Z-10. F600\r\nY40.\r\n"
+                  L"G00 Z20.\r\nM30\r\n"));
+  EXPECT_FALSE(Alarmed(600));
+  double h = 0;
+  ASSERT_TRUE(conTestStockHeight(0, 0, &h));
+  EXPECT_NEAR(h, -10, 1e-3);
+  ASSERT_TRUE(conTestStockHeight(20, 0, &h));
+  EXPECT_NEAR(h, 0, 1e-3);
+  Frame();
+  EXPECT_NE(At(notch), kB) << "the slot opens the front face";
+  EXPECT_EQ(At(beside), kB);
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+}
+
 TEST_F(Scene, SectionViewShowsTheBore) {
   D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
   for (int bored = 0; bored < 2; ++bored) {

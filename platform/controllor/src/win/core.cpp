@@ -238,6 +238,7 @@ void ReadMachineKind(int index) {
   ConMachineParams& p = c.params;
   p = ConMachineParams{};
   p.machineKind = static_cast<uint8_t>(kind);
+  if (kind == 0) c.mac[1] = 0;  // a lathe has no Y: a milling machine's Y position does not stay
   for (int a = 0; a < 3; ++a) {
     c.limits[a][0] = m.travel[a][0];
     c.limits[a][1] = m.travel[a][1];

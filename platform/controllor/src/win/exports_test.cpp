@@ -92,6 +92,14 @@ bool CONCALL conTestStockRadius(double z, double* outer, double* inner) {
   return true;
 }
 
+bool CONCALL conTestStockHeight(double x, double y, double* height) {
+  CON_LOCK;
+  const nc::MillStock* m = WP().mill.get();
+  if (!m || !height) return false;
+  *height = m->heightAt(x, y);
+  return true;
+}
+
 unsigned CONCALL conTestStockVersion(void) {
   CON_LOCK;
   return WP().version();

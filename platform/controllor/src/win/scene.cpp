@@ -46,6 +46,7 @@ struct Scene {
                steel = Material(0.55f, 0.57f, 0.6f), insert = Material(0.85f, 0.7f, 0.2f),
                jaw = Material(0.25f, 0.27f, 0.3f);
   D3DXVECTOR3 origin{-440, 0, 0};        // clamp origin
+  bool originSet = false;                // conClampTrans gave it; else the machine kind's
   D3DXVECTOR3 toolSide{0, -0.46f, -0.89f};  // unit, from the spindle axis to the turret
   D3DXMATRIX machine;                    // last machine matrix
   bool haveMachine = false;
@@ -76,6 +77,9 @@ struct Scene {
 
 Scene& S() {
   static Scene* s = new Scene();
+  // The program folder's models: the lathe's jaws face x -440 on the spindle axis, the mill's
+  // table top is at y -440.
+  if (!s->originSet) s->origin = IsMill() ? D3DXVECTOR3(0, -440, 0) : D3DXVECTOR3(-440, 0, 0);
   return *s;
 }
 
@@ -704,6 +708,7 @@ void SceneSetHighlight(const D3DMATERIAL9& m) { S().highlight = m; }
 
 void SceneSetClampOrigin(float x, float y, float z) {
   S().origin = D3DXVECTOR3(x, y, z);
+  S().originSet = true;
   SceneWorkpieceChanged();
 }
 
