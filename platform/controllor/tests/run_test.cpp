@@ -304,9 +304,30 @@ TEST_F(Run, MdiRunsUnderO0000) {
   EXPECT_FALSE(conIsMSRotating());
 }
 
+// A program that runs off its last line says at its end that it has no end code; MDI text
+// needs none.
+TEST_F(Run, ProgramWithoutEndCodeRaisesItsAlarmAtTheEnd) {
+  Start(0, L"O0005", L"G98 G01 W-5. F600.\r\n(NO END CODE)\r\n");
+  ASSERT_TRUE(WaitEnd());
+  auto alarms = Values(WM_SYS_ALARM);
+  ASSERT_EQ(alarms.size(), 1u);
+  EXPECT_EQ(alarms[0], WPARAM(0x10000 | 79));
+  wchar_t info[256];
+  ASSERT_GT(conGetAlarmInfo(info, 256), 0);
+  EXPECT_EQ(std::wstring(info), L"ALARM 079: NO PROGRAM END (O0005 LINE 2)");
+  EXPECT_FALSE(Of(WM_SYS_EXEC_LINE).empty());   // it did run
+  conOnReset();
+  testsupport::PumpFor(20);
+  g_received.clear();
+  Start(1, L"O0000", L"G98 G01 W-5. F600.\r\n");
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_TRUE(Of(WM_SYS_ALARM).empty());
+}
+
 TEST_F(Run, AnalysisErrorRaisesTheAlarmAndRefusesToStart) {
   const wchar_t* bad[] = {L"G00 X10.\r\nG1000 Z5.\r\nM30\r\n", L"G01 X10 F0\r\nM30\r\n", L"M98 P0099\r\nM30\r\n",
-                          L"G00 X10. (open comment\r\nM30\r\n", L"G02 X10. Z-5. R1.\r\nM30\r\n"};
+                          L"G00 X10. (open comment\r\nM30\r\n", L"G02 X10. Z-5. R1.\r\nM30\r\n",
+                          L"", L"%\r\n(NOTHING BUT A REMARK)\r\n%\r\n"};
   for (const wchar_t* text : bad) {
     g_received.clear();
     int kind = 0;
