@@ -102,8 +102,25 @@ function(lathe_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
-# A panel plug-in: its own sources plus its own copy of the shared panel widgets, core and pages,
-# minus the shared files it replaces with same-named classes of its own.
+# Fails the build when a plug-in DLL does not export the seventeen entry points by their plain
+# names (checked with objdump -p on every architecture, so i686 decoration is caught here).
+function(lathe_check_plugin_exports target)
+  if(LATHE_WINDOWS AND CMAKE_OBJDUMP)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:${target}>
+              -P ${CMAKE_SOURCE_DIR}/cmake/CheckPluginExports.cmake
+      VERBATIM)
+  endif()
+endfunction()
+
+# A panel plug-in. Where plug-in code lives, and what each DLL is built from:
+#   panel/contract/   SysPlugin.h: the seventeen exports and the records host and plug-ins share
+#   panel/widgets/    the widget library      }
+#   panel/core/       panel core and look     } shared: every plug-in compiles its own copy
+#   panel/pages/      the screen pages        }
+#   plugins/<name>/   the plug-in's own classes, its .def file (plain export names) and resources
+# A plug-in replaces a shared class by a same-named class of its own, header and source as a
+# pair in plugins/<name>/, and lists the shared source it replaces under REPLACES.
 #   lathe_add_plugin(name SOURCES ... [RESOURCES x.rc] [REPLACES widgets/Foo.cpp ...])
 function(lathe_add_plugin name)
   cmake_parse_arguments(P "" "" "SOURCES;RESOURCES;REPLACES" ${ARGN})
@@ -113,10 +130,12 @@ function(lathe_add_plugin name)
   endforeach()
   add_library(${name} SHARED ${P_SOURCES} ${_shared} ${P_RESOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY "${LATHE_PLUGIN_DIR}")
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PANEL_INCLUDE_DIRS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PANEL_INCLUDE_DIRS}
+                             ${CMAKE_SOURCE_DIR}/panel/contract)
   target_link_libraries(${name} PRIVATE afx controllor)
   if(TARGET panel_model)
     target_link_libraries(${name} PRIVATE panel_model)
   endif()
   lathe_target_defaults(${name})
+  lathe_check_plugin_exports(${name})
 endfunction()

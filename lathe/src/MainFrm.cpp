@@ -9,6 +9,7 @@
 #include "Lathe.h"
 #include "Menus.h"
 #include "OptionsApi.h"
+#include "TestSwitches.h"
 #include "resource.h"
 
 namespace {
@@ -65,7 +66,7 @@ BOOL CMFCVisualManagerOffice2007OwnerDraw::DrawTextOnGlass(CDC* pDC, CString str
 
 // ---- coolant -----------------------------------------------------------------------------------
 
-void CoolantCallBack(int on) {
+void CMainFrame::CoolantCallBack(int on) {
   if (g_pMachineModel != nullptr) g_pMachineModel->CoolantOn((on & 0xFF) != 0);
 }
 
@@ -102,7 +103,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PANEL_MENU_FIRST, ID_PANEL_MENU_LAST, OnUpdatePanelCommand)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() : m_wndPanel(CoolantCallBack, DualMonitorOffCallBack) { m_nCheckedMeasureID = -1; }
+CMainFrame::CMainFrame()
+    : m_wndPanel(CoolantCallBack, DualMonitorOffCallBack,
+                 g_pMachineModel != nullptr ? g_pMachineModel->m_hRenderWnd : nullptr) {
+  m_nCheckedMeasureID = -1;
+}
 
 CMainFrame::~CMainFrame() {
   for (LoadStep* step : m_loadSteps) {
@@ -177,7 +182,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // The ribbon stands in for the menu bar; the frame keeps its menu resource.
   ::SetMenu(m_hWnd, nullptr);
 
-  CCNCPanel::BuildPanelMenu(m_hPanelMenu, ProgPath(L"\\sysdlls"));
+  m_wndPanel.BuildPanelMenu(m_hPanelMenu, ProgPath(L"\\sysdlls"));
 
   if (!m_wndPanel.Create(conSysLoadLanString(L"IDS_PROPERTIES_WND"), this, CRect(0, 0, 600, 200), TRUE,
                          IDC_PANEL_PANE,
@@ -197,10 +202,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   EnableDocking(CBRS_ALIGN_RIGHT);
   m_wndPanel.SetMinSize(CSize(200, 200));
   m_wndPanel.EnableDocking(CBRS_ALIGN_RIGHT);
-  // Until a panel plug-in sizes it, the pane shows at the size a panel usually has.
-  m_wndPanel.SetWindowPos(nullptr, 0, 0, 420, 600, SWP_NOMOVE | SWP_NOZORDER);
   DockPane(&m_wndPanel);
   m_wndPanel.ShowPane(TRUE, FALSE, FALSE);
+  RecordPanelMenuIfAsked(this, m_hPanelMenu);
   return 0;
 }
 
@@ -273,11 +277,12 @@ void CMainFrame::OnMove(int x, int y) {
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (id >= ID_PANEL_MENU_FIRST && id <= CCNCPanel::LastPanelCommand()) {
+  if (id >= ID_PANEL_MENU_FIRST && id <= m_wndPanel.LastPanelCommand()) {
     if (conIsAutoRun())
       LanguageMessage(L"APP_STOPAUTO");
     else
       m_wndPanel.SwitchPanel(id);
+    RecordPanelMenuIfAsked(this, m_hPanelMenu);
   } else if ((id >= ID_DISPATCH_FIRST && id <= ID_DISPATCH_LAST) || (id >= ID_MACHINE_FIRST && id <= ID_MACHINE_LAST)) {
     DispatchCommand(this, id);
   }
@@ -292,7 +297,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
       case VK_F5: conWPRenderInSectionSolid(); break;
       default: break;
     }
-    if (m_wndPanel.m_pfnPreTranslate != nullptr) m_wndPanel.m_pfnPreTranslate(pMsg);
+    m_wndPanel.OfferKey(pMsg);
     // The panel is the only receiver of the PC keyboard: no WM_CHAR, no accelerators.
     return TRUE;
   }
@@ -321,23 +326,23 @@ void CMainFrame::OnStatusVideo() {
 }
 
 void CMainFrame::OnExportCnc() {
-  if (m_wndPanel.m_pfnCheckIfFileOpened == nullptr || !m_wndPanel.m_pfnCheckIfFileOpened()) {
+  if (!m_wndPanel.CheckIfFileOpened()) {
     LanguageMessage(L"APP_IE_CNC_WARNING");
     return;
   }
   CString path;
   if (!AskFile(FALSE, L".cnc", kCncFilter, path)) return;
-  if (m_wndPanel.m_pfnExportCnc != nullptr) m_wndPanel.m_pfnExportCnc(path);
+  m_wndPanel.ExportCnc(path);
 }
 
 void CMainFrame::OnImportCnc() {
-  if (m_wndPanel.m_pfnCheckIfFileOpened == nullptr || !m_wndPanel.m_pfnCheckIfFileOpened()) {
+  if (!m_wndPanel.CheckIfFileOpened()) {
     LanguageMessage(L"APP_IE_CNC_WARNING");
     return;
   }
   CString path, name;
   if (!AskFile(TRUE, L".cnc", kCncFilter, path, &name)) return;
-  if (m_wndPanel.m_pfnImportCnc != nullptr) m_wndPanel.m_pfnImportCnc(path, name);
+  m_wndPanel.ImportCnc(path, name);
 }
 
 void CMainFrame::OnViewPanel() { ShowPane(&m_wndPanel, TRUE, FALSE, TRUE); }

@@ -27,14 +27,15 @@ UINT __cdecl AnalysisStepThread(LPVOID pParam);
 UINT __cdecl SceneLoadStepThread(LPVOID pParam);
 UINT __cdecl ProgressStepThread(LPVOID pParam);
 
-// The host's coolant switch, called by the controller core and by the panel plug-ins.
-void CoolantCallBack(int on);
-
 class CMainFrame : public CMDIFrameWndEx {
   DECLARE_DYNAMIC(CMainFrame)
  public:
   CMainFrame();
   ~CMainFrame() override;
+
+  // The host's coolant switch, called by the controller core and by the panel plug-ins. A member
+  // because the plug-in contract's type of the same name is in scope here.
+  static void CoolantCallBack(int on);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;

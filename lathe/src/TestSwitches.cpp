@@ -32,7 +32,7 @@ void Append(const std::wstring& path, const std::string& text) {
   ::CloseHandle(h);
 }
 
-std::wstring g_fileAnswer, g_messageLog, g_coreLog;
+std::wstring g_fileAnswer, g_messageLog, g_coreLog, g_menuLog;
 
 INT_PTR AnswerFileDialog(CFileDialog&, CString& rPath, void*) {
   rPath = g_fileAnswer.c_str();
@@ -50,6 +50,7 @@ void InstallTestSwitches() {
   g_fileAnswer = Env(L"LATHE_TEST_FILE_ANSWER");
   g_messageLog = Env(L"LATHE_TEST_MESSAGE_LOG");
   g_coreLog = Env(L"LATHE_TEST_CORE_LOG");
+  g_menuLog = Env(L"LATHE_TEST_MENU_LOG");
   if (!g_fileAnswer.empty()) CFileDialog::SetTestHook(AnswerFileDialog);
   if (!g_messageLog.empty()) AfxSetMessageBoxHook(AnswerMessageBox);
 }
@@ -65,4 +66,37 @@ void WriteCoreLogIfAsked() {
     out += Utf8(name.data()) + "(" + Utf8(args.data()) + ")\n";
   }
   Append(g_coreLog, out);
+}
+
+namespace {
+
+void DumpMenu(HMENU menu, int depth, std::string& out) {
+  const int n = ::GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    wchar_t text[256] = {0};
+    MENUITEMINFOW mii{};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+    mii.dwTypeData = text;
+    mii.cch = 256;
+    if (!::GetMenuItemInfoW(menu, (UINT)i, TRUE, &mii)) continue;
+    std::string flags;
+    if (mii.fType & MFT_RADIOCHECK) flags += 'R';
+    if (mii.fState & MFS_CHECKED) flags += 'C';
+    if (mii.fState & MFS_DISABLED) flags += 'G';
+    out += std::string((size_t)depth * 2, ' ') + Utf8(text) + "|" + std::to_string(mii.hSubMenu ? 0u : mii.wID) + "|" +
+           flags + "\n";
+    if (mii.hSubMenu != nullptr) DumpMenu(mii.hSubMenu, depth + 1, out);
+  }
+}
+
+}  // namespace
+
+void RecordPanelMenuIfAsked(CFrameWnd* frame, HMENU menu) {
+  if (g_menuLog.empty() || frame == nullptr || menu == nullptr) return;
+  // The marks a user would see when the menu opens.
+  frame->UpdateMenuCmdUI(menu, TRUE);
+  std::string out;
+  DumpMenu(menu, 0, out);
+  Append(g_menuLog, out + "--\n");
 }

@@ -5,7 +5,14 @@
 //                                      (UTF-8, one line each) to <path>
 //   LATHE_TEST_CORE_LOG=<path>         at the end of the process the controller core's call log is
 //                                      written (UTF-8, "name(args)" per line) to <path>
+//   LATHE_TEST_MENU_LOG=<path>         after start-up and after every panel-menu command the panel
+//                                      menu, with the marks the frame's update handlers give it,
+//                                      is appended to <path> (UTF-8; see RecordPanelMenuIfAsked)
 #pragma once
+#include <afx.h>
 
 void InstallTestSwitches();
 void WriteCoreLogIfAsked();
+// One line per item, indented two spaces per level: "text|id|flags" where flags holds 'R' for a
+// radio mark, 'C' for a check and 'G' for greyed; a submenu's line has id 0. A line "--" ends it.
+void RecordPanelMenuIfAsked(CFrameWnd* frame, HMENU menu);

@@ -17,7 +17,8 @@
 //      old plug-in: sysDestroyDlg, sysDestroySubSysPanel, then it is freed;
 //      new plug-in: sysPC2VMC (only when lamps are wanted), sysSetFont(0),
 //      sysSetMachineControllorInstance(controller), sysCreatDlg, sysSetCoolantCallBack,
-//      sysGetSYSInstance, sysGetChildRect, sysCreatSubSysPanel, sysGetSubSysPanelInstance.
+//      sysGetSYSInstance, (the host's conSystemReady,) sysGetChildRect, sysCreatSubSysPanel,
+//      sysGetSubSysPanelInstance.
 //  - sysPC2VMC always comes before sysPlugin and sysCreatDlg: the lamp callback may decide the
 //    model list and the panel's behaviour.
 //  - sysDllPreTranslateMessage, sysCheckIfFileOpened, sysVMC2PC and sysImportCnc are called only
@@ -65,29 +66,65 @@ typedef void (*LampCallBack)(uint8_t* code, uint8_t* reserved1, uint8_t* reserve
 // Coolant switch: low byte non-zero for on.
 typedef void (*CoolantCallBack)(int on);
 
-// The seventeen entry points, as the host binds them.
+// The seventeen entry points. Each function type is declared once here: the host binds
+// pointers of these types by name, and every plug-in's definition (SYS_PLUGIN_EXPORT) must match
+// the declaration below, so a plug-in whose signature drifts from the host's does not compile.
 extern "C" {
-typedef void (*PFN_sysPlugin)(SysPluginInfo* info);
-typedef uint8_t (*PFN_sysSetMachineControllorInstance)(void* controller);
-typedef void (*PFN_sysCreatDlg)(HWND* parent, int* x, int* y, const uint8_t* model, int* width,
-                                int* height);
-typedef void* (*PFN_sysGetSYSInstance)();
-typedef void (*PFN_sysDestroyDlg)();
-typedef void (*PFN_sysCreatSubSysPanel)(HWND parent, int x, int y, int reserved1, int reserved2,
-                                        int panel);
-typedef void* (*PFN_sysGetSubSysPanelInstance)();
-typedef void (*PFN_sysDestroySubSysPanel)();
-typedef int (*PFN_sysDllPreTranslateMessage)(tagMSG* msg);  // BOOL; the host ignores it
-typedef void (*PFN_sysSetCoolantCallBack)(CoolantCallBack fn);
-typedef void (*PFN_sysPC2VMC)(LampCallBack fn);
-typedef void (*PFN_sysVMC2PC)(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2,
-                              const uint8_t* state);
-typedef int (*PFN_sysGetChildRect)(int* left, int* top, int* right, int* bottom);
-typedef int (*PFN_sysCheckIfFileOpened)();  // BOOL
-typedef void (*PFN_sysImportCnc)(const wchar_t* fullPath, const wchar_t* fileName);
-typedef int (*PFN_sysExprotCnc)(const wchar_t* fullTargetPath);
-typedef void (*PFN_sysSetFont)(int value);
+typedef void FN_sysPlugin(SysPluginInfo* info);
+typedef uint8_t FN_sysSetMachineControllorInstance(void* controller);
+typedef void FN_sysCreatDlg(HWND* parent, int* x, int* y, const uint8_t* model, int* width, int* height);
+typedef void* FN_sysGetSYSInstance();
+typedef void FN_sysDestroyDlg();
+typedef void FN_sysCreatSubSysPanel(HWND parent, int x, int y, int reserved1, int reserved2, int panel);
+typedef void* FN_sysGetSubSysPanelInstance();
+typedef void FN_sysDestroySubSysPanel();
+typedef int FN_sysDllPreTranslateMessage(tagMSG* msg);  // BOOL; the host ignores it
+typedef void FN_sysSetCoolantCallBack(CoolantCallBack fn);
+typedef void FN_sysPC2VMC(LampCallBack fn);
+typedef void FN_sysVMC2PC(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2, const uint8_t* state);
+typedef int FN_sysGetChildRect(int* left, int* top, int* right, int* bottom);
+typedef int FN_sysCheckIfFileOpened();  // BOOL
+typedef void FN_sysImportCnc(const wchar_t* fullPath, const wchar_t* fileName);
+typedef int FN_sysExprotCnc(const wchar_t* fullTargetPath);
+typedef void FN_sysSetFont(int value);
+
+typedef FN_sysPlugin* PFN_sysPlugin;
+typedef FN_sysSetMachineControllorInstance* PFN_sysSetMachineControllorInstance;
+typedef FN_sysCreatDlg* PFN_sysCreatDlg;
+typedef FN_sysGetSYSInstance* PFN_sysGetSYSInstance;
+typedef FN_sysDestroyDlg* PFN_sysDestroyDlg;
+typedef FN_sysCreatSubSysPanel* PFN_sysCreatSubSysPanel;
+typedef FN_sysGetSubSysPanelInstance* PFN_sysGetSubSysPanelInstance;
+typedef FN_sysDestroySubSysPanel* PFN_sysDestroySubSysPanel;
+typedef FN_sysDllPreTranslateMessage* PFN_sysDllPreTranslateMessage;
+typedef FN_sysSetCoolantCallBack* PFN_sysSetCoolantCallBack;
+typedef FN_sysPC2VMC* PFN_sysPC2VMC;
+typedef FN_sysVMC2PC* PFN_sysVMC2PC;
+typedef FN_sysGetChildRect* PFN_sysGetChildRect;
+typedef FN_sysCheckIfFileOpened* PFN_sysCheckIfFileOpened;
+typedef FN_sysImportCnc* PFN_sysImportCnc;
+typedef FN_sysExprotCnc* PFN_sysExprotCnc;
+typedef FN_sysSetFont* PFN_sysSetFont;
+
+// Declared for the plug-ins' definitions to be checked against; the host never links them.
+FN_sysPlugin sysPlugin;
+FN_sysSetMachineControllorInstance sysSetMachineControllorInstance;
+FN_sysCreatDlg sysCreatDlg;
+FN_sysGetSYSInstance sysGetSYSInstance;
+FN_sysDestroyDlg sysDestroyDlg;
+FN_sysCreatSubSysPanel sysCreatSubSysPanel;
+FN_sysGetSubSysPanelInstance sysGetSubSysPanelInstance;
+FN_sysDestroySubSysPanel sysDestroySubSysPanel;
+FN_sysDllPreTranslateMessage sysDllPreTranslateMessage;
+FN_sysSetCoolantCallBack sysSetCoolantCallBack;
+FN_sysPC2VMC sysPC2VMC;
+FN_sysVMC2PC sysVMC2PC;
+FN_sysGetChildRect sysGetChildRect;
+FN_sysCheckIfFileOpened sysCheckIfFileOpened;
+FN_sysImportCnc sysImportCnc;
+FN_sysExprotCnc sysExprotCnc;
+FN_sysSetFont sysSetFont;
 }
 
-// Declarations a plug-in implements (with SYS_PLUGIN_EXPORT in its own sources).
+// A plug-in defines each export as: SYS_PLUGIN_EXPORT void sysPlugin(SysPluginInfo* info) { ... }
 #define SYS_PLUGIN_EXPORT extern "C" __declspec(dllexport)
