@@ -205,6 +205,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   DockPane(&m_wndPanel);
   m_wndPanel.ShowPane(TRUE, FALSE, FALSE);
   RecordPanelMenuIfAsked(this, m_hPanelMenu);
+  StartKeyStormIfAsked(&m_wndPanel);
   return 0;
 }
 
@@ -255,6 +256,7 @@ void CMainFrame::BuildRibbon() {
 }
 
 void CMainFrame::OnDestroy() {
+  StopKeyStorm();
   if (g_pMachineModel != nullptr && ::IsWindow(g_pMachineModel->m_hRenderWnd)) {
     ::DestroyWindow(g_pMachineModel->m_hRenderWnd);
     g_pMachineModel->m_hRenderWnd = nullptr;

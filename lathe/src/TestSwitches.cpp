@@ -3,8 +3,12 @@
 #include <afx.h>
 #include <controllor_test.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "CNCPanel.h"
 
 namespace {
 
@@ -99,4 +103,28 @@ void RecordPanelMenuIfAsked(CFrameWnd* frame, HMENU menu) {
   std::string out;
   DumpMenu(menu, 0, out);
   Append(g_menuLog, out + "--\n");
+}
+
+namespace {
+std::atomic<bool> g_stormStop{false};
+std::thread g_storm;
+}  // namespace
+
+void StartKeyStormIfAsked(CCNCPanel* pane) {
+  if (Env(L"LATHE_TEST_KEY_STORM").empty() || pane == nullptr || g_storm.joinable()) return;
+  g_stormStop = false;
+  g_storm = std::thread([pane] {
+    uint8_t b0 = 0x86, key = 0, b2 = 0, state = 1;
+    while (!g_stormStop.load()) {
+      pane->ForwardDeviceKey(&b0, &key, &b2, &state);
+      key = (uint8_t)((key + 1) % 130);
+      state ^= 1;
+    }
+  });
+}
+
+void StopKeyStorm() {
+  if (!g_storm.joinable()) return;
+  g_stormStop = true;
+  g_storm.join();
 }

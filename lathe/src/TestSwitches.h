@@ -8,11 +8,17 @@
 //   LATHE_TEST_MENU_LOG=<path>         after start-up and after every panel-menu command the panel
 //                                      menu, with the marks the frame's update handlers give it,
 //                                      is appended to <path> (UTF-8; see RecordPanelMenuIfAsked)
+//   LATHE_TEST_KEY_STORM=1             a thread hands device keys to the pane without pause, as the
+//                                      serial listen thread would, until the frame is destroyed
 #pragma once
 #include <afx.h>
+
+class CCNCPanel;
 
 void InstallTestSwitches();
 void WriteCoreLogIfAsked();
 // One line per item, indented two spaces per level: "text|id|flags" where flags holds 'R' for a
 // radio mark, 'C' for a check and 'G' for greyed; a submenu's line has id 0. A line "--" ends it.
 void RecordPanelMenuIfAsked(CFrameWnd* frame, HMENU menu);
+void StartKeyStormIfAsked(CCNCPanel* pane);
+void StopKeyStorm();

@@ -303,7 +303,8 @@ class Host {
   static std::wstring MenuLog() { return Scratch() + L"\\menu.log"; }
   static std::wstring MessageLog() { return Scratch() + L"\\messages.log"; }
 
-  bool Start(const std::wstring& fileAnswer = L"") {
+  bool Start(const std::wstring& fileAnswer = L"", bool keyStorm = false) {
+    ::SetEnvironmentVariableW(L"LATHE_TEST_KEY_STORM", keyStorm ? L"1" : nullptr);
     ::SetEnvironmentVariableW(L"LATHE_TEST_CORE_LOG", CoreLog().c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", MenuLog().c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_MESSAGE_LOG", MessageLog().c_str());
@@ -313,7 +314,7 @@ class Host {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     ok_ = ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, Prog().c_str(), &si, &pi_) != FALSE;
-    for (const wchar_t* v : {L"LATHE_TEST_CORE_LOG", L"LATHE_TEST_MENU_LOG", L"LATHE_TEST_MESSAGE_LOG", L"LATHE_TEST_FILE_ANSWER"})
+    for (const wchar_t* v : {L"LATHE_TEST_KEY_STORM", L"LATHE_TEST_CORE_LOG", L"LATHE_TEST_MENU_LOG", L"LATHE_TEST_MESSAGE_LOG", L"LATHE_TEST_FILE_ANSWER"})
       ::SetEnvironmentVariableW(v, nullptr);
     if (!ok_) return false;
     DWORD start = ::GetTickCount();
@@ -330,6 +331,22 @@ class Host {
   }
 
   HWND frame() const { return frame_; }
+  bool Running() const { return ok_ && ::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  // Menu records so far (one at start-up, one per panel-menu command).
+  size_t MenuCount() const {
+    std::string text = ReadAll(MenuLog());
+    size_t n = 0;
+    for (size_t p = text.find("--\n"); p != std::string::npos; p = text.find("--\n", p + 3)) ++n;
+    return n;
+  }
+  bool WaitMenuCount(size_t count, DWORD ms) const {
+    DWORD start = ::GetTickCount();
+    while (MenuCount() < count) {
+      if (::GetTickCount() - start > ms || !Running()) return false;
+      ::Sleep(100);
+    }
+    return true;
+  }
   std::vector<Menu> Menus() const { return ReadMenus(MenuLog()); }
 
   // A panel-menu command, waited for through the menu record it leaves.
@@ -671,4 +688,36 @@ TEST_F(HostPane, KeysAndProgramsReachOnlyAPanel) {
     EXPECT_EQ(expected, seen);
     EXPECT_EQ("", ReadAll(Host::MessageLog()));
   }
+}
+
+// Device keys arrive on another thread while the panels switch a few thousand times: no key
+// reaches a plug-in without its panel or after it was freed, and nothing crashes.
+TEST_F(HostPane, DeviceKeysDuringThousandsOfSwitches) {
+  AddPlugin(L"TA.dll", "family=Alpha\r\nmodels=A1:0:0\r\nlogvmc=0");
+  AddPlugin(L"TB.dll", "family=Beta\r\nmodels=B1:0:0\r\nlogvmc=0");
+  SetSystem(L"TA.dll", L"0", L"0");
+  Host host;
+  ASSERT_TRUE(host.Start(L"", true));
+  Menu first = host.Menus()[0];
+  const unsigned a1 = IdOf(first, "A1"), b1 = IdOf(first, "B1");
+  ASSERT_TRUE(a1 && b1) << Show(first);
+  const int kSwitches = 3000, kBatch = 250;
+  for (int i = 0; i < kSwitches; i += kBatch) {
+    for (int k = i; k < i + kBatch; ++k) ::PostMessageW(host.frame(), WM_COMMAND, k % 2 == 0 ? b1 : a1, 0);
+    ASSERT_TRUE(host.WaitMenuCount((size_t)(1 + i + kBatch), 120000))
+        << (host.Running() ? "stuck" : "ended") << " after " << i << " switches";
+  }
+  EXPECT_EQ(0u, host.Close()) << "the program ended cleanly";
+
+  std::vector<Call> calls = ReadCalls(RecLog());
+  int creates = 0, faults = 0;
+  long long keys = 0;
+  for (const Call& c : calls) {
+    creates += c.fn == "sysCreatDlg";
+    faults += c.fn == "sysVMC2PC-without-panel";
+    if (c.fn == "sysDestroyDlg") keys += std::stoll(Arg(c.args, "vmc"));
+  }
+  EXPECT_EQ(1 + kSwitches, creates) << "every pick of the other plug-in restarted";
+  EXPECT_EQ(0, faults) << "a key reached a plug-in without its panel";
+  EXPECT_GT(keys, (long long)kSwitches) << "the keys reached the panels meanwhile";
 }
