@@ -280,21 +280,11 @@ double paceIntegral(double x, double a, double b) {
     return x < 0 ? -v : v;
 }
 
-double simpson(const std::function<double(double)>& f, double lo, double hi, double flo, double fmid, double fhi,
-               double whole, double eps, int depth) {
-    double mid = (lo + hi) / 2, l = (lo + mid) / 2, r = (mid + hi) / 2;
-    double fl = f(l), fr = f(r);
-    double left = (mid - lo) / 6 * (flo + 4 * fl + fmid), right = (hi - mid) / 6 * (fmid + 4 * fr + fhi);
-    double diff = left + right - whole;
-    if (depth <= 0 || std::fabs(diff) <= 15 * eps) return left + right + diff / 15;
-    return simpson(f, lo, mid, flo, fl, fmid, left, eps / 2, depth - 1) +
-           simpson(f, mid, hi, fmid, fr, fhi, right, eps / 2, depth - 1);
-}
-
 } // namespace
 
 // Seconds from path position s0 to s1 of c under constant surface speed: exact on straight
-// moves, adaptive on arcs. The timed run and the instant run both take their times from here.
+// moves, four-point Gauss-Legendre over half-millimetre pieces on arcs. A move's time is taken
+// from here once, when it is planned, by the timed run and the instant run alike.
 double Machine::cssTime(const Command& c, double s0, double s1) const {
     double a, b;
     cssRate(c, a, b);
@@ -306,10 +296,17 @@ double Machine::cssTime(const Command& c, double s0, double s1) const {
         if (std::fabs(dx) <= 1e-12 * L) return pace(xa, a, b) * (s1 - s0);
         return (paceIntegral(xb, a, b) - paceIntegral(xa, a, b)) * (L / dx);
     }
-    std::function<double(double)> f = [&](double s) { return pace(pointAt(c, s / L).x, a, b); };
-    double flo = f(s0), fhi = f(s1), fmid = f((s0 + s1) / 2);
-    double whole = (s1 - s0) / 6 * (flo + 4 * fmid + fhi);
-    return simpson(f, s0, s1, flo, fmid, fhi, whole, 1e-12 * std::max(1.0, whole), 40);
+    static const double node[2] = {0.3399810435848563, 0.8611363115940526};
+    static const double weight[2] = {0.6521451548625461, 0.3478548451374539};
+    int n = int(std::max(1.0, std::min(1e4, std::ceil((s1 - s0) / 0.5))));
+    double h = (s1 - s0) / n, sum = 0;
+    for (int k = 0; k < n; ++k) {
+        double mid = s0 + (k + 0.5) * h;
+        for (int q = 0; q < 2; ++q)
+            for (int sign = -1; sign <= 1; sign += 2)
+                sum += weight[q] * pace(pointAt(c, (mid + sign * node[q] * h / 2) / L).x, a, b);
+    }
+    return sum * h / 2;
 }
 
 // Path position reached t seconds after s0 (t below the time to the end).

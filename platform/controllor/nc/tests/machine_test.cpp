@@ -119,6 +119,18 @@ TEST_F(Fixture, ConstantSurfaceSpeedTimeIsIntegratedAlike) {
     double a = 0.1 * 100 * 1000 / (2 * kPi) / 60, b = 0.1 * 2000 / 60.0, rc = a / b, r = 20;
     EXPECT_NEAR(rc / b + (r * r - rc * rc) / (2 * a), m->report().cutting, 1e-9);
 
+    // an arc below the clamp: pace r/a, so the time is the integral of x ds / a over the arc
+    make();
+    load("G96 S100 M03\nG00 X40 Z0\nG99 G03 X60 Z-10 R10 F0.2\nM30");
+    ASSERT_TRUE(m->runInstant());
+    Command arc = m->interpretation().commands[3];
+    ASSERT_EQ(Cmd::ArcCCW, arc.kind);
+    double k = 0.2 * 100 * 1000 / (2 * kPi) / 60, R = 10;
+    double a0 = std::atan2(arc.start.x - arc.center.x, arc.start.z - arc.center.z);
+    double a1 = std::atan2(arc.end.x - arc.center.x, arc.end.z - arc.center.z);
+    double exact = R / k * std::fabs(arc.center.x * (a1 - a0) - R * (std::cos(a1) - std::cos(a0)));
+    EXPECT_NEAR(exact, m->report().cutting, exact * 1e-7);
+
     const char* prog =
         "G50 S1500\nG96 S120 M03\nG00 X50 Z2\nG99 G01 X0 F0.15\nG00 X30 Z1\nG01 X36 Z-10 F0.2\n"
         "G02 X46 Z-15 R5 F0.1\nG03 X50 Z-17 R2\nG01 X50 Z-20\nG32 X52 Z-30 F1.5\nG00 X80 Z5\nM30";
