@@ -330,6 +330,7 @@ TEST_F(Catalogue, ShippedMachines) {
     ASSERT_EQ(Rigdx_ReadMachineMotion(path.c_str(), c.index, -1, &m), 1);
     EXPECT_EQ(m.mill, c.index == 2 ? 1 : 0);
     EXPECT_EQ(m.stations, static_cast<int>(Mac(c.index, "station")));
+    EXPECT_EQ(m.acceleration, Mac(c.index, "acceleration"));
     for (int a = 0; a < 3; ++a) {
       if (a == 1 && !m.mill) continue;
       EXPECT_LT(m.travel[a][0], m.travel[a][1]) << "machine " << c.index << " axis " << a;
@@ -346,11 +347,12 @@ TEST_F(Catalogue, MachineMotionForTheCore) {
       "machine0": {"xmin": 0, "xmax": 200, "zmin": -600, "zmax": 0},
       "machine1": {"ComponentType_V": {"type": 2}, "station": 10},
       "machine2": {"kind": 1, "travel": {"X": [-500, 100], "Y": [-300, 0], "Z": [-200, -10]},
-                   "reference": {"X": 50, "Z": 40}},
+                   "reference": {"X": 50, "Z": 40}, "acceleration": 800},
       "machine3": {"kind": 0, "ComponentType_V": {"type": 2}, "station": 0.5,
-                   "travel": {"X": [0, -100], "Z": ["a", 0], "Y": [1, 2, 3]}, "reference": {"X": -900}},
+                   "travel": {"X": [0, -100], "Z": ["a", 0], "Y": [1, 2, 3]}, "reference": {"X": -900},
+                   "acceleration": "fast"},
       "machine4": "text",
-      "machine5": {"travel": {"X": [-1e9, 0]}, "station": 1000, "kind": true}})");
+      "machine5": {"travel": {"X": [-1e9, 0]}, "station": 1000, "kind": true, "acceleration": 1e9}})");
   const struct {
     int index, kind;
     int found, mill, stations;
@@ -378,6 +380,13 @@ TEST_F(Catalogue, MachineMotionForTheCore) {
       EXPECT_EQ(m.travel[a][1], c.travel[a][1]) << "machine " << c.index << " axis " << a;
       EXPECT_EQ(m.reference[a], c.reference[a]) << "machine " << c.index << " axis " << a;
     }
+  }
+  // Acceleration: its own value, else 2000 mm/s2 (missing, not a number, out of range).
+  for (auto acc : {std::make_pair(2, 800.0), std::make_pair(0, 2000.0), std::make_pair(3, 2000.0),
+                   std::make_pair(5, 2000.0)}) {
+    RigdxMachineMotion m;
+    Rigdx_ReadMachineMotion(path.c_str(), acc.first, -1, &m);
+    EXPECT_EQ(m.acceleration, acc.second) << "machine " << acc.first;
   }
   RigdxMachineMotion none;
   EXPECT_EQ(Rigdx_ReadMachineMotion(Join(Dir(), L"absent.json").c_str(), 0, -1, &none), 0);

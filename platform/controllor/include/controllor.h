@@ -145,8 +145,13 @@ CONAPI void CONCALL conOnRotateTurretCCW(void);
 CONAPI void CONCALL conOnOpenDoor(void);                     // toggles the door
 CONAPI bool CONCALL conGetDoorState(void);                   // true: open
 CONAPI void CONCALL conSysClearKeys(const int* flag);        // drops the current program from the editor buffer
+// Opens, or when open closes, the variables window (owned by the panel window): modal codes,
+// work system, positions, tool, spindle, feed, part count and cycle time, refreshed 4 times a second.
 CONAPI void CONCALL conWatchVariables(void);
-CONAPI void CONCALL conLocate(const int* where);             // 0 centre, 1 external
+// Places the ready tool's point at once, with the power on and outside a run and AUTO mode:
+// 0 on the spindle axis 2 mm in front of the workpiece's face (a mill: over the block, 10 mm up),
+// 1 10 mm outside its diameter and 10 mm in front (a mill: 20 mm beside it, 10 mm up).
+CONAPI void CONCALL conLocate(const int* where);
 
 // ---- Program store (programs "O%04d", 1..9999, files under <progpath>\programs) --------------
 CONAPI int CONCALL conSysReadPrgNameFile(void);              // reloads the list; answers the count
@@ -219,7 +224,8 @@ CONAPI int CONCALL conToolMagTypeCount(void);
 CONAPI const wchar_t* CONCALL conToolMagGetToolTypeText(const int* type);  // L"" for an unknown type
 CONAPI int CONCALL conGetTurretStationCount(void);
 CONAPI bool CONCALL conTurretGetToolInfo2(const uint8_t* station, ToolRecord* record);  // true: ready station
-CONAPI bool CONCALL conPutToolNoMesh(const int* tool, const uint8_t* station, const uint8_t* flag);  // station 1-based
+// station 1-based; flag 1: tool is a magazine index, 0: a tool number. The same mount writes nothing.
+CONAPI bool CONCALL conPutToolNoMesh(const int* tool, const uint8_t* station, const uint8_t* flag);
 CONAPI bool CONCALL conRemoveTool(const int* station, const uint8_t* all);
 CONAPI bool CONCALL conTurretToolReady(const int* station);
 CONAPI bool CONCALL conReadTool(const wchar_t* path);         // .tls
@@ -233,6 +239,7 @@ CONAPI void CONCALL conTurretSetNearestHighlightTool(void);
 CONAPI void CONCALL conTurretSetMouseOnPocket(int on);
 CONAPI bool CONCALL conTurretIfReadyForRemoveTool(void);
 CONAPI bool CONCALL conTurretIfReadyForRemoveAllTools(void);
+// The ready tool's tip from the clamp origin: a model y, b model z, c model x; flag 1 on a mill.
 CONAPI bool CONCALL conTurretGetToolTip(float* a, float* b, float* c, uint8_t* flag);
 CONAPI bool CONCALL conTurretInitToolStationMesh(const D3DVECTOR* a, const D3DVECTOR* b);
 CONAPI bool CONCALL conTurretPickTool(const D3DVECTOR* point, const D3DVIEWPORT9* viewport, const D3DMATRIX* world,
@@ -254,7 +261,7 @@ CONAPI bool CONCALL conWPIsChuckFlange(void);
 CONAPI bool CONCALL conWPIsDisplayTypeOf(const int* type);
 CONAPI void CONCALL conWPRenderInSectionWire(void);
 CONAPI void CONCALL conWPRenderInSectionSolid(void);
-CONAPI void CONCALL conGetWpCenter(double* x, double* y, double* z);
+CONAPI void CONCALL conGetWpCenter(double* x, double* y, double* z);  // in the scene's world
 CONAPI void CONCALL conClampPlace(const int* kind, const float* height);
 CONAPI void CONCALL conClampRange(float* first, float* second);
 CONAPI void CONCALL conClampTrans(const float* x, const float* z, const float* y);
@@ -264,7 +271,10 @@ CONAPI bool CONCALL conIsMeasureMode(void);
 CONAPI void CONCALL conWPSelMeasurePanel(int side);
 CONAPI void CONCALL conQuitMeasure(int flag);
 CONAPI void CONCALL conWPMeasureCancelPT(const uint8_t* all);
+// "X: -  Z: -" before a point is picked; then the last picked point in the work system, X as a
+// diameter ("X: 40.000  Z: -10.000"; a mill "X: ..  Y: ..  Z: .."); L"" outside measure mode.
 CONAPI const wchar_t* CONCALL conWPGetMeasureInfo(void);
+// A left button press on the workpiece picks the point under the mouse; true on a hit.
 CONAPI bool CONCALL conWPCheckIntersectTri(HWND* hwnd, UINT* message, WPARAM* wParam, LPARAM* lParam,
                                            const D3DMATRIX* world, const D3DMATRIX* view,
                                            const D3DMATRIX* projection, const int* width, const int* height);

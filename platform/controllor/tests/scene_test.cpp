@@ -200,6 +200,11 @@ class Scene : public ::testing::Test {
     D3DXVec3Project(&out, &in, &vp, &proj_, &view_, &identity);
     return POINT{lroundf(out.x), lroundf(out.y)};
   }
+  size_t Count(DWORD colour) const {
+    size_t n = 0;
+    for (DWORD p : pixels_) n += p == colour;
+    return n;
+  }
   DWORD At(POINT p) const {
     if (p.x < 0 || p.y < 0 || p.x >= kW || p.y >= kH) return 0xDEADBEEF;
     return pixels_[size_t(p.y) * kW + p.x];
@@ -294,8 +299,15 @@ TEST_F(Scene, ARunCutsTheStockAndTheDrawingFollows) {
   conSetShowTrace(true);
   Frame();
   SaveShot(L"controllor_cut_2d.bmp");
-  conSetShowIn2D(&off);
+  // the tool path: feed moves green, rapids red; gone when the trace is off
+  const DWORD feed = 0x28E650, rapid = 0xFF3C28;
+  EXPECT_GT(Count(feed), 20u);
+  EXPECT_GT(Count(rapid), 20u);
   conSetShowTrace(false);
+  Frame();
+  EXPECT_EQ(Count(feed), 0u);
+  EXPECT_EQ(Count(rapid), 0u);
+  conSetShowIn2D(&off);
 }
 
 TEST_F(Scene, TurnaroundPutsTheChuckEndAtTheFace) {
@@ -415,6 +427,23 @@ TEST_F(Scene, PickingAStationAndMeasuringAPoint) {
     ASSERT_TRUE(conTurretPickTool(&mouse, &vp, &identity, &view_, &proj_, &w, &h)) << station;
     EXPECT_EQ(conTurretGetNearestHolderIndex(), station);
   }
+  // the picked station's tool in the highlight material, until the mouse leaves the turret
+  const DWORD kHighlight = 0xFF00FF;
+  conTurretSetHLMaterial(Emissive(kHighlight));
+  D3DVECTOR p{};
+  ASSERT_TRUE(conTestStationPoint(1, &p));
+  D3DXMATRIX saved = view_;
+  {
+    D3DXVECTOR3 from(p.x, p.y, p.z - 300), to(p.x, p.y, p.z), upv(0, 1, 0);
+    D3DXMatrixLookAtLH(&view_, &from, &to, &upv);
+  }
+  conTurretSetNearestHighlightTool();
+  Frame();
+  EXPECT_GT(Count(kHighlight), 50u);
+  conTurretSetMouseOnPocket(0);
+  Frame();
+  EXPECT_EQ(Count(kHighlight), 0u);
+  view_ = saved;
   D3DVECTOR nowhere{2, 2, 0};
   EXPECT_FALSE(conTurretPickTool(&nowhere, &vp, &identity, &view_, &proj_, &w, &h));
   conTurretSetNearestHighlightTool();
