@@ -153,7 +153,8 @@ class Scene : public ::testing::Test {
   }
 
   // One frame as the host draws it: frame move with the machine matrix, then the core's render.
-  void Frame(bool measure = false) {
+  // lit: diffuse materials under a light, as the host draws them (for the screenshots)
+  void Frame(bool measure = false, bool lit = false) {
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     double dt = 0.016;
@@ -161,8 +162,15 @@ class Scene : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(s_dev->BeginScene()));
     s_dev->SetTransform(D3DTS_VIEW, &view_);
     s_dev->SetTransform(D3DTS_PROJECTION, &proj_);
-    s_dev->SetRenderState(D3DRS_AMBIENT, 0);
-    s_dev->LightEnable(0, FALSE);
+    s_dev->SetRenderState(D3DRS_AMBIENT, lit ? 0x00505050 : 0);
+    if (lit) {
+      D3DLIGHT9 l{};
+      l.Type = D3DLIGHT_DIRECTIONAL;
+      l.Diffuse = {0.9f, 0.9f, 0.9f, 1};
+      l.Direction = {0.4f, -0.6f, 0.7f};
+      s_dev->SetLight(0, &l);
+    }
+    s_dev->LightEnable(0, lit ? TRUE : FALSE);
     if (measure) {
       conOnFrameMoveWP(&dt, &identity);
       conOnRender2D();
@@ -289,16 +297,31 @@ TEST_F(Scene, ARunCutsTheStockAndTheDrawingFollows) {
   EXPECT_NE(At(shoulder), kA) << "the cut shoulder is gone from the picture";
   EXPECT_EQ(At(kept), kA);
   EXPECT_EQ(At(Screen(ModelX(-10), 17.5f, 0)), kA) << "the turned diameter";
+  // Screenshots as the host would show the part: lit, the section solid and the 2-D view.
+  D3DMATERIAL9 steel{}, bore{}, cut{};
+  steel.Diffuse = {0.55f, 0.75f, 0.95f, 1};
+  steel.Ambient = {0.3f, 0.3f, 0.35f, 1};
+  bore.Diffuse = {0.9f, 0.55f, 0.2f, 1};
+  bore.Ambient = {0.3f, 0.2f, 0.1f, 1};
+  cut.Diffuse = {1.0f, 0.8f, 0.3f, 1};
+  cut.Ambient = {0.5f, 0.4f, 0.15f, 1};
+  conWPSetWPColor(&steel, &bore, &cut);
+  D3DXMATRIX straight = view_;
+  D3DXVECTOR3 eye(-330, 160, -260), at(-390, 0, 0), upv(0, 1, 0);
+  D3DXMatrixLookAtLH(&view_, &eye, &at, &upv);
+  Frame(false, true);
   SaveShot(L"controllor_cut_solid.bmp");
   conWPRenderInSectionSolid();
-  Frame();
+  Frame(false, true);
   SaveShot(L"controllor_cut_section.bmp");
   conWPRenderInSectionSolid();
+  view_ = straight;
   uint8_t on = 1, off = 0;
   conSetShowIn2D(&on);
   conSetShowTrace(true);
-  Frame();
+  Frame(false, true);
   SaveShot(L"controllor_cut_2d.bmp");
+  Frame();
   // the tool path: feed moves green, rapids red; gone when the trace is off
   const DWORD feed = 0x28E650, rapid = 0xFF3C28;
   EXPECT_GT(Count(feed), 20u);
@@ -425,6 +448,11 @@ TEST_F(Scene, PickingAStationAndMeasuringAPoint) {
     POINT s = Screen(p.x, p.y, p.z);
     D3DVECTOR mouse{float(s.x), float(s.y), 0};
     ASSERT_TRUE(conTurretPickTool(&mouse, &vp, &identity, &view_, &proj_, &w, &h)) << station;
+    EXPECT_EQ(conTurretGetNearestHolderIndex(), station);
+    // without matrices of its own the pick takes the camera given with conSet3DMatrix
+    conTurretSetNearestHolderIndex(255);
+    conSet3DMatrix(&view_, &proj_);
+    ASSERT_TRUE(conTurretPickTool(&mouse, &vp, &identity, nullptr, nullptr, &w, &h)) << station;
     EXPECT_EQ(conTurretGetNearestHolderIndex(), station);
   }
   // the picked station's tool in the highlight material, until the mouse leaves the turret

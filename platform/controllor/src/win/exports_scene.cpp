@@ -188,9 +188,12 @@ bool CONCALL conWPCheckIntersectTri(HWND* hwnd, UINT* message, WPARAM* wParam, L
   (void)wParam;
   CON_LOCK;
   Core& c = G();
-  if (!c.measureMode || !message || *message != WM_LBUTTONDOWN || !lParam || !view || !projection || !width ||
-      !height)
-    return false;
+  D3DMATRIX v{}, p{};
+  bool camera = SceneCamera(v, p);
+  if (!c.measureMode || !message || *message != WM_LBUTTONDOWN || !lParam || !width || !height) return false;
+  if ((!view || !projection) && !camera) return false;
+  if (!view) view = &v;
+  if (!projection) projection = &p;
   D3DMATRIX identity{};
   identity._11 = identity._22 = identity._33 = identity._44 = 1;
   int x = static_cast<short>(LOWORD(*lParam)), y = static_cast<short>(HIWORD(*lParam));

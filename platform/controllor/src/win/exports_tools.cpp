@@ -257,8 +257,11 @@ bool CONCALL conTurretPickTool(const D3DVECTOR* point, const D3DVIEWPORT9* viewp
                                const D3DMATRIX* view, const D3DMATRIX* projection, const int* width, const int* height) {
   CON_LOG(static_cast<const void*>(point), width, height);
   CON_LOCK;
-  if (!point || !viewport || !world || !view || !projection) return false;
-  int station = ScenePickStation(*point, *viewport, *world, *view, *projection);
+  // without matrices of its own the pick uses the camera last given to conSet3DMatrix
+  D3DMATRIX v{}, p{};
+  bool camera = SceneCamera(v, p);
+  if (!point || !viewport || !world || ((!view || !projection) && !camera)) return false;
+  int station = ScenePickStation(*point, *viewport, *world, view ? *view : v, projection ? *projection : p);
   if (station < 0) return false;
   G().nearestHolder = station;
   return true;

@@ -52,6 +52,8 @@ struct Scene {
   bool haveMachine = false;
   int width = 0, height = 0;
   int measureSide = 3;
+  D3DMATRIX view{}, projection{};  // the host's camera (conSet3DMatrix), for picking without one
+  bool haveCamera = false;
 
   // Lathe mesh: ring-major vertices, segment-major indices (the back half is one index range).
   std::vector<VN> outerV, innerV;
@@ -695,7 +697,20 @@ void SceneInitCtrlData(const D3DVECTOR& upper, const D3DVECTOR& lower) {
   if (D3DXVec3LengthSq(&side) > 1e-6f) D3DXVec3Normalize(&s.toolSide, &side);
 }
 
-void SceneSetMatrices(const D3DMATRIX* view, const D3DMATRIX* projection) { (void)view; (void)projection; }
+void SceneSetMatrices(const D3DMATRIX* view, const D3DMATRIX* projection) {
+  Scene& s = S();
+  if (view) s.view = *view;
+  if (projection) s.projection = *projection;
+  s.haveCamera = view && projection;
+}
+
+bool SceneCamera(D3DMATRIX& view, D3DMATRIX& projection) {
+  Scene& s = S();
+  if (!s.haveCamera) return false;
+  view = s.view;
+  projection = s.projection;
+  return true;
+}
 
 void SceneSetMaterials(const D3DMATERIAL9* a, const D3DMATERIAL9* b, const D3DMATERIAL9* c) {
   Scene& s = S();

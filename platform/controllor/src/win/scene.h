@@ -22,6 +22,7 @@ namespace con {
 void SceneSetDevice(IDirect3DDevice9* device);
 void SceneInitCtrlData(const D3DVECTOR& turretUpper, const D3DVECTOR& turretLower);
 void SceneSetMatrices(const D3DMATRIX* view, const D3DMATRIX* projection);
+bool SceneCamera(D3DMATRIX& view, D3DMATRIX& projection);  // the last pair given; false before
 void SceneSetMaterials(const D3DMATERIAL9* a, const D3DMATERIAL9* b, const D3DMATERIAL9* c);
 void SceneSetHighlight(const D3DMATERIAL9& material);
 void SceneSetClampOrigin(float x, float y, float z);
