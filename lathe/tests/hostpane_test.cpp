@@ -604,6 +604,7 @@ TEST_F(HostPane, ConfigurationTable) {
     Host host;
     ASSERT_TRUE(host.Start());
     host.Settle();
+    std::vector<std::string> marked = Marked(host.Menus()[0]);
     host.Close();
     std::vector<Call> calls = ReadCalls(RecLog());
     std::string first;
@@ -617,6 +618,7 @@ TEST_F(HostPane, ConfigurationTable) {
       if (calls[i].fn == "sysCreatDlg") create = (int)i;
     if (started.empty()) {
       EXPECT_LT(create, 0);
+      EXPECT_EQ(std::vector<std::string>{}, marked) << "no item is the running panel";
       continue;
     }
     ASSERT_GE(create, 0);
@@ -631,6 +633,8 @@ TEST_F(HostPane, ConfigurationTable) {
     EXPECT_EQ(Utf8(ReadSystem(L"system")), started);
     EXPECT_EQ(Utf8(ReadSystem(L"SubSysID")), model);
     EXPECT_EQ(Utf8(ReadSystem(L"panel")), subPanel);
+    // The radio mark sits on the item that started: B1's variant items carry their numbers.
+    EXPECT_EQ(std::vector<std::string>{started == "CA.dll" ? "A1(radio)" : subPanel + "(radio)"}, marked);
   }
 }
 
