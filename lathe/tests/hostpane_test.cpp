@@ -288,6 +288,13 @@ BOOL CALLBACK FindPanel(HWND h, LPARAM lp) {
   return TRUE;
 }
 
+// The colour at a client point of a window inside the frame, read from the frame's surface.
+COLORREF PixelAt(HWND frame, HWND hwnd, int x, int y) {
+  POINT pt{x, y};
+  ::MapWindowPoints(hwnd, frame, &pt, 1);
+  return testsupport::ClientPixel(frame, pt.x, pt.y);
+}
+
 // One run of Lathe.exe from the test program folder.
 class Host {
  public:
@@ -656,6 +663,11 @@ TEST_F(HostPane, KeysAndProgramsReachOnlyAPanel) {
     Host host;
     ASSERT_TRUE(host.Start(program));
     HWND frame = host.frame();
+    // The scroll view shows the panel, or [MACHINE] panelcolor where there is none.
+    ::Sleep(500);
+    HWND view = ::GetDlgItem(::GetDlgItem(frame, 298), 65537);
+    ASSERT_NE(nullptr, view) << "no scroll view in the pane";
+    EXPECT_EQ(c.panel ? RGB(0x20, 0xA0, 0x40) : RGB(0x30, 0x30, 0x30), PixelAt(frame, view, 10, 10));
     ::PostMessageW(frame, WM_KEYDOWN, VK_F4, 0x003E0001);
     ::PostMessageW(frame, WM_KEYDOWN, 'A', 0x001E0001);
     if (HWND p = host.Panel()) ::PostMessageW(p, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
