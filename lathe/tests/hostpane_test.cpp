@@ -421,7 +421,7 @@ class HostPane : public ::testing::Test {
 // The menu from every plug-in in sysdlls (broken files skipped), the calling orders of the menu
 // build and of the start, and what the core hears.
 TEST_F(HostPane, MenuFromEveryPluginAndTheStartOrder) {
-  AddPlugin(L"PA.dll", "family=Alpha\r\nmodels=A1:0:0,A2:3:1\r\nwidth=900\r\nheight=1200");
+  AddPlugin(L"PA.dll", "family=Alpha\r\nmodels=A1:0:0,A2:3:1\r\nwidth=900\r\nheight=1200\r\nsubpanel=150");
   AddPlugin(L"PB.dll", "family=Alpha\r\nmodels=B1:0:2");
   AddPlugin(L"PC.dll", "family=Gamma\r\nmodels=");
   AddBrokenFiles();
@@ -510,6 +510,11 @@ TEST_F(HostPane, MenuFromEveryPluginAndTheStartOrder) {
   int sub = IndexOf(calls, "PA.dll", "sysCreatSubSysPanel", (size_t)load);
   EXPECT_EQ("899", Arg(calls[sub].args, "hmax"));
   EXPECT_EQ("1199", Arg(calls[sub].args, "vmax")) << "the scroll area is the panel's size";
+  // Then the sub-panel below it adds its height.
+  int after = IndexOf(calls, "PA.dll", "sysGetChildRect", (size_t)sub);
+  ASSERT_GT(after, sub);
+  EXPECT_EQ("899", Arg(calls[after].args, "hmax"));
+  EXPECT_EQ("1349", Arg(calls[after].args, "vmax")) << "panel and sub-panel";
   EXPECT_EQ("", ReadAll(Host::MessageLog())) << "no message box";
 }
 

@@ -4,6 +4,7 @@
 //   models=A:0:0,B:3:1          model name : variant count : SubSysID, in menu order
 //   panel=1                     1 creates a panel window in sysCreatDlg, 0 creates none
 //   width=300 height=400        the panel's own size (used when the host passes 0 x 0)
+//   subpanel=0                  n > 0: sysCreatSubSysPanel makes a sub-panel n pixels high
 //   fileopened=0                what sysCheckIfFileOpened answers
 //   autorun=0                   1: sysCreatDlg leaves the core in an automatic run (a long dwell)
 //   logvmc=1                    0: sysVMC2PC only counts (the count is logged by sysDestroyDlg)
@@ -11,7 +12,7 @@
 // Every sys* call appends one line to the log:  <dll> <function>(<arguments>) tid=<thread> core=<n>
 // where n is the length of the controller core's call log at that moment, so the test can place
 // the plug-in's calls among the core's.
-#include <windows.h>
+#include <afx.h>
 
 #include <SysPlugin.h>
 #include <controllor.h>
@@ -27,6 +28,8 @@ namespace {
 HINSTANCE g_hInst = nullptr;
 std::wstring g_name, g_ini, g_log;
 HWND g_hPanel = nullptr;
+HWND g_hParent = nullptr;
+CWnd* g_pSubPanel = nullptr;  // a framework window object, as the host reads it
 LampCallBack g_pfnLamp = nullptr;
 CoolantCallBack g_pfnCoolant = nullptr;
 std::atomic<long> g_vmcCount{0};
@@ -68,6 +71,16 @@ void Log(const char* fn, const std::wstring& args, bool core = true) {
 
 std::wstring Num(long long v) { return std::to_wstring(v); }
 std::wstring Ptr(const void* p) { return p != nullptr ? L"set" : L"null"; }
+// What the parent's scroll bars cover: the host's scroll area once it has set it.
+std::wstring ScrollOf(HWND parent) {
+  SCROLLINFO h{}, v{};
+  h.cbSize = v.cbSize = sizeof(SCROLLINFO);
+  h.fMask = v.fMask = SIF_RANGE;
+  if (parent == nullptr || !::GetScrollInfo(parent, SB_HORZ, &h)) h.nMax = 0;
+  if (parent == nullptr || !::GetScrollInfo(parent, SB_VERT, &v)) v.nMax = 0;
+  return L" hmax=" + std::to_wstring(h.nMax) + L" vmax=" + std::to_wstring(v.nMax);
+}
+
 std::wstring Hex(const void* p) {
   wchar_t buf[32];
   swprintf(buf, 32, L"%llx", (unsigned long long)(uintptr_t)p);
@@ -116,6 +129,9 @@ std::vector<Model> Models() {
 
 }  // namespace
 
+// The sub-panel is a framework window; the module needs its application object for that.
+CWinApp theApp;
+
 BOOL WINAPI DllMain(HINSTANCE hInst, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_hInst = hInst;
@@ -160,6 +176,7 @@ SYS_PLUGIN_EXPORT uint8_t sysSetMachineControllorInstance(void* controller) {
 SYS_PLUGIN_EXPORT void sysCreatDlg(HWND* parent, int* x, int* y, const uint8_t* model, int* width, int* height) {
   Log("sysCreatDlg", L"parent=" + Hex(*parent) + L" x=" + Num(*x) + L" y=" + Num(*y) + L" model=" + Num(*model) +
                          L" width=" + Num(*width) + L" height=" + Num(*height));
+  g_hParent = *parent;
   if (IniInt(L"panel", 1) != 0) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = PanelProc;
@@ -199,22 +216,33 @@ SYS_PLUGIN_EXPORT void sysDestroyDlg() {
 
 SYS_PLUGIN_EXPORT void sysCreatSubSysPanel(HWND parent, int x, int y, int reserved1, int reserved2, int panel) {
   // The host has sized its scroll area by now: say what the scroll bars of the parent cover.
-  SCROLLINFO h{}, v{};
-  h.cbSize = v.cbSize = sizeof(SCROLLINFO);
-  h.fMask = v.fMask = SIF_RANGE;
-  if (!::GetScrollInfo(parent, SB_HORZ, &h)) h.nMax = 0;
-  if (!::GetScrollInfo(parent, SB_VERT, &v)) v.nMax = 0;
   Log("sysCreatSubSysPanel", L"parent=" + Hex(parent) + L" x=" + Num(x) + L" y=" + Num(y) + L" r1=" + Num(reserved1) +
-                                 L" r2=" + Num(reserved2) + L" panel=" + Num(panel) + L" hmax=" + Num(h.nMax) +
-                                 L" vmax=" + Num(v.nMax));
+                                 L" r2=" + Num(reserved2) + L" panel=" + Num(panel) + ScrollOf(parent));
+  const int height = IniInt(L"subpanel", 0);
+  if (height > 0 && g_pSubPanel == nullptr) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    g_pSubPanel = new CWnd;
+    CRect rc(x, y, x + IniInt(L"width", 300), y + height);
+    if (!g_pSubPanel->CreateEx(0, L"STATIC", L"sub", WS_CHILD | WS_VISIBLE, rc, CWnd::FromHandle(parent), 1)) {
+      delete g_pSubPanel;
+      g_pSubPanel = nullptr;
+    }
+  }
 }
 
 SYS_PLUGIN_EXPORT void* sysGetSubSysPanelInstance() {
   Log("sysGetSubSysPanelInstance", L"");
-  return nullptr;
+  return g_pSubPanel;
 }
 
-SYS_PLUGIN_EXPORT void sysDestroySubSysPanel() { Log("sysDestroySubSysPanel", L""); }
+SYS_PLUGIN_EXPORT void sysDestroySubSysPanel() {
+  Log("sysDestroySubSysPanel", L"");
+  if (g_pSubPanel == nullptr) return;
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  g_pSubPanel->DestroyWindow();
+  delete g_pSubPanel;
+  g_pSubPanel = nullptr;
+}
 
 SYS_PLUGIN_EXPORT int sysDllPreTranslateMessage(tagMSG* msg) {
   if (msg->message != WM_TIMER && msg->message != WM_PAINT)
@@ -243,7 +271,7 @@ SYS_PLUGIN_EXPORT void sysVMC2PC(const uint8_t* b0, const uint8_t* keyCode, cons
 }
 
 SYS_PLUGIN_EXPORT int sysGetChildRect(int* left, int* top, int* right, int* bottom) {
-  Log("sysGetChildRect", L"panel=" + Ptr(g_hPanel));
+  Log("sysGetChildRect", L"panel=" + Ptr(g_hPanel) + ScrollOf(g_hParent));
   if (g_hPanel == nullptr) return 0;
   RECT rc;
   ::GetClientRect(g_hPanel, &rc);
