@@ -23,7 +23,7 @@ struct VC {
 const DWORD kFvfVN = D3DFVF_XYZ | D3DFVF_NORMAL;
 const DWORD kFvfVC = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 const int kSegments = 48;    // around the lathe part
-const int kMaxRings = 1024;  // rings drawn along it (one per stock sample up to this)
+const int kMaxRings = 512;   // rings drawn along it (one per stock sample up to this)
 const float kPi = 3.14159265f;
 // The workpiece's vertices stay in the core's memory and go to the device with each draw: a lock
 // of a vertex buffer the device is still drawing from waits for it (8 to 12 ms a frame under
@@ -145,6 +145,20 @@ size_t SampleOfRing(int j, size_t count) {
   return static_cast<size_t>(std::lround(double(j) * double(count - 1) / double(s.rings - 1)));
 }
 
+// A ring shows the samples around it: the least outer and the greatest inner radius, so a groove
+// narrower than the ring spacing still shows.
+float RingRadius(const std::vector<float>& v, int j, size_t count, bool outer) {
+  Scene& s = S();
+  j = std::max(0, std::min(s.rings - 1, j));
+  size_t i = SampleOfRing(j, count);
+  if (static_cast<size_t>(s.rings) == count || s.rings < 2) return v[i];
+  size_t half = static_cast<size_t>((count - 1) / static_cast<size_t>(s.rings - 1) / 2);
+  size_t lo = i > half ? i - half : 0, hi = std::min(count - 1, i + half);
+  float r = v[i];
+  for (size_t k = lo; k <= hi; ++k) r = outer ? std::min(r, v[k]) : std::max(r, v[k]);
+  return r;
+}
+
 void WriteRings(const nc::LatheStock& st, int j0, int j1, bool full) {
   Scene& s = S();
   (void)full;
@@ -153,21 +167,17 @@ void WriteRings(const nc::LatheStock& st, int j0, int j1, bool full) {
   VN* o = &s.outerV[static_cast<size_t>(j0 * per)];
   VN* in = &s.innerV[static_cast<size_t>(j0 * per)];
   size_t count = st.count();
-  auto radiusAt = [&](const std::vector<float>& v, int j) {
-    j = std::max(0, std::min(s.rings - 1, j));
-    return v[SampleOfRing(j, count)];
-  };
   for (int j = j0; j <= j1; ++j) {
     size_t i = SampleOfRing(j, count);
-    float ro = s.outer[i], ri = s.inner[i];
+    float ro = RingRadius(s.outer, j, count, true), ri = RingRadius(s.inner, j, count, false);
     if (ro < ri) ro = ri;
     float x = LatheX(st.zAt(i));
     float xa = LatheX(st.zAt(SampleOfRing(std::max(0, j - 1), count)));
     float xb = LatheX(st.zAt(SampleOfRing(std::min(s.rings - 1, j + 1), count)));
     float dx = xa - xb;  // along +x
     if (dx <= 0) dx = 1;
-    float dro = radiusAt(s.outer, j - 1) - radiusAt(s.outer, j + 1);
-    float dri = radiusAt(s.inner, j - 1) - radiusAt(s.inner, j + 1);
+    float dro = RingRadius(s.outer, j - 1, count, true) - RingRadius(s.outer, j + 1, count, true);
+    float dri = RingRadius(s.inner, j - 1, count, false) - RingRadius(s.inner, j + 1, count, false);
     // outward normal of the outer profile: (-dr/dx, 1) in (axis, radial); the bore's points inwards
     float lo = std::sqrt(dro * dro + dx * dx), li = std::sqrt(dri * dri + dx * dx);
     float nox = -dro / lo, nor = dx / lo, nix = dri / li, nir = -dx / li;
@@ -189,7 +199,8 @@ void BuildSection(const nc::LatheStock& st) {
   for (int j = 0; j + 1 < s.rings; ++j) {
     size_t i0 = SampleOfRing(j, count), i1 = SampleOfRing(j + 1, count);
     float x0 = LatheX(st.zAt(i0)), x1 = LatheX(st.zAt(i1));
-    float o0 = s.outer[i0], o1 = s.outer[i1], n0 = s.inner[i0], n1 = s.inner[i1];
+    float o0 = RingRadius(s.outer, j, count, true), o1 = RingRadius(s.outer, j + 1, count, true);
+    float n0 = RingRadius(s.inner, j, count, false), n1 = RingRadius(s.inner, j + 1, count, false);
     if (o0 <= n0 && o1 <= n1) continue;
     for (float sign : {1.0f, -1.0f}) {
       float y = s.origin.y, z = s.origin.z;
