@@ -9,6 +9,8 @@
 #include "SystemBase.h"
 #include "VantorV70BSys.h"
 
+extern int g_panelClockForTest;
+
 namespace {
 
 int Answer(const std::wstring& text, wchar_t* out, int capacity, int result) {
@@ -28,6 +30,7 @@ SYS_PLUGIN_EXPORT int sysTestCommand(const wchar_t* command, int arg, wchar_t* o
   const std::wstring c = command;
   if (c == L"font-elevated") return g_panelFontTest.elevated = arg, 0;
   if (c == L"font-fail") return g_panelFontTest.failStep = arg, 0;
+  if (c == L"clock") return g_panelClockForTest = arg, 0;
   CSystemBase* panel = g_pSysInstance;
   if (!panel) return -1;
   const uint8_t b = static_cast<uint8_t>(arg);

@@ -10,6 +10,7 @@
 //   "show-page"      ShowPage (arg: the page index first)
 //   "font-elevated" (arg -1 real, 0, 1) / "font-fail" (arg step)   the font installer's view
 //   "power-on"       returns IsPowerOn
+//   "clock"          the panel's millisecond clock reads arg (-1: the real clock)
 //   "set-program"    makes program "O%04d" of arg the current program
 // Unknown commands and a missing panel return -1.
 #pragma once

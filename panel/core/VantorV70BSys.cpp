@@ -1,5 +1,6 @@
 #include "VantorV70BSys.h"
 
+#include <ctime>
 #include <cwchar>
 
 #include "PageStyle.h"
@@ -512,7 +513,7 @@ const KeySpec kOperatorKeys[] = {
     {3012, 2, false}, {3010, 2, false}, {3056, 2, false}, {3057, 2, false}, {3018, 2, false}, {3016, 2, false},
     {3009, 1, true},  {3008, 1, true},  {3007, 1, true},  {3025, 1, false}, {3027, 1, false}, {3022, 1, false},
     {3030, 1, false}, {3023, 1, false}, {3029, 1, false}, {3024, 1, false}, {3028, 1, false}, {3047, 4, true},
-    {3048, 4, true},  {2040, 0, false}, {2041, 0, false}, {2042, 0, false}, {2046, 0, false},
+    {3048, 4, true},
 };
 const int kModeKeyIds[] = {3031, 3032, 3033, 3034, 3036, 3058, 3013};
 const int kStepKeyIds[] = {3043, 3044, 3045, 3046};
@@ -555,6 +556,15 @@ void CVantorV70BSys::CreateKeys() {
     key->m_crText = RGB(0x20, 0x20, 0x20);
     key->m_pFont = m_keyFont.GetSafeHandle() ? &m_keyFont : &PageStyle.m_font[4];
     m_keys[k.id] = std::move(key);
+  }
+  for (int id = 2001; id <= 3005; id = id == 2052 ? 3000 : id + 1) {
+    if (!::GetDlgItem(m_hWnd, id) || m_mdiKeys.count(id)) continue;
+    auto key = std::make_unique<CButtonEx>();
+    if (!key->SubclassDlgItem(static_cast<UINT>(id), this)) continue;
+    key->m_pFontA = &m_keyFont;
+    key->m_pFontB = &m_keyFont;
+    key->m_crFace = m_keyColors[id >= 2028 && id <= 2048 ? 1 : 0];
+    m_mdiKeys[id] = std::move(key);
   }
   // The Y jog keys and the fourth axis keys are not on a lathe panel.
   for (int id : {3023, 3029, 3024, 3028})
@@ -618,7 +628,9 @@ BOOL CVantorV70BSys::OnCommand(WPARAM wParam, LPARAM lParam) {
     case 3053: OnCycleStart(); break;
     case 3048:
     case 3052: OnFeedHold(); break;
-    default: return CSystemBase::OnCommand(wParam, lParam);  // 2043 PAR, 3019, 3037 and the rest: nothing
+    default:
+      if (OnMdiKey(LOWORD(wParam))) break;
+      return CSystemBase::OnCommand(wParam, lParam);  // 3019, 3037 and the rest: nothing
   }
   return TRUE;
 }
@@ -853,6 +865,293 @@ void CVantorV70BSys::OnFeedHold() {
   if (conIsPowerOn()) conOnFeedHold();
 }
 
+// ---- MDI keyboard and the PC keyboard ---------------------------------------------------------------
+
+#ifdef LATHE_PANEL_TEST
+int g_panelClockForTest = -1;
+#endif
+
+namespace {
+
+// Multi-letter keys: id and the letters offered in turn.
+struct LetterKey {
+  int id;
+  std::vector<wchar_t> letters;
+};
+const LetterKey kLetterKeys[] = {
+    {2011, {L'P', L'Q'}}, {2012, {L'R', L'V'}}, {2017, {L'F', L'E'}}, {2018, {L'I', L'A'}},
+    {2019, {L'J', L'B'}}, {2020, {L'K', L'C'}}, {2021, {L'L', L'D'}}, {2023, {L'M', L'['}},
+    {2024, {L'S', L']'}}, {2025, {L'T', L'='}}, {2026, {L'#', L'*', L'/'}}, {2037, {L'+', L'-', L' '}},
+    {2039, {L'<', static_cast<wchar_t>(kDecimalPoint), L'>'}},
+};
+// Single-character keys.
+const std::pair<int, wchar_t> kCharKeys[] = {
+    {2008, L'O'}, {2009, L'N'}, {2010, L'G'}, {2013, L'X'}, {2014, L'U'}, {2015, L'Z'}, {2016, L'W'},
+    {2022, L'H'}, {2027, L';'}, {2028, L'7'}, {2029, L'8'}, {2030, L'9'}, {2031, L'4'}, {2032, L'5'},
+    {2033, L'6'}, {2034, L'1'}, {2035, L'2'}, {2036, L'3'}, {2038, L'0'},
+};
+
+bool In(wchar_t ch, const wchar_t* set) { return ch && wcschr(set, ch) != nullptr; }
+
+}  // namespace
+
+// What a PC key does: a character typed, or the command of an MDI key. The decimal point is one
+// code everywhere (kDecimalPoint): the keypad's decimal point and the '.' key type it, so it
+// never reads as DEL (46) in the input line.
+bool PcKeyAction(UINT vk, wchar_t* ch, int* key) {
+  *ch = 0;
+  *key = 0;
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) *ch = static_cast<wchar_t>(vk);
+  else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) *ch = static_cast<wchar_t>(L'0' + (vk - VK_NUMPAD0));
+  else if (vk == VK_DECIMAL || vk == VK_OEM_PERIOD) *ch = static_cast<wchar_t>(kDecimalPoint);
+  else if (vk == VK_SUBTRACT) *ch = L'-';
+  else if (vk == VK_DIVIDE) *ch = L'/';
+  else if (vk == VK_BACK) *key = 2050;
+  else if (vk == VK_RETURN || vk == VK_INSERT) *key = 2047;
+  else if (vk == VK_DELETE) *key = 2048;
+  else if (vk == VK_PRIOR) *key = 3000;
+  else if (vk == VK_NEXT) *key = 3001;
+  else if (vk == VK_LEFT) *key = 3004;
+  else if (vk == VK_UP) *key = 3003;
+  else if (vk == VK_RIGHT) *key = 3005;
+  else if (vk == VK_DOWN) *key = 3002;
+  else if (vk == VK_OEM_1) *key = 2027;
+  else if (vk == VK_OEM_MINUS) *key = 2037;
+  else return false;
+  return true;
+}
+
+int CVantorV70BSys::Clock() {
+#ifdef LATHE_PANEL_TEST
+  if (g_panelClockForTest >= 0) return g_panelClockForTest;
+#endif
+  return static_cast<int>(clock() * 1000.0 / CLOCKS_PER_SEC);
+}
+
+void CVantorV70BSys::InputChar(wchar_t ch) {
+  if (IsPopupOpen()) {
+    RouteChar(ch);
+    return;
+  }
+  switch (m_nPageIndex) {
+    case PAGE_POS:
+      if (m_pPosPage) m_pPosPage->InputChar(ch);
+      break;
+    case PAGE_PRG:
+      if (!m_pPrgPage) break;
+      if ((ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') || In(ch, L"#.-/[]=*+ <>") || ch == kDecimalPoint)
+        m_pPrgPage->InputChar(ch);
+      else if (ch == L';')
+        m_pPrgPage->InputChar(13);
+      break;
+    case PAGE_OFFSET:
+      if (m_pOffsetPage && ((ch >= L'0' && ch <= L'9') || (ch >= L'A' && ch <= L'Z') || In(ch, L".-+<> ") ||
+                            ch == kDecimalPoint))
+        m_pOffsetPage->InputChar(ch);
+      break;
+    case PAGE_PAR:
+      if (m_inputLine.GetSafeHwnd() && ((ch >= L'0' && ch <= L'9') || ch == kDecimalPoint))
+        m_inputLine.InputChar(InputLineCode(ch));
+      break;
+    case PAGE_SET:
+      if (m_inputLine.GetSafeHwnd()) m_inputLine.InputChar(InputLineCode(ch));
+      break;
+    default:
+      break;
+  }
+  m_bChgState = 0;
+}
+
+// The input line reads a point as 46 in its numeric mode and as 190 in its alpha mode, where 46
+// deletes: the panel's decimal point becomes whichever the line takes as a point.
+UINT CVantorV70BSys::InputLineCode(wchar_t ch) const {
+  if (ch != kDecimalPoint) return ch;
+  return m_inputLine.m_bAlphaMode ? 190u : 46u;
+}
+
+void CVantorV70BSys::ReplaceLast(wchar_t ch, bool* replaced) {
+  *replaced = true;
+  if (IsPopupOpen()) ReplacePopupChar(ch);
+  else if (m_nPageIndex == PAGE_PRG && m_pPrgPage) m_pPrgPage->ReplaceLastChar(ch);
+  else if (m_nPageIndex == PAGE_OFFSET && m_pOffsetPage) m_pOffsetPage->ReplaceLastChar(ch);
+  else if (m_nPageIndex == PAGE_SET) m_setPage.ReplaceLastChar(ch);
+  else *replaced = false;
+}
+
+void CVantorV70BSys::TypeLetterKey(const std::vector<wchar_t>& letters) {
+  const int n = static_cast<int>(letters.size());
+  const int now = Clock();
+  const bool repeat = m_nLetterIndex != 0 && now - m_lastLetterTick < 1000;
+  if (!repeat || n == 0) {
+    m_nLetterIndex = 1;
+    if (n) InputChar(letters[0]);
+  } else if (m_nLetterIndex < n) {
+    bool replaced = false;
+    ReplaceLast(letters[static_cast<size_t>(m_nLetterIndex)], &replaced);
+    ++m_nLetterIndex;
+  } else {
+    m_nLetterIndex = 0;
+    bool replaced = false;
+    ReplaceLast(letters[0], &replaced);
+    if (replaced) m_nLetterIndex = 1;
+  }
+  m_lastLetterTick = Clock();
+}
+
+bool CVantorV70BSys::OnMdiKey(int id) {
+  for (const auto& k : kCharKeys)
+    if (k.first == id) return InputChar(k.second), true;
+  for (const LetterKey& k : kLetterKeys)
+    if (k.id == id) return TypeLetterKey(k.letters), true;
+  const bool popup = IsPopupOpen();
+  const int page = m_nPageIndex;
+  switch (id) {
+    case 2001:
+    case 2002:
+    case 2003:
+    case 2004:
+    case 2005:
+    case 2006:
+    case 2007: {
+      static void (CVantorPos::*const kPos[])() = {&CVantorPos::OnSoftKeyPrev, &CVantorPos::OnSoftKeyF1,
+                                                   &CVantorPos::OnSoftKeyF2,   &CVantorPos::OnSoftKeyF3,
+                                                   &CVantorPos::OnSoftKeyF4,   &CVantorPos::OnSoftKeyF5,
+                                                   &CVantorPos::OnSoftKeyNext};
+      static void (CVantorPrg::*const kPrg[])() = {&CVantorPrg::OnSoftKeyPrev, &CVantorPrg::OnSoftKeyF1,
+                                                   &CVantorPrg::OnSoftKeyF2,   &CVantorPrg::OnSoftKeyF3,
+                                                   &CVantorPrg::OnSoftKeyF4,   &CVantorPrg::OnSoftKeyF5, nullptr};
+      static void (CVantorOffset::*const kOft[])() = {&CVantorOffset::OnSoftKeyPrev, &CVantorOffset::OnSoftKeyF1,
+                                                      &CVantorOffset::OnSoftKeyF2,   &CVantorOffset::OnSoftKeyF3,
+                                                      &CVantorOffset::OnSoftKeyF4,   &CVantorOffset::OnSoftKeyF5,
+                                                      &CVantorOffset::OnSoftKeyNext};
+      const size_t i = static_cast<size_t>(id - 2001);
+      if (page == PAGE_POS && m_pPosPage) (m_pPosPage->*kPos[i])();
+      else if (page == PAGE_PRG && m_pPrgPage && kPrg[i]) (m_pPrgPage->*kPrg[i])();
+      else if (page == PAGE_OFFSET && m_pOffsetPage) (m_pOffsetPage->*kOft[i])();
+      return true;
+    }
+    case 2047:  // INSERT
+      if (m_bChgState == 0 && page == PAGE_PRG && m_pPrgPage) m_pPrgPage->OnInsertKey();
+      return true;
+    case 2048:  // DEL
+      if (page == PAGE_PRG && m_pPrgPage) m_pPrgPage->InputChar(46);
+      else if (page == PAGE_OFFSET && m_pOffsetPage) m_pOffsetPage->InputChar(46);
+      else if (page == PAGE_SET) m_setPage.ClearWorkCoord();
+      return true;
+    case 2049:  // CHG
+      if (popup) {
+        if (page == PAGE_PRG || page == PAGE_OFFSET || page == PAGE_POS) ClosePopup();
+      } else {
+        m_bChgState = 1 - m_bChgState;
+      }
+      return true;
+    case 2050:  // CAN
+      if (page == PAGE_PRG && m_pPrgPage) {
+        if (!popup) m_pPrgPage->InputChar(8);
+        else if (m_pPrgPage->AcceptsPopupInput()) RouteChar(8);
+        else ClosePopup();
+      } else if (page == PAGE_OFFSET && m_pOffsetPage) {
+        if (!popup) m_pOffsetPage->InputChar(8);
+        else if (m_pOffsetPage->AcceptsPopupInput()) RouteChar(8);
+        else ClosePopup();
+      } else if (page == PAGE_POS && m_pPosPage) {
+        if (!popup) m_pPosPage->InputChar(3);
+        else if (m_pPosPage->AcceptsPopupInput()) RouteChar(8);
+        else ClosePopup();
+      } else if (page == PAGE_SET && !popup && m_inputLine.GetSafeHwnd()) {
+        m_inputLine.Backspace();
+      }
+      return true;
+    case 2051:  // IN
+      if (page == PAGE_OFFSET && m_pOffsetPage) m_pOffsetPage->OnInputKey();
+      else if (page == PAGE_PRG && m_pPrgPage) m_pPrgPage->OnInputKey();
+      else if (page == PAGE_POS && m_pPosPage) m_pPosPage->OnInputKey();
+      else if (page == PAGE_SET) m_setPage.MeasureWorkCoord();
+      return true;
+    case 3002:
+    case 3003:
+      if (popup) {
+        if (page == PAGE_PRG && m_pPrgPage) (id == 3002 ? m_pPrgPage->OnCursorDown() : m_pPrgPage->OnCursorUp());
+        else if (page == PAGE_POS && m_pPosPage) (id == 3002 ? m_pPosPage->OnCursorDown() : m_pPosPage->OnCursorUp());
+      } else if (page == PAGE_PRG && m_pPrgPage) {
+        id == 3002 ? m_pPrgPage->OnCursorDown() : m_pPrgPage->OnCursorUp();
+      } else if (page == PAGE_OFFSET && m_pOffsetPage) {
+        id == 3002 ? m_pOffsetPage->OnCursorDown() : m_pOffsetPage->OnCursorUp();
+      } else if (page == PAGE_PAR) {
+        id == 3002 ? m_parPage.OnCursorDown() : m_parPage.OnCursorUp();
+      } else if (page == PAGE_SET) {
+        id == 3002 ? m_setPage.OnCursorDown() : m_setPage.OnCursorUp();
+      }
+      return true;
+    case 3004:
+    case 3005:
+      if (popup) RouteChar(id == 3004 ? 37 : 39);
+      else if (page == PAGE_PRG && m_pPrgPage) id == 3004 ? m_pPrgPage->OnCursorLeft() : m_pPrgPage->OnCursorRight();
+      else if (page == PAGE_OFFSET && m_pOffsetPage)
+        id == 3004 ? m_pOffsetPage->OnCursorLeft() : m_pOffsetPage->OnCursorRight();
+      else if (page == PAGE_PAR) id == 3004 ? m_parPage.OnCursorLeft() : m_parPage.OnCursorRight();
+      else if (page == PAGE_SET) id == 3004 ? m_setPage.OnCursorLeft() : m_setPage.OnCursorRight();
+      return true;
+    case 3000:
+    case 3001:
+      if (popup) return true;
+      if (page == PAGE_PRG && m_pPrgPage) id == 3000 ? m_pPrgPage->OnPageUp() : m_pPrgPage->OnPageDown();
+      else if (page == PAGE_OFFSET && m_pOffsetPage) id == 3000 ? m_pOffsetPage->OnPageUp() : m_pOffsetPage->OnPageDown();
+      else if (page == PAGE_SET) id == 3000 ? m_setPage.PageUp() : m_setPage.PageDown();
+      return true;
+    case 2043:
+    case 2044:
+    case 2045:
+    case 2052:
+      return true;  // PAR, DGN, ALM, OUT: nothing on this panel
+    default:
+      return false;
+  }
+}
+
+BOOL CVantorV70BSys::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN) {
+    wchar_t ch = 0;
+    int key = 0;
+    if (PcKeyAction(static_cast<UINT>(pMsg->wParam), &ch, &key)) {
+      if (ch) InputChar(ch);
+      if (key && !OnMdiKey(key)) OnCommand(MAKEWPARAM(key, BN_CLICKED), 0);
+    }
+    return TRUE;
+  }
+  wchar_t cls[256] = {};
+  ::GetClassNameW(pMsg->hwnd, cls, 255);
+  const int id = ::GetDlgCtrlID(pMsg->hwnd);
+  if (pMsg->message == WM_LBUTTONDOWN) {
+    if (_wcsicmp(cls, L"Button") == 0) {
+      if (id != 3049 && id != 3050 && id != 3051 && !conIsPowerOn()) return TRUE;
+      // Another key ends the multi-tap of the last one.
+      if (m_nLastLetterKey != 0 && m_nLastLetterKey != id) m_nLetterIndex = 0;
+      m_nLastLetterKey = id;
+    }
+    if (!conGetController()) return FALSE;
+    switch (id) {
+      case 3025: conOnTravelAxis(0, 0); break;
+      case 3027: conOnTravelAxis(0, 1); break;
+      case 3023: conOnTravelAxis(1, 0); break;
+      case 3029: conOnTravelAxis(1, 1); break;
+      case 3022: conOnTravelAxis(2, 0); break;
+      case 3030: conOnTravelAxis(2, 1); break;
+      case 3015: conOnRotateMainSpindle(1); break;
+      default: break;
+    }
+    return TRUE;
+  }
+  if (pMsg->message == WM_LBUTTONUP) {
+    if (!conGetController()) return FALSE;
+    // Released anywhere: the travel stops.
+    conStopTravelAxis(1);
+    if (id == 3015) conOnRotateMainSpindle(0);
+    return TRUE;
+  }
+  return TRUE;
+}
+
 #ifdef LATHE_PANEL_TEST
 void CVantorV70BSys::DescribeForTest(std::wstring& out) {
   wchar_t buf[64];
@@ -863,6 +1162,8 @@ void CVantorV70BSys::DescribeForTest(std::wstring& out) {
   out += L"panelid=" + std::to_wstring(GetPanelId()) + L"\n";
   out += L"hostlayout=" + std::to_wstring(g_bHostLayout) + L"\n";
   out += L"estop=" + std::to_wstring(m_bEStopDown ? 1 : 0) + L"\n";
+  out += L"chg=" + std::to_wstring(m_bChgState) + L"\n";
+  out += std::wstring(L"input=") + (m_inputLine.GetSafeHwnd() ? m_inputLine.m_strText.GetString() : L"") + L"\n";
   out += L"leds=";
   for (const auto& k : m_keys)
     if (k.second->m_bLedOn) out += std::to_wstring(k.first) + L" ";

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
+#include "ButtonEx.h"
 #include "CtrlEdit.h"
 #include "CustomButton.h"
 #include "PngBitmap.h"
@@ -24,6 +26,13 @@ class CVantorTitle;
 class CVantorStatus;
 
 enum { IDC_PANEL_INPUT_LINE = 1049, IDC_PANEL_LAMP_X = 4000 };
+
+// The decimal point as the panel hands it to its pages and input line (46 is DEL there).
+enum : wchar_t { kDecimalPoint = 5001 };
+
+// A PC key's meaning on the panel: a typed character (*ch) or an MDI key's command (*key).
+// False for keys the panel does not map.
+bool PcKeyAction(UINT vk, wchar_t* ch, int* key);
 
 // PageIndex: the page the panel shows.
 enum VantorPageIndex { PAGE_POS = 1, PAGE_PRG = 2, PAGE_OFFSET = 3, PAGE_PAR = 4, PAGE_SET = 6 };
@@ -90,6 +99,18 @@ class CVantorV70BSys : public CSystemBase {
   void OnProgramZero();
   void OnReset();
   void OnFeedHold();
+  // One character to the open popup or the current page (codes: see the pages).
+  void InputChar(wchar_t ch);
+  // A multi-letter key: its first letter, or within a second of the last press the next one in
+  // place of the last typed.
+  void TypeLetterKey(const std::vector<wchar_t>& letters);
+  // An MDI keyboard key (soft, letter, digit, edit, cursor and page-scroll keys); false when the
+  // id is none of them.
+  bool OnMdiKey(int id);
+  // The host offers every message of its pane here: PC keys map to the MDI keys, press-and-hold
+  // jog runs from the mouse, a click on another key ends the multi-tap.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
   // The LED of an operator key as it is shown.
   bool GetKeyLed(int id);
 
@@ -129,6 +150,10 @@ class CVantorV70BSys : public CSystemBase {
   // Operator and page keys present in the dialog, by control id.
   std::map<int, std::unique_ptr<CCustomButton>> m_keys;
   CFont m_keyFont;
+  std::map<int, std::unique_ptr<CButtonEx>> m_mdiKeys;
+  int m_lastLetterTick = 0;
+  int m_nLetterIndex = 0;
+  int m_nLastLetterKey = 0;
   COLORREF m_keyColors[5] = {0xB9B999, 0xE0E2DA, 0xDEE2E3, 0xC1C2C6, 0xAAE70C};
   // What the emergency-stop key shows: pressed (the core reports the stop active).
   bool m_bEStopDown = true;
@@ -150,4 +175,8 @@ class CVantorV70BSys : public CSystemBase {
   struct ModeKey;
   void SelectMode(const ModeKey& key);
   void TellPageModeChanged();
+  void ReplaceLast(wchar_t ch, bool* replaced);
+  UINT InputLineCode(wchar_t ch) const;
+  // Milliseconds (the C clock); test builds may set it.
+  int Clock();
 };

@@ -79,7 +79,9 @@ void CVantorPrg::SetCurrentProgram(int number) {
   m_strProgramName = buf;
 }
 
-void CVantorPrg::InputChar(wchar_t) {}
+void CVantorPrg::InputChar(wchar_t code) {
+  if (m_editor.GetSafeHwnd()) m_editor.InputKey(code);
+}
 void CVantorPrg::OnRunLine(int) {}
 void CVantorPrg::SetAbsoluteCoord(const int&, const wchar_t*) {}
 void CVantorPrg::SetRelativeCoord(const int&, const wchar_t*) {}
@@ -101,7 +103,9 @@ void CVantorPrg::OnCursorLeft() {}
 void CVantorPrg::OnCursorRight() {}
 void CVantorPrg::OnPageUp() {}
 void CVantorPrg::OnPageDown() {}
-void CVantorPrg::ReplaceLastChar(wchar_t) {}
+void CVantorPrg::ReplaceLastChar(wchar_t code) {
+  if (m_editor.GetSafeHwnd()) m_editor.ReplaceLastChar(code);
+}
 void CVantorPrg::OnInputKey() {}
 void CVantorPrg::OnInsertKey() {}
 bool CVantorPrg::AcceptsPopupInput() { return false; }

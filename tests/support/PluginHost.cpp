@@ -128,6 +128,16 @@ void PluginHost::StopPanel() {
   m_bStarted = false;
 }
 
+void PluginHost::PumpAsHost(int maxMessages) {
+  MSG msg;
+  for (int i = 0; i < maxMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (sysDllPreTranslateMessage) sysDllPreTranslateMessage(&msg);
+    if (msg.message == WM_KEYDOWN) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 HWND PluginHost::PanelWindow(HWND parent) {
   HWND child = GetWindow(parent, GW_CHILD);
   return child;

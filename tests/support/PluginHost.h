@@ -50,6 +50,10 @@ class PluginHost {
                      bool lamps = false, void* controller = nullptr);
   // sysDestroyDlg and sysDestroySubSysPanel.
   void StopPanel();
+  // The host's message pump: every queued message is first offered to sysDllPreTranslateMessage
+  // (whose answer the host ignores); key-downs stop there, as the host's main frame counts them
+  // handled, the others are dispatched.
+  void PumpAsHost(int maxMessages = 10000);
 
   // The plug-in's window for the panel object (the first child of `parent` made by the plug-in).
   static HWND PanelWindow(HWND parent);

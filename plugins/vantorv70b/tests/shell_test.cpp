@@ -804,4 +804,119 @@ TEST_F(V70BKeys, EmergencyStopFollowsTheCore) {
   EXPECT_TRUE(conIsEStop());
   EXPECT_EQ(State()[L"estop"], L"1");
 }
+
+// The MDI keyboard and the PC keyboard, through the host's pump (which offers every message to
+// the panel first), on the program page in EDIT mode.
+class V70BKeyboard : public V70BKeys {
+ protected:
+  void SetUp() override {
+    V70BKeys::SetUp();
+    HostClick(3050);
+    HostClick(3031);
+    ASSERT_EQ(State()[L"page"], L"2");
+  }
+  void TearDown() override {
+    host_->Command(L"clock", -1);
+    V70BKeys::TearDown();
+  }
+  void HostClick(int id) {
+    HWND key = GetDlgItem(panel_, id);
+    ASSERT_NE(key, nullptr) << id;
+    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    host_->PumpAsHost();
+  }
+  void PcKey(UINT vk) {
+    PostMessageW(panel_, WM_KEYDOWN, vk, 0);
+    host_->PumpAsHost();
+  }
+  std::wstring Program() {
+    std::wstring sec = Section(host_->Describe(), L"prg");
+    size_t at = sec.find(L"text\t");
+    return at == std::wstring::npos ? L"<none>" : sec.substr(at + 5, sec.find(L'\n', at) - at - 5);
+  }
+};
+
+TEST_F(V70BKeyboard, MultiTapKeysWithinASecondReplaceTheirLetter) {
+  struct Press {
+    int key;
+    int clock;  // ms
+    const wchar_t* text;
+  } presses[] = {
+      {2011, 1000, L"P"},   {2011, 1500, L"Q"},   {2011, 1900, L"P"},      // P, Q, P again
+      {2011, 3100, L"PP"},                                              // 1.2 s later: a new P
+      {2037, 3200, L"PP+"}, {2037, 3300, L"PP-"}, {2037, 3400, L"PP "}, {2037, 3500, L"PP+"},
+      {2011, 3600, L"PP+P"}, {2012, 3700, L"PP+PR"},                    // another key restarts
+      {2008, 3800, L"PP+PRO"}, {2012, 3900, L"PP+PROR"},
+      {2039, 5000, L"PP+PROR<"}, {2039, 5100, L"PP+PROR."},             // the key's decimal point
+  };
+  for (const Press& p : presses) {
+    host_->Command(L"clock", p.clock);
+    HostClick(p.key);
+    EXPECT_EQ(Program(), p.text) << p.key << " at " << p.clock;
+  }
+}
+
+TEST_F(V70BKeyboard, PcKeysTypeAndEditAndTheDecimalPointIsOneCode) {
+  struct Step {
+    UINT vk;
+    const wchar_t* text;  // program afterwards
+  } steps[] = {
+      {'G', L"G"},          {'0', L"G0"},           {VK_NUMPAD1, L"G01"},      {' ', L"G01"},
+      {'X', L"G01X"},       {VK_SUBTRACT, L"G01X-"}, {'1', L"G01X-1"},        {VK_DECIMAL, L"G01X-1."},
+      {'5', L"G01X-1.5"},   {VK_OEM_PERIOD, L"G01X-1.5."}, {VK_BACK, L"G01X-1.5"},
+  };
+  for (const Step& st : steps) {
+    PcKey(st.vk);
+    EXPECT_EQ(Program(), st.text) << std::hex << st.vk;
+  }
+  // EOB ends the block on the program page.
+  PcKey(VK_OEM_1);
+  EXPECT_EQ(Program().find(L"G01X-1.5|"), 0u) << std::string(Program().begin(), Program().end());
+  // On the setting page the decimal point reaches the input line as a point, DEL clears nothing
+  // typed there; letters and digits go to the input line.
+  HostClick(2046);
+  ASSERT_EQ(State()[L"page"], L"6");
+  for (UINT vk : {UINT('1'), UINT(VK_DECIMAL), UINT('5'), UINT(VK_OEM_PERIOD), UINT('2')}) PcKey(vk);
+  EXPECT_EQ(State()[L"input"], L"1.5.2");
+  PcKey(VK_BACK);
+  EXPECT_EQ(State()[L"input"], L"1.5.");
+}
+
+TEST_F(V70BKeyboard, ChgBlocksInsertUntilACharacterIsTyped) {
+  HostClick(2049);
+  EXPECT_EQ(State()[L"chg"], L"1");
+  HostClick(2049);
+  EXPECT_EQ(State()[L"chg"], L"0");
+  HostClick(2049);
+  HostClick(2013);
+  EXPECT_EQ(State()[L"chg"], L"0");
+  EXPECT_EQ(Program(), L"X");
+}
+
+TEST_F(V70BKeyboard, JogKeysTravelWhileHeldAndStopOnReleaseAnywhere) {
+  HostClick(3036);  // JOG
+  conTestClearLog();
+  HWND plusX = GetDlgItem(panel_, 3025);
+  PostMessageW(plusX, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  host_->PumpAsHost();
+  EXPECT_EQ(CoreCalls({L"conOnTravelAxis", L"conStopTravelAxis"}), std::vector<std::wstring>{L"conOnTravelAxis(0, 0)"});
+  // Released over another window of the panel.
+  PostMessageW(panel_, WM_LBUTTONUP, 0, MAKELPARAM(700, 600));
+  host_->PumpAsHost();
+  EXPECT_EQ(CoreCalls({L"conOnTravelAxis", L"conStopTravelAxis"}),
+            (std::vector<std::wstring>{L"conOnTravelAxis(0, 0)", L"conStopTravelAxis(1)"}));
+  ReleaseCapture();
+  host_->PumpAsHost();
+  // Spindle jog: turns while held.
+  conTestClearLog();
+  HostClick(3015);
+  EXPECT_EQ(CoreCalls({L"conOnRotateMainSpindle"}),
+            (std::vector<std::wstring>{L"conOnRotateMainSpindle(1)", L"conOnRotateMainSpindle(0)"}));
+  // Unpowered: no travel.
+  HostClick(3051);
+  conTestClearLog();
+  HostClick(3030);
+  EXPECT_EQ(conTestCountCalls(L"conOnTravelAxis"), 0);
+}
 }  // namespace
