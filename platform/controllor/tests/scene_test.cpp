@@ -389,6 +389,39 @@ TEST_F(Scene, AMillCutsItsBlockAndTheDrawingFollows) {
   conSysInitializeSysController();
 }
 
+TEST_F(Scene, InstantAnalysisDrawsItsOwnCutAndPath) {
+  Frame();
+  POINT shoulder = Screen(ModelX(-10), 22.5f, 0);
+  ASSERT_EQ(At(shoulder), kA);
+  unsigned before = conTestStockVersion();
+  int kind = 0;
+  conSysModeSelect(2);
+  ASSERT_TRUE(conSysAnalysis(&kind, L"O0001", kTurnAndFace));
+  ASSERT_TRUE(conSysInstantAnalysis(nullptr));
+  ASSERT_TRUE(conIsInstantMode());
+  EXPECT_EQ(conTestStockVersion(), before) << "the workpiece itself stays uncut";
+  // the host's instant-analysis frame: conOnFrameMoveTrace, then conOnRender
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  s_dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+  ASSERT_TRUE(SUCCEEDED(s_dev->BeginScene()));
+  s_dev->SetTransform(D3DTS_VIEW, &view_);
+  s_dev->SetTransform(D3DTS_PROJECTION, &proj_);
+  s_dev->SetRenderState(D3DRS_AMBIENT, 0);
+  s_dev->LightEnable(0, FALSE);
+  conOnFrameMoveTrace(&identity);
+  conOnRender();
+  s_dev->EndScene();
+  Capture();
+  s_dev->Present(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(At(shoulder), kA) << "the preview's cut";
+  EXPECT_GT(Count(0x28E650), 5u) << "its feed moves";
+  conOnReset();
+  EXPECT_FALSE(conIsInstantMode());
+  Frame();
+  EXPECT_EQ(At(shoulder), kA) << "back to the real workpiece";
+}
+
 TEST_F(Scene, SectionViewShowsTheBore) {
   D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
   for (int bored = 0; bored < 2; ++bored) {
@@ -510,7 +543,10 @@ TEST_F(Scene, PickingAStationAndMeasuringAPoint) {
   }
   uint8_t one = 0;
   conWPMeasureCancelPT(&one);  // the last point goes, the first is shown again
-  EXPECT_EQ(std::wstring(conWPGetMeasureInfo()).substr(0, 9), L"X: 40.000");
+  double firstX = 0, firstZ = 0;
+  ASSERT_EQ(swscanf(conWPGetMeasureInfo(), L"X: %lf Z: %lf", &firstX, &firstZ), 2);
+  EXPECT_NEAR(firstX, 40, 0.1);
+  EXPECT_NEAR(firstZ, -10, 0.5);
   conQuitMeasure(0);
   EXPECT_STREQ(conWPGetMeasureInfo(), L"");
 }
