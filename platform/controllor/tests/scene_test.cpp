@@ -639,6 +639,7 @@ TEST_F(Scene, SceneChangesWaitForTheModelMutex) {
 }
 
 TEST_F(Scene, TurretTurnsTimedWithItsSound) {
+  conTestSetTimeScale(1);  // the turn takes its real 0.6 s, so it is seen turning
   uint8_t station = 0;
   ToolRecord r{};
   EXPECT_TRUE(conTurretGetToolInfo2(&station, &r));  // station 0 ready
