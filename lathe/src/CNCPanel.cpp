@@ -1,5 +1,7 @@
 #include "CNCPanel.h"
 
+#include "Placement.h"
+
 #include <controllor.h>
 
 #include <cwchar>
@@ -576,4 +578,50 @@ BOOL CCNCPanel::OnEraseBkgnd(CDC* pDC) {
   GetClientRect(&rc);
   pDC->FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOW));
   return TRUE;
+}
+
+// ---- placement ---------------------------------------------------------------------------------
+
+BOOL CCNCPanel::CanFloat() const { return placement::Mode() ? CDockablePane::CanFloat() : FALSE; }
+
+BOOL CCNCPanel::CanAutoHide() const { return placement::Mode() ? FALSE : CDockablePane::CanAutoHide(); }
+
+void CCNCPanel::OnAfterDock(CBasePane* pBar, LPCRECT lpRect, AFX_DOCK_METHOD dockMethod) {
+  CDockablePane::OnAfterDock(pBar, lpRect, dockMethod);
+  if (!placement::Mode()) return;
+  placement::SetMode(false);
+  if (m_pfnDualMonitorOff != nullptr) m_pfnDualMonitorOff();
+}
+
+void CCNCPanel::MovePanelToPane() {
+  CreateScrollView();
+  if (m_pScrollView != nullptr) {
+    OpenPanel(m_nSubSysID, 0, m_pScrollView, m_strPluginFile, 0, 0);
+    CreateSubPanel(m_pScrollView, m_nPanel);
+  }
+  m_deviceLink.LoadDeviceTable(m_nPanel, m_nSubSysID, m_strPluginFile);
+  if (m_pPanel4VMC != nullptr) {
+    if (::IsWindow(m_pPanel4VMC->GetSafeHwnd())) m_pPanel4VMC->DestroyWindow();
+    delete m_pPanel4VMC;
+    m_pPanel4VMC = nullptr;
+  }
+}
+
+void CCNCPanel::MovePanelToSecondMonitor(const CRect& monitor) {
+  if (m_pScrollView != nullptr && ::IsWindow(m_pScrollView->GetSafeHwnd())) m_pScrollView->DestroyWindow();
+  m_pScrollView = nullptr;
+  CCNCPanel4VMC* dlg = new CCNCPanel4VMC(this);
+  if (!dlg->Create(CCNCPanel4VMC::IDD, this)) {
+    delete dlg;
+    CreateScrollView();  // the panel stays reachable in the pane
+    if (m_pScrollView != nullptr) OpenPanel(m_nSubSysID, 0, m_pScrollView, m_strPluginFile, 0, 0);
+    return;
+  }
+  delete m_pPanel4VMC;
+  m_pPanel4VMC = dlg;
+  m_rcMonitor = monitor;
+  dlg->SetWindowPos(nullptr, monitor.left, monitor.top, monitor.Width(), monitor.Height(), SWP_NOZORDER | SWP_SHOWWINDOW);
+  OpenPanel(m_nSubSysID, monitor.Width(), dlg, m_strPluginFile, m_deviceLink.IsEnabled() ? 1 : 0, monitor.Height());
+  CreateSubPanel(dlg, m_nPanel);
+  m_deviceLink.LoadDeviceTable(m_nPanel, m_nSubSysID, m_strPluginFile);
 }

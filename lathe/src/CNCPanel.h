@@ -112,6 +112,16 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
+  // Moving a running panel between the pane and the second monitor's dialog (the plug-in is
+  // restarted in its new host).
+  void MovePanelToPane();
+  void MovePanelToSecondMonitor(const CRect& monitor);
+  // The pane floats only in second-monitor mode and auto-hides only outside it; docking it back
+  // by hand ends the mode.
+  BOOL CanFloat() const override;
+  BOOL CanAutoHide() const override;
+  void OnAfterDock(CBasePane* pBar, LPCRECT lpRect, AFX_DOCK_METHOD dockMethod) override;
+
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnDestroy();

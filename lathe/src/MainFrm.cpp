@@ -1,5 +1,10 @@
 #include "MainFrm.h"
 
+#include <optional>
+#include <vector>
+
+#include "Placement.h"
+
 #include <controllor.h>
 #include <Rigdex.h>
 #include <shellapi.h>
@@ -70,7 +75,33 @@ void CMainFrame::CoolantCallBack(int on) {
   if (g_pMachineModel != nullptr) g_pMachineModel->CoolantOn((on & 0xFF) != 0);
 }
 
-static void DualMonitorOffCallBack() {}
+static void DualMonitorOffCallBack() {
+  theApp.WriteProfileInt(L"Settings", L"DualMonitor", 0);
+}
+
+// The system's monitors in enumeration order.
+static BOOL CALLBACK AddMonitor(HMONITOR hMon, HDC, LPRECT, LPARAM lp) {
+  MONITORINFOEXW mi{};
+  mi.cbSize = sizeof(mi);
+  if (::GetMonitorInfoW(hMon, &mi)) {
+    placement::Monitor m;
+    m.area = {mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom};
+    m.primary = (mi.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    reinterpret_cast<std::vector<placement::Monitor>*>(lp)->push_back(m);
+  }
+  return TRUE;
+}
+
+static std::vector<placement::Monitor> Monitors() {
+  std::vector<placement::Monitor> list;
+  ::EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
+  return list;
+}
+
+static CRect SecondMonitorRect() {
+  std::optional<placement::Rect> r = placement::FindSecondMonitor(Monitors());
+  return r ? CRect(r->left, r->top, r->right, r->bottom) : CRect(0, 0, 0, 0);
+}
 
 // ---- frame -------------------------------------------------------------------------------------
 
@@ -100,6 +131,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
   ON_UPDATE_COMMAND_UI(ID_VIEW_PANEL, OnUpdateViewPanel)
   ON_UPDATE_COMMAND_UI(ID_OPTIONS, OnUpdateOptions)
   ON_UPDATE_COMMAND_UI(ID_VIEW_DUALMONITOR, OnUpdateViewDualMonitor)
+  ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PANEL_MENU_FIRST, ID_PANEL_MENU_LAST, OnUpdatePanelCommand)
 END_MESSAGE_MAP()
 
@@ -204,6 +236,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_wndPanel.EnableDocking(CBRS_ALIGN_RIGHT);
   DockPane(&m_wndPanel);
   m_wndPanel.ShowPane(TRUE, FALSE, FALSE);
+  PlacePanelAtStart();
   RecordPanelMenuIfAsked(this, m_hPanelMenu);
   StartKeyStormIfAsked(&m_wndPanel);
   return 0;
@@ -374,7 +407,86 @@ void CMainFrame::OnOptions() {
   conSetShowTrace(showTrace != 0);
 }
 
-void CMainFrame::OnViewDualMonitor() {}
+// ---- panel placement ---------------------------------------------------------------------------
+
+void CMainFrame::FloatPanelOnSecondMonitor() {
+  m_rcMonitor = SecondMonitorRect();
+  m_wndPanel.GetClientRect(&m_rcSavedPane);
+  placement::Rect f = placement::FloatRect({m_rcMonitor.left, m_rcMonitor.top, m_rcMonitor.right, m_rcMonitor.bottom},
+                                           m_wndPanel.GetPanelWidth(), ::GetSystemMetrics(SM_CYFULLSCREEN));
+  m_rcMonitor = CRect(f.left, f.top, f.right, f.bottom);
+  m_wndPanel.FloatPane(m_rcMonitor);
+}
+
+void CMainFrame::DockPanelBack() {
+  CRect c;
+  GetClientRect(&c);
+  int width = placement::DockBackWidth(m_rcSavedPane.Width(), m_wndPanel.GetPanelWidth());
+  m_wndPanel.ShowPane(TRUE, FALSE, TRUE);
+  m_wndPanel.SetWindowPos(nullptr, 0, 0, width, c.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  DockPane(&m_wndPanel);
+}
+
+void CMainFrame::PlacePanelAtStart() {
+  const bool link = m_wndPanel.IsDeviceLinkEnabled() != FALSE;
+  const int monitors = ::GetSystemMetrics(SM_CMONITORS);
+  const bool setting = theApp.GetProfileInt(L"Settings", L"DualMonitor", 0) != 0;
+  placement::StartPlace s = placement::DecideAtStart(link, static_cast<size_t>(monitors), setting);
+  placement::SetMode(s.mode);
+  switch (s.place) {
+    case placement::Place::kHosted:
+      // The pane created the panel on the second monitor; it stays out of the way.
+      m_rcMonitor = SecondMonitorRect();
+      m_wndPanel.ShowPane(FALSE, FALSE, FALSE);
+      break;
+    case placement::Place::kFloating:
+      FloatPanelOnSecondMonitor();
+      break;
+    case placement::Place::kDocked:
+      break;
+  }
+}
+
+void CMainFrame::OnViewDualMonitor() {
+  const bool link = m_wndPanel.IsDeviceLinkEnabled() != FALSE;
+  const bool two = ::GetSystemMetrics(SM_CMONITORS) >= 2;
+  if (!two) return;
+  if (link) {
+    if (placement::Mode()) {
+      placement::SetMode(false);
+      DockPanelBack();
+      m_wndPanel.MovePanelToPane();
+    } else {
+      placement::SetMode(true);
+      if (m_rcMonitor.IsRectEmpty()) m_rcMonitor = SecondMonitorRect();
+      m_wndPanel.ShowPane(FALSE, FALSE, FALSE);
+      m_wndPanel.MovePanelToSecondMonitor(m_rcMonitor);
+    }
+    return;
+  }
+  int value;
+  if (placement::Mode()) {
+    placement::SetMode(false);
+    DockPanelBack();
+    value = 0;
+  } else {
+    placement::SetMode(true);
+    FloatPanelOnSecondMonitor();
+    value = 1;
+  }
+  theApp.WriteProfileInt(L"Settings", L"DualMonitor", value);
+}
+
+LRESULT CMainFrame::OnDisplayChange(WPARAM, LPARAM) {
+  if (placement::Mode()) {
+    // The monitor the pane floated on may be gone: dock it back. The frame keeps its size (taking
+    // the pane's width off it on every change would shrink it each time).
+    placement::SetMode(false);
+    DockPanelBack();
+    theApp.WriteProfileInt(L"Settings", L"DualMonitor", 0);
+  }
+  return Default();
+}
 
 void CMainFrame::OnCheckForUpdate() {
   const OptionsLibrary& lib = Options();
@@ -427,7 +539,7 @@ void CMainFrame::OnUpdateOptions(CCmdUI* pCmdUI) {
 void CMainFrame::OnUpdateViewDualMonitor(CCmdUI* pCmdUI) {
   pCmdUI->Enable(::GetSystemMetrics(SM_CMONITORS) >= 2);
   pCmdUI->SetRadio(FALSE);
-  pCmdUI->SetCheck(0);
+  pCmdUI->SetCheck(placement::Mode() ? 1 : 0);
 }
 
 void CMainFrame::OnUpdatePanelCommand(CCmdUI* pCmdUI) {

@@ -51,6 +51,8 @@ class CMainFrame : public CMDIFrameWndEx {
   std::vector<LoadStep*> m_loadSteps;
   CCNCPanel m_wndPanel;
   int m_nCheckedMeasureID = -1;
+  CRect m_rcMonitor;    // the second monitor (narrowed to the panel when the pane floats there)
+  CRect m_rcSavedPane;  // the pane's client rectangle before it floated
   CMFCRibbonBarEx m_wndRibbonBar;
   CMFCRibbonApplicationButton m_MainButton;
   CMFCToolBarImages m_PanelImages;
@@ -83,6 +85,10 @@ class CMainFrame : public CMDIFrameWndEx {
   afx_msg void OnUpdateViewPanel(CCmdUI* pCmdUI);
   afx_msg void OnUpdateOptions(CCmdUI* pCmdUI);
   afx_msg void OnUpdateViewDualMonitor(CCmdUI* pCmdUI);
+  afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
+  void PlacePanelAtStart();
+  void FloatPanelOnSecondMonitor();
+  void DockPanelBack();
   afx_msg void OnUpdatePanelCommand(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 };
