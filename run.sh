@@ -15,14 +15,29 @@ if [ ! -f "$exe" ]; then
   echo "run: the host program Lathe.exe is not built yet (the lathe/ module does not exist yet)." >&2
   exit 2
 fi
-export WINEPREFIX="$root/$build/wineprefix" WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+# The fonts and settings the tests run with (tools/prefix.sh), so what a user sees is what the
+# tests saw. On a desktop of the user's own, a prefix of its own lets the window manager frame
+# the windows (the test prefix's are unmanaged).
+. tools/prefix.sh
+lathe_fonts "$root/$build"
+prepare_prefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "run: creating the Wine prefix in $WINEPREFIX (once)"
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+    /usr/lib/wine/wineserver64 -w
+  fi
+  lathe_prefix_settings "$@"
+}
 if [ -z "${DISPLAY:-}" ]; then
+  export WINEPREFIX="$root/$build/wineprefix"
   shot="$root/$build/lathe-screenshot.png"
   fifo=$(mktemp -u); mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   xvfb=$!
   read -r -t 20 num <"$fifo"; rm -f "$fifo"
   export DISPLAY=":$num"
+  prepare_prefix
   /usr/lib/wine/wine64 "$exe" &
   app=$!
   sleep "${1:-20}"
@@ -31,5 +46,7 @@ if [ -z "${DISPLAY:-}" ]; then
   /usr/lib/wine/wineserver64 -k || true
   kill "$app" "$xvfb" 2>/dev/null || true
 else
+  export WINEPREFIX="$root/$build/wineprefix-desktop"
+  prepare_prefix managed
   exec /usr/lib/wine/wine64 "$exe"
 fi

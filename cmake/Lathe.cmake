@@ -100,6 +100,12 @@ function(lathe_add_test name)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(LATHE_WINDOWS)
+    # One Windows program at a time on the test bed's display: its top-level windows are
+    # unmanaged, and Wine hands the X focus to each one it activates, so programs side by side
+    # would take focus, capture and open menus from each other (and cover each other's pixels).
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK lathe_display)
+  endif()
 endfunction()
 
 # Fails the build when a plug-in DLL does not export the seventeen entry points by their plain

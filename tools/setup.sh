@@ -11,7 +11,10 @@ packages=(
   cmake ninja-build
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 xvfb xauth x11-utils
-  fonts-wqy-microhei fonts-dejavu-core
+  # The fonts the Wine prefix sees, and no others (tools/prefix.sh): Arial, Times New Roman and
+  # Courier New metrics; Chinese glyphs; a wide sans for Verdana; Wine's own Tahoma, Marlett and
+  # bitmap fonts.
+  fonts-liberation2 fonts-wqy-microhei fonts-dejavu-core fonts-wine
   socat xdotool imagemagick
   googletest dpkg-dev
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Wine test bed of one build folder: a Wine prefix inside it, one Xvfb display and one
-# persistent wineserver, shared by every test program of a run.
+# persistent wineserver, shared by every test program of a run. The prefix sees only the pinned
+# fonts and gets the settings of tools/prefix.sh.
 #   tools/winebed.sh start BUILD_DIR   start (or reuse) the bed; writes BUILD_DIR/winebed.env
 #   tools/winebed.sh stop  BUILD_DIR   stop the wineserver and the display
 set -euo pipefail
@@ -15,23 +16,40 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
+# shellcheck source=tools/prefix.sh
+. "$(dirname "$0")/prefix.sh"
 
 alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
 
+write_env() {
+  cat >"$envfile" <<ENV
+export DISPLAY=$DISPLAY
+export XVFB_PID=$XVFB_PID
+export WINEPREFIX=$WINEPREFIX
+export WINEARCH=win64
+export WINEDEBUG=$WINEDEBUG
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES"
+export FONTCONFIG_FILE=$FONTCONFIG_FILE
+ENV
+}
+
 case "$cmd" in
 start)
+  lathe_fonts "$build"
   if [ -f "$envfile" ]; then
     # shellcheck disable=SC1090
     . "$envfile"
     if alive "${XVFB_PID:-}"; then
       "$WINESERVER" -p >/dev/null 2>&1 || true
+      lathe_prefix_settings
+      write_env
       exit 0
     fi
   fi
   # Xvfb picks a free display number itself and tells it on the descriptor we give it.
   fifo=$(mktemp -u); mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
+  export XVFB_PID=$!
   read -r -t 20 num <"$fifo" || { rm -f "$fifo"; echo "winebed: Xvfb did not start" >&2; exit 1; }
   rm -f "$fifo"
   export DISPLAY=":$num"
@@ -41,17 +59,12 @@ start)
     "$WINESERVER" -w
   fi
   "$WINESERVER" -p >"$build/wineserver.log" 2>&1
+  # A prefix from an older checkout gets the settings of this one.
+  lathe_prefix_settings
   # Start Wine's services now, detached from any pipe: a test program that started them would
   # hand them CTest's output pipe, and CTest would wait for them to exit.
   "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
-  cat >"$envfile" <<ENV
-export DISPLAY=$DISPLAY
-export XVFB_PID=$xvfb_pid
-export WINEPREFIX=$WINEPREFIX
-export WINEARCH=win64
-export WINEDEBUG=$WINEDEBUG
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES"
-ENV
+  write_env
   ;;
 stop)
   if [ -f "$envfile" ]; then

@@ -8,9 +8,13 @@ build=$1; shift
 # shellcheck disable=SC1090
 . "$build/winebed.env"
 prefix2="$build/wineprefix-2mon"
+# shellcheck source=tools/prefix.sh
+. "$(dirname "$0")/prefix.sh"
 if [ ! -f "$prefix2/system.reg" ]; then
   rm -rf "$prefix2"
   cp -a "$WINEPREFIX" "$prefix2"
+  # The running wineserver may not have saved the bed's settings yet: the copy gets its own.
+  rm -f "$prefix2/lathe-settings.stamp"
 fi
 fifo=$(mktemp -u); mkfifo "$fifo"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -screen 1 800x600x24 +xinerama -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
@@ -23,6 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export LATHE_DISPLAY=":$num" LATHE_WINEPREFIX="$prefix2"
+DISPLAY=":$num" WINEPREFIX="$prefix2" lathe_prefix_settings
 DISPLAY=":$num" WINEPREFIX="$prefix2" /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
 # The desktop process that reg started read the monitors before the setting existed: restart the
 # prefix's wineserver so the program under test meets a desktop that reads them through Xinerama.
