@@ -132,21 +132,32 @@ lathe_outside_font_deletions() {  # exported .reg (UTF-16)
     /^".*"="Z:\\\\/ { if (index($0, ours) == 0) { sub(/"="Z:.*/, "\"=-"); print } }'
 }
 
+lathe_settings_hash() {  # managed: Y or N
+  { lathe_prefix_reg "$1"; ls "$lathe_wine_fonts"; } | sha256sum | cut -d' ' -f1
+}
+
+# True when $WINEPREFIX lacks the current settings ("managed" as for lathe_prefix_settings). A
+# caller with a persistent wineserver stops it first and waits for it afterwards, so that the
+# settings reach the registry files that copies of the prefix are made from.
+lathe_prefix_outdated() {
+  local managed=N
+  [ "${1:-}" = managed ] && managed=Y
+  [ "$(cat "$WINEPREFIX/lathe-settings.stamp" 2>/dev/null)" != "$(lathe_settings_hash "$managed")" ] ||
+    lathe_prefix_has_outside_fonts
+}
+
 lathe_prefix_settings() {
-  local managed=N wine=/usr/lib/wine/wine64 reg stamp want f key i
+  local managed=N wine=/usr/lib/wine/wine64 reg stamp want f key
   [ "${1:-}" = managed ] && managed=Y
   [ -d "$lathe_wine_fonts" ] || { echo "prefix: Wine's fonts ($lathe_wine_fonts) are missing; run tools/setup.sh" >&2; return 1; }
+  lathe_prefix_outdated "$@" || return 0
   reg=$(lathe_prefix_reg "$managed")
-  want=$( { echo "$reg"; ls "$lathe_wine_fonts"; } | sha256sum | cut -d' ' -f1)
+  want=$(lathe_settings_hash "$managed")
   stamp="$WINEPREFIX/lathe-settings.stamp"
-  if [ "$(cat "$stamp" 2>/dev/null)" = "$want" ] && ! lathe_prefix_has_outside_fonts; then
-    return 0
-  fi
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
   mkdir -p "$fonts"
   for f in "$lathe_wine_fonts"/*; do ln -sfn "$f" "$fonts/"; done
   local file="$WINEPREFIX/lathe-settings.reg" export="$WINEPREFIX/lathe-fonts-export.reg"
-  i=0
   for key in 'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
              'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Fonts'; do
     rm -f "$export"

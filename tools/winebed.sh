@@ -40,8 +40,14 @@ start)
     # shellcheck disable=SC1090
     . "$envfile"
     if alive "${XVFB_PID:-}"; then
+      if lathe_prefix_outdated; then
+        "$WINESERVER" -k >/dev/null 2>&1 || true
+        lathe_prefix_settings
+        "$WINESERVER" -w
+        "$WINESERVER" -p >"$build/wineserver.log" 2>&1
+        "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+      fi
       "$WINESERVER" -p >/dev/null 2>&1 || true
-      lathe_prefix_settings
       write_env
       exit 0
     fi
@@ -58,9 +64,11 @@ start)
     "$WINE" wineboot -i >/dev/null 2>&1 || true
     "$WINESERVER" -w
   fi
-  "$WINESERVER" -p >"$build/wineserver.log" 2>&1
-  # A prefix from an older checkout gets the settings of this one.
+  # A prefix from an older checkout gets the settings of this one; the wineserver that wrote them
+  # ends before the bed's own starts, so the registry files hold them.
   lathe_prefix_settings
+  "$WINESERVER" -w
+  "$WINESERVER" -p >"$build/wineserver.log" 2>&1
   # Start Wine's services now, detached from any pipe: a test program that started them would
   # hand them CTest's output pipe, and CTest would wait for them to exit.
   "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
