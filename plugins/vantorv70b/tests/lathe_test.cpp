@@ -1,0 +1,165 @@
+// Lathe.exe from the staged program folder with the shipped config.ini and the real
+// VantorV70B.dll in sysdlls\: the panel menu lists the Vantor family, the V70B panel starts in
+// the pane, and a click on its real power key powers the controller and lights the mode lamp.
+// The screenshot is kept in the build folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "testsupport.h"
+
+namespace {
+
+std::string ReadAll(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Found {
+  DWORD pid;
+  int id;
+  HWND hwnd;
+};
+
+BOOL CALLBACK FindChild(HWND h, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  wchar_t cls[32] = {};
+  GetClassNameW(h, cls, 32);
+  if (GetDlgCtrlID(h) == f->id && _wcsicmp(cls, L"Button") == 0) {
+    f->hwnd = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindInProcess(HWND top, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(top, &pid);
+  if (pid != f->pid) return TRUE;
+  EnumChildWindows(top, FindChild, lp);
+  return f->hwnd == nullptr;
+}
+
+// A key of the panel (a Button with that control id) among the windows of the process.
+HWND FindKey(DWORD pid, int id) {
+  Found f{pid, id, nullptr};
+  EnumWindows(FindInProcess, reinterpret_cast<LPARAM>(&f));
+  return f.hwnd;
+}
+
+// Pixels of a window through its window DC (BitBlt, as the window shows), top-down 0x00RRGGBB.
+std::basic_string<DWORD> Grab(HWND hwnd, int& w, int& h, const std::wstring* savePath = nullptr) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  w = r.right - r.left;
+  h = r.bottom - r.top;
+  HDC dc = GetWindowDC(hwnd);
+  HDC mem = CreateCompatibleDC(dc);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  std::basic_string<DWORD> px(static_cast<DWORD*>(bits), static_cast<size_t>(w) * static_cast<size_t>(h));
+  if (savePath) {
+    BITMAPFILEHEADER fh{};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
+    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(px.size() * 4);
+    std::ofstream out(savePath->c_str(), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&fh), sizeof(fh));
+    out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(bi.bmiHeader));
+    out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 4));
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(hwnd, dc);
+  DeleteObject(bmp);
+  return px;
+}
+
+// Whether a lit (green) LED shows in the key's top-left corner, read from the top-level window
+// the key is drawn in.
+bool LedLit(HWND key) {
+  HWND top = GetAncestor(key, GA_ROOT);
+  RECT kr, tr;
+  GetWindowRect(key, &kr);
+  GetWindowRect(top, &tr);
+  int w = 0, h = 0;
+  auto px = Grab(top, w, h);
+  for (int y = kr.top - tr.top; y < kr.top - tr.top + 14 && y < h; ++y)
+    for (int x = kr.left - tr.left; x < kr.left - tr.left + 14 && x < w; ++x) {
+      if (x < 0 || y < 0) continue;
+      DWORD c = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      if (((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) < 80 && (c & 0xFF) < 80) return true;
+    }
+  return false;
+}
+
+TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
+  std::wstring scratch = testsupport::ScratchDir(L"v70b_lathe");
+  std::wstring menuLog = scratch + L"\\menu.log";
+  SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", menuLog.c_str());
+  std::wstring exe = testsupport::StageDir() + L"\\Lathe.exe";
+  std::wstring cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             testsupport::StageDir().c_str(), &si, &pi));
+  SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", nullptr);
+  HWND power = nullptr;
+  for (DWORD start = GetTickCount(); !power && GetTickCount() - start < 60000; Sleep(100)) {
+    power = FindKey(pi.dwProcessId, 3050);
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
+  }
+  ASSERT_NE(power, nullptr) << "no V70B panel in Lathe.exe";
+  HWND panel = GetParent(power);
+  RECT rc;
+  GetClientRect(panel, &rc);
+  EXPECT_EQ(rc.right, 780);
+  EXPECT_EQ(rc.bottom, 670);
+  Sleep(2000);
+
+  // The panel menu: the Vantor family with its four lathe models, V70B marked current.
+  std::string menu = ReadAll(menuLog);
+  EXPECT_NE(menu.find("Vantor|0|"), std::string::npos) << menu;
+  for (const char* model : {"V50E|", "V70C|", "V70TI|"}) EXPECT_NE(menu.find(model), std::string::npos) << menu;
+  EXPECT_NE(menu.find("V70B|"), std::string::npos) << menu;
+  size_t v70b = menu.find("V70B|");
+  EXPECT_NE(menu.substr(v70b, menu.find('\n', v70b) - v70b).find('C'), std::string::npos) << menu;
+
+  // Power on with a click on the real key: the JOG mode lamp lights.
+  HWND jog = FindKey(pi.dwProcessId, 3036);
+  ASSERT_NE(jog, nullptr);
+  EXPECT_FALSE(LedLit(jog));
+  PostMessageW(power, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(power, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  bool lit = false;
+  for (DWORD start = GetTickCount(); !lit && GetTickCount() - start < 10000; Sleep(100)) lit = LedLit(jog);
+  EXPECT_TRUE(lit);
+  Sleep(500);
+  HWND frame = GetAncestor(panel, GA_ROOT);
+  int w = 0, h = 0;
+  std::wstring shot = testsupport::BinaryDir() + L"\\v70b_lathe_screenshot.bmp";
+  Grab(frame, w, h, &shot);
+
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
+
+}  // namespace
