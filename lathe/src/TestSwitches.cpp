@@ -1,5 +1,9 @@
 #include "TestSwitches.h"
 
+#ifndef LATHE_TEST_SWITCHES
+#error "the test switches belong to Lathe_test.exe only"
+#endif
+
 #include <afx.h>
 #include <controllor_test.h>
 

@@ -1,5 +1,7 @@
-// Switches for the end-to-end tests, read from the environment at start-up. Each only replaces a
-// person in front of the screen or writes what the test reads; none changes what the program does.
+// Switches for the end-to-end tests, read from the environment at start-up, built into
+// Lathe_test.exe only (LATHE_TEST_SWITCHES): the shipped Lathe.exe has none, so nothing in its
+// environment changes what it does. Each only replaces a person in front of the screen or writes
+// what the test reads:
 //   LATHE_TEST_FILE_ANSWER=<path>      every file dialog is answered with <path> (OK)
 //   LATHE_TEST_MESSAGE_LOG=<path>      message boxes are answered OK and their texts appended
 //                                      (UTF-8, one line each) to <path>
@@ -15,6 +17,7 @@
 
 class CCNCPanel;
 
+#ifdef LATHE_TEST_SWITCHES
 void InstallTestSwitches();
 void WriteCoreLogIfAsked();
 // One line per item, indented two spaces per level: "text|id|flags" where flags holds 'R' for a
@@ -22,3 +25,10 @@ void WriteCoreLogIfAsked();
 void RecordPanelMenuIfAsked(CFrameWnd* frame, HMENU menu);
 void StartKeyStormIfAsked(CCNCPanel* pane);
 void StopKeyStorm();
+#else
+inline void InstallTestSwitches() {}
+inline void WriteCoreLogIfAsked() {}
+inline void RecordPanelMenuIfAsked(CFrameWnd*, HMENU) {}
+inline void StartKeyStormIfAsked(CCNCPanel*) {}
+inline void StopKeyStorm() {}
+#endif

@@ -1,5 +1,7 @@
-// Lathe.exe started from the staged program folder and driven from outside: window messages in,
-// the controller core's call log, message-box texts, the registry and files out.
+// The host program driven from outside: window messages in, the controller core's call log,
+// message-box texts, the registry and files out. The tests run Lathe_test.exe (the program with
+// the test switches of src/TestSwitches.h) from the test program folder, which mirrors the staged
+// one; one test runs the shipped Lathe.exe from the staged folder to see that it has none.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -79,18 +81,23 @@ BOOL CALLBACK FindFrame(HWND h, LPARAM lp) {
   return TRUE;
 }
 
+// Lathe_test.exe's folder: links to the staged program folder's files.
+std::wstring ProgramDir() { return testsupport::BinaryDir() + L"\\testprogram"; }
+
 class Lathe {
  public:
-  explicit Lathe(const Env& env) {
+  enum Build { kTest, kShipped };
+  explicit Lathe(const Env& env, Build build = kTest) {
     ::SetEnvironmentVariableW(L"LATHE_TEST_CORE_LOG", env.coreLog.empty() ? nullptr : env.coreLog.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_MESSAGE_LOG", env.messageLog.empty() ? nullptr : env.messageLog.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_FILE_ANSWER", env.fileAnswer.empty() ? nullptr : env.fileAnswer.c_str());
-    std::wstring exe = testsupport::StageDir() + L"\\Lathe.exe";
+    const std::wstring dir = build == kTest ? ProgramDir() : testsupport::StageDir();
+    std::wstring exe = dir + (build == kTest ? L"\\Lathe_test.exe" : L"\\Lathe.exe");
     std::wstring cmd = L"\"" + exe + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
-    ok_ = ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
-                           testsupport::StageDir().c_str(), &si, &pi_) != FALSE;
+    ok_ = ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi_) !=
+          FALSE;
     ::SetEnvironmentVariableW(L"LATHE_TEST_CORE_LOG", nullptr);
     ::SetEnvironmentVariableW(L"LATHE_TEST_MESSAGE_LOG", nullptr);
     ::SetEnvironmentVariableW(L"LATHE_TEST_FILE_ANSWER", nullptr);
@@ -127,6 +134,7 @@ class Lathe {
     return true;
   }
   bool Running() const { return ::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  DWORD pid() const { return pi_.dwProcessId; }
 
  private:
   PROCESS_INFORMATION pi_{};
@@ -386,10 +394,10 @@ HWND WaitDialog(DWORD pid, int controlId, DWORD ms) {
 
 // The options command: the values accepted in the Options dialog reach config.ini and the core.
 TEST(LatheE2E, OptionsRoundTripIntoConfig) {
-  std::wstring stage = testsupport::StageDir();
-  if (::GetFileAttributesW((stage + L"\\Options.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+  std::wstring folder = ProgramDir();
+  if (::GetFileAttributesW((folder + L"\\Options.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
     GTEST_SKIP() << "Options.dll is not built";
-  std::wstring config = stage + L"\\config.ini";
+  std::wstring config = folder + L"\\config.ini";
   std::string original = ReadAll(config);
   ASSERT_FALSE(original.empty());
   ASSERT_TRUE(::WritePrivateProfileStringW(L"MODEL", L"showbody", L"1", config.c_str()));
@@ -437,4 +445,80 @@ TEST(LatheE2E, OptionsRoundTripIntoConfig) {
 
   std::ofstream restore(config.c_str(), std::ios::binary | std::ios::trunc);
   restore << original;
+}
+
+namespace {
+
+struct TextSearch {
+  std::wstring text;
+  bool found;
+};
+
+BOOL CALLBACK FindChildText(HWND h, LPARAM lp) {
+  auto* c = reinterpret_cast<TextSearch*>(lp);
+  wchar_t buf[512] = {0};
+  ::GetWindowTextW(h, buf, 512);
+  if (c->text == buf) {
+    c->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool ShowsText(HWND dialog, const std::wstring& text) {
+  TextSearch s{text, false};
+  ::EnumChildWindows(dialog, FindChildText, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+bool WaitGone(HWND h, DWORD ms) {
+  DWORD start = ::GetTickCount();
+  while (::IsWindow(h) && ::GetTickCount() - start < ms) ::Sleep(50);
+  return !::IsWindow(h);
+}
+
+}  // namespace
+
+// The shipped Lathe.exe has no test switches: with every test variable set, and a message-box
+// hook address in the environment of the kind the framework once published, it asks a person
+// through real dialogs, writes no log and follows no address.
+TEST(LatheE2E, ShippedProgramIgnoresTheTestVariables) {
+  Env env;
+  env.coreLog = Scratch() + L"\\shipped_core.log";
+  env.messageLog = Scratch() + L"\\shipped_messages.log";
+  env.fileAnswer = Scratch() + L"\\shipped_saved.wp";
+  ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", L"10");
+  Lathe first(env, Lathe::kShipped);
+  ASSERT_TRUE(first.started());
+  HWND frame = first.WaitWindow();
+  ASSERT_NE(nullptr, frame);
+
+  // The save command opens the real file dialog; the planted answer is not taken.
+  ::PostMessageW(frame, WM_COMMAND, 178, 0);
+  HWND files = WaitDialog(first.pid(), IDCANCEL, 10000);
+  ASSERT_NE(nullptr, files) << "no file dialog for a person";
+  ::PostMessageW(files, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitGone(files, 5000));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.fileAnswer.c_str()));
+
+  // A second start shows its message box to a person.
+  {
+    Lathe second(env, Lathe::kShipped);
+    ASSERT_TRUE(second.started());
+    HWND box = WaitDialog(second.pid(), IDOK, 15000);
+    ASSERT_NE(nullptr, box) << "no message box for a person";
+    EXPECT_TRUE(ShowsText(box, Lan(L"APP_STARTEDUP")));
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    DWORD code = 0;
+    ASSERT_TRUE(second.WaitExit(15000, &code));
+    EXPECT_LT(code, 0xC0000000u) << std::hex << code;
+  }
+  ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", nullptr);
+
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(first.WaitExit(15000, &code));
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.coreLog.c_str())) << "a core log was written";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.messageLog.c_str())) << "a message log was written";
 }

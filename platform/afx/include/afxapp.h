@@ -55,8 +55,9 @@ BOOL AfxRegisterClass(WNDCLASSW* lpWndClass);
 void AfxInitCommonControls();
 
 // Message boxes. Every AfxMessageBox and CWnd::MessageBox goes through one hook when set; the
-// hook is process-wide (set in any module built with this framework, seen by all of them) so
-// tests can record texts and answer boxes raised inside plug-ins. Returns the box's answer.
+// hook is process-wide (set in any module built with this framework, seen by all of them, found
+// through a message-only window of the process, never through the environment) so tests can
+// record texts and answer boxes raised inside plug-ins. Returns the box's answer.
 typedef int (*AFX_MESSAGEBOX_HOOK)(HWND hOwner, LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType,
                                    void* pContext);
 void AfxSetMessageBoxHook(AFX_MESSAGEBOX_HOOK pfn, void* pContext = nullptr);

@@ -198,39 +198,54 @@ struct MessageBoxHookSlot {
   void* pContext;
 };
 MessageBoxHookSlot g_msgBoxHook = {nullptr, nullptr};
-const wchar_t kHookVar[] = L"LATHE_AFX_MSGBOX_HOOK";
+HWND g_hookWindow = nullptr;
+const wchar_t kHookClass[] = L"AfxMessageBoxHookSlot";
 
-// The hook is published to the other modules of the process through a process environment
-// variable holding the address of the setting module's slot.
+// The other modules of the process (each has its own copy of this framework) find the hook
+// through a message-only window of this process that carries the setting module's slot. Nothing
+// of it leaves the process: no other process, and no child, can hand a module a hook.
 const MessageBoxHookSlot* FindHook() {
   if (g_msgBoxHook.pfn) return &g_msgBoxHook;
-  wchar_t buf[40];
-  DWORD n = GetEnvironmentVariableW(kHookVar, buf, 40);
-  if (n == 0 || n >= 40) return nullptr;
-  unsigned long long v = wcstoull(buf, nullptr, 16);
-  return v ? reinterpret_cast<const MessageBoxHookSlot*>((uintptr_t)v) : nullptr;
+  const DWORD self = GetCurrentProcessId();
+  for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, kHookClass, nullptr); w;
+       w = FindWindowExW(HWND_MESSAGE, w, kHookClass, nullptr)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != self) continue;
+    const auto* slot = reinterpret_cast<const MessageBoxHookSlot*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (slot && slot->pfn) return slot;
+  }
+  return nullptr;
 }
+
+void WithdrawHookWindow() {
+  if (!g_hookWindow) return;
+  SetWindowLongPtrW(g_hookWindow, GWLP_USERDATA, 0);
+  DestroyWindow(g_hookWindow);  // fails harmlessly on another thread; the slot is gone anyway
+  g_hookWindow = nullptr;
+}
+
 // A module that set the hook withdraws it when it is unloaded.
 struct HookWithdrawal {
-  ~HookWithdrawal() {
-    wchar_t buf[40];
-    DWORD n = GetEnvironmentVariableW(kHookVar, buf, 40);
-    if (n > 0 && n < 40 && wcstoull(buf, nullptr, 16) == (unsigned long long)(uintptr_t)&g_msgBoxHook)
-      SetEnvironmentVariableW(kHookVar, nullptr);
-  }
+  ~HookWithdrawal() { WithdrawHookWindow(); }
 } g_hookWithdrawal;
 }  // namespace
 
 void AfxSetMessageBoxHook(AFX_MESSAGEBOX_HOOK pfn, void* pContext) {
   g_msgBoxHook.pfn = pfn;
   g_msgBoxHook.pContext = pContext;
-  if (pfn) {
-    wchar_t buf[40];
-    swprintf(buf, 40, L"%llx", (unsigned long long)(uintptr_t)&g_msgBoxHook);
-    SetEnvironmentVariableW(kHookVar, buf);
-  } else {
-    SetEnvironmentVariableW(kHookVar, nullptr);
+  if (!pfn) {
+    WithdrawHookWindow();
+    return;
   }
+  if (g_hookWindow) return;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = (HINSTANCE)&__ImageBase;
+  wc.lpszClassName = kHookClass;
+  RegisterClassW(&wc);  // a second registration in this module fails harmlessly
+  g_hookWindow = CreateWindowExW(0, kHookClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  if (g_hookWindow) SetWindowLongPtrW(g_hookWindow, GWLP_USERDATA, (LONG_PTR)&g_msgBoxHook);
 }
 
 int AfxShowMessageBox(HWND hOwner, LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) {

@@ -853,6 +853,20 @@ TEST(ModuleState, TheDllGuardTakesTheDllsTemplatesAndState) {
     ASSERT_EQ(1u, g_boxes.size());
     EXPECT_EQ(L"from the plug-in", g_boxes[0].text);
     g_boxAnswer = IDOK;
+    // The hook is not published in the environment (children would inherit it), and a hook
+    // address put there from outside is never followed.
+    wchar_t env[64];
+    EXPECT_EQ(0u, ::GetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", env, 64));
+    struct {
+      AFX_MESSAGEBOX_HOOK pfn;
+      void* pContext;
+    } decoy = {[](HWND, LPCWSTR, LPCWSTR, UINT, void*) { return -7; }, nullptr};
+    swprintf(env, 64, L"%llx", (unsigned long long)(uintptr_t)&decoy);
+    ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", env);
+    g_boxes.clear();
+    EXPECT_EQ(IDOK, box(L"again"));
+    EXPECT_EQ(1u, g_boxes.size());
+    ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", nullptr);
   }
   destroy();
   EXPECT_FALSE(::IsWindow(panel));

@@ -403,7 +403,8 @@ TEST_F(OptionsTest, WorkpieceNumbersIgnoreTheHostsLocale) {
     shown = ItemText(dlg, IDC_WP_LENGTH);
     SetText(dlg, IDC_WP_LENGTH, L"120.5");
     Press(dlg, IDOK);
-    if (::IsWindow(dlg)) Press(dlg, IDCANCEL);
+    // An accepted OK leaves the window up until the modal loop ends: cancel only a refusal.
+    if (BoxCount() != 0) Press(dlg, IDCANCEL);
   });
   const int r = Options().OpenSetWPDlg(&f[0], &f[1], &f[2], &f[3], &f[4], &material, &f[5], &lMax, &lMin, &rMax,
                                        &rMin, nullptr);
