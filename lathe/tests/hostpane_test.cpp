@@ -1,4 +1,5 @@
-// The plug-in host pane through the real Lathe.exe: a program folder of the tests' own whose
+// The plug-in host pane through the real host program (Lathe_test.exe, Lathe.exe with the test
+// switches): a program folder of the tests' own whose
 // sysdlls\ holds copies of the recording plug-in (each with its own ini) and broken files. What
 // the host did is read from the plug-ins' call log, the controller core's call log, the panel
 // menu as the frame marks it, the message boxes and config.ini.
@@ -295,7 +296,7 @@ COLORREF PixelAt(HWND frame, HWND hwnd, int x, int y) {
   return testsupport::ClientPixel(frame, pt.x, pt.y);
 }
 
-// One run of Lathe.exe from the test program folder.
+// One run of Lathe_test.exe from the test program folder.
 class Host {
  public:
   Host() {
@@ -316,7 +317,7 @@ class Host {
     ::SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", MenuLog().c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_MESSAGE_LOG", MessageLog().c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_FILE_ANSWER", fileAnswer.empty() ? nullptr : fileAnswer.c_str());
-    std::wstring exe = Prog() + L"\\Lathe.exe";
+    std::wstring exe = Prog() + L"\\Lathe_test.exe";  // the program with the test switches
     std::wstring cmd = L"\"" + exe + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
@@ -407,7 +408,7 @@ int CoreIndex(const std::vector<std::string>& log, const std::string& name, int 
 class HostPane : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((Prog() + L"\\Lathe.exe").c_str()))
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((Prog() + L"\\Lathe_test.exe").c_str()))
         << "the test program folder is missing";
     ::CreateDirectoryW(Sysdlls().c_str(), nullptr);
     ClearSysdlls();
