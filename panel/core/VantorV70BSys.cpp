@@ -323,6 +323,10 @@ std::wstring Format(const wchar_t* format, int value) {
 }  // namespace
 
 LRESULT CVantorV70BSys::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PANEL_EXTERNAL_KEY) {
+    RunExternalKey(static_cast<int>(wParam), static_cast<uint8_t>(lParam));
+    return 0;
+  }
   if (message >= WM_SYS_EXEC_LINE && message <= WM_SYS_BLOCK_NUMBER) OnSysNotify(message, wParam, lParam);
   return CSystemBase::WindowProc(message, wParam, lParam);
 }

@@ -37,6 +37,9 @@ bool PcKeyAction(UINT vk, wchar_t* ch, int* key);
 // PageIndex: the page the panel shows.
 enum VantorPageIndex { PAGE_POS = 1, PAGE_PRG = 2, PAGE_OFFSET = 3, PAGE_PAR = 4, PAGE_SET = 6 };
 
+// A hardware panel key handed from another thread: wParam the key code, lParam the press state.
+enum { WM_PANEL_EXTERNAL_KEY = WM_APP + 0x170 };
+
 class CVantorV70BSys : public CSystemBase {
   DECLARE_DYNAMIC(CVantorV70BSys)
  public:
@@ -107,6 +110,10 @@ class CVantorV70BSys : public CSystemBase {
   // An MDI keyboard key (soft, letter, digit, edit, cursor and page-scroll keys); false when the
   // id is none of them.
   bool OnMdiKey(int id);
+  // The hardware panel's key codes, from any thread (the host's serial listen thread calls it):
+  // each runs on the panel's own thread, in the order the codes arrive.
+  void VMC2PC(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2, const uint8_t* state) override;
+  void RunExternalKey(int code, uint8_t state);
   // The host offers every message of its pane here: PC keys map to the MDI keys, press-and-hold
   // jog runs from the mouse, a click on another key ends the multi-tap.
   BOOL PreTranslateMessage(MSG* pMsg) override;

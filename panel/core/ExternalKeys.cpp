@@ -1,0 +1,59 @@
+// The hardware panel's keys on the Vantor panels: the code table of KeyDispatch run on the
+// panel's thread, as the on-screen keys run.
+#include "KeyDispatch.h"
+#include "VantorV70BSys.h"
+#include "controllor.h"
+
+void CVantorV70BSys::VMC2PC(const uint8_t*, const uint8_t* keyCode, const uint8_t*, const uint8_t* state) {
+  if (!keyCode || !state) return;
+  // Posting keeps the arrival order and leaves every panel member to the panel's own thread; a
+  // key posted to a panel that is gone by then is simply dropped with its window.
+  HWND hwnd = m_hWnd;
+  if (hwnd) ::PostMessageW(hwnd, WM_PANEL_EXTERNAL_KEY, *keyCode, *state);
+}
+
+void CVantorV70BSys::RunExternalKey(int code, uint8_t state) {
+  using namespace keydispatch;
+  const Action a = ActionOf(code);
+  if (!Acts(a, state)) return;
+  switch (a.kind) {
+    case Kind::kKey: {
+      const int id = a.value;
+      // A key this panel does not have does nothing, as a click could not reach it.
+      if (!::GetDlgItem(m_hWnd, id)) return;
+      if (id != 3049 && id != 3050 && id != 3051 && !conIsPowerOn()) return;
+      // Each physical key is its own multi-tap sequence.
+      if (m_nLastLetterKey != id) m_nLetterIndex = 0;
+      m_nLastLetterKey = id;
+      // The Vantor panels' own AUTO and SET mappings do not apply to the hardware codes.
+      if (id == 3032) OnAutoMode();
+      else if (id == 3046) OnSetKey();
+      else if (!OnMdiKey(id)) CVantorV70BSys::OnCommand(MAKEWPARAM(id, BN_CLICKED), 0);
+      break;
+    }
+    case Kind::kReset: conOnReset(); break;
+    case Kind::kToolChange: conOnChangeTool(); break;
+    case Kind::kSpindle: conOnRotateMainSpindle(a.value); break;
+    case Kind::kCycleStart: OnCycleStart(); break;
+    case Kind::kFeedHold:
+      if (conIsPowerOn()) conOnFeedHold();
+      break;
+    case Kind::kHold: {
+      const uint8_t s = state ? 1 : 0;
+      switch (a.value) {
+        case kXPlus: OnJogXPlusKey(&s); break;
+        case kXMinus: OnJogXMinusKey(&s); break;
+        case kYPlus: OnJogYPlusKey(&s); break;
+        case kYMinus: OnJogYMinusKey(&s); break;
+        case kZPlus: OnJogZPlusKey(&s); break;
+        case kZMinus: OnJogZMinusKey(&s); break;
+        case kJogPlus: OnJogPlusKey(&s); break;
+        case kJogMinus: OnJogMinusKey(&s); break;
+        case kSpindleJog: OnJogSpindleKey(&s); break;
+        default: break;
+      }
+      break;
+    }
+    case Kind::kNone: break;
+  }
+}
