@@ -51,6 +51,8 @@ CVantorV70BSys::~CVantorV70BSys() {
   if (m_setPage.GetSafeHwnd()) m_setPage.DestroyWindow();
   if (m_subPosPage.GetSafeHwnd()) m_subPosPage.DestroyWindow();
   m_panelScaler.Restore();
+  if (m_hLampOff) ::DeleteObject(m_hLampOff);
+  if (m_hLampOn) ::DeleteObject(m_hLampOn);
 }
 
 void CVantorV70BSys::DoDataExchange(CDataExchange* pDX) {
@@ -103,6 +105,29 @@ BOOL CVantorV70BSys::OnInitDialog() {
   }
   LoadModuleFolder();
   CreateKeys();
+  HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCEW(1201), RT_BITMAP);
+  m_hLampOff = static_cast<HBITMAP>(::LoadImageW(res, MAKEINTRESOURCEW(1201), IMAGE_BITMAP, 0, 0, 0));
+  m_hLampOn = static_cast<HBITMAP>(::LoadImageW(res, MAKEINTRESOURCEW(1200), IMAGE_BITMAP, 0, 0, 0));
+  m_emergencyImages[0].Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, L"eb_down");
+  m_emergencyImages[1].Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, L"eb_up");
+  if (::GetDlgItem(m_hWnd, 3049) && m_emergencyKey.SubclassDlgItem(3049, this)) {
+    // The "transparent flag" of the original set-up is the key's post-click member: the click
+    // comes to the panel as command 3049 (the static itself sends no notification).
+    m_emergencyKey.SetUp(RGB(0x1A, 0x22, 0x26));
+    m_emergencyKey.SetImageFile(m_emergencyImages[0], TRUE);
+  }
+  const struct {
+    CBitmapButton* key;
+    int id, up, down;
+  } bitmapKeys[] = {{&m_btnPowerOn, 3050, 1204, 1205},
+                    {&m_btnPowerOff, 3051, 1209, 1208},
+                    {&m_btnCycleStart, 3053, 1204, 1205},
+                    {&m_btnCycleStop, 3052, 1209, 1208}};
+  for (const auto& k : bitmapKeys) {
+    if (!::GetDlgItem(m_hWnd, k.id) || !k.key->SubclassDlgItem(static_cast<UINT>(k.id), this)) continue;
+    k.key->LoadBitmaps(static_cast<UINT>(k.up), static_cast<UINT>(k.down));
+    k.key->SizeToContent();
+  }
   InitLamps();
   m_nPageIndex = PAGE_POS;
   ResetControllerState();
@@ -110,6 +135,7 @@ BOOL CVantorV70BSys::OnInitDialog() {
   // core already has is never released behind the user's back.
   if (!conIsEStop()) conEmergencyStop();
   m_bEStopDown = conIsEStop();
+  if (m_emergencyKey.GetSafeHwnd()) m_emergencyKey.SetImageFile(m_emergencyImages[m_bEStopDown ? 0 : 1], TRUE);
   const float one = 1.0f;
   if (m_pPosPage) m_pPosPage->SetFeedOverride(one);
   if (m_pRuninfoPage) m_pRuninfoPage->SetFeedOverride(one);
@@ -170,13 +196,21 @@ void CVantorV70BSys::SwitchSystem() {
   conSwitchSystem(L"vantor\\V70B", L"coderule\\melvar.cmt", L"coderule\\melvar_macro.cmt");
 }
 
-void CVantorV70BSys::InitLamps() {}
+void CVantorV70BSys::InitLamps() {
+  for (int i = 0; i < 4; ++i) {
+    if (!::GetDlgItem(m_hWnd, IDC_PANEL_LAMP_X + i) || m_axisLamps[i].GetSafeHwnd()) continue;
+    if (m_axisLamps[i].SubclassDlgItem(static_cast<UINT>(IDC_PANEL_LAMP_X + i), this)) m_axisLamps[i].SetBitmap(m_hLampOff);
+  }
+}
 void CVantorV70BSys::ShowPowerOff() {
   for (CWnd* page : {static_cast<CWnd*>(m_pPosPage), static_cast<CWnd*>(m_pPrgPage), static_cast<CWnd*>(&m_parPage),
                      static_cast<CWnd*>(&m_setPage), static_cast<CWnd*>(m_pOffsetPage), static_cast<CWnd*>(&m_subPosPage),
                      static_cast<CWnd*>(m_pRuninfoPage)}) {
     if (page && page->GetSafeHwnd()) page->ShowWindow(SW_HIDE);
   }
+  // Lamp 4003 keeps its picture.
+  for (int i = 0; i < 3; ++i)
+    if (m_axisLamps[i].GetSafeHwnd()) m_axisLamps[i].SetBitmap(m_hLampOff);
 }
 void CVantorV70BSys::ShowPowerOn() {}
 
@@ -186,6 +220,7 @@ void CVantorV70BSys::ShowAlarm(const unsigned* number, const uint8_t* raised) {
 
 void CVantorV70BSys::SetReferenceLamp(const int* axis, const uint8_t* on) {
   if (!axis || *axis < 0 || *axis > 3) return;
+  if (m_axisLamps[*axis].GetSafeHwnd()) m_axisLamps[*axis].SetBitmap(on && *on ? m_hLampOn : m_hLampOff);
   ReportLamp(static_cast<uint8_t>(LAMP_REF_AXIS0 + *axis), on && *on);
 }
 
@@ -404,8 +439,24 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_SYS_RUN_STATE: {
-      if (!wParam && conSysModeCmp(1) && m_pPrgPage && m_pPrgPage->m_mdiEditor.GetSafeHwnd())
-        m_pPrgPage->m_mdiEditor.RedrawWindow();
+      auto pictures = [](CBitmapButton& key, UINT up, UINT down) {
+        if (!key.GetSafeHwnd()) return;
+        key.LoadBitmaps(up, down);
+        key.RedrawWindow();
+      };
+      if (wParam) {
+        SetKeyLed(3047, true);
+        SetKeyLed(3048, false);
+        pictures(m_btnCycleStart, 1206, 1207);
+        pictures(m_btnCycleStop, 1209, 1208);
+      } else {
+        if (conSysModeCmp(1) && m_pPrgPage && m_pPrgPage->m_mdiEditor.GetSafeHwnd()) m_pPrgPage->m_mdiEditor.RedrawWindow();
+        pictures(m_btnCycleStart, 1204, 1205);
+        const bool powered = conIsPowerOn();
+        pictures(m_btnCycleStop, powered ? 1211 : 1209, powered ? 1210 : 1208);
+        SetKeyLed(3047, false);
+        SetKeyLed(3048, powered);
+      }
       const int running = static_cast<int>(wParam);
       if (m_pTitlePage) m_pTitlePage->SetRunState(running);
       break;
@@ -641,6 +692,10 @@ BOOL CVantorV70BSys::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CVantorV70BSys::OnPowerOn() {
   if (conIsPowerOn()) return;
+  if (m_btnPowerOn.GetSafeHwnd()) {
+    m_btnPowerOn.LoadBitmaps(1206, 1207);
+    m_btnPowerOn.RedrawWindow();
+  }
   if (m_pTitlePage) m_pTitlePage->ShowWindow(SW_SHOW);
   if (m_pStatusPage) m_pStatusPage->ShowWindow(SW_SHOW);
   ClosePopup();
@@ -666,6 +721,10 @@ void CVantorV70BSys::OnPowerOn() {
 
 void CVantorV70BSys::OnPowerOff() {
   if (!conIsPowerOn()) return;
+  if (m_btnPowerOn.GetSafeHwnd()) {
+    m_btnPowerOn.LoadBitmaps(1204, 1205);
+    m_btnPowerOn.RedrawWindow();
+  }
   conOnCycStop();
   conOnPowerOnControllor(0);
   if (m_pTitlePage) m_pTitlePage->ShowWindow(SW_HIDE);
@@ -679,7 +738,7 @@ void CVantorV70BSys::OnPowerOff() {
 
 void CVantorV70BSys::OnEmergencyStop() {
   m_bEStopDown = conEmergencyStop();
-  if (CWnd* key = GetDlgItem(3049)) key->Invalidate();
+  if (m_emergencyKey.GetSafeHwnd()) m_emergencyKey.SetImageFile(m_emergencyImages[m_bEStopDown ? 0 : 1], TRUE);
 }
 
 void CVantorV70BSys::OnPosKey() {

@@ -11,6 +11,7 @@
 
 #include "ButtonEx.h"
 #include "CtrlEdit.h"
+#include "CtrlStaticKey.h"
 #include "CustomButton.h"
 #include "PngBitmap.h"
 #include "SystemBase.h"
@@ -39,6 +40,16 @@ enum VantorPageIndex { PAGE_POS = 1, PAGE_PRG = 2, PAGE_OFFSET = 3, PAGE_PAR = 4
 
 // A hardware panel key handed from another thread: wParam the key code, lParam the press state.
 enum { WM_PANEL_EXTERNAL_KEY = WM_APP + 0x170 };
+
+// The emergency-stop key: a picture key on the panel's colour that reports its click to the
+// panel as a command (the key's post-click member).
+class CEmergencyStopKey : public CCtrlStaticKey {
+ public:
+  void SetUp(COLORREF background) {
+    m_crBackground = background;
+    m_bPostClick = 1;
+  }
+};
 
 class CVantorV70BSys : public CSystemBase {
   DECLARE_DYNAMIC(CVantorV70BSys)
@@ -138,6 +149,12 @@ class CVantorV70BSys : public CSystemBase {
 #endif
 
   CPngBitmap m_panelImage;
+  CStatic m_axisLamps[4];
+  HBITMAP m_hLampOff = nullptr;
+  HBITMAP m_hLampOn = nullptr;
+  CString m_emergencyImages[2];  // "eb_down", "eb_up"
+  CEmergencyStopKey m_emergencyKey;
+  CBitmapButton m_btnPowerOn, m_btnPowerOff, m_btnCycleStart, m_btnCycleStop;
   CVantorPos* m_pPosPage = nullptr;
   CVantorPrg* m_pPrgPage = nullptr;
   CVantorOffset* m_pOffsetPage = nullptr;

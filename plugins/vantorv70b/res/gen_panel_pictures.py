@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
-"""Draws the Vantor panel pictures (PNG resources 1220 to 1223) into OUT_DIR:
+"""Draws the Vantor panel pictures into OUT_DIR, and the emergency-stop key pictures into PIC_DIR:
 
-    gen_panel_pictures.py OUT_DIR
+    gen_panel_pictures.py OUT_DIR [PIC_DIR]
+
+OUT_DIR (resources of the plug-in): panel faces panel_*.png (PNG 1220 to 1223); lamp_on.bmp and
+lamp_off.bmp (1200, 1201: an axis lamp lit and dark); the bitmap keys key_go_up/down.bmp (1204,
+1205: power on and cycle start), key_go_lit_up/down.bmp (1206, 1207: while powered or running),
+key_stop_lit_down/up.bmp (1208, 1209) and key_stop_down/up.bmp (1210, 1211).
+PIC_DIR (the program folder's media\pic): eb_down.png and eb_up.png, the emergency-stop mushroom
+pressed (darker, lower) and released.
 
 Each picture is the panel face the dialog paints behind its keys: a dark grey body, a bezel
 around the LCD screen (whose rectangle the layout table fixes at 49, 70, 339 x 242), a key field
 right of the screen and an operator field below it. The keys themselves are separate controls.
 """
 import os
+import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
@@ -50,12 +58,71 @@ def draw(width, height):
     return png(width, height, rows, colour_type=2)
 
 
+def bmp(width, height, pixel):
+    """A 24-bit BMP; pixel(x, y) gives (r, g, b), y from the top."""
+    row = (width * 3 + 3) & ~3
+    data = b""
+    for y in range(height - 1, -1, -1):
+        line = b"".join(bytes((b, g, r)) for r, g, b in (pixel(x, y) for x in range(width)))
+        data += line + b"\0" * (row - width * 3)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    return header + info + data
+
+
+def disc(size, inside, outside, rim=None):
+    c = (size - 1) / 2.0
+
+    def pixel(x, y):
+        d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+        if d <= c - 1.5:
+            return inside
+        if rim and d <= c:
+            return rim
+        return outside
+    return pixel
+
+
+def key(width, height, face, frame, pressed):
+    def pixel(x, y):
+        edge = x < 2 or y < 2 or x >= width - 2 or y >= height - 2
+        if edge:
+            return frame
+        shade = -25 if pressed else 0
+        return tuple(max(0, min(255, v + shade)) for v in face)
+    return pixel
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for name, (w, h) in PICTURES.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(draw(w, h))
+    body = BODY
+    with open(os.path.join(out, "lamp_on.bmp"), "wb") as f:
+        f.write(bmp(14, 14, disc(14, (60, 255, 60), body, (20, 90, 20))))
+    with open(os.path.join(out, "lamp_off.bmp"), "wb") as f:
+        f.write(bmp(14, 14, disc(14, (20, 60, 25), body, (10, 30, 12))))
+    keys = {
+        "key_go_up.bmp": ((40, 150, 70), False), "key_go_down.bmp": ((40, 150, 70), True),
+        "key_go_lit_up.bmp": ((70, 230, 110), False), "key_go_lit_down.bmp": ((70, 230, 110), True),
+        "key_stop_lit_down.bmp": ((200, 50, 40), True), "key_stop_lit_up.bmp": ((200, 50, 40), False),
+        "key_stop_down.bmp": ((240, 90, 70), True), "key_stop_up.bmp": ((240, 90, 70), False),
+    }
+    for name, (face, pressed) in keys.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(bmp(44, 30, key(44, 30, face, (30, 30, 34), pressed)))
+    if len(sys.argv) > 2:
+        pic = sys.argv[2]
+        os.makedirs(pic, exist_ok=True)
+        for name, red in (("eb_up.png", (230, 30, 30)), ("eb_down.png", (150, 20, 20))):
+            size = 60
+            pixel = disc(size, red, (0x1A, 0x22, 0x26), (240, 200, 0))
+            rows = [bytes(v for x in range(size) for v in (pixel(x, y) + ((0,) if pixel(x, y) == (0x1A, 0x22, 0x26) else (255,))))
+                    for y in range(size)]
+            with open(os.path.join(pic, name), "wb") as f:
+                f.write(png(size, size, rows, colour_type=6))
 
 
 if __name__ == "__main__":

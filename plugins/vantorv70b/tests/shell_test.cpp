@@ -567,10 +567,29 @@ TEST_F(V70BNotify, SpindleAndReferenceLampsAreReported) {
   SendMessageW(panel_, WM_SYS_REF_LAMP, 3, 1);
   SendMessageW(panel_, WM_SYS_REF_LAMP, 0, 0);
   EXPECT_EQ(Lamps(), L"\\0 ]0 ^1 l1 i0 ");
+  // The lamps' pictures: 4003 lit, 4000 dark.
+  auto centre = [&](int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(panel_, id), &r);
+    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(panel_, &p);
+    return testsupport::ClientPixel(panel_, p.x, p.y);
+  };
+  EXPECT_GT(GetGValue(centre(4003)), 200) << std::hex << centre(4003);
+  EXPECT_LT(GetGValue(centre(4000)), 100) << std::hex << centre(4000);
+  SendMessageW(panel_, WM_SYS_REF_LAMP, 0, 1);
+  EXPECT_GT(GetGValue(centre(4000)), 200);
   host_->sysPC2VMC(nullptr);
   PluginHost::ClearRecords();
   SendMessageW(panel_, WM_SYS_SPINDLE_STATE, 1, 0);
   EXPECT_EQ(Lamps(), L"");
+  // Power off darkens the X, Y and Z lamps; the fourth keeps its picture.
+  conOnPowerOnControllor(0);
+  SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(3051, BN_CLICKED), 0);
+  conOnPowerOnControllor(1);
+  SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(3051, BN_CLICKED), 0);
+  EXPECT_LT(GetGValue(centre(4000)), 100);
+  EXPECT_GT(GetGValue(centre(4003)), 200);
 }
 
 TEST_F(V70BNotify, FeedHoldAndCycleStartRequests) {
