@@ -1,7 +1,8 @@
-// Lathe.exe from the staged program folder with the shipped config.ini and the real
-// VantorV70B.dll in sysdlls\: the panel menu lists the Vantor family, the V70B panel starts in
-// the pane, and a click on its real power key powers the controller and lights the mode lamp.
-// The screenshot is kept in the build folder.
+// The host program with the shipped config.ini and the real VantorV70B.dll in sysdlls\ (the
+// test program folder mirrors the staged one; its Lathe_test.exe is Lathe.exe with the test
+// switches that record the panel menu): the panel menu lists the Vantor family, the V70B panel
+// starts in the pane, and a click on its real power key powers the controller and lights the
+// mode lamp. The screenshot is kept in the build folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -108,24 +109,40 @@ bool LedLit(HWND key) {
   return false;
 }
 
+// Ends the program however the test ends.
+struct Process {
+  PROCESS_INFORMATION pi{};
+  ~Process() {
+    if (!pi.hProcess) return;
+    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+};
+
 TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
   std::wstring scratch = testsupport::ScratchDir(L"v70b_lathe");
   std::wstring menuLog = scratch + L"\\menu.log";
   SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", menuLog.c_str());
-  std::wstring exe = testsupport::StageDir() + L"\\Lathe.exe";
+  std::wstring program = testsupport::BinaryDir() + L"\\testprogram";
+  std::wstring exe = program + L"\\Lathe_test.exe";
   std::wstring cmd = L"\"" + exe + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
-                             testsupport::StageDir().c_str(), &si, &pi));
+  Process process;
+  PROCESS_INFORMATION& pi = process.pi;
+  const BOOL started = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &si, &pi);
   SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", nullptr);
+  ASSERT_TRUE(started);
   HWND power = nullptr;
   for (DWORD start = GetTickCount(); !power && GetTickCount() - start < 60000; Sleep(100)) {
     power = FindKey(pi.dwProcessId, 3050);
     if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
   }
-  ASSERT_NE(power, nullptr) << "no V70B panel in Lathe.exe";
+  if (!power) {
+    TerminateProcess(pi.hProcess, 3);
+    FAIL() << "no V70B panel in Lathe.exe";
+  }
   HWND panel = GetParent(power);
   RECT rc;
   GetClientRect(panel, &rc);
@@ -139,11 +156,16 @@ TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
   for (const char* model : {"V50E|", "V70C|", "V70TI|"}) EXPECT_NE(menu.find(model), std::string::npos) << menu;
   EXPECT_NE(menu.find("V70B|"), std::string::npos) << menu;
   size_t v70b = menu.find("V70B|");
-  EXPECT_NE(menu.substr(v70b, menu.find('\n', v70b) - v70b).find('C'), std::string::npos) << menu;
+  if (v70b != std::string::npos) {
+    EXPECT_NE(menu.substr(v70b, menu.find('\n', v70b) - v70b).find('C'), std::string::npos) << menu;
+  }
 
   // Power on with a click on the real key: the JOG mode lamp lights.
   HWND jog = FindKey(pi.dwProcessId, 3036);
-  ASSERT_NE(jog, nullptr);
+  if (!jog) {
+    TerminateProcess(pi.hProcess, 3);
+    FAIL() << "no JOG key";
+  }
   EXPECT_FALSE(LedLit(jog));
   PostMessageW(power, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   PostMessageW(power, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
@@ -157,9 +179,6 @@ TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
   Grab(frame, w, h, &shot);
 
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
 }
 
 }  // namespace
