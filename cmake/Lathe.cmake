@@ -38,9 +38,23 @@ if(LATHE_WERROR)
   list(APPEND LATHE_WARNINGS -Werror)
 endif()
 
-# Warnings for our own targets only (third-party code keeps its own flags).
+# The program folder ships optimised modules without debug information. Each module's debug
+# information goes to ${LATHE_DEBUG_DIR} under the same relative path plus ".debug", and the module
+# names that file (.gnu_debuglink): point the debugger there (gdb: set debug-file-directory, or
+# copy the .debug files beside the modules). Test programs, outside the folder, keep theirs.
+set(LATHE_DEBUG_DIR "${CMAKE_BINARY_DIR}/Lathe-debug")
+
+# Warnings for our own targets only (third-party code keeps its own flags); shipped modules get
+# their debug information split off after each link.
 function(lathe_target_defaults target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${LATHE_WARNINGS}>)
+  get_target_property(_type ${target} TYPE)
+  if(LATHE_WINDOWS AND CMAKE_OBJCOPY AND _type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DFILE=$<TARGET_FILE:${target}>
+              -DSTAGE=${LATHE_STAGE_DIR} -DDEBUG_DIR=${LATHE_DEBUG_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/SplitDebug.cmake
+      VERBATIM)
+  endif()
 endfunction()
 
 # Stage the C++ runtime DLLs beside the executables so every module shares one heap.
@@ -66,7 +80,18 @@ if(LATHE_WINDOWS)
     if(NOT EXISTS "${f}")
       message(FATAL_ERROR "C++ runtime DLL not found: ${f}")
     endif()
-    file(COPY "${f}" DESTINATION "${LATHE_STAGE_DIR}")
+    # Shipped like our own modules: without debug information, which goes to LATHE_DEBUG_DIR.
+    get_filename_component(_n "${f}" NAME)
+    if(NOT EXISTS "${LATHE_STAGE_DIR}/${_n}" OR "${f}" IS_NEWER_THAN "${LATHE_STAGE_DIR}/${_n}")
+      file(COPY "${f}" DESTINATION "${LATHE_STAGE_DIR}")
+      execute_process(COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DFILE=${LATHE_STAGE_DIR}/${_n}
+                              -DSTAGE=${LATHE_STAGE_DIR} -DDEBUG_DIR=${LATHE_DEBUG_DIR}
+                              -P ${CMAKE_SOURCE_DIR}/cmake/SplitDebug.cmake
+                      RESULT_VARIABLE _split)
+      if(NOT _split EQUAL 0)
+        message(FATAL_ERROR "could not split the debug information of ${_n}")
+      endif()
+    endif()
   endforeach()
 endif()
 
