@@ -425,14 +425,15 @@ void CCNCPanel::SwitchPanel(UINT nID) {
   if (!SameFileName(idFile, m_strPluginFile) || idSub != m_nSubSysID) {
     m_strPluginFile = idFile;
     m_nSubSysID = idSub;
-    OpenPanel(m_nSubSysID, width, host, m_strPluginFile, hosting ? 1 : 0, height);
+    OpenPanel(m_nSubSysID, width, host, m_strPluginFile, m_deviceLink.IsEnabled() ? 1 : 0, height);
   }
   if (nID != m_nCurrentCommand) {
     m_nCurrentCommand = nID;
     m_nPanel = idPanel;
     CreateSubPanel(host, m_nPanel);
   }
-  if (hosting) m_deviceLink.LoadDeviceTable(m_nPanel, m_nSubSysID, m_strPluginFile);
+  // A hardware panel follows the panel it drives, docked or on the second monitor.
+  if (m_deviceLink.IsEnabled()) m_deviceLink.LoadDeviceTable(m_nPanel, m_nSubSysID, m_strPluginFile);
 }
 
 bool CCNCPanel::IsCurrentPanelCommand(UINT nID) const {
@@ -535,6 +536,9 @@ int CCNCPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (start) {
     OpenPanel(m_nSubSysID, width, host, m_strPluginFile, lamps, height);
     CreateSubPanel(host, m_nPanel);
+    // Docked with the link on, the hardware panel still needs the key table of its panel.
+    if (m_deviceLink.IsEnabled() && host == m_pScrollView)
+      m_deviceLink.LoadDeviceTable(m_nPanel, m_nSubSysID, m_strPluginFile);
   } else {
     SetScrollArea(kNoPanelWidth, kNoPanelHeight);
   }
