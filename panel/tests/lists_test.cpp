@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "CtrlEdit.h"
@@ -453,6 +454,29 @@ TEST_F(ListsTest, KeysOtherThanLeftAndRightReportTheTopRow) {
   Key(l, VK_LEFT);
   Key(l, VK_RIGHT);
   EXPECT_EQ(0u, host->Count(WM_LC_SETVISIBLEITEM));
+}
+
+// FocusRow takes (row, column) as two types of their own: swapped or bare numbers do not compile.
+static_assert(std::is_invocable_v<decltype(&CCtrlListCustomized::FocusRow), CCtrlListCustomized&, ListRow, ListColumn>,
+              "row, then column");
+static_assert(!std::is_invocable_v<decltype(&CCtrlListCustomized::FocusRow), CCtrlListCustomized&, ListColumn, ListRow>,
+              "a swapped call must not compile");
+static_assert(!std::is_invocable_v<decltype(&CCtrlListCustomized::FocusRow), CCtrlListCustomized&, int, int>,
+              "bare numbers must not compile");
+
+TEST_F(ListsTest, FocusRowTakesRowThenColumn) {
+  CCtrlListCustomized& l = List();
+  Place(l, 2, kColX);
+  host->notes.clear();
+  l.FocusRow(ListRow(5), ListColumn(kColZ));
+  EXPECT_EQ(5, l.m_nItem);
+  EXPECT_EQ(kColZ, l.m_nSubItem);
+  EXPECT_NE(0u, l.GetItemState(5, LVIS_SELECTED));
+  EXPECT_EQ(0u, l.GetItemState(2, LVIS_SELECTED));
+  l.FocusRow(ListRow(3), ListColumn::Keep());
+  EXPECT_EQ(3, l.m_nItem);
+  EXPECT_EQ(kColZ, l.m_nSubItem);
+  EXPECT_EQ(2u, host->Count(WM_NOTIFY));
 }
 
 TEST_F(ListsTest, PagingScrollsAndNotifiesBothWays) {

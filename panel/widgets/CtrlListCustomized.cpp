@@ -282,7 +282,8 @@ void CCtrlListCustomized::SetRowState(int nRow) {
     SetItemState(nRow, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
 }
 
-void CCtrlListCustomized::FocusRow(int nColumn, int nRow) {
+void CCtrlListCustomized::FocusRow(ListRow row, ListColumn column) {
+  const int nRow = row.value, nColumn = column.value;
   if (!::IsWindow(m_hWnd)) return;
   const int nOld = m_nItem;
   m_nItem = nRow;
@@ -316,7 +317,7 @@ void CCtrlListCustomized::SelectCell(int nRow, int nColumn) {
 
   m_nItem = nRow;
   m_nSubItem = nColumn;
-  FocusRow(nColumn, nRow);
+  FocusRow(ListRow(nRow), ListColumn(nColumn));
 
   if (GetColumnKind(nOldColumn) == kColumnEdit) OnEditReturn(&nOldRow, &nOldColumn);
   DeleteCombo();
@@ -495,7 +496,7 @@ void CCtrlListCustomized::MoveDown() {
   DeleteCombo();
   ClearRowState(m_nItem);
   ++m_nItem;
-  FocusRow(m_nSubItem, m_nItem);
+  FocusRow(ListRow(m_nItem), ListColumn(m_nSubItem));
   if (GetColumnKind(m_nSubItem) == kColumnEdit) BeginEdit(m_nItem, m_nSubItem);
   CRect rcNew;
   GetItemRect(m_nItem, &rcNew, LVIR_BOUNDS);
@@ -511,7 +512,7 @@ void CCtrlListCustomized::MoveUp() {
   DeleteCombo();
   ClearRowState(m_nItem);
   --m_nItem;
-  FocusRow(m_nSubItem, m_nItem);
+  FocusRow(ListRow(m_nItem), ListColumn(m_nSubItem));
   if (GetColumnKind(m_nSubItem) == kColumnEdit) BeginEdit(m_nItem, m_nSubItem);
   CRect rcNew;
   GetItemRect(m_nItem, &rcNew, LVIR_BOUNDS);

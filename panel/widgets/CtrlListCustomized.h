@@ -27,6 +27,19 @@
 
 class CCtrlEdit;
 
+// A row and a column of a list, each its own type, so that a call with the two swapped, or
+// with two bare ints, does not compile.
+struct ListRow {
+  explicit ListRow(int n) : value(n) {}
+  int value;
+};
+struct ListColumn {
+  explicit ListColumn(int n) : value(n) {}
+  // The column stays as it is.
+  static ListColumn Keep() { return ListColumn(-1); }
+  int value;
+};
+
 // What the cursor does on a column.
 enum ListColumnKind {
   kColumnText = 0,       // plain text
@@ -80,7 +93,9 @@ class CCtrlListCustomized : public CListCtrl {
   // ---- cursor ----
   void SelectCell(int nRow, int nColumn);
   void GoToCell(int nRow, int nColumn);
-  void FocusRow(int nColumn, int nRow);
+  // Makes the row current (and the column, unless Keep), tells the parent (NM_CLICK) and
+  // scrolls the row into view.
+  void FocusRow(ListRow row, ListColumn column);
   void InvalidateCell(int nRow, int nColumn);
   void BeginEdit(int nRow, int nColumn);
   void OnEditReturn(const int* pRow, const int* pColumn);

@@ -28,7 +28,7 @@ void CCtrlListTable::MoveDown() {
   GetClientRect(&rcClient);
   if (GetCellBounds(nTarget, m_nSubItem).bottom < rcClient.bottom) {
     m_nItem = nTarget;
-    FocusRow(m_nSubItem, nTarget);
+    FocusRow(ListRow(nTarget), ListColumn(m_nSubItem));
     BeginEdit(m_nItem, m_nSubItem);
   } else {
     PageDown(nTarget);
@@ -57,7 +57,7 @@ void CCtrlListTable::MoveUp() {
   DeleteEditor();
   DeleteCombo();
   m_nItem = nTarget;
-  FocusRow(m_nSubItem, nTarget);
+  FocusRow(ListRow(nTarget), ListColumn(m_nSubItem));
   BeginEdit(m_nItem, m_nSubItem);
   CRect rcAll;
   const CRect rcNew = GetCellBounds(m_nItem, m_nSubItem);
