@@ -7,9 +7,13 @@
 
 #include "PluginGlobals.h"
 #include "SystemBase.h"
+#include "RegisteredMessages.h"
+#include "VantorRuninfo.h"
+#include "VantorStatus.h"
 #include "VantorV70BSys.h"
 
 extern int g_panelClockForTest;
+int VantorOrphanPagesForTest(CWnd* parent);
 
 namespace {
 
@@ -66,6 +70,27 @@ SYS_PLUGIN_EXPORT int sysTestCommand(const wchar_t* command, int arg, wchar_t* o
     wchar_t name[16];
     swprintf(name, 16, L"O%04d", arg);
     panel->SetCurrentProgramName(name);
+    return 0;
+  }
+  if (c == L"orphan-pages") return VantorOrphanPagesForTest(dynamic_cast<CWnd*>(panel));
+  if (c == L"list-record") {
+    // A record sent to a page that does not handle list messages: the page frees it.
+    auto* v = dynamic_cast<CVantorV70BSys*>(panel);
+    if (!v || !v->m_pRuninfoPage || !v->m_pRuninfoPage->GetSafeHwnd()) return -1;
+    const int before = ListCellEvent::Alive();
+    for (UINT m : {WM_LC_EDIT_END, WM_LC_CHECKBOX_CLICKED})
+      ::SendMessageW(v->m_pRuninfoPage->GetSafeHwnd(), m, reinterpret_cast<WPARAM>(new ListCellEvent), 0);
+    return ListCellEvent::Alive() - before;
+  }
+  if (c == L"status-select") {
+    auto* v = dynamic_cast<CVantorV70BSys*>(panel);
+    if (!v || !v->m_pStatusPage) return -1;
+    try {
+      v->m_pStatusPage->SelectModeCell(arg);
+    } catch (CException* e) {
+      e->Delete();
+      return -2;
+    }
     return 0;
   }
   if (c == L"show-page") {

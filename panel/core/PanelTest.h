@@ -12,6 +12,9 @@
 //   "power-on"       returns IsPowerOn
 //   "clock"          the panel's millisecond clock reads arg (-1: the real clock)
 //   "set-program"    makes program "O%04d" of arg the current program
+//   "status-select"  the status line's SelectModeCell(arg); -2 when it refuses the cell
+//   "list-record"    list records sent to a page that ignores them: how many stayed alive (0)
+//   "orphan-pages"   every sub-page without a window takes every operation (the count made)
 // Unknown commands and a missing panel return -1.
 #pragma once
 

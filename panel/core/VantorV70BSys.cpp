@@ -11,6 +11,7 @@
 #include "VantorRuninfo.h"
 #include "VantorStatus.h"
 #include "VantorTitle.h"
+#include "VantorLook.h"
 #include "controllor.h"
 
 IMPLEMENT_DYNAMIC(CVantorV70BSys, CSystemBase)
@@ -159,16 +160,51 @@ void CVantorV70BSys::ResetControllerState() {
   conResetControlParam();
 }
 
+namespace {
+
+// A page whose template or window could not be made stays without a window (its operations
+// then do nothing); the failure is reported, not hidden.
+bool CreatePage(CVantorPageBase* page, UINT id, CWnd* parent) {
+  if (page->Create(id, parent) && page->GetSafeHwnd()) return true;
+  wchar_t text[96];
+  swprintf(text, 96, L"Vantor page %u could not be created\n", id);
+  ::OutputDebugStringW(text);
+  return false;
+}
+
+}  // namespace
+
 void CVantorV70BSys::CreatePages() {
-  m_pRuninfoPage = new CVantorRuninfo();
-  m_pRuninfoPage->m_pTableFont = &PageStyle.m_font[8];
-  m_pRuninfoPage->Create(IDD_PAGE_RUNINFO, this);
-  m_pTitlePage = new CVantorTitle();
-  m_pTitlePage->m_pTableFont = &PageStyle.m_font[6];
-  m_pTitlePage->Create(IDD_PAGE_TITLE, this);
-  m_pStatusPage = new CVantorStatus();
-  m_pStatusPage->m_pTableFont = &PageStyle.m_font[6];
-  m_pStatusPage->Create(IDD_PAGE_STATUS, this);
+  using vantor::LookFont;
+  const bool v50 = m_nDialogId == IDD_VANTOR_V50E;
+  const bool v70c = m_nDialogId == IDD_VANTOR_V70C || m_nDialogId == IDD_VANTOR_V70I;
+  // The sub-pages of each model, with the look fonts their lines use.
+  if (v50)
+    m_pRuninfoPage = new CVantorRuninfoV50();
+  else if (v70c)
+    m_pRuninfoPage = new CVantorRuninfoV70C();
+  else
+    m_pRuninfoPage = new CVantorRuninfo();
+  m_pRuninfoPage->m_pTableFont = LookFontPtr(v50 ? LookFont::Verdana : LookFont::ArialSmall);
+  CreatePage(m_pRuninfoPage, v50 ? IDD_PAGE_RUNINFO_V50 : IDD_PAGE_RUNINFO, this);
+  if (v50)
+    m_pTitlePage = new CVantorTitleV50();
+  else if (v70c)
+    m_pTitlePage = new CVantorTitleV70C();
+  else
+    m_pTitlePage = new CVantorTitle();
+  CFont* titleFont = LookFontPtr(v70c ? LookFont::Title : LookFont::Verdana);
+  if (!titleFont->GetSafeHandle()) titleFont = LookFontPtr(LookFont::Verdana);
+  m_pTitlePage->m_pTableFont = titleFont;
+  CreatePage(m_pTitlePage, IDD_PAGE_TITLE, this);
+  if (v50)
+    m_pStatusPage = new CVantorStatusV50();
+  else if (m_nDialogId == IDD_VANTOR_V70I)
+    m_pStatusPage = new CVantorStatusV70TI();
+  else
+    m_pStatusPage = new CVantorStatus();
+  m_pStatusPage->m_pTableFont = LookFontPtr(LookFont::Verdana);
+  CreatePage(m_pStatusPage, IDD_PAGE_STATUS, this);
   m_pPrgPage = new CVantorPrg();
   m_pPrgPage->m_pOwner = this;
   m_pPrgPage->Create(IDD_PAGE_PRG, this);

@@ -1,6 +1,8 @@
 #include "VantorPageBase.h"
 
-#include "PageStyle.h"
+#include "VantorLook.h"
+
+using vantor::LookColor;
 
 IMPLEMENT_DYNAMIC(CVantorPageBase, CDialog)
 
@@ -23,20 +25,21 @@ BOOL CVantorPageBase::OnInitDialog() {
 }
 
 BOOL CVantorPageBase::PlacePage(CWnd* pInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+  if (!GetSafeHwnd()) return FALSE;  // a page that was never made has nothing to place
   if (m_bHeader && m_header.GetSafeHwnd()) {
-    const int h = PageLayout.nLineHeight;
+    const int h = PageLayout.nLineHeight;  // header-bar height
     m_header.CreateMemoryDC(CRect(0, 0, cx, h));
     m_header.MoveWindow(0, 0, cx, h);
     m_header.ShowWindow(SW_SHOW);
-    m_header.m_crBackground = PageColors[12];
-    m_header.m_crText = PageColors[3];
+    m_header.m_crBackground = LookColorRef(LookColor::Highlight);
+    m_header.m_crText = LookColorRef(LookColor::Text);
     const std::vector<float> fractions = {0.6f, 0.2f, 0.2f};
     if (m_header.m_rows.empty()) {
       m_header.BuildGrid(fractions, 1);
       for (int c = 0; c < 3; ++c) {
         CKovCoordinateStatic::CoordCell& cell = m_header.Cell(0, c);
-        cell.pFont = &PageStyle.m_font[6];
-        cell.crText = PageColors[10];
+        cell.pFont = LookFontPtr(vantor::LookFont::Verdana);
+        cell.crText = LookColorRef(LookColor::HeaderText);
         cell.format = c == 0 ? 0 : DT_RIGHT;
       }
     } else {
@@ -53,6 +56,22 @@ void CVantorPageBase::SetHeaderTitle(const wchar_t* text) {
 
 void CVantorPageBase::OnSoftKey(const int&) {}
 
+void CVantorPageBase::OnListCellEvent(UINT, const ListCellEvent&, HWND) {}
+
+LRESULT CVantorPageBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsListCellEventMessage(message)) {
+    // The record is the receiver's whatever the page does with it.
+    struct Owner {
+      WPARAM record;
+      ~Owner() { DeleteListCellEvent(record); }
+    } owner{wParam};
+    if (const auto* event = reinterpret_cast<const ListCellEvent*>(wParam))
+      OnListCellEvent(message, *event, reinterpret_cast<HWND>(lParam));
+    return 0;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
 #ifdef LATHE_PANEL_TEST
 void CVantorPageBase::DescribeForTest(std::wstring& out) { out += L"view=0\n"; }
 #endif
@@ -60,15 +79,16 @@ void CVantorPageBase::DescribeForTest(std::wstring& out) { out += L"view=0\n"; }
 HBRUSH VantorPageCtlColor(CDialog* dlg, CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   static CBrush screen;
   static COLORREF made = CLR_INVALID;
-  if (!screen.GetSafeHandle() || made != PageColors[0]) {
+  const COLORREF back = LookColorRef(LookColor::Screen);
+  if (!screen.GetSafeHandle() || made != back) {
     screen.DeleteObject();
-    screen.CreateSolidBrush(PageColors[0]);
-    made = PageColors[0];
+    screen.CreateSolidBrush(back);
+    made = back;
   }
   if (nCtlColor == CTLCOLOR_DLG) return static_cast<HBRUSH>(screen.GetSafeHandle());
   if (nCtlColor == CTLCOLOR_STATIC) {
     pDC->SetTextColor(RGB(255, 255, 255));
-    pDC->SetBkColor(PageColors[0]);
+    pDC->SetBkColor(back);
     pDC->SetBkMode(TRANSPARENT);
     return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
   }

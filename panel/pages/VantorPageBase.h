@@ -10,6 +10,7 @@
 
 #include "DialogFontScaler.h"
 #include "KovCoordinateStatic.h"
+#include "RegisteredMessages.h"
 #include "afx.h"
 
 class CVantorV70BSys;
@@ -47,6 +48,10 @@ class CVantorPageBase : public CDialog {
   void SetHeaderTitle(const wchar_t* text);
   // Side soft key n (1..8) of the V70I panel.
   virtual void OnSoftKey(const int& n);
+  // A list of the page reports a cell edit or check box (WM_LC_EDIT_END, WM_LC_CHECKBOX_CLICKED).
+  // The base frees the record after this returns, so a page that ignores the message, or
+  // handles it, never leaks or double-frees it.
+  virtual void OnListCellEvent(UINT message, const ListCellEvent& event, HWND list);
 
 #ifdef LATHE_PANEL_TEST
   // Test builds: "view=..." and the page's cells as lines "row,col<TAB>text<TAB>fg<TAB>bg".
@@ -62,6 +67,7 @@ class CVantorPageBase : public CDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // The shared colour handler of the pages and the panel: screen-coloured dialog background,

@@ -1,27 +1,96 @@
 #include "VantorTitle.h"
 
-#include <cwchar>
+#include "VantorLook.h"
+
+using vantor::CellChange;
+using vantor::PanelKind;
 
 IMPLEMENT_DYNAMIC(CVantorTitle, CVantorSubPage)
+IMPLEMENT_DYNAMIC(CVantorTitleV50, CVantorTitle)
+IMPLEMENT_DYNAMIC(CVantorTitleV70C, CVantorTitle)
 
-CVantorTitle::CVantorTitle() : CVantorSubPage(IDD_PAGE_TITLE) {}
+CVantorTitle::CVantorTitle() : CVantorTitle(PanelKind::V70B) {}
+CVantorTitle::CVantorTitle(PanelKind kind) : CVantorSubPage(IDD_PAGE_TITLE), m_model(kind) {}
+CVantorTitleV50::CVantorTitleV50() : CVantorTitle(PanelKind::V50E) {}
+CVantorTitleV70C::CVantorTitleV70C() : CVantorTitle(PanelKind::V70C) {}
 
-void CVantorTitle::SetToolText(const wchar_t*) {}
-void CVantorTitle::SetSpindleText(const wchar_t*) {}
-void CVantorTitle::SetBlockNumber(const int& number) {
-  wchar_t buf[32];
-  swprintf(buf, 32, L"N%05d", number);
-  m_strBlock = buf;
+BOOL CVantorTitle::OnInitDialog() {
+  CVantorSubPage::OnInitDialog();
+  SetUpLine();
+  return TRUE;
 }
-void CVantorTitle::SetRunState(const int&) {}
-void CVantorTitle::SetAlarmState(const unsigned*, const uint8_t*) {}
-void CVantorTitle::SetPageTitle(const wchar_t* text) { m_strPageTitle = text ? text : L""; }
-void CVantorTitle::SetMode(const int&) {}
+
+void CVantorTitle::SetUpLine() {
+  const RECT place = {0, 0, PageLayout.nScreenWidth, PageLayout.nTitleHeight};
+  BindStrip(m_strip, IDC_TITLE_STRIP, place, m_pTableFont, ColorOf(m_model.StripBack()), ColorOf(m_model.StripText()),
+            m_model.Cells());
+}
+
+void CVantorTitleV70C::SetUpLine() {
+  const RECT place = {0, 0, PageLayout.nScreenWidth, PageLayout.nTitleHeight};
+  m_table.m_crBackground = ColorOf(m_model.StripBack());
+  m_table.m_crText = ColorOf(m_model.StripText());
+  if (!BindTable(m_table, IDC_TITLE_STRIP, place, m_pTableFont)) return;
+  const std::vector<vantor::StripCell> cells = m_model.Cells();
+  std::vector<float> fractions;
+  for (const auto& c : cells) fractions.push_back(static_cast<float>(c.fraction));
+  m_table.m_rows.clear();
+  m_table.BuildGrid(fractions, 1);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    CKovCoordinateStatic::CoordCell& cell = m_table.Cell(0, static_cast<int>(i));
+    cell.format = TableFlags(cells[i].align);
+    cell.pFont = cells[i].font == vantor::LookFont::Table ? nullptr : LookFontPtr(cells[i].font);
+    CellChange c;
+    c.col = static_cast<int>(i);
+    c.text = cells[i].text;
+    c.recolour = true;
+    c.text_color = cells[i].text_color;
+    c.back_color = cells[i].back_color;
+    ApplyChange(m_table, c);
+  }
+}
+
+void CVantorTitle::ApplyCell(const CellChange& change) { ApplyChange(m_strip, change); }
+void CVantorTitleV70C::ApplyCell(const CellChange& change) { ApplyChange(m_table, change); }
+
+void CVantorTitle::Apply(const std::vector<CellChange>& changes, const wchar_t* slot) {
+  for (const CellChange& c : changes) {
+    ApplyCell(c);
+    m_slots[slot] = c.text;
+  }
+}
+
+void CVantorTitle::SetCellText(const CString& text, const int& cell) {
+  m_strip.SetCellText(cell, text);
+  m_slots[L"cell" + std::to_wstring(cell)] = text.GetString();
+}
+
+void CVantorTitleV70C::SetCellText(const CString& text, const int& cell) {
+  if (m_table.GetSafeHwnd() && !m_table.m_rows.empty()) m_table.SetCellText(text, 0, cell);
+  m_slots[L"cell" + std::to_wstring(cell)] = text.GetString();
+}
+
+void CVantorTitle::SetProgramNumber(const int& number) { Apply(m_model.ProgramNumber(number), L"program"); }
+void CVantorTitle::SetBlockNumber(const int& number) { Apply(m_model.BlockNumber(number), L"block"); }
+void CVantorTitle::SetSpindleText(const wchar_t* text) { Apply(m_model.SpindleText(text ? text : L""), L"spindle"); }
+void CVantorTitle::SetToolText(const wchar_t* text) { Apply(m_model.ToolText(text ? text : L""), L"tool"); }
+void CVantorTitle::SetPageTitle(const wchar_t* text) { Apply(m_model.PageTitle(text ? text : L""), L"title"); }
+void CVantorTitle::SetAlarmState(const int& number, const uint8_t& raised) {
+  Apply(m_model.AlarmState(static_cast<unsigned>(number), raised != 0), L"alarm");
+}
+void CVantorTitle::SetMode(const int& mode) { Apply(m_model.Mode(mode), L"mode"); }
+void CVantorTitle::SetRunState(const int& state) { Apply(m_model.RunState(state), L"run"); }
 
 #ifdef LATHE_PANEL_TEST
 void CVantorTitle::DescribeForTest(std::wstring& out) {
   out += L"view=0\n";
-  out += std::wstring(L"title\t") + m_strPageTitle.GetString() + L"\n";
-  out += std::wstring(L"block\t") + m_strBlock.GetString() + L"\n";
+  for (const auto& c : m_slots) out += c.first + L"\t" + c.second + L"\n";
+  DescribeStrip(out, L"cell", m_strip);
+}
+
+void CVantorTitleV70C::DescribeForTest(std::wstring& out) {
+  out += L"view=0\n";
+  for (const auto& c : m_slots) out += c.first + L"\t" + c.second + L"\n";
+  DescribeTable(out, L"cell", m_table);
 }
 #endif

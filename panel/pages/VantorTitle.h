@@ -1,25 +1,73 @@
-// CVantorTitle: the title line (dialog 1011): page title and block number. Shell: keeps the
-// texts; the drawn cells come with the title-line page.
+// CVantorTitle: the title line across the top of the screen (dialog 1011): page name, program
+// and block number on the V70B panel. CVantorTitleV50 (V50E: mode, program, run state and the
+// emergency-stop alarm) and CVantorTitleV70C (V70C and V70I: a cell table with mode, spindle or
+// program, tool or block). Which cell each operation writes is the title model's table.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "SubPageModel.h"
 #include "VantorSubPage.h"
+
+enum { IDC_TITLE_STRIP = 1053 };
 
 class CVantorTitle : public CVantorSubPage {
   DECLARE_DYNAMIC(CVantorTitle)
  public:
   CVantorTitle();
 
-  virtual void SetToolText(const wchar_t* text);
+  // Text into cell n of the line (an index outside the line raises the framework's
+  // invalid-argument exception, as the strip does).
+  virtual void SetCellText(const CString& text, const int& cell);
+  virtual void SetProgramNumber(const int& number);
+  virtual void SetBlockNumber(const int& number);
   virtual void SetSpindleText(const wchar_t* text);
-  virtual void SetBlockNumber(const int& number);  // "N%05d"
-  virtual void SetRunState(const int& state);
-  virtual void SetAlarmState(const unsigned* number, const uint8_t* raised);
+  virtual void SetToolText(const wchar_t* text);
   virtual void SetPageTitle(const wchar_t* text);
+  virtual void SetAlarmState(const int& number, const uint8_t& raised);
   virtual void SetMode(const int& mode);
+  virtual void SetRunState(const int& state);
+  // The panel's pointer form (null does nothing).
+  void SetAlarmState(const unsigned* number, const uint8_t* raised) {
+    if (number && raised) SetAlarmState(static_cast<int>(*number), *raised);
+  }
 #ifdef LATHE_PANEL_TEST
   void DescribeForTest(std::wstring& out) override;
 #endif
 
-  CString m_strPageTitle;
-  CString m_strBlock;
+  vantor::TitleModel m_model;
+  CTitleStatic m_strip;
+
+ protected:
+  CVantorTitle(vantor::PanelKind kind);
+  BOOL OnInitDialog() override;
+  virtual void SetUpLine();
+  virtual void ApplyCell(const vantor::CellChange& change);
+  void Apply(const std::vector<vantor::CellChange>& changes, const wchar_t* slot);
+  std::map<std::wstring, std::wstring> m_slots;
+};
+
+class CVantorTitleV50 : public CVantorTitle {
+  DECLARE_DYNAMIC(CVantorTitleV50)
+ public:
+  CVantorTitleV50();
+};
+
+class CVantorTitleV70C : public CVantorTitle {
+  DECLARE_DYNAMIC(CVantorTitleV70C)
+ public:
+  CVantorTitleV70C();
+  void SetCellText(const CString& text, const int& cell) override;
+#ifdef LATHE_PANEL_TEST
+  void DescribeForTest(std::wstring& out) override;
+#endif
+
+  // Takes the line's control; the strip of the base stays without a window.
+  CKovCoordinateStatic m_table;
+
+ protected:
+  void SetUpLine() override;
+  void ApplyCell(const vantor::CellChange& change) override;
 };

@@ -40,8 +40,8 @@ struct ListCellEvent {
                        // check box: the new state, 0 or 1
   CString strText;     // edit end: the committed text; check box: empty
 
-#ifdef LATHE_WIDGET_TESTS
-  // Widget test builds count the records alive, so a test sees one that nobody freed.
+#if defined(LATHE_WIDGET_TESTS) || defined(LATHE_PANEL_TEST)
+  // Widget and plug-in test builds count the records alive, so a test sees one that nobody freed.
   ListCellEvent() { ++Alive(); }
   ListCellEvent(const ListCellEvent& other)
       : nRow(other.nRow), nColumn(other.nColumn), nTag(other.nTag), fValue(other.fValue), strText(other.strText) {

@@ -795,13 +795,14 @@ TEST_F(V70BKeys, PageKeysShowTheirPagesOnlyWhilePowered) {
 }
 
 TEST_F(V70BKeys, ScreenIsBlackUnpoweredAndScreenColouredPowered) {
-  // (60, 80) lies in the screen rectangle (49, 70, 339 x 242); (10, 10) on the panel's body.
+  // (60, 100) lies in the screen rectangle (49, 70, 339 x 242) below the title line; (10, 10) on
+  // the panel's body.
   testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\scratch\\v70b_panel_unpowered.bmp");
-  EXPECT_EQ(testsupport::ClientPixel(panel_, 60, 80), RGB(0, 0, 0));
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 60, 100), RGB(0, 0, 0));
   EXPECT_EQ(testsupport::ClientPixel(panel_, 10, 10), RGB(58, 60, 66));
   Click(3050);
   testsupport::PumpFor(100);
-  EXPECT_EQ(testsupport::ClientPixel(panel_, 60, 80), RGB(65, 65, 65));
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 60, 100), RGB(65, 65, 65));
   EXPECT_EQ(testsupport::ClientPixel(panel_, 200, 150), RGB(65, 65, 65));
   Click(3051);
   testsupport::PumpFor(100);
