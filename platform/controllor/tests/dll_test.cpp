@@ -730,7 +730,8 @@ TEST_F(Notify, ConcurrentCallersKeepTheStateConsistent) {
 
 TEST_F(Core, ProgramNamesAreCheckedByTheCore) {
   struct { const wchar_t* name; bool ok; } cases[] = {
-      {L"O0001", true}, {L"O1", true}, {L"O9999", true}, {L"O0000", false}, {L"O10000", false}, {L"o0001", false},
+      {L"O0001", true}, {L"O1", true}, {L"O9999", true}, {L"O0000", false}, {L"O10000", false}, {L"O12345", false},
+      {L"o0001", false},
       {L"O", false},    {L"", false},  {L"O12a4", false}, {L"P0001", false}, {L"O-001", false}, {L" O0001", false}};
   for (auto& c : cases) EXPECT_EQ(conSysIsValidPrgName(c.name), c.ok) << c.name;
   EXPECT_FALSE(conSysIsValidPrgName(nullptr));
@@ -773,6 +774,15 @@ TEST_F(Core, ProgramStoreRoundTrip) {
   EXPECT_EQ(conSysGetPrevPrgName(), 2);
   ASSERT_NE(conSysOpenNCForFormattedStr(L"O0100", 100, 0), nullptr);
   EXPECT_EQ(conSysGetNextPrgName(), 2);
+  // They follow the last opened program: clearing the editing buffer or giving it another
+  // program's number does not move them.
+  const int editBuffer = 0;
+  conSysClearKeys(&editBuffer);
+  EXPECT_EQ(conSysGetNextPrgName(), 2);
+  EXPECT_EQ(conSysGetPrevPrgName(), 30);
+  ASSERT_NE(conSysOpenNCForFormattedStr(L"O0002", 2, 0), nullptr);
+  EXPECT_EQ(conSysGetPrevPrgName(), 100);
+  EXPECT_EQ(conSysGetNextPrgName(), 30);
   // N numbers.
   EXPECT_EQ(conSysExtractNNum(L"N120 G01 X1"), 120);
   EXPECT_EQ(conSysExtractNNum(L"/N7"), 7);

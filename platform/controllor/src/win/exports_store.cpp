@@ -83,16 +83,19 @@ int CONCALL conSysGetLastOpenedCNC(void) {
   return n > 0 ? n : 0;
 }
 
+// Next and previous step from the last opened program (the one the program page shows), not
+// from whatever an import or a cleared buffer left as the editing buffer's number.
 int CONCALL conSysGetNextPrgName(void) {
   CON_LOG();
   CON_LOCK;
-  return Store().Next(G().currentNumber);
+  return Store().Next(Store().lastOpened());
 }
 
 int CONCALL conSysGetPrevPrgName(void) {
   CON_LOG();
   CON_LOCK;
-  return Store().Prev(G().currentNumber > 0 ? G().currentNumber : 10000);
+  const int last = Store().lastOpened();
+  return Store().Prev(last > 0 ? last : 10000);
 }
 
 const ConProgramText* CONCALL conSysOpenNCForFormattedStr(const wchar_t* name, int number, int flag) {
