@@ -96,6 +96,8 @@ BOOL CVantorV70BSys::OnInitDialog() {
   if (m_pStatusPage) m_pStatusPage->ShowWindow(SW_HIDE);
   if (m_inputLine.GetSafeHwnd()) {
     m_inputLine.ShowWindow(SW_HIDE);
+    // Address mode: the pages' inputs begin with a letter ("X25", "Z-12.5").
+    m_inputLine.m_bAlphaMode = TRUE;
     m_inputLine.m_crEditBk = PageColors[0];
     m_inputLine.m_crAltText = PageColors[3];
     m_inputLine.m_crIdleBk = PageColors[0];

@@ -1,8 +1,14 @@
-// CVantorPar: the parameter page (dialog 1004), embedded in the panel. Shell: the parameter
-// table and the parameter file come with the parameter page.
+// CVantorPar: the parameter page (dialog 1004), a member of every Vantor panel; the V50E panel
+// shows it. Twenty parameters read once from the plug-in's par.ofs (parfile's format and
+// table), shown only: nothing typed changes them and the file is never written.
 #pragma once
 
+#include "ListStatic.h"
+#include "ParFile.h"
+#include "VantorBaseStatic.h"
 #include "VantorPageBase.h"
+
+enum { IDC_PAR_BITNAMES = 1048, IDC_PAR_NUMBER_HEAD = 1081, IDC_PAR_VALUE_HEAD = 1082, IDC_PAR_TABLE = 1083 };
 
 class CVantorPar : public CVantorPageBase {
   DECLARE_DYNAMIC(CVantorPar)
@@ -14,4 +20,26 @@ class CVantorPar : public CVantorPageBase {
   void OnCursorDown();
   void OnCursorLeft();
   void OnCursorRight();
+  // Reads "<program folder>\Vantor\VantorV70B\par.ofs" into the buffer. A missing, unreadable,
+  // short or over-long path leaves the parameters it does not cover at 0; nothing is reported,
+  // as nothing is wrong with the program.
+  void LoadParameterFile();
+
+#ifdef LATHE_PANEL_TEST
+  void DescribeForTest(std::wstring& out) override;
+#endif
+
+  CVantorBaseStatic m_numberHead;
+  CVantorBaseStatic m_valueHead;
+  CVantorBaseStatic m_bitNames;
+  CListStatic m_table;
+  parfile::Buffer m_buffer;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  DECLARE_MESSAGE_MAP()
+
+  void AfterMove();
 };

@@ -785,10 +785,10 @@ TEST_F(V70BKeys, PageKeysShowTheirPagesOnlyWhilePowered) {
     for (const wchar_t* p : {L"pos", L"prg", L"offset", L"set", L"par", L"runinfo", L"subpos"})
       EXPECT_EQ(visible(p), wcscmp(p, c.shown) == 0 || wcscmp(p, c.side) == 0) << c.key << " " << std::wstring(p).size();
   }
-  // POS again: the page changes its view first.
+  // POS again: the page changes its view first (absolute to combined).
   EXPECT_NE(Section(host_->Describe(), L"pos").find(L"view=0"), std::wstring::npos);
   Click(2040);
-  EXPECT_NE(Section(host_->Describe(), L"pos").find(L"view=1"), std::wstring::npos);
+  EXPECT_NE(Section(host_->Describe(), L"pos").find(L"view=2"), std::wstring::npos);
   Click(3051);
   for (const wchar_t* p : {L"pos", L"prg", L"offset", L"set", L"par", L"runinfo", L"subpos", L"title", L"status"})
     EXPECT_FALSE(visible(p));
