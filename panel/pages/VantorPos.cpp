@@ -227,7 +227,10 @@ void CVantorPos::OnModeChanged() {
   else if (conSysModeCmp(5) || conSysModeCmp(6))
     label = L"手动速率:";
   // In MPG mode, or before any mode, the label stays as it was.
-  if (label) m_strFeedLabel = label;
+  if (label) {
+    m_strFeedLabel = label;
+    if (m_pOwner && m_pOwner->m_pRuninfoPage) m_pOwner->m_pRuninfoPage->SetFeedLabel(label);
+  }
   double feed = conGetFeedRate();
   conSetFeedrate(&feed);
   UpdateSoftKeys();

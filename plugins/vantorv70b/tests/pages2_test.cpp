@@ -400,6 +400,23 @@ TEST_F(VantorPages, PosKeyWalksTheViewsAndNoticesLandInTheirCells) {
   EXPECT_EQ(p[L"combined 5,3"], L"[余量移动]");
 }
 
+TEST_F(VantorPages, ModeChangesSetTheFeedLabelAndMpgKeepsIt) {
+  Start();  // JOG
+  EXPECT_EQ(Page(L"pos")[L"feedlabel"], L"手动速率:");
+  struct Step {
+    int key;
+    const wchar_t* label;
+  } steps[] = {{3013, L"单步速率:"}, {3058, L"单步速率:"}, {3034, L"手动速率:"}};
+  for (const Step& st : steps) {
+    conTestClearLog();
+    Click(st.key);
+    EXPECT_EQ(Page(L"pos")[L"feedlabel"], st.label) << st.key;
+    EXPECT_NE(Section(Describe(), L"runinfo").find(st.label), std::wstring::npos) << st.key;
+    // The feed rate is read and written back in every mode.
+    EXPECT_EQ(conTestCountCalls(L"conSetFeedrate"), 1) << st.key;
+  }
+}
+
 TEST_F(VantorPages, RelativeAxisIsClearedWithCanAndVTouchesNoLatheAxis) {
   Start();
   Click(kPos);
