@@ -105,7 +105,27 @@ void PrgLineStore::Recount() {
   }
 }
 
+void PrgLineStore::Touch(std::size_t a, std::size_t b) {
+  m_nKeepHead = std::min(m_nKeepHead, a);
+  m_nKeepTail = std::min(m_nKeepTail, m_nCount - std::min(b, m_nCount));
+}
+
+void PrgLineStore::TouchAll() { m_nKeepHead = m_nKeepTail = 0; }
+
+PrgLineStore::Change PrgLineStore::TakeChange() {
+  Change c;
+  c.before = m_nBase;
+  std::size_t head = std::min({m_nKeepHead, m_nBase, m_nCount});
+  std::size_t tail = std::min({m_nKeepTail, m_nBase - head, m_nCount - head});
+  c.first = head;
+  c.removed = m_nBase - head - tail;
+  c.added = m_nCount - head - tail;
+  m_nKeepHead = m_nKeepTail = m_nBase = m_nCount;
+  return c;
+}
+
 void PrgLineStore::Assign(std::vector<PrgLine>&& lines) {
+  TouchAll();
   m_chunks.clear();
   const std::size_t n = lines.size();
   for (std::size_t first = 0; first < n; first += kChunk) {
@@ -119,6 +139,7 @@ void PrgLineStore::Assign(std::vector<PrgLine>&& lines) {
 }
 
 void PrgLineStore::Append(PrgLine&& line) {
+  Touch(m_nCount, m_nCount);
   if (m_chunks.empty() || m_chunks.back().lines.size() >= kChunk) {
     m_chunks.emplace_back();
     m_chunks.back().lines.reserve(kChunk);
@@ -131,6 +152,7 @@ void PrgLineStore::Append(PrgLine&& line) {
 }
 
 void PrgLineStore::Clear() {
+  TouchAll();
   m_chunks.clear();
   m_nCount = 0;
   m_nRows = 0;
@@ -162,6 +184,7 @@ std::vector<PrgLine> PrgLineStore::CopyRange(std::size_t first, std::size_t last
 }
 
 void PrgLineStore::SetText(std::size_t i, const PrgString& text, int rows, int kind) {
+  Touch(i, i + 1);
   std::size_t c, o;
   Locate(i, c, o);
   PrgLine& l = m_chunks[c].lines[o];
@@ -182,6 +205,7 @@ void PrgLineStore::SetRows(std::size_t i, int rows) {
 }
 
 void PrgLineStore::Insert(std::size_t i, PrgLine line) {
+  Touch(std::min(i, m_nCount), std::min(i, m_nCount));
   if (m_chunks.empty()) m_chunks.emplace_back();
   std::size_t c, o;
   if (i >= m_nCount) {
@@ -208,6 +232,7 @@ void PrgLineStore::Insert(std::size_t i, PrgLine line) {
 
 void PrgLineStore::Erase(std::size_t i) {
   if (i >= m_nCount) return;
+  Touch(i, i + 1);
   std::size_t c, o;
   Locate(i, c, o);
   Chunk& ch = m_chunks[c];
@@ -221,13 +246,17 @@ void PrgLineStore::Erase(std::size_t i) {
 void PrgLineStore::EraseRange(std::size_t first, std::size_t last) {
   last = std::min(last, m_nCount);
   if (first >= last) return;
+  Touch(first, last);
   if (last - first < kChunk) {
     for (std::size_t k = first; k < last; ++k) Erase(first);
     return;
   }
+  const std::size_t head = m_nKeepHead, tail = m_nKeepTail;
   std::vector<PrgLine> all = TakeAll();
   all.erase(all.begin() + static_cast<std::ptrdiff_t>(first), all.begin() + static_cast<std::ptrdiff_t>(last));
   Assign(std::move(all));
+  m_nKeepHead = head;  // rebuilding the chunks changed no other line
+  m_nKeepTail = tail;
 }
 
 long long PrgLineStore::RowsBefore(std::size_t i) const {

@@ -73,6 +73,17 @@ class PrgLineStore {
   // Re-wraps every line for a new row width.
   void Rewrap(int charsPerRow);
   std::vector<PrgLine> TakeAll();
+
+  // What changed since the last TakeChange: lines [first, first + removed) of the text as it was
+  // then became lines [first, first + added) of the text now (every other line is as it was).
+  // Owners that keep a copy of the text elsewhere send only that part.
+  struct Change {
+    std::size_t first = 0, removed = 0, added = 0;
+    std::size_t before = 0;  // lines then
+  };
+  Change TakeChange();
+  bool Changed() const { return m_nKeepHead != m_nCount || m_nKeepTail != m_nCount || m_nBase != m_nCount; }
+
   // Calls f(index, line) from line `last` down to line 0 while f returns true.
   template <class F>
   void ForEachBack(std::size_t last, F&& f) const {
@@ -112,7 +123,12 @@ class PrgLineStore {
   static constexpr std::size_t kChunk = 512;
   void Locate(std::size_t i, std::size_t& chunk, std::size_t& offset) const;
   void Recount();
+  // Lines [a, b) of the text now are about to change (b == a: an insertion at a).
+  void Touch(std::size_t a, std::size_t b);
+  void TouchAll();
   std::vector<Chunk> m_chunks;
+  // Unchanged lines at the head and at the tail since the last TakeChange, and the count then.
+  std::size_t m_nKeepHead = 0, m_nKeepTail = 0, m_nBase = 0;
   std::size_t m_nCount = 0;
   long long m_nRows = 0;
 };
