@@ -170,6 +170,11 @@ CONAPI const ConProgramText* CONCALL conSysOpenAndCreate(const wchar_t* name, in
 CONAPI const ConProgramText* CONCALL conSysCreatCode(const wchar_t* name, const int* flag);
 CONAPI const wchar_t* CONCALL conSysCreatCodeForChar(const wchar_t* name);  // initial text, null when refused
 CONAPI bool CONCALL conSysWriteFileForChar(const wchar_t* name, const wchar_t* text, int flag);
+// Stores an edit of the current program without handing over its whole text: lines
+// [first, first + removed) become the `added` lines of `lines` (joined with '\n'). Refused (false,
+// nothing changed) unless `name` is the current program and it has `linesBefore` lines.
+CONAPI bool CONCALL conSysWriteLinesForChar(const wchar_t* name, int first, int removed, int added,
+                                            const wchar_t* lines, int linesBefore);
 // flag 0: stores the current program under target (a name, or a path whose file name is the name);
 // flag 1: exports the current program to the file target.
 CONAPI bool CONCALL conSysWriteFile(const wchar_t* target, int flag);

@@ -823,6 +823,40 @@ TEST_F(Core, AFailingWriteLeavesTheOldText) {
   EXPECT_EQ(ReadAll(dir_ + L"\\programs\\O0001.cnc"), L"O0001\r\nG00 X1\r\n%");
 }
 
+// An edit of the current program travels as the lines it changed; anything that does not fit the
+// core's copy is refused without a change, and a failing save keeps the old lines.
+TEST_F(Core, LineEditsOfTheCurrentProgram) {
+  ASSERT_NE(conSysCreatCodeForChar(L"O0005"), nullptr);  // "O0005", "%"; now current
+  ASSERT_NE(conSysCreatCodeForChar(L"O0006"), nullptr);
+  ASSERT_NE(conSysOpenNCForFormattedStr(L"O0005", 5, 0), nullptr);
+  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 1, 0, 2, L"G00 X1\nG01 Z-1", 2));
+  EXPECT_EQ(ReadAll(dir_ + L"\\programs\\O0005.cnc"), L"O0005\nG00 X1\nG01 Z-1\n%");
+  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 2, 1, 1, L"G01 Z-2", 4));
+  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 4, 0, 1, L"M30", 4));
+  int zero = 0;
+  EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0005|G00 X1|G01 Z-2|%|M30");
+  struct Refused {
+    const wchar_t* name;
+    int first, removed, added;
+    const wchar_t* lines;
+    int before;
+  } refused[] = {
+      {L"O0006", 0, 1, 1, L"X", 2},  // not the current program
+      {L"O0005", 0, 1, 1, L"X", 4},  // the core holds 5 lines
+      {L"O0005", 4, 2, 0, L"", 5},   // past the end
+      {L"O0005", 0, 0, 2, L"X", 5},  // one line where two were said
+      {L"O0000", 0, 0, 1, L"X", 0},  // the MDI program is not stored
+      {L"O0005", -1, 0, 1, L"X", 5},
+  };
+  for (const Refused& r : refused)
+    EXPECT_FALSE(conSysWriteLinesForChar(r.name, r.first, r.removed, r.added, r.lines, r.before)) << r.name << r.first;
+  EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0005|G00 X1|G01 Z-2|%|M30");
+  conTestFailWrites(1);
+  EXPECT_FALSE(conSysWriteLinesForChar(L"O0005", 1, 2, 1, L"G00 X9", 5));
+  EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0005|G00 X1|G01 Z-2|%|M30");
+  EXPECT_EQ(Joined(conSysOpenNCForFormattedStr(L"O0005", 5, 0)), L"O0005|G00 X1|G01 Z-2|%|M30");
+}
+
 TEST_F(Core, BadProgramFilesLoadAsText) {
   CreateDirectoryW((dir_ + L"\\programs").c_str(), nullptr);
   std::string binary;

@@ -151,6 +151,40 @@ bool CONCALL conSysWriteFileForChar(const wchar_t* name, const wchar_t* text, in
   return true;
 }
 
+bool CONCALL conSysWriteLinesForChar(const wchar_t* name, int first, int removed, int added, const wchar_t* lines,
+                                     int linesBefore) {
+  CON_LOG(name, first, removed, added, lines, linesBefore);
+  CON_LOCK;
+  Core& c = G();
+  int n = 0;
+  if (!NameNumber(name, n) || c.prgLock || n != c.currentNumber) return false;
+  const int count = static_cast<int>(c.current.size());
+  if (linesBefore != count || first < 0 || removed < 0 || added < 0 || first > count || removed > count - first)
+    return false;
+  std::vector<std::wstring> fresh;
+  if (added > 0) {
+    const std::wstring text = lines ? lines : L"";
+    size_t start = 0;
+    for (;;) {
+      size_t lf = text.find(L'\n', start);
+      fresh.push_back(text.substr(start, lf == std::wstring::npos ? std::wstring::npos : lf - start));
+      if (lf == std::wstring::npos) break;
+      start = lf + 1;
+    }
+    if (static_cast<int>(fresh.size()) != added) return false;
+  }
+  // Spliced in place; a failed save puts the old lines back.
+  auto at = c.current.begin() + first;
+  std::vector<std::wstring> old(std::make_move_iterator(at), std::make_move_iterator(at + removed));
+  at = c.current.erase(at, at + removed);
+  c.current.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+  if (Store().Save(n, JoinLines(c.current, L"\n"))) return true;
+  at = c.current.begin() + first;
+  at = c.current.erase(at, at + added);
+  c.current.insert(at, std::make_move_iterator(old.begin()), std::make_move_iterator(old.end()));
+  return false;
+}
+
 bool CONCALL conSysWriteFile(const wchar_t* target, int flag) {
   CON_LOG(target, flag);
   CON_LOCK;
