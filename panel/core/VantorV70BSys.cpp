@@ -8,6 +8,7 @@
 #include "VantorOffset.h"
 #include "VantorPos.h"
 #include "VantorPrg.h"
+#include "VantorPrgV50.h"
 #include "VantorRuninfo.h"
 #include "VantorStatus.h"
 #include "VantorTitle.h"
@@ -207,7 +208,7 @@ void CVantorV70BSys::CreatePages() {
     m_pStatusPage = new CVantorStatus();
   m_pStatusPage->m_pTableFont = LookFontPtr(LookFont::Verdana);
   CreatePage(m_pStatusPage, IDD_PAGE_STATUS, this);
-  m_pPrgPage = new CVantorPrg();
+  m_pPrgPage = v50 ? new CVantorPrgV50() : new CVantorPrg();
   m_pPrgPage->m_pOwner = this;
   m_pPrgPage->Create(IDD_PAGE_PRG, this);
   m_pPosPage = new CVantorPos();

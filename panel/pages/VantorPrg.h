@@ -1,14 +1,33 @@
-// CVantorPrg: the program page (dialog 1002): the program editor (control 1065) and the MDI
-// editor (1067). What the panel reads for cycle start and import is real: the program text, the
-// MDI text and the current program's name. Directory, views and keys come with the program page.
+// CVantorPrg: the program page (dialog 1002): the directory of the core's program store (header
+// with counts, grid of names, file list), the program editor, the MDI editor and the run view
+// with an embedded position page. The panel reads the current program's name and text (AUTO
+// cycle start) and the MDI text (MDI cycle start, RESET) from here.
+//
+// Every change of the store goes through the core: creating, opening, deleting, and storing the
+// edited text after each key. A long program's edit travels as the lines it changed.
+// The rules without window code (views, names, counts, the warning text) are in PrgPageRules.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "CtrlListCustomized.h"
 #include "CtrlPrgEdit.h"
+#include "HeadStatic.h"
+#include "PrgPageRules.h"
+#include "VantorBaseStatic.h"
 #include "VantorPageBase.h"
+#include "VantorPos.h"
+#include "VantorSubPos.h"
 
-enum { IDC_PRG_EDITOR = 1065, IDC_PRG_MDI = 1067 };
+enum {
+  IDC_PRG_PROMPT = 1064,
+  IDC_PRG_EDITOR = 1065,
+  IDC_PRG_HEAD = 1066,
+  IDC_PRG_MDI = 1067,
+  IDC_PRG_GRID = 1068,
+  IDC_PRG_FILES = 1070,
+};
 
 class CVantorPrg : public CVantorPageBase {
   DECLARE_DYNAMIC(CVantorPrg)
@@ -16,58 +35,111 @@ class CVantorPrg : public CVantorPageBase {
   CVantorPrg();
   ~CVantorPrg() override;
 
-  virtual void InputChar(wchar_t code);
-  void OnRunLine(int line);
-  void SetAbsoluteCoord(const int& axis, const wchar_t* text);
-  void SetRelativeCoord(const int& axis, const wchar_t* text);
-  // Loads a program text of the controller core (ConProgramText) into the program editor.
-  void ReloadEditor(const std::vector<std::wstring>* lines);
-  void OnBufferReset();
-  void ReopenLastProgram();
-  void OnPageKeyAgain();
-  void UpdateTitle();
-  void UpdateSoftKeys();
-  void ShowView();
+  virtual void SelectProgramInList(const int& number);
+  virtual void ParseProgramName(const CString& text, CString& name, int& number);
+  virtual bool DeleteProgram(CString name);
+  virtual bool CreateProgram(const CString& name, const int& number);
+  virtual void UpdateProgramCounts();
+  virtual void RefreshDirectory();
+  virtual void UpdateSoftKeys();
+  virtual void OnPageKeyAgain();
   virtual void OnSoftKeyF1();
   virtual void OnSoftKeyF2();
   virtual void OnSoftKeyF3();
   virtual void OnSoftKeyF4();
   virtual void OnSoftKeyF5();
-  virtual void OnSoftKeyPrev();
   virtual void OnSoftKeyReturn();
+  virtual void OnSoftKeyExtra();
+  virtual void OnSoftKeyPrev();
   virtual void OnCursorDown();
   virtual void OnCursorUp();
   virtual void OnCursorLeft();
   virtual void OnCursorRight();
-  virtual void OnPageUp();
-  virtual void OnPageDown();
+  virtual void ShowView();
   virtual void ReplaceLastChar(wchar_t code);
-  virtual void OnInputKey();
-  void OnInsertKey();
-  virtual bool AcceptsPopupInput();
+  virtual void InputChar(wchar_t code);
+  virtual void OnPageDown();
+  virtual void OnPageUp();
   virtual void OnModeChanged();
+  virtual void OnInputKey();
+  virtual bool AcceptsPopupInput();
+  virtual void UpdateTitle();
+  virtual void SetAbsoluteCoord(const int& axis, const wchar_t* text);
+  virtual void SetMachineCoord(const int& axis, const wchar_t* text);
+  virtual void SetRelativeCoord(const int& axis, const wchar_t* text);
+  virtual void SetDistanceToGo(const int& axis, const wchar_t* text);
   virtual void OnAutoMode();
+  virtual void OnAutoRunLine(const int& line);
+  virtual void OnMdiRunLine(const int& line);
+  // Loads a program text of the controller core (ConProgramText) into the program editor.
+  virtual void ReloadEditor(const std::vector<std::wstring>* lines);
+  virtual void ShowEditorOnly(int view);
+  virtual void OnBufferReset();
   virtual void GetProgramText(std::wstring& text);
   virtual void GetMdiText(std::wstring& text);
+
   void GetProgramName(std::wstring& name);
+  void OnRunLine(int line);
+  void ReopenLastProgram();
+  void OnInsertKey();
+  bool OpenProgram(CString name, int number, bool toFullView);
+  bool OpenSelectedProgram();
+  void ParseInputLine(CString& name, int& number);
+  bool IsProgramNameShapeValid(const CString& name);
+  void WarnProgramExists(const CString& name);
+  void FillProgramGrid();
+  void RefillProgramGrid();
+  void FillFileList();
   // The current program: number 1..9999 named "O%04d"; 0 for none (empty name).
   void SetCurrentProgram(int number);
 #ifdef LATHE_PANEL_TEST
   void DescribeForTest(std::wstring& out) override;
 #endif
 
+  CVantorSubPos m_subPos;
   CCtrlPrgEdit m_editor;
   CCtrlPrgEdit m_mdiEditor;
-  int m_nView = 0;
+  CHeadStatic m_head;
+  CVantorBaseStatic m_prompt;
+  CCtrlListCustomized m_grid;
+  CCtrlListCustomized m_files;
+  CVantorPos m_autoPos;
   int m_nProgramNumber = 0;
   std::wstring m_strProgramName;
+  bool m_bProgramOpen = false;
+  int m_nView = PRG_VIEW_DIRECTORY;
+
+  // Layout shared by the program pages, recomputed by each page's OnInitDialog.
+  static int s_nDirectoryHeight;
+  static int s_nHalfHeight;
 
  protected:
   BOOL OnInitDialog() override;
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
-  afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
- private:
-  void SetUpEditor(CCtrlPrgEdit& editor, UINT id);
+  // Sets the list's colours and font as the directory's lists have them.
+  void SetUpList(CCtrlListCustomized& list, CFont* font);
+  void SetUpEditor(CCtrlPrgEdit& editor, bool caretColour);
+  int HeaderHeight() const;
+  CString InputLineText() const;
+  void ClearInputLine();
+  void ShowInputLine();
+  void MessageBoxKey(const wchar_t* key);
+  bool EditorVisible() const;
+  void ShowBlockOfCaret();
+  // Stores the program editor's edit under the current name: the lines it changed when the
+  // core's copy is known to match, else the whole text.
+  void StoreEditedProgram();
+  // The editor now holds exactly the core's current program (or nothing the core knows).
+  void MarkStored(bool coreInStep);
+  // Loads the core's lines of the opened program into the program editor.
+  void LoadOpened(const std::vector<std::wstring>* lines);
+
+  bool m_bCoreInStep = false;
+  bool m_bLastLineEmpty = false;
+
+ public:
+  // Programs longer than this store the lines an edit changed instead of the whole text.
+  static constexpr int kWholeTextLines = 1000;
 };

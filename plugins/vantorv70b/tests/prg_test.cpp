@@ -1,0 +1,456 @@
+// The program page through the plug-in in the test host: the MDI keyboard's clicks on the V70B
+// and V50E panels against a program store in the test's own folder, read back through the
+// inspection export, the controller core's call log and the stored files.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PluginHost.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::MessageBoxRecorder;
+using testsupport::PluginHost;
+
+std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70B_test.dll"; }
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+std::string ReadBytes(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return "<missing>";
+  std::string bytes;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  fclose(f);
+  return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names) {
+  std::vector<std::wstring> out;
+  for (int i = 0, n = conTestLogCount(); i < n; ++i) {
+    wchar_t name[64], args[512];
+    DWORD thread = 0;
+    if (!conTestLogEntry(i, name, 64, args, 512, &thread)) continue;
+    for (const wchar_t* want : names)
+      if (wcscmp(name, want) == 0) out.push_back(std::wstring(name) + L"(" + args + L")");
+  }
+  return out;
+}
+
+// Keys of the panels.
+enum Key {
+  kO = 2008, kN = 2009, kG = 2010, kX = 2013, kEob = 2027, k7 = 2028, k8, k9, k4, k5, k6, k1, k2, k3, k0 = 2038,
+  kPrg = 2041, kInsert = 2047, kDel = 2048, kCan = 2050, kIn = 2051, kF1 = 2002, kF5 = 2006,
+  kDown = 3002, kUp = 3003, kLeft = 3004, kRight = 3005,
+  kEdit = 3031, kAuto = 3032, kMdi = 3033, kPowerOn = 3050, kCycleStart = 3047,
+};
+
+int DigitKey(wchar_t d) {
+  static const int keys[] = {k0, k1, k2, k3, k4, k5, k6, k7, k8, k9};
+  return keys[d - L'0'];
+}
+
+class PrgPage : public ::testing::Test {
+ protected:
+  // Programs stored before the core starts, as "number" -> text.
+  virtual std::vector<std::pair<int, std::string>> Stored() { return {}; }
+  virtual uint8_t Model() { return 1; }
+  virtual void BeforeStart() {}
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string n = std::string("prg_") + info->test_suite_name() + "_" + info->name();
+    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
+    for (const wchar_t* sub : {L"\\language", L"\\font", L"\\programs"}) CreateDirectoryW((dir_ + sub).c_str(), nullptr);
+    for (const wchar_t* f : {L"strings_zh.ini", L"strings_en.ini"}) {
+      std::wstring src = testsupport::SourceDir() + L"\\data\\prog\\language\\" + f;
+      CopyFileW(src.c_str(), (dir_ + L"\\language\\" + f).c_str(), FALSE);
+    }
+    CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir_ + L"\\font\\lcd.ttf").c_str(), FALSE);
+    for (const auto& p : Stored()) {
+      wchar_t name[32];
+      swprintf(name, 32, L"\\programs\\O%04d.cnc", p.first);
+      WriteBytes(dir_ + name, p.second);
+    }
+    BeforeStart();
+    conTestSetProgPath(dir_.c_str());
+    conTestSetStoreRoot(nullptr);
+    conTestSetMachineKind(0);
+    conSysInitializeSysController();
+    uint32_t word = 0;
+    ASSERT_TRUE(conInitializeController(&word));
+    boxes_ = new MessageBoxRecorder(IDOK);
+    host_ = new PluginHost(TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    host_->StartPanel(parent_, Model(), 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+    ASSERT_NE(panel_, nullptr);
+    if (conIsEStop()) conEmergencyStop();
+    Click(kPowerOn);
+    conTestClearLog();
+  }
+  void TearDown() override {
+    delete host_;
+    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << Narrow(b.text);
+    delete boxes_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    conSetSystemHwnd(nullptr);
+    conQuitControllerThreads();
+    conUninitializeController();
+    conSysUninitializeSysController();
+  }
+
+  void Click(int id) {
+    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    testsupport::PumpMessages();
+  }
+  // Letters, digits, ';' (EOB) and '\b' (CAN) as key clicks.
+  void Type(const wchar_t* keys) {
+    for (const wchar_t* k = keys; *k; ++k) {
+      if (*k >= L'0' && *k <= L'9') Click(DigitKey(*k));
+      else if (*k == L'O') Click(kO);
+      else if (*k == L'G') Click(kG);
+      else if (*k == L'N') Click(kN);
+      else if (*k == L'X') Click(kX);
+      else if (*k == L';') Click(kEob);
+      else if (*k == L'\b') Click(kCan);
+      else ADD_FAILURE() << "no key for " << static_cast<int>(*k);
+    }
+  }
+  // The program page's description: "key=value" and "key<TAB>value" lines, repeated keys joined
+  // with '\n'.
+  std::wstring Prg(const std::wstring& key) {
+    std::wstring d = host_->Describe();
+    size_t at = d.find(L"[prg]");
+    if (at == std::wstring::npos) return L"<no page>";
+    size_t end = d.find(L"\n[", at + 1);
+    std::wstring sec = d.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+    std::wstring out;
+    size_t pos = 0;
+    while (pos < sec.size()) {
+      size_t eol = sec.find(L'\n', pos);
+      if (eol == std::wstring::npos) eol = sec.size();
+      std::wstring line = sec.substr(pos, eol - pos);
+      pos = eol + 1;
+      if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 &&
+          (line[key.size()] == L'=' || line[key.size()] == L'\t')) {
+        if (!out.empty()) out += L'\n';
+        out += line.substr(key.size() + 1);
+      }
+    }
+    return out;
+  }
+  std::wstring InputLine() { return Prg(L"input"); }
+  std::string Stored(int number) {
+    wchar_t name[32];
+    swprintf(name, 32, L"\\programs\\O%04d.cnc", number);
+    return ReadBytes(dir_ + name);
+  }
+  std::vector<std::wstring> TakeBoxes() {
+    std::vector<std::wstring> out;
+    for (const auto& b : boxes_->boxes) out.push_back(b.text);
+    boxes_->boxes.clear();
+    return out;
+  }
+
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+};
+
+class SevenPrograms : public PrgPage {
+ protected:
+  std::vector<std::pair<int, std::string>> Stored() override {
+    std::vector<std::pair<int, std::string>> out;
+    for (int n : {1, 2, 3, 5, 8, 13, 21}) out.push_back({n, "O" + std::to_string(n) + "\r\nG00 X" + std::to_string(n) + "\r\n%"});
+    return out;
+  }
+};
+
+TEST_F(SevenPrograms, DirectoryShowsTheGridTheCountsAndTheFiles) {
+  Click(kEdit);
+  EXPECT_EQ(Prg(L"view"), L"1");
+  EXPECT_EQ(Prg(L"grid"), L"O0001\tO0002\tO0003\tO0005\tO0008\tO0013\nO0021\t\t\t\t\t");
+  EXPECT_EQ(Prg(L"counts"), L"7\t137");
+  EXPECT_EQ(Prg(L"file"), L"O0001.cnc\nO0002.cnc\nO0003.cnc\nO0005.cnc\nO0008.cnc\nO0013.cnc\nO0021.cnc");
+  EXPECT_NE(Prg(L"shown").find(L"grid"), std::wstring::npos);
+  // PRG again cycles directory -> MDI -> program -> files -> directory.
+  for (const wchar_t* view : {L"7", L"0", L"8", L"1"}) {
+    Click(kPrg);
+    EXPECT_EQ(Prg(L"view"), view);
+  }
+}
+
+// The trainee's road: create a program in EDIT, type it, run it in AUTO.
+TEST_F(SevenPrograms, CreateTypeAndRunAProgram) {
+  Click(kEdit);
+  Type(L"O12");
+  EXPECT_EQ(InputLine(), L"O12");
+  Type(L";");
+  EXPECT_EQ(Prg(L"name"), L"O0012");
+  EXPECT_EQ(Prg(L"view"), L"4");
+  EXPECT_EQ(Prg(L"text"), L"O0012|%");
+  EXPECT_EQ(InputLine(), L"");
+  EXPECT_EQ(Stored(12), "O0012\r\n%");
+  EXPECT_EQ(Prg(L"counts"), L"8\t136");
+  EXPECT_NE(Prg(L"grid").find(L"O0012"), std::wstring::npos);
+  // The caret to the end of the first line, a new block, "G01": each key is stored at once.
+  for (int i = 0; i < 5; ++i) Click(kRight);
+  conTestClearLog();
+  Type(L";G01");
+  EXPECT_EQ(Prg(L"text"), L"O0012|G01|%");
+  std::vector<std::wstring> writes = CoreCalls({L"conSysWriteFileForChar"});
+  ASSERT_EQ(writes.size(), 4u);
+  EXPECT_EQ(writes.back(), L"conSysWriteFileForChar(\"O0012\", \"O0012\\nG01\\n%\", 0)");
+  EXPECT_EQ(Stored(12), "O0012\nG01\n%");
+  // AUTO and cycle start analyse and run the program shown.
+  Click(kAuto);
+  EXPECT_EQ(Prg(L"view"), L"9");
+  conTestClearLog();
+  Click(kCycleStart);
+  std::vector<std::wstring> run = CoreCalls({L"conSysAnalysis", L"conOnCycStart"});
+  ASSERT_GE(run.size(), 1u);
+  EXPECT_EQ(run[0], L"conSysAnalysis(&0, \"O0012\", \"O0012\\nG01\\n%\")");
+  // The executing line moves the editor's caret.
+  conTestNotify(WM_SYS_EXEC_LINE, 1, nullptr, 1);
+  EXPECT_EQ(Prg(L"caret"), L"1");
+  conOnReset();
+  testsupport::PumpFor(100);
+}
+
+TEST_F(SevenPrograms, MdiTextRunsUnderO0000) {
+  Click(kMdi);
+  EXPECT_EQ(Prg(L"view"), L"7");
+  Type(L"G00X1");
+  EXPECT_EQ(Prg(L"mdi"), L"G00X1");
+  conTestClearLog();
+  Click(kCycleStart);
+  std::vector<std::wstring> run = CoreCalls({L"conSysAnalysis"});
+  ASSERT_EQ(run.size(), 1u);
+  EXPECT_EQ(run[0], L"conSysAnalysis(&1, \"O0000\", \"G00X1\")");
+  EXPECT_EQ(Prg(L"mdicursor"), L"0");
+  // Nothing was stored under the MDI program's name.
+  EXPECT_EQ(Stored(0), "<missing>");
+  EXPECT_TRUE(CoreCalls({L"conSysWriteFileForChar", L"conSysWriteLinesForChar"}).empty());
+  conOnReset();
+  testsupport::PumpFor(100);
+}
+
+// Deleting the current program in the middle of the list opens the one that took its place; the
+// grid and the file list follow the store.
+TEST_F(SevenPrograms, DeletingTheCurrentMiddleProgramOpensTheNext) {
+  Click(kEdit);
+  Type(L"O3");
+  Click(kDown);  // opens O0003 (typed), full view
+  EXPECT_EQ(Prg(L"name"), L"O0003");
+  EXPECT_EQ(Prg(L"text"), L"O3|G00 X3|%|");
+  Click(kF5);
+  EXPECT_EQ(Prg(L"gridcursor"), L"0,2");
+  Click(kDel);
+  EXPECT_EQ(Stored(3), "<missing>");
+  EXPECT_EQ(Prg(L"name"), L"O0005");
+  EXPECT_EQ(Prg(L"text"), L"O5|G00 X5|%|");
+  EXPECT_EQ(Prg(L"grid"), L"O0001\tO0002\tO0005\tO0008\tO0013\tO0021");
+  EXPECT_EQ(Prg(L"counts"), L"6\t138");
+  EXPECT_EQ(Prg(L"file"), L"O0001.cnc\nO0002.cnc\nO0005.cnc\nO0008.cnc\nO0013.cnc\nO0021.cnc");
+  // The grid's cursor decides what DEL deletes: move to O0021 (not current) and delete it.
+  for (int i = 0; i < 3; ++i) Click(kRight);
+  EXPECT_EQ(Prg(L"gridcursor"), L"0,5");
+  Click(kDel);
+  EXPECT_EQ(Stored(21), "<missing>");
+  EXPECT_EQ(Stored(13), "O13\r\nG00 X13\r\n%");
+  EXPECT_EQ(Prg(L"name"), L"O0005");
+  EXPECT_EQ(Prg(L"file"), L"O0001.cnc\nO0002.cnc\nO0005.cnc\nO0008.cnc\nO0013.cnc");
+}
+
+// No key creates or stores a name the store cannot hold, and a name that exists gives the
+// warning with the name put in.
+TEST_F(SevenPrograms, InvalidAndExistingNamesCreateNothing) {
+  Click(kEdit);
+  struct Case {
+    const wchar_t* typed;
+    int key;
+  } cases[] = {
+      {L"O", kEob},       {L"O0", kEob},     {L"O0000", kEob}, {L"O12345", kEob}, {L"OO12", kEob},
+      {L"O0", kIn},       {L"O", kIn},       {L"O0000", kIn},  {L"O12345", kIn},
+      {L"O", kInsert},    {L"O0000", kInsert}, {L"O12345", kInsert},
+  };
+  for (const Case& c : cases) {
+    conTestClearLog();
+    Type(c.typed);
+    Click(c.key);
+    EXPECT_TRUE(CoreCalls({L"conSysCreatCodeForChar", L"conSysWriteFileForChar"}).empty()) << Narrow(c.typed);
+    EXPECT_EQ(Prg(L"counts"), L"7\t137") << Narrow(c.typed);
+    for (int i = 0; i < 8; ++i) Click(kCan);
+    EXPECT_EQ(InputLine(), L"");
+  }
+  EXPECT_EQ(Stored(0), "<missing>");
+  EXPECT_TRUE(TakeBoxes().empty());
+  Type(L"O5;");
+  std::vector<std::wstring> boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], L"程序已经存在！");
+  EXPECT_EQ(Stored(5), "O5\r\nG00 X5\r\n%");
+  // IN on a stored program opens it; INSERT creates a new one.
+  for (int i = 0; i < 4; ++i) Click(kCan);
+  Type(L"O8");
+  Click(kIn);
+  EXPECT_EQ(Prg(L"name"), L"O0008");
+  EXPECT_EQ(Prg(L"view"), L"4");
+  Click(kF5);
+  Type(L"O9");
+  Click(kInsert);
+  EXPECT_EQ(Prg(L"name"), L"O0009");
+  EXPECT_EQ(Stored(9), "O0009\r\n%");
+}
+
+TEST_F(PrgPage, DelOnAnEmptyStoreWarns) {
+  Click(kEdit);
+  EXPECT_EQ(Prg(L"counts"), L"0\t144");
+  EXPECT_EQ(Prg(L"grid"), L"");
+  Type(L"O1");
+  Click(kDel);
+  std::vector<std::wstring> boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], L"程序列表为空！");
+  EXPECT_EQ(InputLine(), L"");
+}
+
+// A language text is data: conversions in it are shown, never run.
+class FormatWarning : public SevenPrograms {
+ protected:
+  void BeforeStart() override {
+    std::wstring path = dir_ + L"\\language\\strings_zh.ini";
+    std::string text = ReadBytes(path);
+    size_t at = text.find("APP_WARNING_EXIST=");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find('\n', at) - at, "APP_WARNING_EXIST=%d%s%n%s%x");
+    WriteBytes(path, text);
+  }
+};
+
+TEST_F(FormatWarning, WarningTextWithConversionsIsShownAsText) {
+  Click(kEdit);
+  Type(L"O5;");
+  std::vector<std::wstring> boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], L"%dO0005%n%s%x");
+}
+
+// A full store refuses the next program with a message, and the counts stay at 0 left.
+class FullStore : public PrgPage {
+ protected:
+  std::vector<std::pair<int, std::string>> Stored() override {
+    std::vector<std::pair<int, std::string>> out;
+    for (int n = 1; n <= 150; ++n) out.push_back({n, "%"});
+    return out;
+  }
+};
+
+TEST_F(FullStore, CreatingBeyondTheCapacityIsRefused) {
+  Click(kEdit);
+  EXPECT_EQ(Prg(L"counts"), L"150\t0");
+  // Every stored program has its cell.
+  std::wstring grid = Prg(L"grid");
+  EXPECT_NE(grid.find(L"O0150"), std::wstring::npos);
+  Type(L"O999;");
+  std::vector<std::wstring> boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], L"程序存储已满！");
+  EXPECT_EQ(Stored(999), "<missing>");
+}
+
+// A long program's key travels to the core as the line it changed.
+class LongProgram : public PrgPage {
+ protected:
+  std::vector<std::pair<int, std::string>> Stored() override {
+    std::string text = "O0007\r\n";
+    for (int i = 1; i <= 1500; ++i) text += "N" + std::to_string(i) + " G01 X" + std::to_string(i) + "\r\n";
+    return {{7, text + "%"}};
+  }
+};
+
+TEST_F(LongProgram, AKeyStoresOnlyTheChangedLine) {
+  Click(kEdit);
+  Type(L"O7");
+  Click(kDown);
+  ASSERT_EQ(Prg(L"name"), L"O0007");
+  conTestClearLog();
+  Click(kPrg);  // files view
+  Click(kPrg);  // directory
+  Click(kF5);
+  Type(L"O7");
+  Click(kDown);
+  // Down to the "%" line and type a block before it.
+  for (int i = 0; i < 1501; ++i) Click(kDown);
+  conTestClearLog();
+  Type(L"G0;");
+  std::vector<std::wstring> whole = CoreCalls({L"conSysWriteFileForChar"});
+  std::vector<std::wstring> lines = CoreCalls({L"conSysWriteLinesForChar"});
+  EXPECT_TRUE(whole.empty());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], L"conSysWriteLinesForChar(\"O0007\", 1501, 1, 1, \"G%\", 1502)");
+  std::string stored = Stored(7);
+  EXPECT_EQ(stored.substr(stored.size() - 30), "N1500 G01 X1500\nG0\n%");
+}
+
+// The V50E page: digits-only names; IN opens the typed number or the program under the cursor.
+class V50Page : public SevenPrograms {
+ protected:
+  uint8_t Model() override { return 0; }
+};
+
+TEST_F(V50Page, DigitNamesAndIn) {
+  Click(kEdit);
+  EXPECT_EQ(Prg(L"view"), L"1");
+  EXPECT_EQ(Prg(L"counts"), L"\t");  // this panel shows no counts
+  // An empty input line: IN opens the program under the grid's cursor.
+  Click(kIn);
+  EXPECT_EQ(Prg(L"name"), L"O0001");
+  EXPECT_EQ(Prg(L"view"), L"4");
+  Click(kF5);
+  // One digit behaves as an empty line; invalid names create nothing.
+  Type(L"7");
+  Click(kIn);
+  EXPECT_EQ(Prg(L"name"), L"O0001");
+  for (const wchar_t* typed : {L"00", L"12345", L"O12"}) {
+    Click(kF5);
+    for (int i = 0; i < 8; ++i) Click(kCan);
+    conTestClearLog();
+    Type(typed);
+    Click(kIn);
+    EXPECT_TRUE(CoreCalls({L"conSysCreatCodeForChar"}).empty()) << Narrow(typed);
+  }
+  Click(kF5);
+  for (int i = 0; i < 8; ++i) Click(kCan);
+  // 0012 creates O0012; EOB with digits creates too.
+  Type(L"0012");
+  Click(kIn);
+  EXPECT_EQ(Prg(L"name"), L"O0012");
+  EXPECT_EQ(Stored(12), "O0012\r\n%");
+  Click(kF5);
+  Type(L"13;");
+  EXPECT_EQ(Prg(L"name"), L"O0013");
+  EXPECT_EQ(Stored(13), "O0013\r\n%");
+}
+
+}  // namespace
