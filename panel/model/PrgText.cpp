@@ -1206,7 +1206,9 @@ bool PrgEditModel::Wheel(int delta) {
 void PrgEditModel::Relayout() {
   const PrgString text = GetText();
   if (!text.empty()) {
+    const PrgLineStore::Pending pending = m_vecLines.SavePending();
     SetText(text);  // re-wrapped for the new width, view at the top, caret on line 0
+    m_vecLines.RestorePending(pending);
     return;
   }
   RecalcMetrics();

@@ -83,6 +83,16 @@ class PrgLineStore {
   };
   Change TakeChange();
   bool Changed() const { return m_nKeepHead != m_nCount || m_nKeepTail != m_nCount || m_nBase != m_nCount; }
+  // Reloading the same text (a re-wrap) is no change: the owner keeps what was pending.
+  struct Pending {
+    std::size_t head, tail, base;
+  };
+  Pending SavePending() const { return {m_nKeepHead, m_nKeepTail, m_nBase}; }
+  void RestorePending(const Pending& p) {
+    m_nKeepHead = p.head;
+    m_nKeepTail = p.tail;
+    m_nBase = p.base;
+  }
 
   // Calls f(index, line) from line `last` down to line 0 while f returns true.
   template <class F>

@@ -627,7 +627,7 @@ void CVantorPrg::OnCursorDown() {
       if (!conSysModeCmp(0) && !conSysModeCmp(2)) return;
       if (text == L"O") {
         SetCurrentProgram(conSysGetNextPrgName());
-        OpenProgram(m_strProgramName.c_str(), m_nProgramNumber, true);
+        if (OpenProgram(m_strProgramName.c_str(), m_nProgramNumber, true)) SelectProgramInList(m_nProgramNumber);
         ClearInputLine();
         return;
       }
@@ -636,6 +636,7 @@ void CVantorPrg::OnCursorDown() {
       ParseProgramName(text, name, number);
       if (number > 0 && OpenProgram(name, number, true)) {
         SetCurrentProgram(number);
+        SelectProgramInList(number);
         ClearInputLine();
       }
       return;
@@ -772,7 +773,10 @@ void CVantorPrg::InputChar(wchar_t ch) {
         DeleteProgram(name);
       } else if (ch == 13) {
         const int number = NumberOfName(name);
-        if (OpenProgram(name, number, true)) SetCurrentProgram(number);
+        if (OpenProgram(name, number, true)) {
+          SetCurrentProgram(number);
+          SelectProgramInList(number);
+        }
       }
       return;
     }
@@ -812,6 +816,7 @@ void CVantorPrg::OnInputKey() {
   }
   if (OpenProgram(name, number, true)) {
     SetCurrentProgram(number);
+    SelectProgramInList(number);
     ClearInputLine();
   }
 }

@@ -137,6 +137,7 @@ void CVantorPrgV50::OnInputKey() {
   }
   if (OpenProgram(name, number, true)) {
     SetCurrentProgram(number);
+    SelectProgramInList(number);
     ClearInputLine();
   }
 }

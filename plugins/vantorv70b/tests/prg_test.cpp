@@ -19,7 +19,12 @@ using testsupport::PluginHost;
 
 std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70B_test.dll"; }
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+std::string Narrow(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
 
 std::string ReadBytes(const std::wstring& path) {
   FILE* f = _wfopen(path.c_str(), L"rb");
@@ -67,7 +72,7 @@ int DigitKey(wchar_t d) {
 class PrgPage : public ::testing::Test {
  protected:
   // Programs stored before the core starts, as "number" -> text.
-  virtual std::vector<std::pair<int, std::string>> Stored() { return {}; }
+  virtual std::vector<std::pair<int, std::string>> Programs() { return {}; }
   virtual uint8_t Model() { return 1; }
   virtual void BeforeStart() {}
 
@@ -81,7 +86,7 @@ class PrgPage : public ::testing::Test {
       CopyFileW(src.c_str(), (dir_ + L"\\language\\" + f).c_str(), FALSE);
     }
     CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir_ + L"\\font\\lcd.ttf").c_str(), FALSE);
-    for (const auto& p : Stored()) {
+    for (const auto& p : Programs()) {
       wchar_t name[32];
       swprintf(name, 32, L"\\programs\\O%04d.cnc", p.first);
       WriteBytes(dir_ + name, p.second);
@@ -179,7 +184,7 @@ class PrgPage : public ::testing::Test {
 
 class SevenPrograms : public PrgPage {
  protected:
-  std::vector<std::pair<int, std::string>> Stored() override {
+  std::vector<std::pair<int, std::string>> Programs() override {
     std::vector<std::pair<int, std::string>> out;
     for (int n : {1, 2, 3, 5, 8, 13, 21}) out.push_back({n, "O" + std::to_string(n) + "\r\nG00 X" + std::to_string(n) + "\r\n%"});
     return out;
@@ -210,7 +215,7 @@ TEST_F(SevenPrograms, CreateTypeAndRunAProgram) {
   EXPECT_EQ(Prg(L"view"), L"4");
   EXPECT_EQ(Prg(L"text"), L"O0012|%");
   EXPECT_EQ(InputLine(), L"");
-  EXPECT_EQ(Stored(12), "O0012\r\n%");
+  EXPECT_EQ(Stored(12), "O0012\n%");  // the editor's text, stored at once
   EXPECT_EQ(Prg(L"counts"), L"8\t136");
   EXPECT_NE(Prg(L"grid").find(L"O0012"), std::wstring::npos);
   // The caret to the end of the first line, a new block, "G01": each key is stored at once.
@@ -220,7 +225,7 @@ TEST_F(SevenPrograms, CreateTypeAndRunAProgram) {
   EXPECT_EQ(Prg(L"text"), L"O0012|G01|%");
   std::vector<std::wstring> writes = CoreCalls({L"conSysWriteFileForChar"});
   ASSERT_EQ(writes.size(), 4u);
-  EXPECT_EQ(writes.back(), L"conSysWriteFileForChar(\"O0012\", \"O0012\\nG01\\n%\", 0)");
+  EXPECT_EQ(writes.back(), L"conSysWriteFileForChar(\"O0012\", \"O0012 G01 %\", 0)");  // the log shows line ends as spaces
   EXPECT_EQ(Stored(12), "O0012\nG01\n%");
   // AUTO and cycle start analyse and run the program shown.
   Click(kAuto);
@@ -229,7 +234,7 @@ TEST_F(SevenPrograms, CreateTypeAndRunAProgram) {
   Click(kCycleStart);
   std::vector<std::wstring> run = CoreCalls({L"conSysAnalysis", L"conOnCycStart"});
   ASSERT_GE(run.size(), 1u);
-  EXPECT_EQ(run[0], L"conSysAnalysis(&0, \"O0012\", \"O0012\\nG01\\n%\")");
+  EXPECT_EQ(run[0], L"conSysAnalysis(&0, \"O0012\", \"O0012 G01 %\")");
   // The executing line moves the editor's caret.
   conTestNotify(WM_SYS_EXEC_LINE, 1, nullptr, 1);
   EXPECT_EQ(Prg(L"caret"), L"1");
@@ -272,14 +277,25 @@ TEST_F(SevenPrograms, DeletingTheCurrentMiddleProgramOpensTheNext) {
   EXPECT_EQ(Prg(L"grid"), L"O0001\tO0002\tO0005\tO0008\tO0013\tO0021");
   EXPECT_EQ(Prg(L"counts"), L"6\t138");
   EXPECT_EQ(Prg(L"file"), L"O0001.cnc\nO0002.cnc\nO0005.cnc\nO0008.cnc\nO0013.cnc\nO0021.cnc");
-  // The grid's cursor decides what DEL deletes: move to O0021 (not current) and delete it.
+  // Moving in the grid opens the program under the cursor; DEL deletes that one. The last of
+  // the list gone, no program is current.
   for (int i = 0; i < 3; ++i) Click(kRight);
   EXPECT_EQ(Prg(L"gridcursor"), L"0,5");
+  EXPECT_EQ(Prg(L"name"), L"O0021");
   Click(kDel);
   EXPECT_EQ(Stored(21), "<missing>");
   EXPECT_EQ(Stored(13), "O13\r\nG00 X13\r\n%");
-  EXPECT_EQ(Prg(L"name"), L"O0005");
+  EXPECT_EQ(Prg(L"name"), L"O0000");
+  EXPECT_EQ(Prg(L"text"), L"");
+  EXPECT_EQ(Prg(L"open"), L"0");
   EXPECT_EQ(Prg(L"file"), L"O0001.cnc\nO0002.cnc\nO0005.cnc\nO0008.cnc\nO0013.cnc");
+  // Typing now stores nothing: there is no program to store under.
+  conTestClearLog();
+  Click(kPrg);
+  Click(kPrg);  // program view
+  Type(L"G1");
+  EXPECT_TRUE(CoreCalls({L"conSysWriteFileForChar", L"conSysWriteLinesForChar"}).empty());
+  EXPECT_EQ(Stored(0), "<missing>");
 }
 
 // No key creates or stores a name the store cannot hold, and a name that exists gives the
@@ -320,7 +336,7 @@ TEST_F(SevenPrograms, InvalidAndExistingNamesCreateNothing) {
   Type(L"O9");
   Click(kInsert);
   EXPECT_EQ(Prg(L"name"), L"O0009");
-  EXPECT_EQ(Stored(9), "O0009\r\n%");
+  EXPECT_EQ(Stored(9), "O0009\n%");
 }
 
 TEST_F(PrgPage, DelOnAnEmptyStoreWarns) {
@@ -359,7 +375,7 @@ TEST_F(FormatWarning, WarningTextWithConversionsIsShownAsText) {
 // A full store refuses the next program with a message, and the counts stay at 0 left.
 class FullStore : public PrgPage {
  protected:
-  std::vector<std::pair<int, std::string>> Stored() override {
+  std::vector<std::pair<int, std::string>> Programs() override {
     std::vector<std::pair<int, std::string>> out;
     for (int n = 1; n <= 150; ++n) out.push_back({n, "%"});
     return out;
@@ -382,7 +398,7 @@ TEST_F(FullStore, CreatingBeyondTheCapacityIsRefused) {
 // A long program's key travels to the core as the line it changed.
 class LongProgram : public PrgPage {
  protected:
-  std::vector<std::pair<int, std::string>> Stored() override {
+  std::vector<std::pair<int, std::string>> Programs() override {
     std::string text = "O0007\r\n";
     for (int i = 1; i <= 1500; ++i) text += "N" + std::to_string(i) + " G01 X" + std::to_string(i) + "\r\n";
     return {{7, text + "%"}};
@@ -410,7 +426,7 @@ TEST_F(LongProgram, AKeyStoresOnlyTheChangedLine) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], L"conSysWriteLinesForChar(\"O0007\", 1501, 1, 1, \"G%\", 1502)");
   std::string stored = Stored(7);
-  EXPECT_EQ(stored.substr(stored.size() - 30), "N1500 G01 X1500\nG0\n%");
+  EXPECT_EQ(stored.substr(stored.size() - 20), "N1500 G01 X1500\nG0\n%");
 }
 
 // The V50E page: digits-only names; IN opens the typed number or the program under the cursor.
@@ -446,11 +462,11 @@ TEST_F(V50Page, DigitNamesAndIn) {
   Type(L"0012");
   Click(kIn);
   EXPECT_EQ(Prg(L"name"), L"O0012");
-  EXPECT_EQ(Stored(12), "O0012\r\n%");
+  EXPECT_EQ(Stored(12), "O0012\n%");
   Click(kF5);
-  Type(L"13;");
-  EXPECT_EQ(Prg(L"name"), L"O0013");
-  EXPECT_EQ(Stored(13), "O0013\r\n%");
+  Type(L"14;");
+  EXPECT_EQ(Prg(L"name"), L"O0014");
+  EXPECT_EQ(Stored(14), "O0014\n%");
 }
 
 }  // namespace

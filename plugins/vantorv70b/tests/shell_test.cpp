@@ -834,6 +834,12 @@ class V70BKeyboard : public V70BKeys {
     HostClick(3050);
     HostClick(3031);
     ASSERT_EQ(State()[L"page"], L"2");
+    // EDIT opens the directory: type into an empty stored program opened from it.
+    CreateDirectoryW((dir_ + L"\\programs").c_str(), nullptr);
+    WriteUtf8(dir_ + L"\\programs\\O0001.cnc", L"");
+    conSysReadPrgNameFile();
+    for (int id : {2008, 2034, 3002}) HostClick(id);
+    ASSERT_NE(Section(host_->Describe(), L"prg").find(L"name\tO0001\n"), std::wstring::npos);
   }
   void TearDown() override {
     host_->Command(L"clock", -1);
