@@ -1,0 +1,129 @@
+// One key typed at the end of a long program on the program page, from the key to the stored
+// file, under Wine:
+//   build/x86_64/bench/prgkey_bench.exe [lines] [keys]      (run with tools/wine-run)
+// Loads the shipped VantorV70B.dll in the test host with a program of `lines` lines (10000) in
+// the store, powers on, selects EDIT, opens the program from the directory and pages to its
+// end, then types "G", "0", "1", EOB over and over as posted clicks on the keys, pumping as the
+// host does; each key is timed from the post until the stored file has taken it. Prints p50
+// and p99, and for comparison the core storing the program's whole text. Goal: p99 under 16 ms.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PluginHost.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+double Ms(LARGE_INTEGER a, LARGE_INTEGER b, LARGE_INTEGER f) {
+  return (b.QuadPart - a.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[i];
+}
+
+LONGLONG FileSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a)) return -1;
+  return (static_cast<LONGLONG>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const int keys = argc > 2 ? std::atoi(argv[2]) : 1000;
+  std::wstring dir = testsupport::ScratchDir(L"prgkey_bench");
+  for (const wchar_t* sub : {L"\\language", L"\\font", L"\\programs"}) CreateDirectoryW((dir + sub).c_str(), nullptr);
+  for (const wchar_t* f : {L"strings_zh.ini", L"strings_en.ini"})
+    CopyFileW((testsupport::SourceDir() + L"\\data\\prog\\language\\" + f).c_str(),
+              (dir + L"\\language\\" + f).c_str(), FALSE);
+  CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir + L"\\font\\lcd.ttf").c_str(), FALSE);
+  std::string text = "O0001\r\n";
+  for (int i = 1; i <= lines; ++i)
+    text += "N" + std::to_string(i) + " G01 X" + std::to_string(i % 50) + ".5 Z-" + std::to_string(i % 70) + " F0.2\r\n";
+  text += "%";
+  const std::wstring file = dir + L"\\programs\\O0001.cnc";
+  {
+    FILE* f = _wfopen(file.c_str(), L"wb");
+    if (!f) return std::printf("cannot write the program\n"), 1;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+  }
+  conTestSetProgPath(dir.c_str());
+  conSysInitializeSysController();
+  uint32_t word = 0;
+  if (!conInitializeController(&word)) return std::printf("controller did not start\n"), 1;
+
+  testsupport::PluginHost host(testsupport::StageDir() + L"\\sysdlls\\VantorV70B.dll");
+  if (!host.Loaded()) return std::printf("VantorV70B.dll did not load\n"), 1;
+  HWND parent = testsupport::PluginHost::CreateHostWindow(1000, 800);
+  host.StartPanel(parent, 1, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
+  HWND panel = testsupport::PluginHost::PanelWindow(parent);
+  if (conIsEStop()) conEmergencyStop();
+  auto post = [&](int id) {
+    HWND key = GetDlgItem(panel, id);
+    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  };
+  auto click = [&](int id) {
+    post(id);
+    host.PumpAsHost();
+  };
+  click(3050);  // power on
+  click(3031);  // EDIT: the directory
+  click(2008);  // "O"
+  click(2034);  // "1"
+  click(3002);  // opens O0001
+  for (int i = 0; i < lines / 5; ++i) click(3001);  // page down to the end
+  for (int i = 0; i < 40; ++i) click(3002);
+  testsupport::PumpFor(200);
+
+  LARGE_INTEGER f, t0, t1;
+  QueryPerformanceFrequency(&f);
+  const int sequence[] = {2010, 2038, 2034, 2027};  // G 0 1 EOB
+  std::vector<double> toFile;
+  LONGLONG size = FileSize(file);
+  int stale = 0;
+  for (int i = 0; i < keys; ++i) {
+    QueryPerformanceCounter(&t0);
+    post(sequence[i % 4]);
+    host.PumpAsHost();
+    LONGLONG now = FileSize(file);
+    QueryPerformanceCounter(&t1);
+    if (now == size) ++stale;  // the key did not reach the file
+    size = now;
+    toFile.push_back(Ms(t0, t1, f));
+  }
+  std::printf("program of %d lines, %d keys at its end (%d did not change the file)\n", lines, keys, stale);
+  std::printf("key -> stored file          p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", Percentile(toFile, 0.5),
+              Percentile(toFile, 0.99), *std::max_element(toFile.begin(), toFile.end()));
+
+  // For comparison: the whole text handed to the core on every key.
+  std::wstring whole;
+  for (char c : text) whole += static_cast<wchar_t>(c);
+  std::vector<double> wholeText;
+  for (int i = 0; i < 100; ++i) {
+    whole.insert(whole.size() - 1, 1, L'G');
+    QueryPerformanceCounter(&t0);
+    conSysWriteFileForChar(L"O0001", whole.c_str(), 0);
+    QueryPerformanceCounter(&t1);
+    wholeText.push_back(Ms(t0, t1, f));
+  }
+  std::printf("whole text stored by the core p50 %.3f ms  p99 %.3f ms\n", Percentile(wholeText, 0.5),
+              Percentile(wholeText, 0.99));
+  host.StopPanel();
+  DestroyWindow(parent);
+  conQuitControllerThreads();
+  conUninitializeController();
+  conSysUninitializeSysController();
+  return 0;
+}
