@@ -1,8 +1,26 @@
-// The document's view: the 3-D view's place in the MDI client. This form stops the engine and
-// the controller core's threads when it goes; the render window and the splash progress dialog
-// arrive with the view's own work.
+// The document's view and the render window the engine draws into. The scene is not drawn into
+// the view: the view keeps a borderless popup, CRenderWnd, exactly over itself, starts the engine
+// on it and opens the splash dialog that loads the scene.
 #pragma once
 #include <afx.h>
+
+// Messages to the view.
+#define WM_SHOW_SPLASH 2025    // open the splash dialog (scene load)
+#define WM_SHOW_ANALYSIS 2026  // open the instant-analysis dialog
+
+class CRenderWnd : public CWnd {
+ public:
+  // A popup of `owner`, 800 x 800 at the origin until the view sizes it; hidden until the scene is loaded.
+  BOOL CreateRenderWindow(CWnd* owner);
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The one render window of the program.
+extern CRenderWnd g_wndRender;
 
 class CFenmoraView : public CView {
   DECLARE_DYNCREATE(CFenmoraView)
@@ -10,9 +28,18 @@ class CFenmoraView : public CView {
   CFenmoraView() = default;
   void OnDraw(CDC* pDC) override;
   void OnInitialUpdate() override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
  protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnDestroy();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   DECLARE_MESSAGE_MAP()
 };
+
+// Stops the engine's frame loop and the controller core's threads, then releases the scene and
+// its device and destroys the render window, in that order. Safe to call more than once.
+void ShutdownScene();
+// The splash's outcome: shows why the scene could not be loaded (the program stays usable).
+void ReportSceneLoadFailure(CWnd* owner);

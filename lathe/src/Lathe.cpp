@@ -9,16 +9,6 @@
 #include "TestSwitches.h"
 #include "resource.h"
 
-CDerivedMachineModel* g_pMachineModel = nullptr;
-HANDLE g_hModelMutex = nullptr;
-HWND g_hMainViewWnd = nullptr;
-
-CString ProgPath(LPCWSTR relPath) {
-  CString path = conSysGetProgPath();
-  path += relPath;
-  return path;
-}
-
 IMPLEMENT_DYNCREATE(CFenmoraDoc, CDocument)
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWndEx)
 

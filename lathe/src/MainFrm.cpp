@@ -10,11 +10,13 @@
 #include <shellapi.h>
 
 #include "DerivedMachineModel.h"
+#include "FenmoraView.h"
 #include "HostConfig.h"
 #include "Lathe.h"
 #include "Menus.h"
 #include "OptionsApi.h"
 #include "TestSwitches.h"
+#include "SceneCommands.h"
 #include "resource.h"
 
 namespace {
@@ -290,10 +292,7 @@ void CMainFrame::BuildRibbon() {
 
 void CMainFrame::OnDestroy() {
   StopKeyStorm();
-  if (g_pMachineModel != nullptr && ::IsWindow(g_pMachineModel->m_hRenderWnd)) {
-    ::DestroyWindow(g_pMachineModel->m_hRenderWnd);
-    g_pMachineModel->m_hRenderWnd = nullptr;
-  }
+  ShutdownScene();
   if (m_hPanelMenu != nullptr) {
     ::DestroyMenu(m_hPanelMenu);
     m_hPanelMenu = nullptr;
@@ -318,6 +317,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     else
       m_wndPanel.SwitchPanel(id);
     RecordPanelMenuIfAsked(this, m_hPanelMenu);
+  } else if (HandleSceneCommand(this, id)) {
   } else if ((id >= ID_DISPATCH_FIRST && id <= ID_DISPATCH_LAST) || (id >= ID_MACHINE_FIRST && id <= ID_MACHINE_LAST)) {
     DispatchCommand(this, id);
   }
@@ -344,6 +344,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     int kind = (int)wParam;
     float height = (float)lParam;
     conClampPlace(&kind, &height);
+  } else if (message == WM_CLAMP_RELOAD && g_pMachineModel != nullptr && lParam != 0) {
+    g_pMachineModel->ReloadClamp(reinterpret_cast<const wchar_t*>(lParam));
   }
   return CMDIFrameWndEx::WindowProc(message, wParam, lParam);
 }
@@ -543,6 +545,12 @@ void CMainFrame::OnUpdateViewDualMonitor(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnUpdatePanelCommand(CCmdUI* pCmdUI) {
+  bool enable = false, check = false;
+  if (SceneCommandState(pCmdUI->m_nID, enable, check)) {
+    pCmdUI->Enable(enable);
+    pCmdUI->SetCheck(check ? 1 : 0);
+    return;
+  }
   if (pCmdUI->m_nID >= ID_DISPATCH_FIRST && pCmdUI->m_nID <= ID_DISPATCH_LAST) {
     // The dispatcher's commands stay greyed until it acts on them.
     pCmdUI->Enable(FALSE);

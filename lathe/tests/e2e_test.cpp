@@ -429,19 +429,13 @@ TEST(LatheE2E, OptionsRoundTripIntoConfig) {
     EXPECT_TRUE(app.WaitExit(15000, &code));
   }
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
-  int write = Find(log, "conIniWriteInt");
-  while (write >= 0 && log[write].find("showbody") == std::string::npos) {
-    int next = -1;
-    for (int i = write + 1; i < (int)log.size(); ++i)
-      if (log[i].compare(0, 15, "conIniWriteInt(") == 0) {
-        next = i;
-        break;
-      }
-    write = next;
-  }
+  // The scene load writes show-body back as it read it; the dialog's value is the last write.
+  int write = -1;
+  for (int i = 0; i < (int)log.size(); ++i)
+    if (log[i].compare(0, 15, "conIniWriteInt(") == 0 && log[i].find("showbody") != std::string::npos) write = i;
   ASSERT_GE(write, 0) << "showbody not written through the core";
   EXPECT_NE(std::string::npos, log[write].find("0"));
-  EXPECT_GT(Find(log, "conSetShowTrace"), write) << "the trace switch follows";
+  EXPECT_GT(Find(log, "conSetShowTrace", true), write) << "the trace switch follows";
 
   std::ofstream restore(config.c_str(), std::ios::binary | std::ios::trunc);
   restore << original;

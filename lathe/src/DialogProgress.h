@@ -1,0 +1,67 @@
+// The splash dialog that loads the scene (a logo, a bar and status texts over the load steps) and,
+// in its second mode, the progress box of an instant analysis with its Stop button.
+//
+// The load-step threads only post to the dialog (never send), and the dialog waits for them before
+// its window goes, so no thread touches it after it has closed.
+#pragma once
+#include <afx.h>
+
+#include <vector>
+
+#include "SplashLayout.h"
+
+struct LoadStep;
+
+#define IDD_PROGRESS 323
+#define IDC_PROGRESS_TEXT 1343
+#define IDC_PROGRESS_UNUSED 1344
+#define IDC_PROGRESS_PERCENT 1342
+#define IDC_PROGRESS_STOP 1214
+#define WM_PROGRESS_STEP 2034
+
+class CDialogProgress : public CDialog {
+ public:
+  CDialogProgress(std::vector<LoadStep*>* steps, bool splash, CWnd* parent);
+  ~CDialogProgress() override;
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  COLORREF m_crBk;
+  volatile LONG m_nStep = 0;
+  volatile BYTE m_bDone = 0;
+  int m_nBarHeight = 15;
+  int m_nBarWidth = 0;
+  int m_nTotalSteps = 25;
+  BYTE m_bSplash;
+  HBITMAP m_hLogo = nullptr;
+  TRIVERTEX m_vertex[2];
+  int m_nLogoWidth = 0, m_nLogoHeight = 0;
+  CDC m_memDC;
+  std::vector<LoadStep*>* m_pLoadSteps;
+  RECT m_rcFill{};
+  RECT m_rcBar{};
+
+  // Set when the scene load ends (either way) or the dialog closes: the animation stops.
+  HANDLE m_hStop = nullptr;
+  volatile LONG m_bLoadOk = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnStop();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void StartStep(size_t index);
+  void ShowStep(WPARAM percent);
+  HGDIOBJ m_hOldLogo = nullptr;
+  HBRUSH m_hBkBrush = nullptr;
+  int m_nShownPercent = -1;
+};

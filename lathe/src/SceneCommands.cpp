@@ -1,0 +1,96 @@
+#include "SceneCommands.h"
+
+#include <controllor.h>
+#include <Rigdex.h>
+
+#include <cstring>
+
+#include "DerivedMachineModel.h"
+#include "Lathe.h"
+#include "OptionsApi.h"
+#include "SceneText.h"
+#include "resource.h"
+
+namespace {
+
+void __cdecl WorkpieceDialogCallBack(float* f1, float* f2, float* f3, float* f4, float* f5, uint8_t* b6, float* f7) {
+  if (g_pMachineModel == nullptr || !f1 || !f2 || !f3 || !f4 || !f5 || !b6 || !f7) return;
+  g_pMachineModel->ApplyWorkpieceSettings(*f1, *f2, *f3, *f4, *f5, *b6, *f7);
+}
+
+double MacProperty(const char* key) {
+  char name[32];
+  strncpy(name, key, sizeof(name) - 1);
+  name[sizeof(name) - 1] = 0;
+  return Rigdx_GetCurMacPropertyD(name);
+}
+
+void OpenWorkpieceDialog() {
+  const OptionsLibrary& lib = Options();
+  if (lib.OpenSetWPDlg == nullptr) return;
+  if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
+  float f1 = 0, f2 = 0, f3 = 0, f4 = 0, f5 = 0, f7 = 0;
+  uint8_t b6 = 0;
+  double lMax = MacProperty("WP_L_MAX"), lMin = MacProperty("WP_L_MIN");
+  double rMax = MacProperty("WP_R_MAX"), rMin = MacProperty("WP_R_MIN");
+  if (lib.OpenSetWPDlg(&f1, &f2, &f3, &f4, &f5, &b6, &f7, &lMax, &lMin, &rMax, &rMin, WorkpieceDialogCallBack))
+    WorkpieceDialogCallBack(&f1, &f2, &f3, &f4, &f5, &b6, &f7);
+}
+
+void OpenClampDialog() {
+  const OptionsLibrary& lib = Options();
+  if (lib.OpenClampDlg == nullptr) return;
+  if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
+  CWnd* main = AfxGetMainWnd();
+  HWND owner = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  uint8_t params[68] = {0};
+  if (const ConMachineParams* p = conGetMachineParams()) memcpy(params, p, sizeof(params));
+  int kind = params[65];
+  double x = MacProperty("xmax") - MacProperty("xmin");
+  double y = MacProperty("ymax") - MacProperty("ymin");
+  double z = MacProperty("zmax") - MacProperty("zmin");
+  float first = 0, second = 0;
+  conClampRange(&first, &second);
+  double d1 = first, d2 = second;
+  int index = Rigdx_GetCurMacIndex();
+  lib.OpenClampDlg(&owner, &kind, &index, &d1, &d2, &x, &y, &z);
+}
+
+bool WorkpieceCommandsAllowed() { return !conIsMeasureMode() && !conIsInstantMode() && !conIsAutoRun(); }
+
+}  // namespace
+
+bool HandleSceneCommand(CWnd*, UINT id) {
+  if (id >= ID_MACHINE_FIRST && id <= ID_MACHINE_LAST) {
+    CDerivedMachineModel* model = g_pMachineModel;
+    if (model == nullptr || !model->sceneLoaded || conIsAutoRun()) return true;
+    const int index = (int)(id - ID_MACHINE_FIRST);
+    if (!model->SwitchMachine(&index) && !model->LoadError().IsEmpty())
+      AfxMessageBox(SceneText(L"APP_SWITCH_FAILED") + L"\n" + model->LoadError(), MB_OK | MB_ICONERROR);
+    return true;
+  }
+  if (id == ID_WP_OPTION || id == ID_CLAMP_OPTION) {
+    if (!WorkpieceCommandsAllowed()) return true;
+    if (id == ID_WP_OPTION)
+      OpenWorkpieceDialog();
+    else
+      OpenClampDialog();
+    return true;
+  }
+  return false;
+}
+
+bool SceneCommandState(UINT id, bool& enable, bool& check) {
+  if (id >= ID_MACHINE_FIRST && id <= ID_MACHINE_LAST) {
+    enable = g_pMachineModel != nullptr && g_pMachineModel->sceneLoaded && !conIsMeasureMode() && !conIsShowIn2D() &&
+             !conIsAutoRun();
+    check = Rigdx_GetCurMacIndex() + ID_MACHINE_FIRST == (int)id;
+    return true;
+  }
+  if (id == ID_WP_OPTION || id == ID_CLAMP_OPTION) {
+    enable = WorkpieceCommandsAllowed();
+    check = false;
+    return true;
+  }
+  return false;
+}
