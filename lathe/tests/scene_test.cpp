@@ -1,0 +1,640 @@
+// The host's scene in-process: the real controller core and engine, a copy of the program
+// folder, one render window and one device for the whole program. The scene is loaded once on a
+// thread of its own, as the splash dialog does it; the hooks are then driven directly.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <controllor_test.h>
+#include <Rigdex.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DerivedMachineModel.h"
+#include "Lathe.h"
+#include "MachineOverlays.h"
+#include "MachineParticles.h"
+#include "SceneText.h"
+#include "SplashLayout.h"
+#include "testsupport.h"
+
+namespace {
+
+const float kQuarter = 0.7853982f, kHalf = 1.5707964f, kDeg = 0.017453298f;
+
+std::wstring g_prog;
+HWND g_render = nullptr, g_status = nullptr, g_panel = nullptr;
+std::vector<std::wstring> g_statusTexts;
+std::vector<std::wstring> g_boxes;
+
+void CopyTree(const std::wstring& from, const std::wstring& to) {
+  ::CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW((from + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring name = fd.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      CopyTree(from + L"\\" + name, to + L"\\" + name);
+    else
+      ::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
+  } while (::FindNextFileW(h, &fd));
+  ::FindClose(h);
+}
+
+// The program folder's data and the handwheel decoder, without the program's own modules.
+std::wstring MakeProgramFolder() {
+  std::wstring stage = testsupport::StageDir(), dir = testsupport::ScratchDir(L"scene_prog");
+  for (const wchar_t* f : {L"config.ini", L"machines.json", L"contact.ini", L"Kpz.dll"})
+    ::CopyFileW((stage + L"\\" + f).c_str(), (dir + L"\\" + f).c_str(), FALSE);
+  for (const wchar_t* d : {L"language", L"models", L"res", L"wav", L"coolant", L"effect", L"icon", L"media", L"programs"})
+    CopyTree(stage + L"\\" + d, dir + L"\\" + d);
+  return dir;
+}
+
+LRESULT CALLBACK RenderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  CDerivedMachineModel* model = g_pMachineModel;
+  if (model != nullptr && model->sceneLoaded && model->GetRenderWindow() == h) {
+    if (model->HandleSceneMessage(h, m, w, l) == 0) return 0;
+  }
+  return ::DefWindowProcW(h, m, w, l);
+}
+
+LRESULT CALLBACK StatusProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PROGRESS_TEXT) {
+    wchar_t* text = reinterpret_cast<wchar_t*>(l);
+    g_statusTexts.push_back(text);
+    delete[] text;
+    return 0;
+  }
+  return ::DefWindowProcW(h, m, w, l);
+}
+
+HWND MakeWindow(const wchar_t* cls, WNDPROC proc, DWORD style, int w, int h) {
+  WNDCLASSW wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = cls;
+  ::RegisterClassW(&wc);
+  return ::CreateWindowExW(0, cls, L"", style, 0, 0, w, h, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+int RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT, void*) {
+  g_boxes.push_back(text != nullptr ? text : L"");
+  return IDOK;
+}
+
+void Pump(DWORD ms) {
+  const DWORD t0 = ::GetTickCount();
+  MSG msg;
+  do {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  } while (::GetTickCount() - t0 < ms);
+}
+
+std::vector<std::wstring> CoreCalls(const wchar_t* name) {
+  std::vector<std::wstring> out;
+  wchar_t n[128], args[1024];
+  DWORD thread = 0;
+  for (int i = 0; conTestLogEntry(i, n, 128, args, 1024, &thread); ++i)
+    if (wcscmp(n, name) == 0) out.push_back(args);
+  return out;
+}
+
+// What the load recorded, read by the tests below.
+struct LoadRecord {
+  bool ok = false;
+  LONG steps = 0;
+  int probesRefused = 0, probesTakenWhileLoading = 0;
+  DWORD loadThread = 0;
+  std::vector<std::wstring> loadThreadCalls;  // con* calls of the load thread, in order
+} g_load;
+
+LONG DeviceRefs(IDirect3DDevice9* dev) {
+  dev->AddRef();
+  return (LONG)dev->Release();
+}
+
+class Scene : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    g_prog = MakeProgramFolder();
+    conTestSetProgPath(g_prog.c_str());
+    conSysInitializeSysController();
+    AfxSetMessageBoxHook(RecordBox);
+    EngineLog_Enable(true);
+    g_render = MakeWindow(L"SceneTestRender", RenderProc, WS_POPUP, 640, 480);
+    ::SetWindowPos(g_render, nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    g_status = MakeWindow(L"SceneTestStatus", StatusProc, WS_POPUP, 10, 10);
+    g_panel = MakeWindow(L"SceneTestPanel", ::DefWindowProcW, WS_POPUP, 10, 10);
+    auto* model = new CDerivedMachineModel();
+    g_pMachineModel = model;
+    model->m_pszProgPath = conSysGetProgPath();
+    model->m_hRenderWnd = g_render;
+    ASSERT_TRUE(model->InitEngine(g_render));
+    model->m_hProgressWnd = g_status;
+    conTestClearLog();
+
+    volatile LONG steps = 0;
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+      g_load.loadThread = ::GetCurrentThreadId();
+      g_load.ok = model->LoadScene(&steps);
+      done = true;
+    });
+    // A probe for the model mutex from the moment the load has taken it until it is done.
+    std::thread probe([&] {
+      while (steps == 0 && !done) ::Sleep(0);
+      while (!done) {
+        const BYTE loadedBefore = model->sceneLoaded;
+        DWORD r = ::WaitForSingleObject(g_hModelMutex, 0);
+        if (r == WAIT_OBJECT_0) {
+          if (!loadedBefore && !model->sceneLoaded) g_load.probesTakenWhileLoading++;
+          ::ReleaseMutex(g_hModelMutex);
+        } else {
+          g_load.probesRefused++;
+        }
+        ::Sleep(1);
+      }
+    });
+    while (!done) Pump(20);
+    loader.join();
+    probe.join();
+    Pump(100);
+    g_load.steps = steps;
+    model->m_hProgressWnd = nullptr;
+    wchar_t n[128], args[256];
+    DWORD thread = 0;
+    for (int i = 0; conTestLogEntry(i, n, 128, args, 256, &thread); ++i)
+      if (thread == g_load.loadThread) g_load.loadThreadCalls.push_back(n);
+    // The hooks are driven by the tests, not by the frame timer.
+    model->QuitEngine();
+    ::WaitForSingleObject(g_hModelMutex, INFINITE);
+    model->RunFrameNow();
+    ::ReleaseMutex(g_hModelMutex);
+    conSetSystemHwnd(g_panel);
+  }
+
+  static void TearDownTestSuite() {
+    CDerivedMachineModel* model = g_pMachineModel;
+    if (model != nullptr) {
+      model->QuitEngine();
+      conQuitControllerThreads();
+      model->ReleaseScene();
+      g_pMachineModel = nullptr;
+      delete model;
+    }
+    for (HWND h : {g_render, g_status, g_panel})
+      if (h) ::DestroyWindow(h);
+    conUninitializeController();
+    conSysUninitializeSysController();
+    AfxSetMessageBoxHook(nullptr);
+    conTestSetProgPath(nullptr);
+  }
+
+ protected:
+  void SetUp() override {
+    model = g_pMachineModel;
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(g_load.ok) << (const wchar_t*)model->LoadError();
+    g_boxes.clear();
+  }
+  // One frame of the scene, as the engine's loop or the controller's redraw draws it.
+  void Frame(float dt = 0.016f) {
+    ::WaitForSingleObject(g_hModelMutex, INFINITE);
+    model->FrameMove(dt);
+    model->Render();
+    ::ReleaseMutex(g_hModelMutex);
+  }
+  CDerivedMachineModel* model = nullptr;
+};
+
+// ---- the load -------------------------------------------------------------------------------------
+
+TEST_F(Scene, LoadReachesItsStepsWithTheStatusTextsInOrderHoldingTheMutex) {
+  EXPECT_EQ(g_load.steps, 25);
+  EXPECT_EQ(model->sceneLoaded, 1);
+  const wchar_t* keys[] = {L"APP_LOAD_INIENGINE", L"APP_LOAD_CREATEMODLE", L"APP_LOAD_CREATETM",
+                           L"APP_LOAD_CREATETLLIST", L"APP_LOAD_READPAR", L"APP_LOAD_SETCTRL",
+                           L"APP_LOAD_CREATEWP", L"APP_LOAD_INICOOL", L"APP_LOAD_READFILE",
+                           L"APP_LOAD_READFILE", L"APP_LOAD_CREATEWH"};
+  std::vector<std::wstring> expected;
+  for (const wchar_t* k : keys) expected.push_back((const wchar_t*)SceneText(k));
+  EXPECT_EQ(g_statusTexts, expected);
+  EXPECT_GT(g_load.probesRefused, 0) << "the probe never met the load holding the mutex";
+  EXPECT_EQ(g_load.probesTakenWhileLoading, 0) << "the mutex was free while the scene was half built";
+  // The controller hears "ready" last, after the positions.
+  const auto& calls = g_load.loadThreadCalls;
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], L"conInitPos");
+  EXPECT_EQ(calls.back(), L"conSystemReady");
+  // The handwheel came from the decoder, the machine from the catalogue.
+  EXPECT_NE(model->m_pHandwheel, nullptr);
+  EXPECT_NE(model->m_pMachine, nullptr);
+  EXPECT_NE(model->m_pAlarmLamp, nullptr);
+  EXPECT_NE(model->m_pLampCW, nullptr);
+  EXPECT_NE(model->m_pTurret, nullptr);
+  EXPECT_NE(model->m_pSprinkler, nullptr);
+  EXPECT_NE(model->m_pChips, nullptr);
+  EXPECT_NE(model->m_pToolOverlay, nullptr);
+  EXPECT_NE(model->m_pTipsOverlay, nullptr);
+  // The clamp of machine 0 is placed at its stored height.
+  auto place = CoreCalls(L"conClampPlace");
+  ASSERT_FALSE(place.empty());
+  EXPECT_NE(place.back().find(L"30"), std::wstring::npos) << place.back();
+}
+
+TEST_F(Scene, TheMachineIsDrawnOverTheBackground) {
+  model->SetCaptureFrames(true);
+  Frame();
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(model->GetLastCapture(w, h, px));
+  model->SetCaptureFrames(false);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  const DWORD bg = model->m_dwBkColor & 0xFFFFFF;
+  size_t other = 0;
+  for (DWORD p : px)
+    if ((p & 0xFFFFFF) != bg) other++;
+  EXPECT_GT(other, px.size() / 5) << "little of the machine is drawn";
+  EXPECT_NE(px[(size_t)(h / 2) * w + w / 2] & 0xFFFFFF, bg) << "nothing at the centre of the view";
+}
+
+// ---- machine switching ----------------------------------------------------------------------------
+
+TEST_F(Scene, SwitchingToEachMachineAndBackLeavesNoDeviceObjectsBehind) {
+  Frame();
+  const LONG refs = DeviceRefs(model->m_pDevice);
+  const int meshes = model->GetMeshCount();
+  int switches = (int)CoreCalls(L"conSwitchMachine").size();
+  for (int index : {1, 2, 0, 2, 0}) {
+    ASSERT_TRUE(model->SwitchMachine(&index)) << index << ": " << (const wchar_t*)model->LoadError();
+    EXPECT_EQ(Rigdx_GetCurMacIndex(), index);
+    EXPECT_EQ(conIniReadInt(L"MACHINE", L"index"), index);
+    EXPECT_EQ(model->GetMeshCount(), meshes) << "machine and handwheel";
+    EXPECT_EQ((int)CoreCalls(L"conSwitchMachine").size(), ++switches);
+    EXPECT_NE(model->m_pHandwheel, nullptr);
+    EXPECT_FLOAT_EQ(model->m_axisAngle, kQuarter) << "the selectors start again";
+    Frame();
+  }
+  EXPECT_EQ(DeviceRefs(model->m_pDevice), refs);
+  // The current machine again: nothing happens.
+  const int same = 0;
+  EXPECT_FALSE(model->SwitchMachine(&same));
+  EXPECT_EQ((int)CoreCalls(L"conSwitchMachine").size(), switches);
+}
+
+TEST_F(Scene, AMissingModelFileKeepsThePreviousMachine) {
+  const std::wstring model1 = g_prog + L"\\models\\lathe_slant.x", aside = model1 + L".aside";
+  ASSERT_TRUE(::MoveFileW(model1.c_str(), aside.c_str()));
+  CMeshInfo* machine = model->m_pMachine;
+  CMeshInfo* wheel = model->m_pHandwheel;
+  const int index = 1;
+  EXPECT_FALSE(model->SwitchMachine(&index));
+  ::MoveFileW(aside.c_str(), model1.c_str());
+  EXPECT_NE(model->LoadError().Find(L"lathe_slant.x"), -1) << (const wchar_t*)model->LoadError();
+  EXPECT_EQ(Rigdx_GetCurMacIndex(), 0);
+  EXPECT_EQ(conIniReadInt(L"MACHINE", L"index"), 0);
+  EXPECT_EQ(model->m_pMachine, machine);
+  EXPECT_EQ(model->m_pHandwheel, wheel);
+  EXPECT_EQ(model->GetMeshData(0), machine->pFrameRoot);
+  EXPECT_NE(Rigdx_GetAssemblyFrame(ComponentType_R, 0), nullptr) << "the catalogue points into the shown model";
+  Frame();
+  // And the machine comes back once its file does.
+  EXPECT_TRUE(model->SwitchMachine(&index));
+  const int back = 0;
+  EXPECT_TRUE(model->SwitchMachine(&back));
+}
+
+// ---- clamp and workpiece ----------------------------------------------------------------------------
+
+TEST_F(Scene, TheFirstClampSitsAtTheWorktableAndLaterOnesKeepItsPlace) {
+  model->ReloadClamp(L"clamp_3jaw.x");
+  CMeshInfo* clamp = nullptr;
+  for (int i = 0; i < model->GetMeshCount(); ++i)
+    if (wcscmp(model->GetMeshInfo(i, false)->szName, L"clamp") == 0) clamp = model->GetMeshInfo(i, false);
+  ASSERT_NE(clamp, nullptr);
+  const D3DXMATRIX table = *model->GetObjectCoord(L"worktable");
+  EXPECT_FLOAT_EQ(clamp->matMesh[3]._41, table._41);
+  clamp->matMesh[3]._42 += 7.0f;
+  clamp->dwState[2] = 5;
+  model->ReloadClamp(L"clamp_4jaw.x");
+  CMeshInfo* again = nullptr;
+  for (int i = 0; i < model->GetMeshCount(); ++i)
+    if (wcscmp(model->GetMeshInfo(i, false)->szName, L"clamp") == 0) again = model->GetMeshInfo(i, false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FLOAT_EQ(again->matMesh[3]._42, table._42 + 7.0f);
+  EXPECT_EQ(again->dwState[2], 5u);
+  auto trans = CoreCalls(L"conClampTrans");
+  ASSERT_FALSE(trans.empty());
+  EXPECT_GE(CoreCalls(L"conClampLoad").size(), 2u);
+  Frame();
+}
+
+// ---- hooks ------------------------------------------------------------------------------------------
+
+TEST(SceneRules, SelectorDetents) {
+  struct Case {
+    float value, delta, expectValue;
+    bool report;
+  } cases[] = {
+      {10 * kDeg, 5 * kDeg, kQuarter, true},        // into the pi/4 stop
+      {kQuarter, 5 * kDeg, kQuarter, false},        // against the end
+      {-kHalf, -5 * kDeg, -kHalf, false},           // against the other end
+      {0.0f, -0.5f * kDeg, -0.5f * kDeg, false},    // 0 is no detent of a negative drag: free
+      {-3 * kDeg, -1 * kDeg, -kQuarter, true},      // into -pi/4
+      {20 * kDeg, -1 * kDeg, 0.0f, true},           // back into 0
+      {-20 * kDeg, 1 * kDeg, 0.0f, true},           // from below into 0
+      {-60 * kDeg, -1 * kDeg, -kHalf, true},        // into -pi/2
+      {-80 * kDeg, 1 * kDeg, -kQuarter, true},      // up into -pi/4
+      {0.5f * kDeg, 0.2f * kDeg, 0.7f * kDeg, false},  // below 1 degree: free
+  };
+  for (const Case& c : cases) {
+    SelectorStep s = StepSelector(c.value, c.delta);
+    EXPECT_NEAR(s.value, c.expectValue, 1e-6f) << c.value << " " << c.delta;
+    EXPECT_EQ(s.report, c.report) << c.value << " " << c.delta;
+    EXPECT_NEAR(s.rotation, s.value - c.value, 1e-6f);
+  }
+  // From 10 to 30 degrees in positive steps: pi/4 is reported once, then nothing.
+  float S = 10 * kDeg;
+  int reports = 0;
+  for (int i = 0; i < 20; ++i) {
+    SelectorStep s = StepSelector(S, 1 * kDeg);
+    S = s.value;
+    reports += s.report ? 1 : 0;
+  }
+  EXPECT_FLOAT_EQ(S, kQuarter);
+  EXPECT_EQ(reports, 1);
+}
+
+TEST(SceneRules, AlarmLampBlinksEightTenthsOfEverySecond) {
+  float t = 0;
+  EXPECT_EQ(StepAlarmLamp(false, true, 0.25f, t), AlarmLampState::GreenOff);
+  EXPECT_EQ(StepAlarmLamp(true, false, 0.25f, t), AlarmLampState::GreenOn);
+  using A = AlarmLampState;
+  const A::Action expected[] = {A::RedOn, A::RedOn, A::RedOn, A::RedOff, A::None, A::RedOn, A::RedOn};
+  for (A::Action e : expected) EXPECT_EQ(StepAlarmLamp(true, true, 0.25f, t), e);
+  t = 0.7f;
+  EXPECT_EQ(StepAlarmLamp(true, true, 0.1f, t), A::RedOff) << "0.8 s is dark";
+}
+
+TEST_F(Scene, TheAlarmLampFollowsPowerAndFeedOverride) {
+  if (conIsEStop()) conEmergencyStop();
+  conOnPowerOnControllor(1);
+  const double zero = 0.0, full = 1.0;
+  conSetFeedrate(&zero);
+  ASSERT_TRUE(conIsFeedrate0());
+  blinkTime = 0;
+  EngineLog_Take();
+  std::vector<std::string> lamp;
+  for (int i = 0; i < 6; ++i) {
+    ::WaitForSingleObject(g_hModelMutex, INFINITE);
+    model->FrameMoveScene(0.25f);
+    ::ReleaseMutex(g_hModelMutex);
+    std::string seen = "-";
+    for (const std::string& e : EngineLog_Take())
+      if (e.compare(0, 21, "ExclusiveHighLight(0,") == 0) seen = e.substr(21, 1);
+    lamp.push_back(seen);
+  }
+  EXPECT_EQ(lamp, (std::vector<std::string>{"1", "1", "1", "0", "-", "1"}));
+  conSetFeedrate(&full);
+  conOnPowerOnControllor(0);
+  ::WaitForSingleObject(g_hModelMutex, INFINITE);
+  model->FrameMoveScene(0.25f);
+  ::ReleaseMutex(g_hModelMutex);
+  bool dark = false;
+  for (const std::string& e : EngineLog_Take()) dark = dark || e.compare(0, 22, "ExclusiveHighLight(0,0") == 0;
+  EXPECT_TRUE(dark);
+}
+
+CMeshInfo* Mesh(CDerivedMachineModel* m, const wchar_t* name) {
+  for (int i = 0; i < m->GetMeshCount(); ++i)
+    if (wcscmp(m->GetMeshInfo(i, false)->szName, name) == 0) return m->GetMeshInfo(i, false);
+  return nullptr;
+}
+
+TEST_F(Scene, TheDoorOpensOnlyWithThePowerOnAndNoEmergencyStop) {
+  CMeshInfo* machine = Mesh(model, L"machine");
+  ASSERT_NE(machine, nullptr);
+  conOnPowerOnControllor(1);
+  if (!conIsEStop()) conEmergencyStop();
+  const bool door = conGetDoorState();
+  model->ClickPart(machine, POINT{10, 10}, L"doorknob");
+  EXPECT_EQ(conGetDoorState(), door) << "the door moved under emergency stop";
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], (const wchar_t*)SceneText(L"APP_OPENDOORWARNING"));
+  conEmergencyStop();
+  model->ClickPart(machine, POINT{10, 10}, L"DoorKnob");
+  EXPECT_NE(conGetDoorState(), door);
+  EXPECT_EQ(g_boxes.size(), 1u);
+  conOnOpenDoor();
+  conOnPowerOnControllor(0);
+}
+
+int CountPosted(HWND wnd, UINT message) {
+  int n = 0;
+  MSG msg;
+  while (::PeekMessageW(&msg, wnd, message, message, PM_REMOVE)) n++;
+  return n;
+}
+
+TEST_F(Scene, CycleStartOnTheHandwheelPostsOneNoticePerRelease) {
+  CMeshInfo* wheel = model->m_pHandwheel;
+  ASSERT_NE(wheel, nullptr);
+  D3DXFRAME_EXTENDED* button = FindFrameByName(wheel->pFrameRoot, L"cycstart");
+  ASSERT_NE(button, nullptr);
+  const float rest = button->PartMatrix._41;
+  CountPosted(g_panel, WM_SYS_CYCLE_START);
+  model->ClickPart(wheel, POINT{0, 0}, L"cycstart");
+  EXPECT_FLOAT_EQ(button->PartMatrix._41, rest + 5.0f);
+  EXPECT_EQ(CountPosted(g_panel, WM_SYS_CYCLE_START), 0) << "posted on release, not on press";
+  model->ReleasePart(wheel, POINT{0, 0}, L"cycstart");
+  EXPECT_FLOAT_EQ(button->PartMatrix._41, rest);
+  EXPECT_EQ(CountPosted(g_panel, WM_SYS_CYCLE_START), 1);
+  // A double click: press, release, double click, release.
+  model->ClickPart(wheel, POINT{0, 0}, L"cycstart");
+  model->ReleasePart(wheel, POINT{0, 0}, L"cycstart");
+  EXPECT_FALSE(model->DoubleClickPart(wheel, POINT{0, 0}, L"cycstart"));
+  model->ReleasePart(wheel, POINT{0, 0}, L"cycstart");
+  EXPECT_EQ(CountPosted(g_panel, WM_SYS_CYCLE_START), 2);
+  EXPECT_FLOAT_EQ(button->PartMatrix._41, rest);
+  model->ClickPart(wheel, POINT{0, 0}, L"feedhold");
+  model->ReleasePart(wheel, POINT{0, 0}, L"feedhold");
+  EXPECT_EQ(CountPosted(g_panel, WM_SYS_FEED_HOLD), 1);
+  EXPECT_EQ(CountPosted(g_panel, WM_SYS_CYCLE_START), 0);
+}
+
+TEST_F(Scene, TurningTheHandwheelJogsByTheDraggedAngle) {
+  CMeshInfo* wheel = model->m_pHandwheel;
+  ASSERT_NE(wheel, nullptr);
+  D3DXFRAME_EXTENDED* part = FindFrameByName(wheel->pFrameRoot, L"wheel");
+  ASSERT_NE(part, nullptr);
+  _CAMERA* cam = model->GetCamera(1);
+  D3DXVECTOR3 centre(part->PartMatrix._41, part->PartMatrix._42, part->PartMatrix._43), s;
+  D3DXVec3Project(&s, &centre, &model->m_handwheelViewport, &cam->matProj, &cam->matView, &model->m_matHandwheel);
+  const POINT right = {(LONG)s.x + 40, (LONG)s.y}, up = {(LONG)s.x, (LONG)s.y - 40};
+  const size_t before = CoreCalls(L"conOnJogAxisByHnd").size();
+  const D3DXMATRIX start = part->PartMatrix;
+  model->ClickPart(wheel, right, L"wheel");
+  model->DragPart(wheel, up, L"wheel");
+  auto jogs = CoreCalls(L"conOnJogAxisByHnd");
+  ASSERT_EQ(jogs.size(), before + 1);
+  EXPECT_NEAR(_wtof(jogs.back().c_str()), -kHalf, 0.05) << jogs.back();
+  EXPECT_NE(memcmp(&start, &part->PartMatrix, sizeof(start)), 0) << "the wheel did not turn";
+  model->DragPart(wheel, right, L"wheel");
+  jogs = CoreCalls(L"conOnJogAxisByHnd");
+  EXPECT_NEAR(_wtof(jogs.back().c_str()), kHalf, 0.05) << jogs.back();
+}
+
+TEST_F(Scene, AResumeRestartsOnlyAProgramTheSceneHeld) {
+  conOnPowerOnControllor(1);
+  model->m_heldByScene = 1;
+  const size_t starts = CoreCalls(L"conOnCycStart").size();
+  bool resume = true;
+  model->HoldOrResumeCycle(resume);
+  EXPECT_EQ(model->m_heldByScene, 0) << "the flag outlives its resume";
+  model->HoldOrResumeCycle(resume);
+  EXPECT_EQ(CoreCalls(L"conOnCycStart").size(), starts);
+  bool hold = false;
+  model->HoldOrResumeCycle(hold);  // nothing runs: nothing is held
+  EXPECT_EQ(model->m_heldByScene, 0);
+  conOnPowerOnControllor(0);
+}
+
+TEST_F(Scene, SpindleDirectionLightsOneLamp) {
+  EngineLog_Take();
+  uint8_t d = 1;
+  MSDirectionCallBack(&d);
+  d = 2;
+  MSDirectionCallBack(&d);
+  d = 7;
+  MSDirectionCallBack(&d);
+  d = 0;
+  MSDirectionCallBack(&d);
+  std::vector<std::string> seen;
+  for (const std::string& e : EngineLog_Take())
+    if (e.compare(0, 19, "ExclusiveHighLight(") == 0) seen.push_back(e.substr(19, 3));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1,0", "2,1", "1,1", "2,0", "1,0", "2,0"}));
+}
+
+// ---- overlays ------------------------------------------------------------------------------------------
+
+TEST_F(Scene, TheTipsCheckBoxWritesShowtip) {
+  ASSERT_NE(model->m_pTipsOverlay, nullptr);
+  model->ResizeScene(641, 480);
+  model->ResizeScene(640, 480);
+  const std::wstring ini = g_prog + L"\\config.ini";
+  const int x = (640 - 400) / 2 + 90 + 20, y = 480 - 150 + 125 + 10;
+  auto click = [&] {
+    ::SendMessageW(g_render, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessageW(g_render, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  };
+  click();
+  EXPECT_EQ((int)::GetPrivateProfileIntW(L"MODEL", L"showtip", -1, ini.c_str()), 0);
+  click();
+  EXPECT_EQ((int)::GetPrivateProfileIntW(L"MODEL", L"showtip", -1, ini.c_str()), 1);
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(Scene, TheOverlaysTakeTheirColoursFromConfig) {
+  ASSERT_NE(model->m_pToolOverlay, nullptr);
+  EXPECT_EQ(model->m_pToolOverlay->m_crGrip1, 0xFF7090B0u);
+  EXPECT_EQ(model->m_pToolOverlay->m_crGrip2, 0xFF304860u);
+  EXPECT_EQ(model->m_pToolOverlay->m_crBk, 0xC0203040u);
+  EXPECT_EQ(model->m_pToolOverlay->m_crQuad1, 0xFF464646u);
+  EXPECT_EQ(model->m_pTipsOverlay->m_crTipText, 0xFFFFFF80u);
+  // A view 300 wide puts the tips panel at x = -50.
+  model->m_pTipsOverlay->Resize(300, 400);
+  model->m_pTipsOverlay->m_nVPWidth = 300;
+  EXPECT_FLOAT_EQ(model->m_pTipsOverlay->m_x + 300 / 2.0f, -50.0f);
+  model->ResizeScene(641, 480);
+  model->ResizeScene(640, 480);
+}
+
+// ---- particles ------------------------------------------------------------------------------------------
+
+std::vector<std::pair<float, float>> g_asked;
+float Highest(float lo, float hi) {
+  g_asked.emplace_back(lo, hi);
+  return hi;
+}
+
+TEST(SceneParticles, InitParticleAsksForItsRangesInOrder) {
+  const D3DXVECTOR3 zero(0, 0, 0);
+  CMachineSprinkler coolant(nullptr, nullptr, nullptr, nullptr, nullptr, zero, zero, zero, 200, 0.03f);
+  coolant.m_random = Highest;
+  coolant.mTime = 2.5f;
+  g_asked.clear();
+  Attribute a{};
+  coolant.InitParticle(a);
+  const std::vector<std::pair<float, float>> coolantRanges = {{0.01f, 3}, {0.01f, 3}, {0.01f, 3}, {4, 5},
+                                                              {90, 100},  {-2.5f, 15.5f}, {105, 125}, {-2.5f, 15.5f}};
+  EXPECT_EQ(g_asked, coolantRanges);
+  EXPECT_FLOAT_EQ(a._position.x, 3);
+  EXPECT_FLOAT_EQ(a._lifeTime, 5);
+  EXPECT_FLOAT_EQ(a._size, 100);
+  EXPECT_FLOAT_EQ(a._velocity.y, 125);
+  EXPECT_FLOAT_EQ(a._velocity.z, 15.5f);
+  EXPECT_FLOAT_EQ(a._initTime, 2.5f);
+  EXPECT_EQ(a._color, 0xFFFFFFFFu);
+
+  CMachineChips chips(nullptr, nullptr, nullptr, nullptr, nullptr, zero, zero, zero, 12, 0.001f);
+  chips.m_random = Highest;
+  g_asked.clear();
+  Attribute c{};
+  c._position = D3DXVECTOR3(9, 9, 9);
+  chips.InitParticle(c);
+  const std::vector<std::pair<float, float>> chipRanges = {{1, 1.5f}, {180, 250}, {-85.5f, 85.5f}, {80, 100},
+                                                           {-85.5f, 85.5f}};
+  EXPECT_EQ(g_asked, chipRanges);
+  EXPECT_FLOAT_EQ(c._position.x, 0);
+  EXPECT_FLOAT_EQ(c._velocity.x, 85.5f);
+}
+
+TEST(SceneParticles, ChipsFollowTheToolTipOnlyWhileTheyFly) {
+  const D3DXVECTOR3 zero(0, 0, 0);
+  CMachineChips chips(nullptr, nullptr, nullptr, nullptr, nullptr, zero, zero, zero, 12, 0.001f);
+  D3DXMATRIX attach, id;
+  D3DXMatrixTranslation(&attach, 100, 200, 300);
+  D3DXMatrixIdentity(&id);
+  chips.setWorldMtx(&attach);
+  const D3DXMATRIX before = chips.mWorld;
+  chips.PlaceChipsEmitter(id, 1, 2, 3, 0);
+  EXPECT_EQ(memcmp(&before, &chips.mWorld, sizeof(before)), 0) << "moved with no particle alive";
+  chips.mParticles.push_back(Attribute{});
+  chips.PlaceChipsEmitter(id, 1, 2, 3, 0);
+  EXPECT_FLOAT_EQ(chips.mWorld._41, 103);
+  EXPECT_FLOAT_EQ(chips.mWorld._42, 201);
+  EXPECT_FLOAT_EQ(chips.mWorld._43, 302);
+  EXPECT_NEAR(chips.mWorld._22, -1.0f, 1e-6f) << "flag 0: turned about X by pi";
+  chips.PlaceChipsEmitter(id, 1, 2, 3, 1);
+  EXPECT_NEAR(chips.mWorld._12, 1.0f, 1e-6f) << "flag 1: turned about Z by pi/2";
+}
+
+// ---- splash ------------------------------------------------------------------------------------------------
+
+TEST(Splash, BarGeometryAndPercent) {
+  SplashBar b = LayoutSplashBar(400, 180);
+  EXPECT_EQ(b.width, 360);
+  EXPECT_EQ(b.bar.left, 20);
+  EXPECT_EQ(b.bar.top, 127);
+  EXPECT_EQ(b.bar.right - b.bar.left, 360);
+  EXPECT_EQ(b.bar.bottom - b.bar.top, 15);
+  EXPECT_EQ(b.fill.left, b.fill.right) << "starts empty";
+  EXPECT_EQ(SplashPercent(24, 25), 95);
+  EXPECT_EQ(SplashPercent(25, 25), 100);
+  EXPECT_EQ(SplashPercent(0, 25), 0);
+  EXPECT_EQ(SplashPercent(1, 25), 3) << "0.04 as a 32-bit float is just below";
+}
+
+}  // namespace
