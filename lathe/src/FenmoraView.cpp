@@ -7,6 +7,7 @@
 #include "Lathe.h"
 #include "MainFrm.h"
 #include "SceneText.h"
+#include "TestSwitches.h"
 
 CRenderWnd g_wndRender;
 
@@ -99,7 +100,10 @@ LRESULT CFenmoraView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (frame == nullptr) break;
       CDialogProgress dlg(&frame->m_loadSteps, true, nullptr);
       dlg.m_nTotalSteps = 25;
-      if (dlg.DoModal() != IDOK) ReportSceneLoadFailure(frame);
+      if (dlg.DoModal() == IDOK)
+        StartSceneCaptureIfAsked(g_pMachineModel);
+      else
+        ReportSceneLoadFailure(AfxGetMainWnd());
       break;
     }
     case WM_SHOW_ANALYSIS: {
@@ -122,6 +126,7 @@ void CFenmoraView::OnDestroy() {
 
 void ShutdownScene() {
   static bool done = false;
+  StopSceneCapture();
   CDerivedMachineModel* model = g_pMachineModel;
   // The engine's frame loop calls into the core, so it stops before the core's threads do.
   if (model != nullptr) model->QuitEngine();

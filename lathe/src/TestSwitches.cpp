@@ -6,6 +6,7 @@
 
 #include <afx.h>
 #include <controllor_test.h>
+#include <Engine.h>
 
 #include <atomic>
 #include <string>
@@ -40,7 +41,17 @@ void Append(const std::wstring& path, const std::string& text) {
   ::CloseHandle(h);
 }
 
-std::wstring g_fileAnswer, g_messageLog, g_coreLog, g_menuLog;
+std::wstring g_fileAnswer, g_messageLog, g_coreLog, g_menuLog, g_capture;
+HANDLE g_captureStop = nullptr, g_captureThread = nullptr;
+
+DWORD WINAPI CaptureLoop(LPVOID param) {
+  auto* scene = static_cast<CSceneManager*>(param);
+  const std::wstring temp = g_capture + L".tmp";
+  while (::WaitForSingleObject(g_captureStop, 300) == WAIT_TIMEOUT) {
+    if (scene->SaveLastCaptureBmp(temp.c_str())) ::MoveFileExW(temp.c_str(), g_capture.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  return 0;
+}
 
 INT_PTR AnswerFileDialog(CFileDialog&, CString& rPath, void*) {
   rPath = g_fileAnswer.c_str();
@@ -59,6 +70,7 @@ void InstallTestSwitches() {
   g_messageLog = Env(L"LATHE_TEST_MESSAGE_LOG");
   g_coreLog = Env(L"LATHE_TEST_CORE_LOG");
   g_menuLog = Env(L"LATHE_TEST_MENU_LOG");
+  g_capture = Env(L"LATHE_TEST_CAPTURE");
   if (!g_fileAnswer.empty()) CFileDialog::SetTestHook(AnswerFileDialog);
   if (!g_messageLog.empty()) AfxSetMessageBoxHook(AnswerMessageBox);
 }
@@ -131,4 +143,20 @@ void StopKeyStorm() {
   if (!g_storm.joinable()) return;
   g_stormStop = true;
   g_storm.join();
+}
+
+void StartSceneCaptureIfAsked(CSceneManager* scene) {
+  if (g_capture.empty() || scene == nullptr || g_captureThread != nullptr) return;
+  scene->SetCaptureFrames(true);
+  g_captureStop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_captureThread = ::CreateThread(nullptr, 0, CaptureLoop, scene, 0, nullptr);
+}
+
+void StopSceneCapture() {
+  if (g_captureThread == nullptr) return;
+  ::SetEvent(g_captureStop);
+  ::WaitForSingleObject(g_captureThread, INFINITE);
+  ::CloseHandle(g_captureThread);
+  ::CloseHandle(g_captureStop);
+  g_captureThread = g_captureStop = nullptr;
 }

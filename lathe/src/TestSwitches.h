@@ -12,10 +12,14 @@
 //                                      is appended to <path> (UTF-8; see RecordPanelMenuIfAsked)
 //   LATHE_TEST_KEY_STORM=1             a thread hands device keys to the pane without pause, as the
 //                                      serial listen thread would, until the frame is destroyed
+//   LATHE_TEST_CAPTURE=<path>          once the scene stands, the back buffer of the latest frame
+//                                      is kept in <path> (BMP, rewritten every 300 ms)
 #pragma once
 #include <afx.h>
 
 class CCNCPanel;
+
+class CSceneManager;
 
 #ifdef LATHE_TEST_SWITCHES
 void InstallTestSwitches();
@@ -25,10 +29,14 @@ void WriteCoreLogIfAsked();
 void RecordPanelMenuIfAsked(CFrameWnd* frame, HMENU menu);
 void StartKeyStormIfAsked(CCNCPanel* pane);
 void StopKeyStorm();
+void StartSceneCaptureIfAsked(CSceneManager* scene);
+void StopSceneCapture();
 #else
 inline void InstallTestSwitches() {}
 inline void WriteCoreLogIfAsked() {}
 inline void RecordPanelMenuIfAsked(CFrameWnd*, HMENU) {}
 inline void StartKeyStormIfAsked(CCNCPanel*) {}
 inline void StopKeyStorm() {}
+inline void StartSceneCaptureIfAsked(CSceneManager*) {}
+inline void StopSceneCapture() {}
 #endif

@@ -60,7 +60,7 @@ int Find(const std::vector<std::string>& log, const std::string& name, bool last
 }
 
 struct Env {
-  std::wstring coreLog, messageLog, fileAnswer;
+  std::wstring coreLog, messageLog, fileAnswer, capture;
 };
 
 struct Search {
@@ -91,6 +91,7 @@ class Lathe {
     ::SetEnvironmentVariableW(L"LATHE_TEST_CORE_LOG", env.coreLog.empty() ? nullptr : env.coreLog.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_MESSAGE_LOG", env.messageLog.empty() ? nullptr : env.messageLog.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_FILE_ANSWER", env.fileAnswer.empty() ? nullptr : env.fileAnswer.c_str());
+    ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", env.capture.empty() ? nullptr : env.capture.c_str());
     const std::wstring dir = build == kTest ? ProgramDir() : testsupport::StageDir();
     std::wstring exe = dir + (build == kTest ? L"\\Lathe_test.exe" : L"\\Lathe.exe");
     std::wstring cmd = L"\"" + exe + L"\"";
@@ -101,7 +102,9 @@ class Lathe {
     ::SetEnvironmentVariableW(L"LATHE_TEST_CORE_LOG", nullptr);
     ::SetEnvironmentVariableW(L"LATHE_TEST_MESSAGE_LOG", nullptr);
     ::SetEnvironmentVariableW(L"LATHE_TEST_FILE_ANSWER", nullptr);
+    ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
   }
+  DWORD Pid() const { return pi_.dwProcessId; }
   ~Lathe() {
     if (!ok_) return;
     if (::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
@@ -454,6 +457,66 @@ BOOL CALLBACK FindChildText(HWND h, LPARAM lp) {
   ::GetWindowTextW(h, buf, 512);
   if (c->text == buf) {
     c->found = true;
+
+// ---- the 3-D scene ----------------------------------------------------------------------------------
+
+namespace {
+
+// Puts a staged file back as it was when the test ends, however it ends.
+class KeepFile {
+ public:
+  explicit KeepFile(const std::wstring& path) : path_(path), text_(ReadAll(path)) {}
+  ~KeepFile() {
+    std::ofstream out(path_.c_str(), std::ios::binary | std::ios::trunc);
+    out << text_;
+  }
+
+ private:
+  std::wstring path_;
+  std::string text_;
+};
+
+// A file moved aside for the test and moved back afterwards.
+class FileAside {
+ public:
+  explicit FileAside(const std::wstring& path) : path_(path), ok_(::MoveFileW(path.c_str(), (path + L".aside").c_str()) != FALSE) {}
+  ~FileAside() {
+    if (ok_) ::MoveFileW((path_ + L".aside").c_str(), path_.c_str());
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::wstring path_;
+  bool ok_;
+};
+
+bool ReadCapture(const std::wstring& path, int& w, int& h, std::vector<DWORD>& px) {
+  std::string bytes = ReadAll(path);
+  if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)) return false;
+  BITMAPINFOHEADER ih;
+  memcpy(&ih, bytes.data() + sizeof(BITMAPFILEHEADER), sizeof(ih));
+  w = ih.biWidth;
+  h = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
+  const size_t off = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+  if (w <= 0 || h <= 0 || bytes.size() < off + (size_t)w * h * 4) return false;
+  px.resize((size_t)w * h);
+  memcpy(px.data(), bytes.data() + off, px.size() * 4);
+  return true;
+}
+
+struct SplashSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindSplash(HWND h, LPARAM lp) {
+  auto* c = reinterpret_cast<SplashSearch*>(lp);
+  wchar_t cls[64] = {0};
+  ::GetClassNameW(h, cls, 64);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  if (pid == c->pid && wcscmp(cls, L"ProgressBarDlg_Quorvex") == 0) {
+    c->found = h;
     return FALSE;
   }
   return TRUE;
@@ -469,6 +532,44 @@ bool WaitGone(HWND h, DWORD ms) {
   DWORD start = ::GetTickCount();
   while (::IsWindow(h) && ::GetTickCount() - start < ms) ::Sleep(50);
   return !::IsWindow(h);
+// Waits until the scene has drawn a frame (the capture file appears), noting every status text the
+// splash shows on the way.
+bool WaitScene(Lathe& app, const std::wstring& capture, std::vector<std::wstring>* texts, DWORD ms = 60000) {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < ms) {
+    if (::GetFileAttributesW(capture.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    if (!app.Running()) return false;
+    SplashSearch s{app.Pid(), nullptr};
+    ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
+    if (s.found != nullptr && texts != nullptr) {
+      wchar_t text[256] = {0};
+      DWORD_PTR r = 0;
+      ::SendMessageTimeoutW(::GetDlgItem(s.found, 1343), WM_GETTEXT, 256, (LPARAM)text, SMTO_ABORTIFHUNG, 500, &r);
+      if (text[0] && (texts->empty() || texts->back() != text)) texts->push_back(text);
+    }
+    ::Sleep(2);
+  }
+  return false;
+}
+
+// Load-step texts as the log names them, in the order they were asked for ("APP_LOAD_TIPS" is the
+// tips panel's caption, not a step).
+std::vector<std::string> LoadKeys(const std::vector<std::string>& log) {
+  std::vector<std::string> keys;
+  for (const std::string& line : log) {
+    const std::string head = "conSysLoadLanString(\"APP_LOAD_";
+    if (line.compare(0, head.size(), head) == 0 && line.find("APP_LOAD_TIPS") == std::string::npos) keys.push_back(line.substr(head.size() - 9, line.find('"', head.size()) - head.size() + 9));
+  }
+  return keys;
+}
+
+bool WaitIndex(const std::wstring& config, int index, DWORD ms) {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < ms) {
+    if ((int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()) == index) return true;
+    ::Sleep(50);
+  }
+  return false;
 }
 
 }  // namespace
@@ -515,4 +616,176 @@ TEST(LatheE2E, ShippedProgramIgnoresTheTestVariables) {
   EXPECT_EQ(0u, code);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.coreLog.c_str())) << "a core log was written";
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.messageLog.c_str())) << "a message log was written";
+TEST(LatheScene, TheSplashLoadsTheMachineAndTheMenuSwitchesMachines) {
+  const std::wstring config = ProgramDir() + L"\\config.ini";
+  KeepFile keep(config);
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
+  Env env;
+  env.coreLog = Scratch() + L"\\scene_core.log";
+  env.messageLog = Scratch() + L"\\scene_messages.log";
+  env.capture = Scratch() + L"\\scene_capture.bmp";
+  Lathe app(env);
+  ASSERT_TRUE(app.started());
+  std::vector<std::wstring> shown;
+  ASSERT_TRUE(WaitScene(app, env.capture, &shown)) << "no frame of the scene";
+  HWND frame = app.WaitWindow();
+  ASSERT_NE(nullptr, frame);
+
+  // The machine is drawn where the view is: not the background colour.
+  ::Sleep(600);
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(ReadCapture(env.capture, w, h, px));
+  std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  ::CreateDirectoryW(shots.c_str(), nullptr);
+  ::CopyFileW(env.capture.c_str(), (shots + L"\\lathe_scene.bmp").c_str(), FALSE);
+  const DWORD bg = 0x3C4A5A;
+  size_t other = 0;
+  for (DWORD p : px)
+    if ((p & 0xFFFFFF) != bg) other++;
+  EXPECT_GT(w, 200);
+  EXPECT_GT(h, 200);
+  EXPECT_GT(other, px.size() / 5) << "the machine hardly shows";
+  EXPECT_NE(px[(size_t)(h / 2) * w + w / 2] & 0xFFFFFF, bg);
+
+  // Every status text the splash showed is a load step's, in the load's order.
+  const wchar_t* order[] = {L"APP_LOAD_INIENGINE", L"APP_LOAD_CREATEMODLE", L"APP_LOAD_CREATETM",
+                            L"APP_LOAD_CREATETLLIST", L"APP_LOAD_READPAR", L"APP_LOAD_SETCTRL",
+                            L"APP_LOAD_CREATEWP", L"APP_LOAD_INICOOL", L"APP_LOAD_READFILE", L"APP_LOAD_CREATEWH"};
+  size_t at = 0;
+  for (const std::wstring& t : shown) {
+    while (at < sizeof(order) / sizeof(order[0]) && Lan(order[at]) != t) at++;
+    EXPECT_LT(at, sizeof(order) / sizeof(order[0])) << "unexpected or out-of-order status text";
+  }
+
+  // The machine menu's items switch machines and the choice is kept.
+  for (int index : {1, 2, 0}) {
+    ::PostMessageW(frame, WM_COMMAND, 182 + index, 0);
+    EXPECT_TRUE(WaitIndex(config, index, 15000)) << "machine " << index;
+  }
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(app.WaitExit(20000, &code));
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ(std::string(), ReadAll(env.messageLog));
+
+  std::vector<std::string> log = Lines(ReadAll(env.coreLog));
+  const std::vector<std::string> keys = {"APP_LOAD_INIENGINE",   "APP_LOAD_CREATEMODLE", "APP_LOAD_CREATETM",
+                                         "APP_LOAD_CREATETLLIST", "APP_LOAD_READPAR",     "APP_LOAD_SETCTRL",
+                                         "APP_LOAD_CREATEWP",     "APP_LOAD_INICOOL",     "APP_LOAD_READFILE",
+                                         "APP_LOAD_READFILE",     "APP_LOAD_CREATEWH"};
+  EXPECT_EQ(LoadKeys(log), keys);
+  const int ready = Find(log, "conSystemReady");
+  ASSERT_GT(ready, 0);
+  EXPECT_EQ(ready - 1, Find(log, "conInitPos"));
+  int lastStep = -1;
+  for (int i = 0; i < (int)log.size(); ++i)
+    if (log[i].find("\"APP_LOAD_CREATEWH\"") != std::string::npos) lastStep = i;
+  EXPECT_GT(ready, lastStep) << "ready before the scene stood";
+  int switches = 0;
+  for (const std::string& line : log) switches += line.compare(0, 17, "conSwitchMachine(") == 0 ? 1 : 0;
+  EXPECT_EQ(switches, 3);
+}
+
+TEST(LatheScene, AMissingModelFileLeavesThePreviousMachineAndSaysSo) {
+  const std::wstring stage = ProgramDir(), config = stage + L"\\config.ini";
+  KeepFile keep(config);
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
+  FileAside aside(stage + L"\\models\\lathe_slant.x");
+  ASSERT_TRUE(aside.ok());
+  Env env;
+  env.messageLog = Scratch() + L"\\missing_messages.log";
+  env.capture = Scratch() + L"\\missing_capture.bmp";
+  Lathe app(env);
+  ASSERT_TRUE(app.started());
+  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+  HWND frame = app.WaitWindow();
+  ASSERT_NE(nullptr, frame);
+  ::PostMessageW(frame, WM_COMMAND, 183, 0);
+  ASSERT_TRUE(WaitFile(env.messageLog, 15000)) << "no word of the failed switch";
+  ::Sleep(300);
+  const std::string said = ReadAll(env.messageLog);
+  EXPECT_NE(std::string::npos, said.find(Utf8(Lan(L"APP_SWITCH_FAILED")))) << said;
+  EXPECT_NE(std::string::npos, said.find("lathe_slant.x")) << said;
+  EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()));
+  // The scene keeps drawing the machine it had.
+  ::DeleteFileW(env.capture.c_str());
+  ASSERT_TRUE(WaitFile(env.capture, 5000));
+  ::Sleep(400);
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(ReadCapture(env.capture, w, h, px));
+  EXPECT_NE(px[(size_t)(h / 2) * w + w / 2] & 0xFFFFFF, 0x3C4A5Au);
+  EXPECT_TRUE(app.Running());
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(app.WaitExit(20000, &code));
+  EXPECT_EQ(0u, code);
+}
+
+TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
+  const std::wstring stage = ProgramDir(), config = stage + L"\\config.ini";
+  if (::GetFileAttributesW((stage + L"\\Options.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "Options.dll is not built";
+  KeepFile keep(config);
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
+  Env env;
+  env.coreLog = Scratch() + L"\\dialogs_core.log";
+  env.capture = Scratch() + L"\\dialogs_capture.bmp";
+  env.fileAnswer = Scratch() + L"\\dialogs.wp";
+  {
+    Lathe app(env);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+    HWND frame = app.WaitWindow();
+    ASSERT_NE(nullptr, frame);
+    DWORD pid = app.Pid();
+
+    ::PostMessageW(frame, WM_COMMAND, 49903, 0);
+    HWND wp = WaitDialog(pid, 1102, 10000);
+    ASSERT_NE(nullptr, wp) << "the workpiece dialog did not open";
+    auto set = [&](HWND dlg, int id, const wchar_t* text) {
+      ::SendMessageW(::GetDlgItem(dlg, id), WM_SETTEXT, 0, (LPARAM)text);
+    };
+    set(wp, 1102, L"120");
+    set(wp, 1103, L"25");
+    set(wp, 1101, L"0");
+    set(wp, 1105, L"0");
+    set(wp, 1104, L"40");
+    set(wp, 1107, L"1");
+    ::PostMessageW(wp, WM_COMMAND, IDOK, 0);
+    DWORD start = ::GetTickCount();
+    while (::IsWindow(wp) && ::GetTickCount() - start < 5000) ::Sleep(50);
+    EXPECT_FALSE(::IsWindow(wp));
+
+    ::PostMessageW(frame, WM_COMMAND, 49904, 0);
+    HWND clamp = WaitDialog(pid, 1202, 10000);
+    ASSERT_NE(nullptr, clamp) << "the clamp dialog did not open";
+    ::SendMessageW(::GetDlgItem(clamp, 1201), CB_SETCURSEL, 1, 0);
+    set(clamp, 1202, L"45");
+    ::PostMessageW(clamp, WM_COMMAND, IDOK, 0);
+    start = ::GetTickCount();
+    while (::IsWindow(clamp) && ::GetTickCount() - start < 5000) ::Sleep(50);
+    EXPECT_FALSE(::IsWindow(clamp));
+
+    ::PostMessageW(frame, WM_COMMAND, 178, 0);
+    EXPECT_TRUE(WaitFile(env.fileAnswer, 10000));
+    ::Sleep(300);
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(app.WaitExit(20000, &code));
+    EXPECT_EQ(0u, code);
+  }
+  std::vector<std::string> log = Lines(ReadAll(env.coreLog));
+  const int reset = Find(log, "conWPReset", true);
+  ASSERT_GE(reset, 0) << "the workpiece never reached the core";
+  EXPECT_GT(Find(log, "conClampPlace", true), reset) << "the clamp follows the new workpiece";
+  EXPECT_NE(std::string::npos, ReadAll(env.fileAnswer).find("120")) << ReadAll(env.fileAnswer);
+  const int cleared = Find(log, "conClampClear", true);
+  ASSERT_GE(cleared, 0) << "the clamp was not reloaded";
+  EXPECT_GT(Find(log, "conClampTrans", true), cleared);
+  EXPECT_GT(Find(log, "conClampLoad", true), cleared);
+  const int placed = Find(log, "conClampPlace", true);
+  ASSERT_GE(placed, 0);
+  EXPECT_NE(std::string::npos, log[placed].find("45")) << log[placed];
 }
