@@ -255,22 +255,12 @@ void CDerivedMachineModel::SetLoadError(const CString& why) {
   ::LeaveCriticalSection(&m_errLock);
 }
 
+// The lamp of the direction the spindle turns, the controller core's meaning of the byte.
 void CDerivedMachineModel::ShowSpindleDirection(uint8_t direction) {
-  switch (direction) {
-    case 0:
-      ExclusiveHighLight(1, m_matRed, false);
-      ExclusiveHighLight(2, m_matRed, false);
-      break;
-    case 1:
-      ExclusiveHighLight(1, m_matRed, false);
-      ExclusiveHighLight(2, m_matRed, true);
-      break;
-    case 2:
-      ExclusiveHighLight(1, m_matRed, true);
-      ExclusiveHighLight(2, m_matRed, false);
-      break;
-    default: break;
-  }
+  ConSpindleLamps lamps;
+  if (!ConSpindleLampsFor(direction, lamps)) return;
+  ExclusiveHighLight(1, m_matRed, lamps.cw);
+  ExclusiveHighLight(2, m_matRed, lamps.ccw);
 }
 
 // ---- per frame ------------------------------------------------------------------------------------------

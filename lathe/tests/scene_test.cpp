@@ -524,7 +524,7 @@ TEST_F(Scene, SpindleDirectionLightsOneLamp) {
   std::vector<std::string> seen;
   for (const std::string& e : EngineLog_Take())
     if (e.compare(0, 19, "ExclusiveHighLight(") == 0) seen.push_back(e.substr(19, 3));
-  EXPECT_EQ(seen, (std::vector<std::string>{"1,0", "2,1", "1,1", "2,0", "1,0", "2,0"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1,1", "2,0", "1,0", "2,1", "1,0", "2,0"})) << "1 lights CW, 2 CCW";
 }
 
 // ---- overlays ------------------------------------------------------------------------------------------
