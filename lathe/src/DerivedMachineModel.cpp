@@ -208,6 +208,7 @@ CDerivedMachineModel::~CDerivedMachineModel() {
 
 void CDerivedMachineModel::ReleaseScene() {
   ::WaitForSingleObject(GetMutex(), INFINITE);
+  m_bClosing = true;
   sceneLoaded = 0;
   delete m_pTipTexts;
   m_pTipTexts = nullptr;

@@ -163,6 +163,7 @@ class CDerivedMachineModel : public CMachineModel {
   bool m_bToolbarStateKnown = false;
   int m_nToolbarState = 0;
   volatile LONG* m_pSteps = nullptr;
+  volatile bool m_bClosing = false;  // the scene was released: a load still under way stops
   bool m_bCatalogueLoaded = false;
   int m_nMachineCount = 0;
   CString m_strModelPath;

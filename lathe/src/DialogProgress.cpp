@@ -115,7 +115,8 @@ BOOL CDialogProgress::OnInitDialog() {
     }
     StartStep(0);
   }
-  return TRUE;
+  // The splash takes no input: no control gets the focus, which would activate it.
+  return m_bSplash ? FALSE : TRUE;
 }
 
 void CDialogProgress::ShowStep(WPARAM percent) {
@@ -136,6 +137,13 @@ BOOL CDialogProgress::PreTranslateMessage(MSG* pMsg) {
 
 LRESULT CDialogProgress::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_WINDOWPOSCHANGING:
+      // The splash takes no input, so it never takes the activation either (an activated popup
+      // is a window-manager window for Wine's X11 driver, which then waits seconds for a window
+      // manager that may not be there).
+      if (m_bSplash && lParam != 0 && (reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOACTIVATE;
+      break;
     case WM_PROGRESS_STEP:
       ShowStep(wParam);
       return 0;
@@ -148,15 +156,15 @@ LRESULT CDialogProgress::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_PROGRESS_FAILED:
-      EndDialog(IDABORT);
+      Close(IDABORT);
       return 0;
     case WM_CLOSE:
       // The load thread closes the splash once the scene stands; nothing else can.
       if (m_bSplash) {
-        if (m_bDone && m_bLoadOk) EndDialog(IDOK);
+        if (m_bDone && m_bLoadOk) Close(IDOK);
         return 0;
       }
-      EndDialog(IDOK);
+      Close(IDOK);
       return 0;
     default: break;
   }
@@ -171,7 +179,14 @@ void CDialogProgress::OnCancel() {
 
 void CDialogProgress::OnStop() {
   conOnCycStop();
-  EndDialog(IDOK);
+  Close(IDOK);
+}
+
+// The window goes at once rather than being hidden first: under Wine without a window manager
+// hiding an activated popup waits two seconds for a withdrawal that never comes.
+void CDialogProgress::Close(int result) {
+  EndDialog(result);
+  DestroyWindow();
 }
 
 void CDialogProgress::OnPaint() {

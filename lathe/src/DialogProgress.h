@@ -60,6 +60,7 @@ class CDialogProgress : public CDialog {
 
  private:
   void StartStep(size_t index);
+  void Close(int result);
   void ShowStep(WPARAM percent);
   HGDIOBJ m_hOldLogo = nullptr;
   HBRUSH m_hBkBrush = nullptr;

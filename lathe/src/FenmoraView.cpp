@@ -98,20 +98,24 @@ LRESULT CFenmoraView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SHOW_SPLASH: {
       auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
       if (frame == nullptr) break;
+      const HWND self = m_hWnd;
       CDialogProgress dlg(&frame->m_loadSteps, true, nullptr);
       dlg.m_nTotalSteps = 25;
-      if (dlg.DoModal() == IDOK)
+      const INT_PTR result = dlg.DoModal();
+      // The program may have been closed while the dialog ran: this view is gone then.
+      if (!::IsWindow(self)) return 0;
+      if (result == IDOK)
         StartSceneCaptureIfAsked(g_pMachineModel);
       else
         ReportSceneLoadFailure(AfxGetMainWnd());
-      break;
+      return 0;
     }
     case WM_SHOW_ANALYSIS: {
       auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
       if (frame == nullptr) break;
       CDialogProgress dlg(&frame->m_loadSteps, false, frame);
       dlg.DoModal();
-      break;
+      return 0;
     }
     default: break;
   }

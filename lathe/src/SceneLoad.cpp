@@ -148,6 +148,10 @@ int CDerivedMachineModel::LoadMachineCatalogue() {
 bool CDerivedMachineModel::LoadScene(volatile LONG* steps) {
   ::WaitForSingleObject(GetMutex(), INFINITE);
   SetLoadError(L"");
+  if (m_bClosing || m_pDevice == nullptr) {
+    ::ReleaseMutex(GetMutex());
+    return false;
+  }
   if (!m_bCatalogueLoaded) LoadMachineCatalogue();
   const CString folder = Folder(this);
   if (m_pTipTexts == nullptr) {
@@ -181,6 +185,8 @@ bool CDerivedMachineModel::LoadScene(volatile LONG* steps) {
   CreateCoord("Z", "Y", "X");
   sceneLoaded = 1;
   ::ReleaseMutex(GetMutex());
+  // The program was closed while the scene was built: the controller hears of no ready scene.
+  if (m_bClosing) return false;
 
   if (m_hRenderWnd != nullptr) {
     RECT rc = {0, 0, 0, 0};

@@ -47,8 +47,12 @@ HANDLE g_captureStop = nullptr, g_captureThread = nullptr;
 DWORD WINAPI CaptureLoop(LPVOID param) {
   auto* scene = static_cast<CSceneManager*>(param);
   const std::wstring temp = g_capture + L".tmp";
-  while (::WaitForSingleObject(g_captureStop, 300) == WAIT_TIMEOUT) {
-    if (scene->SaveLastCaptureBmp(temp.c_str())) ::MoveFileExW(temp.c_str(), g_capture.c_str(), MOVEFILE_REPLACE_EXISTING);
+  // The first frame is written as soon as it is drawn, later ones every 300 ms.
+  DWORD wait = 5;
+  while (::WaitForSingleObject(g_captureStop, wait) == WAIT_TIMEOUT) {
+    if (scene->SaveLastCaptureBmp(temp.c_str()) &&
+        ::MoveFileExW(temp.c_str(), g_capture.c_str(), MOVEFILE_REPLACE_EXISTING))
+      wait = 300;
   }
   return 0;
 }

@@ -789,3 +789,97 @@ TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
   ASSERT_GE(placed, 0);
   EXPECT_NE(std::string::npos, log[placed].find("45")) << log[placed];
 }
+
+namespace {
+
+struct ViewSearch {
+  HWND found;
+};
+
+BOOL CALLBACK FindViewChild(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<ViewSearch*>(lp);
+  wchar_t cls[64] = {0}, parent[64] = {0};
+  ::GetClassNameW(h, cls, 64);
+  ::GetClassNameW(::GetParent(h), parent, 64);
+  if (wcsncmp(cls, L"Afx:", 4) == 0 && wcscmp(parent, L"AfxMDIChild") == 0) {
+    s->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int Count(const std::vector<std::string>& log, const std::string& name) {
+  int n = 0;
+  for (const std::string& line : log) n += line.compare(0, name.size() + 1, name + "(") == 0 ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+TEST(LatheScene, ClosingTheProgramDuringTheSplashEndsItCleanly) {
+  Env env;
+  env.coreLog = Scratch() + L"\\splash_close_core.log";
+  Lathe app(env);
+  ASSERT_TRUE(app.started());
+  bool closed = false;
+  const DWORD start = ::GetTickCount();
+  while (!closed && ::GetTickCount() - start < 30000 && app.Running()) {
+    SplashSearch s{app.Pid(), nullptr};
+    ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
+    HWND frame = app.Window();
+    if (s.found != nullptr && frame != nullptr) {
+      ::PostMessageW(frame, WM_CLOSE, 0, 0);
+      closed = true;
+    }
+    ::Sleep(1);
+  }
+  ASSERT_TRUE(closed) << "the splash never showed";
+  DWORD code = 99;
+  ASSERT_TRUE(app.WaitExit(30000, &code)) << "the program did not end";
+  EXPECT_EQ(0u, code);
+  std::vector<std::string> log = Lines(ReadAll(env.coreLog));
+  EXPECT_EQ((int)log.size() - 1, Find(log, "conSysUninitializeSysController", true));
+}
+
+TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
+  Env env;
+  env.coreLog = Scratch() + L"\\analysis_core.log";
+  env.capture = Scratch() + L"\\analysis_capture.bmp";
+  {
+    Lathe app(env);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+    HWND frame = app.WaitWindow();
+    ASSERT_NE(nullptr, frame);
+    ViewSearch v{nullptr};
+    ::EnumChildWindows(frame, FindViewChild, reinterpret_cast<LPARAM>(&v));
+    ASSERT_NE(nullptr, v.found) << "no view";
+    for (int round = 0; round < 2; ++round) {
+      ::PostMessageW(v.found, 2026, 0, 0);
+      // The dialog runs until the analysis ends; Stop ends it at once.
+      DWORD t0 = ::GetTickCount();
+      HWND dlg = nullptr;
+      while (::GetTickCount() - t0 < 3000 && dlg == nullptr) {
+        SplashSearch s{app.Pid(), nullptr};
+        ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
+        dlg = s.found;
+        ::Sleep(5);
+      }
+      if (dlg != nullptr && ::IsWindow(dlg)) ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1214, BN_CLICKED), 0);
+      t0 = ::GetTickCount();
+      while (::GetTickCount() - t0 < 10000) {
+        SplashSearch s{app.Pid(), nullptr};
+        ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
+        if (s.found == nullptr || !::IsWindowVisible(s.found)) break;
+        ::Sleep(20);
+      }
+      ::Sleep(200);
+    }
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(app.WaitExit(20000, &code));
+    EXPECT_EQ(0u, code);
+  }
+  std::vector<std::string> log = Lines(ReadAll(env.coreLog));
+  EXPECT_EQ(Count(log, "conSysInstantAnalysis"), 2) << "the second analysis did not start";
+}

@@ -1,0 +1,152 @@
+// Start-up of Lathe.exe to "system ready" against a trivial Direct3D 9 program, both whole
+// processes started under the same Wine with a warm wineserver.
+//
+//   bash tools/winebed.sh start build/x86_64
+//   tools/wine-run build/x86_64 $PWD/build/x86_64/Lathe build/x86_64/bench/startup_bench.exe [runs]
+//
+// Lathe.exe is the staged program; its first drawn frame after the scene load is seen through the
+// back-buffer file of the test switch LATHE_TEST_CAPTURE (written when the splash closes, that is
+// right after conSystemReady). The trivial program is this file run with --trivial: a window, a
+// device, one cleared frame presented, the device released.
+#include <windows.h>
+#include <d3d9.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Trivial() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TrivialD3D9";
+  ::RegisterClassW(&wc);
+  HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, wc.hInstance,
+                                nullptr);
+  ::SetWindowPos(hwnd, nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  if (!d3d) return 2;
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.hDeviceWindow = hwnd;
+  IDirect3DDevice9* dev = nullptr;
+  if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                               &dev)))
+    return 3;
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+  dev->BeginScene();
+  dev->EndScene();
+  dev->Present(nullptr, nullptr, nullptr, nullptr);
+  dev->Release();
+  d3d->Release();
+  ::DestroyWindow(hwnd);
+  return 0;
+}
+
+std::wstring Folder(const wchar_t* path) {
+  std::wstring p = path;
+  size_t s = p.find_last_of(L"\\/");
+  return s == std::wstring::npos ? L"." : p.substr(0, s);
+}
+
+double Seconds(LARGE_INTEGER a, LARGE_INTEGER b, LARGE_INTEGER f) { return double(b.QuadPart - a.QuadPart) / f.QuadPart; }
+
+struct Found {
+  DWORD pid;
+  HWND hwnd;
+};
+
+BOOL CALLBACK FindFrame(HWND h, LPARAM lp) {
+  auto* f = reinterpret_cast<Found*>(lp);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[64] = {0};
+  ::GetClassNameW(h, cls, 64);
+  if (pid == f->pid && wcscmp(cls, L"QzCutvora_ClassName") == 0) {
+    f->hwnd = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+double RunTrivial(const std::wstring& self) {
+  LARGE_INTEGER f, t0, t1;
+  ::QueryPerformanceFrequency(&f);
+  std::wstring cmd = L"\"" + self + L"\" --trivial";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  ::QueryPerformanceCounter(&t0);
+  if (!::CreateProcessW(self.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  ::WaitForSingleObject(pi.hProcess, 60000);
+  ::QueryPerformanceCounter(&t1);
+  DWORD code = 1;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  return code == 0 ? Seconds(t0, t1, f) : -1;
+}
+
+double RunLathe(const std::wstring& stage, const std::wstring& capture) {
+  ::DeleteFileW(capture.c_str());
+  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", capture.c_str());
+  LARGE_INTEGER f, t0, t1;
+  ::QueryPerformanceFrequency(&f);
+  std::wstring exe = stage + L"\\Lathe.exe", cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  ::QueryPerformanceCounter(&t0);
+  if (!::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, stage.c_str(), &si, &pi)) return -1;
+  double took = -1;
+  for (int i = 0; i < 60000; ++i) {
+    if (::GetFileAttributesW(capture.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      ::QueryPerformanceCounter(&t1);
+      took = Seconds(t0, t1, f);
+      break;
+    }
+    if (::WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) break;
+  }
+  Found found{pi.dwProcessId, nullptr};
+  ::EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&found));
+  if (found.hwnd) ::PostMessageW(found.hwnd, WM_CLOSE, 0, 0);
+  if (::WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 3);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
+  return took;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--trivial") == 0) return Trivial();
+  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring stage = Folder(self) + L"\\..\\Lathe";
+  const std::wstring capture = Folder(self) + L"\\startup_bench_capture.bmp";
+  std::vector<double> trivial, lathe;
+  RunTrivial(self);  // warms the server and the disk cache for both
+  RunLathe(stage, capture);
+  for (int i = 0; i < runs; ++i) {
+    trivial.push_back(RunTrivial(self));
+    lathe.push_back(RunLathe(stage, capture));
+    wprintf(L"run %d: trivial D3D9 %.3f s, Lathe.exe to system ready %.3f s\n", i + 1, trivial.back(), lathe.back());
+  }
+  const double t = Median(trivial), l = Median(lathe);
+  wprintf(L"median of %d: trivial %.3f s, Lathe.exe %.3f s, ratio %.2f (goal <= 3)\n", runs, t, l, t > 0 ? l / t : 0);
+  return 0;
+}
