@@ -665,7 +665,13 @@ LRESULT CDerivedMachineModel::HandleSceneMessage(HWND hwnd, UINT message, WPARAM
   return HandleMessages(hwnd, message, wParam, lParam);
 }
 
-// The tool magazine dialog arrives with its own work; the overlay's click has nothing to open yet.
 void CDerivedMachineModel::OpenToolMagazine() {
   if (m_pToolMagDlg != nullptr && ::IsWindowVisible(m_pToolMagDlg->GetSafeHwnd())) return;
+  if (m_pfnNewToolMagazine == nullptr) return;
+  if (m_pToolMagDlg != nullptr) {
+    if (::IsWindow(m_pToolMagDlg->GetSafeHwnd())) m_pToolMagDlg->DestroyWindow();
+    delete m_pToolMagDlg;
+  }
+  m_pToolMagDlg = m_pfnNewToolMagazine(CWnd::FromHandle(m_hRenderWnd));
+  if (m_pToolMagDlg != nullptr) m_pToolMagDlg->ShowWindow(SW_SHOW);
 }

@@ -55,6 +55,9 @@ void __cdecl SoundCtrlCallBack(uint8_t sound, int on);
 void __cdecl ChipsCallBack(int on);
 void __cdecl MSDirectionCallBack(const uint8_t* direction);
 
+// Makes the tool magazine dialog (modeless, owned by `owner`, not yet shown); null on failure.
+typedef CDialog* (*ToolMagazineFactory)(CWnd* owner);
+
 class CDerivedMachineModel : public CMachineModel {
  public:
   CDerivedMachineModel();
@@ -116,6 +119,7 @@ class CDerivedMachineModel : public CMachineModel {
   BYTE m_heldByScene = 0;
   CDialog* m_pToolMagDlg = nullptr;
   void(__cdecl* m_pfnCoolant)(int on) = SceneCoolantCallBack;
+  ToolMagazineFactory m_pfnNewToolMagazine = nullptr;  // the program's dialog
   D3DXMATRIX* m_pCurView = nullptr;
   D3DXMATRIX* m_pCurProj = nullptr;
   CString m_strToolNo, m_strToolSn;

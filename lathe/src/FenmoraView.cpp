@@ -8,8 +8,22 @@
 #include "MainFrm.h"
 #include "SceneText.h"
 #include "TestSwitches.h"
+#include "tools/DlgToolMagazine.h"
 
 CRenderWnd g_wndRender;
+
+namespace {
+
+CDialog* NewToolMagazine(CWnd* owner) {
+  auto* dlg = new CDlgToolMagazine();
+  if (!dlg->Create(owner)) {
+    delete dlg;
+    return nullptr;
+  }
+  return dlg;
+}
+
+}  // namespace
 
 // ---- render window ------------------------------------------------------------------------------------------
 
@@ -72,6 +86,7 @@ void CFenmoraView::OnInitialUpdate() {
   if (!g_wndRender.CreateRenderWindow(this)) return;
   model->m_hRenderWnd = g_wndRender.GetSafeHwnd();
   model->m_pfnCoolant = CMainFrame::CoolantCallBack;
+  model->m_pfnNewToolMagazine = NewToolMagazine;
   model->m_pszProgPath = conSysGetProgPath();
   if (model->InitEngine(g_wndRender.GetSafeHwnd()))
     PostMessage(WM_SHOW_SPLASH, 0, 0);

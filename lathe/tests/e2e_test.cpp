@@ -883,3 +883,61 @@ TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
   EXPECT_EQ(Count(log, "conSysInstantAnalysis"), 2) << "the second analysis did not start";
 }
+
+namespace {
+
+struct RenderSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindRender(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<RenderSearch*>(lp);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[64] = {0};
+  ::GetClassNameW(h, cls, 64);
+  RECT rc{};
+  ::GetWindowRect(h, &rc);
+  // The render window: a visible popup over the view, the only large one of the program.
+  if (pid == s->pid && wcsncmp(cls, L"Afx:", 4) == 0 && (::GetWindowLongW(h, GWL_STYLE) & WS_POPUP) &&
+      ::IsWindowVisible(h) && rc.right - rc.left > 300 && rc.bottom - rc.top > 300) {
+    s->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
+  Env env;
+  env.capture = Scratch() + L"\\toolmag_capture.bmp";
+  Lathe app(env);
+  ASSERT_TRUE(app.started());
+  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+  HWND frame = app.WaitWindow();
+  ASSERT_NE(nullptr, frame);
+  RenderSearch r{app.Pid(), nullptr};
+  ::EnumWindows(FindRender, reinterpret_cast<LPARAM>(&r));
+  ASSERT_NE(nullptr, r.found) << "no render window";
+  // The tool overlay's item sits in the top-left corner of the view.
+  auto click = [&] {
+    ::PostMessageW(r.found, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+    ::PostMessageW(r.found, WM_LBUTTONUP, 0, MAKELPARAM(40, 40));
+  };
+  click();
+  HWND mag = WaitDialog(app.Pid(), 1167, 10000);
+  RECT rr{};
+  ::GetWindowRect(r.found, &rr);
+  ASSERT_NE(nullptr, mag) << "the tool magazine did not open; render window " << rr.left << "," << rr.top << " "
+                          << rr.right - rr.left << "x" << rr.bottom - rr.top;
+  click();
+  ::Sleep(500);
+  HWND again = WaitDialog(app.Pid(), 1167, 1000);
+  EXPECT_EQ(mag, again) << "a second dialog opened over the visible one";
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(app.WaitExit(20000, &code));
+  EXPECT_EQ(0u, code);
+}
