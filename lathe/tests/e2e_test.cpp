@@ -675,13 +675,18 @@ TEST(LatheScene, TheSplashLoadsTheMachineAndTheMenuSwitchesMachines) {
                                          "APP_LOAD_CREATEWP",     "APP_LOAD_INICOOL",     "APP_LOAD_READFILE",
                                          "APP_LOAD_READFILE",     "APP_LOAD_CREATEWH"};
   EXPECT_EQ(LoadKeys(log), keys);
-  const int ready = Find(log, "conSystemReady");
-  ASSERT_GT(ready, 0);
-  EXPECT_EQ(ready - 1, Find(log, "conInitPos"));
+  // The scene's "ready" follows its last step and its positions (plug-in starts say "ready" too).
   int lastStep = -1;
   for (int i = 0; i < (int)log.size(); ++i)
     if (log[i].find("\"APP_LOAD_CREATEWH\"") != std::string::npos) lastStep = i;
-  EXPECT_GT(ready, lastStep) << "ready before the scene stood";
+  ASSERT_GE(lastStep, 0);
+  int initPos = -1, ready = -1;
+  for (int i = lastStep + 1; i < (int)log.size() && ready < 0; ++i) {
+    if (initPos < 0 && log[i].compare(0, 11, "conInitPos(") == 0) initPos = i;
+    if (initPos >= 0 && log[i].compare(0, 15, "conSystemReady(") == 0) ready = i;
+  }
+  EXPECT_GT(initPos, lastStep) << "no positions after the scene stood";
+  EXPECT_GT(ready, initPos) << "no ready after the positions";
   int switches = 0;
   for (const std::string& line : log) switches += line.compare(0, 17, "conSwitchMachine(") == 0 ? 1 : 0;
   EXPECT_EQ(switches, 3);
