@@ -407,11 +407,14 @@ TEST(LatheE2E, OptionsRoundTripIntoConfig) {
 
   Env env;
   env.coreLog = Scratch() + L"\\options_core.log";
+  env.capture = Scratch() + L"\\options_capture.bmp";
   {
     Lathe app(env);
     ASSERT_TRUE(app.started());
     HWND frame = app.WaitWindow();
     ASSERT_NE(nullptr, frame);
+    // The options are for a program that stands: the scene load writes its own switches first.
+    ASSERT_TRUE(WaitFile(env.capture, 60000)) << "the scene did not load";
     DWORD pid = 0;
     ::GetWindowThreadProcessId(frame, &pid);
     ::PostMessageW(frame, WM_COMMAND, 166, 0);
