@@ -4,9 +4,9 @@
 //   bash tools/winebed.sh start build/x86_64
 //   tools/wine-run build/x86_64 $PWD/build/x86_64/Lathe build/x86_64/bench/startup_bench.exe [runs]
 //
-// Lathe.exe is the staged program; its first drawn frame after the scene load is seen through the
-// back-buffer file of the test switch LATHE_TEST_CAPTURE (written when the splash closes, that is
-// right after conSystemReady). The trivial program is this file run with --trivial: a window, a
+// The program is Lathe_test.exe in the test program folder (the shipped program with the tests'
+// switches); its first drawn frame after the scene load is seen through the back-buffer file of
+// the switch LATHE_TEST_CAPTURE (written when the splash closes, right after conSystemReady). The trivial program is this file run with --trivial: a window, a
 // device, one cleared frame presented, the device released.
 #include <windows.h>
 #include <d3d9.h>
@@ -99,7 +99,7 @@ double RunLathe(const std::wstring& stage, const std::wstring& capture) {
   ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", capture.c_str());
   LARGE_INTEGER f, t0, t1;
   ::QueryPerformanceFrequency(&f);
-  std::wstring exe = stage + L"\\Lathe.exe", cmd = L"\"" + exe + L"\"";
+  std::wstring exe = stage + L"\\Lathe_test.exe", cmd = L"\"" + exe + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
   wchar_t self[MAX_PATH];
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring stage = Folder(self) + L"\\..\\Lathe";
+  const std::wstring stage = Folder(self) + L"\\..\\testprogram";
   const std::wstring capture = Folder(self) + L"\\startup_bench_capture.bmp";
   std::vector<double> trivial, lathe;
   RunTrivial(self);  // warms the server and the disk cache for both
@@ -144,9 +144,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     trivial.push_back(RunTrivial(self));
     lathe.push_back(RunLathe(stage, capture));
-    wprintf(L"run %d: trivial D3D9 %.3f s, Lathe.exe to system ready %.3f s\n", i + 1, trivial.back(), lathe.back());
+    wprintf(L"run %d: trivial D3D9 %.3f s, Lathe to system ready %.3f s\n", i + 1, trivial.back(), lathe.back());
   }
   const double t = Median(trivial), l = Median(lathe);
-  wprintf(L"median of %d: trivial %.3f s, Lathe.exe %.3f s, ratio %.2f (goal <= 3)\n", runs, t, l, t > 0 ? l / t : 0);
+  wprintf(L"median of %d: trivial %.3f s, Lathe %.3f s, ratio %.2f (goal <= 3)\n", runs, t, l, t > 0 ? l / t : 0);
   return 0;
 }

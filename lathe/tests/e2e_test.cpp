@@ -104,7 +104,6 @@ class Lathe {
     ::SetEnvironmentVariableW(L"LATHE_TEST_FILE_ANSWER", nullptr);
     ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
   }
-  DWORD Pid() const { return pi_.dwProcessId; }
   ~Lathe() {
     if (!ok_) return;
     if (::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
@@ -460,6 +459,70 @@ BOOL CALLBACK FindChildText(HWND h, LPARAM lp) {
   ::GetWindowTextW(h, buf, 512);
   if (c->text == buf) {
     c->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool ShowsText(HWND dialog, const std::wstring& text) {
+  TextSearch s{text, false};
+  ::EnumChildWindows(dialog, FindChildText, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+bool WaitGone(HWND h, DWORD ms) {
+  DWORD start = ::GetTickCount();
+  while (::IsWindow(h) && ::GetTickCount() - start < ms) ::Sleep(50);
+  return !::IsWindow(h);
+}
+
+}  // namespace
+
+// The shipped Lathe.exe has no test switches: with every test variable set, and a message-box
+// hook address in the environment of the kind the framework once published, it asks a person
+// through real dialogs, writes no log and follows no address.
+TEST(LatheE2E, ShippedProgramIgnoresTheTestVariables) {
+  Env env;
+  env.coreLog = Scratch() + L"\\shipped_core.log";
+  env.messageLog = Scratch() + L"\\shipped_messages.log";
+  env.fileAnswer = Scratch() + L"\\shipped_saved.wp";
+  env.capture = Scratch() + L"\\shipped_capture.bmp";
+  ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", L"10");
+  Lathe first(env, Lathe::kShipped);
+  ASSERT_TRUE(first.started());
+  HWND frame = first.WaitWindow();
+  ASSERT_NE(nullptr, frame);
+
+  // The save command opens the real file dialog; the planted answer is not taken.
+  ::PostMessageW(frame, WM_COMMAND, 178, 0);
+  HWND files = WaitDialog(first.pid(), IDCANCEL, 10000);
+  ASSERT_NE(nullptr, files) << "no file dialog for a person";
+  ::PostMessageW(files, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitGone(files, 5000));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.fileAnswer.c_str()));
+
+  // A second start shows its message box to a person.
+  {
+    Lathe second(env, Lathe::kShipped);
+    ASSERT_TRUE(second.started());
+    HWND box = WaitDialog(second.pid(), IDOK, 15000);
+    ASSERT_NE(nullptr, box) << "no message box for a person";
+    EXPECT_TRUE(ShowsText(box, Lan(L"APP_STARTEDUP")));
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    DWORD code = 0;
+    ASSERT_TRUE(second.WaitExit(15000, &code));
+    EXPECT_LT(code, 0xC0000000u) << std::hex << code;
+  }
+  ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", nullptr);
+
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(first.WaitExit(15000, &code));
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.coreLog.c_str())) << "a core log was written";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.messageLog.c_str())) << "a message log was written";
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.capture.c_str())) << "a scene capture was written";
+}
 
 // ---- the 3-D scene ----------------------------------------------------------------------------------
 
@@ -525,16 +588,6 @@ BOOL CALLBACK FindSplash(HWND h, LPARAM lp) {
   return TRUE;
 }
 
-bool ShowsText(HWND dialog, const std::wstring& text) {
-  TextSearch s{text, false};
-  ::EnumChildWindows(dialog, FindChildText, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-bool WaitGone(HWND h, DWORD ms) {
-  DWORD start = ::GetTickCount();
-  while (::IsWindow(h) && ::GetTickCount() - start < ms) ::Sleep(50);
-  return !::IsWindow(h);
 // Waits until the scene has drawn a frame (the capture file appears), noting every status text the
 // splash shows on the way.
 bool WaitScene(Lathe& app, const std::wstring& capture, std::vector<std::wstring>* texts, DWORD ms = 60000) {
@@ -542,7 +595,7 @@ bool WaitScene(Lathe& app, const std::wstring& capture, std::vector<std::wstring
   while (::GetTickCount() - start < ms) {
     if (::GetFileAttributesW(capture.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     if (!app.Running()) return false;
-    SplashSearch s{app.Pid(), nullptr};
+    SplashSearch s{app.pid(), nullptr};
     ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
     if (s.found != nullptr && texts != nullptr) {
       wchar_t text[256] = {0};
@@ -577,48 +630,6 @@ bool WaitIndex(const std::wstring& config, int index, DWORD ms) {
 
 }  // namespace
 
-// The shipped Lathe.exe has no test switches: with every test variable set, and a message-box
-// hook address in the environment of the kind the framework once published, it asks a person
-// through real dialogs, writes no log and follows no address.
-TEST(LatheE2E, ShippedProgramIgnoresTheTestVariables) {
-  Env env;
-  env.coreLog = Scratch() + L"\\shipped_core.log";
-  env.messageLog = Scratch() + L"\\shipped_messages.log";
-  env.fileAnswer = Scratch() + L"\\shipped_saved.wp";
-  ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", L"10");
-  Lathe first(env, Lathe::kShipped);
-  ASSERT_TRUE(first.started());
-  HWND frame = first.WaitWindow();
-  ASSERT_NE(nullptr, frame);
-
-  // The save command opens the real file dialog; the planted answer is not taken.
-  ::PostMessageW(frame, WM_COMMAND, 178, 0);
-  HWND files = WaitDialog(first.pid(), IDCANCEL, 10000);
-  ASSERT_NE(nullptr, files) << "no file dialog for a person";
-  ::PostMessageW(files, WM_COMMAND, IDCANCEL, 0);
-  EXPECT_TRUE(WaitGone(files, 5000));
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.fileAnswer.c_str()));
-
-  // A second start shows its message box to a person.
-  {
-    Lathe second(env, Lathe::kShipped);
-    ASSERT_TRUE(second.started());
-    HWND box = WaitDialog(second.pid(), IDOK, 15000);
-    ASSERT_NE(nullptr, box) << "no message box for a person";
-    EXPECT_TRUE(ShowsText(box, Lan(L"APP_STARTEDUP")));
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-    DWORD code = 0;
-    ASSERT_TRUE(second.WaitExit(15000, &code));
-    EXPECT_LT(code, 0xC0000000u) << std::hex << code;
-  }
-  ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", nullptr);
-
-  ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  DWORD code = 99;
-  ASSERT_TRUE(first.WaitExit(15000, &code));
-  EXPECT_EQ(0u, code);
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.coreLog.c_str())) << "a core log was written";
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.messageLog.c_str())) << "a message log was written";
 TEST(LatheScene, TheSplashLoadsTheMachineAndTheMenuSwitchesMachines) {
   const std::wstring config = ProgramDir() + L"\\config.ini";
   KeepFile keep(config);
@@ -747,7 +758,7 @@ TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
     ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
     HWND frame = app.WaitWindow();
     ASSERT_NE(nullptr, frame);
-    DWORD pid = app.Pid();
+    DWORD pid = app.pid();
 
     ::PostMessageW(frame, WM_COMMAND, 49903, 0);
     HWND wp = WaitDialog(pid, 1102, 10000);
@@ -832,7 +843,7 @@ TEST(LatheScene, ClosingTheProgramDuringTheSplashEndsItCleanly) {
   bool closed = false;
   const DWORD start = ::GetTickCount();
   while (!closed && ::GetTickCount() - start < 30000 && app.Running()) {
-    SplashSearch s{app.Pid(), nullptr};
+    SplashSearch s{app.pid(), nullptr};
     ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
     HWND frame = app.Window();
     if (s.found != nullptr && frame != nullptr) {
@@ -868,7 +879,7 @@ TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
       DWORD t0 = ::GetTickCount();
       HWND dlg = nullptr;
       while (::GetTickCount() - t0 < 3000 && dlg == nullptr) {
-        SplashSearch s{app.Pid(), nullptr};
+        SplashSearch s{app.pid(), nullptr};
         ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
         dlg = s.found;
         ::Sleep(5);
@@ -876,7 +887,7 @@ TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
       if (dlg != nullptr && ::IsWindow(dlg)) ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1214, BN_CLICKED), 0);
       t0 = ::GetTickCount();
       while (::GetTickCount() - t0 < 10000) {
-        SplashSearch s{app.Pid(), nullptr};
+        SplashSearch s{app.pid(), nullptr};
         ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
         if (s.found == nullptr || !::IsWindowVisible(s.found)) break;
         ::Sleep(20);
@@ -926,7 +937,7 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
   ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
   HWND frame = app.WaitWindow();
   ASSERT_NE(nullptr, frame);
-  RenderSearch r{app.Pid(), nullptr};
+  RenderSearch r{app.pid(), nullptr};
   ::EnumWindows(FindRender, reinterpret_cast<LPARAM>(&r));
   ASSERT_NE(nullptr, r.found) << "no render window";
   // The tool overlay's item sits in the top-left corner of the view.
@@ -935,14 +946,14 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
     ::PostMessageW(r.found, WM_LBUTTONUP, 0, MAKELPARAM(40, 40));
   };
   click();
-  HWND mag = WaitDialog(app.Pid(), 1167, 10000);
+  HWND mag = WaitDialog(app.pid(), 1167, 10000);
   RECT rr{};
   ::GetWindowRect(r.found, &rr);
   ASSERT_NE(nullptr, mag) << "the tool magazine did not open; render window " << rr.left << "," << rr.top << " "
                           << rr.right - rr.left << "x" << rr.bottom - rr.top;
   click();
   ::Sleep(500);
-  HWND again = WaitDialog(app.Pid(), 1167, 1000);
+  HWND again = WaitDialog(app.pid(), 1167, 1000);
   EXPECT_EQ(mag, again) << "a second dialog opened over the visible one";
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   DWORD code = 99;
