@@ -945,8 +945,12 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
     ::PostMessageW(r.found, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
     ::PostMessageW(r.found, WM_LBUTTONUP, 0, MAKELPARAM(40, 40));
   };
-  click();
-  HWND mag = WaitDialog(app.pid(), 1167, 10000);
+  // The overlay is laid out with the first frame of the view's size, a moment after the splash.
+  HWND mag = nullptr;
+  for (int i = 0; i < 10 && mag == nullptr; ++i) {
+    click();
+    mag = WaitDialog(app.pid(), 1167, 1000);
+  }
   RECT rr{};
   ::GetWindowRect(r.found, &rr);
   ASSERT_NE(nullptr, mag) << "the tool magazine did not open; render window " << rr.left << "," << rr.top << " "
