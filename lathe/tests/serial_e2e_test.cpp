@@ -1,0 +1,180 @@
+// The hardware panel on a serial port, end to end: Lathe_test.exe with com.ini enabling the link
+// on COM11 and the real VantorV70B.dll; this test plays the hardware panel on COM12 (the other end
+// of a pseudo-terminal pair). Keys reach the panel, lamps come back as packets, the handwheel
+// moves the axis, and serial garbage changes nothing. The core's call log, written when the
+// program ends, says what reached the controller.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "device/DeviceProtocol.h"
+#include "testsupport.h"
+
+namespace {
+
+std::wstring ProgDir() { return testsupport::BinaryDir() + L"\\tests\\serial\\prog"; }
+
+void WriteText(const std::wstring& path, const char* text) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  WriteFile(h, text, static_cast<DWORD>(strlen(text)), &n, nullptr);
+  CloseHandle(h);
+}
+
+std::string ReadAll(const std::wstring& path) {
+  std::string out;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  char buf[65536];
+  DWORD n = 0;
+  while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+  CloseHandle(h);
+  return out;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The hardware panel's end of the port pair.
+struct Panel {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  std::vector<uint8_t> received;
+  Panel() {
+    h = CreateFileW(L"\\\\.\\COM12", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+                    nullptr);
+    COMMTIMEOUTS to{};
+    to.ReadIntervalTimeout = 10;
+    to.ReadTotalTimeoutConstant = 50;
+    SetCommTimeouts(h, &to);
+  }
+  ~Panel() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  void Send(const std::vector<uint8_t>& bytes) {
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD n = 0;
+    if (!WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, &ov) && GetLastError() == ERROR_IO_PENDING)
+      GetOverlappedResult(h, &ov, &n, TRUE);
+    CloseHandle(ov.hEvent);
+  }
+  // A key of the Vantor key tables: device bytes A0 <code>.
+  void Key(uint8_t code) {
+    Send({0xA0, code, 0x00, 0x01});
+    Send({0xA0, code, 0x00, 0x00});
+  }
+  void Listen(DWORD ms) {
+    DWORD end = GetTickCount() + ms;
+    while (int(end - GetTickCount()) > 0) {
+      uint8_t buf[256];
+      OVERLAPPED ov{};
+      ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+      DWORD n = 0;
+      BOOL ok = ReadFile(h, buf, sizeof buf, &n, &ov);
+      if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(h, &ov, &n, TRUE);
+      CloseHandle(ov.hEvent);
+      if (ok) received.insert(received.end(), buf, buf + n);
+    }
+  }
+  bool Got(const device::Packet& p) const {
+    for (size_t i = 0; i + 4 <= received.size(); i += 4)
+      if (received[i] == p[0] && received[i + 1] == p[1] && received[i + 2] == p[2] && received[i + 3] == p[3]) return true;
+    return false;
+  }
+};
+
+struct FrameSearch {
+  DWORD pid;
+  HWND found;
+};
+BOOL CALLBACK FindFrame(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<FrameSearch*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[64] = {};
+  GetClassNameW(h, cls, 64);
+  if (pid == s->pid && wcscmp(cls, L"QzCutvora_ClassName") == 0) {
+    s->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
+  const std::wstring dir = ProgDir();
+  WriteText(dir + L"\\com\\com.ini",
+            "[PARAM]\r\nENABLECOM=1\r\nCOMPORT=11\r\nDATABITS=8\r\nBAUD=9600\r\nPARITY=0\r\n\r\n"
+            "[KEY]\r\ncount=1\r\nkey1=63\r\n");
+  WriteText(dir + L"\\config.ini",
+            "[SYSTEM]\r\nsystem=VantorV70B.dll\r\npanel=0\r\nSubSysID=1\r\n\r\n[MACHINE]\r\nindex=0\r\n");
+  const std::wstring coreLog = testsupport::ScratchDir(L"serial_e2e") + L"\\core.log";
+  DeleteFileW(coreLog.c_str());
+
+  Panel panel;
+  ASSERT_NE(panel.h, INVALID_HANDLE_VALUE) << "COM12 should be the far end of the test's port pair";
+
+  SetEnvironmentVariableW(L"LATHE_TEST_CORE_LOG", coreLog.c_str());
+  std::wstring exe = dir + L"\\Lathe_test.exe", cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+  SetEnvironmentVariableW(L"LATHE_TEST_CORE_LOG", nullptr);
+
+  // Power On (code 99) is an echo key: once the scene is loaded and the panel's key table is in
+  // force, its press comes back as {40 63 00 01}.
+  bool served = false;
+  for (int i = 0; i < 120 && !served; ++i) {
+    panel.Send({0xA0, 99, 0x00, 0x01});
+    panel.Listen(500);
+    served = panel.Got({0x40, 99, 0x00, 0x01});
+  }
+  ASSERT_TRUE(served) << "the program never served the hardware panel";
+  panel.Send({0xA0, 99, 0x00, 0x00});
+
+  panel.received.clear();
+  panel.Key(63);  // emergency stop released
+  panel.Key(68);  // MPG mode: its lamp (code 68) comes back as {4C 44 00 01}
+  panel.Listen(800);
+  EXPECT_TRUE(panel.Got({0x4C, 68, 0x00, 0x01})) << "MPG lamp packet";
+
+  panel.Send({0x86, 0x07, 0x00, 0x00});  // axis selector X
+  panel.Send({0x86, 0x08, 0x00, 0x02});  // increment x10
+  for (int i = 0; i < 5; ++i) panel.Send({0x87, 0x01, 0x00, 0x00});
+  panel.Listen(500);
+
+  // 10,000 random bytes, then a pause: the link must still decode a key exactly.
+  std::mt19937 rng(2026);
+  std::vector<uint8_t> junk(10000);
+  for (auto& b : junk) b = static_cast<uint8_t>(rng() % 0x80);  // no 0x86/0x87 handwheel bytes
+  panel.Send(junk);
+  panel.Listen(600);
+  panel.Key(100);  // Power Off
+  panel.Listen(600);
+
+  FrameSearch fs{pi.dwProcessId, nullptr};
+  EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&fs));
+  ASSERT_NE(fs.found, nullptr);
+  PostMessageW(fs.found, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+
+  const std::string log = ReadAll(coreLog);
+  ASSERT_FALSE(log.empty()) << "no core log";
+  EXPECT_GE(Count(log, "conOnPowerOnControllor(1"), 1u);
+  EXPECT_EQ(Count(log, "conSysModeSelect(7"), 1u) << "one MPG key press selects MPG once";
+  EXPECT_EQ(Count(log, "conOnJogAxisByHnd("), 5u) << "every detent, no invented ones from the garbage";
+  EXPECT_GE(Count(log, "conOnSelAxis("), 1u);
+  EXPECT_GE(Count(log, "conOnSelIncRate("), 1u);
+  EXPECT_GE(Count(log, "conOnPowerOnControllor(0"), 1u) << "a key after the garbage still works";
+}
