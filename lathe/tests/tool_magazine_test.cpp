@@ -240,7 +240,7 @@ TEST_F(ToolMagazine, ModifyDeleteAndMountThroughTheMenu) {
   EXPECT_TRUE(g_menu.checked[0]);
   EXPECT_EQ(g_menu.items[5], L"刀位:6");
   EXPECT_FALSE(g_menu.checked[5]);
-  uint8_t st5 = 5;
+  const TurretHolder st5{5};
   ToolRecord onStation{};
   conTurretGetToolInfo2(&st5, &onStation);
   EXPECT_EQ(onStation.toolNumber, Tool(1).toolNumber);

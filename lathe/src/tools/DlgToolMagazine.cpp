@@ -269,7 +269,7 @@ void CDlgToolMagazine::RefreshLists(bool insert) {
   for (int s = 0; s < m_nStations; ++s) {
     RefreshStation(insert, s);
     ToolRecord r{};
-    uint8_t st = static_cast<uint8_t>(s);
+    const TurretHolder st{static_cast<uint8_t>(s)};
     if (conTurretGetToolInfo2(&st, &r)) m_nMarkedStation = s;
   }
 }
@@ -277,7 +277,7 @@ void CDlgToolMagazine::RefreshLists(bool insert) {
 void CDlgToolMagazine::RefreshStation(bool insert, int station) {
   if (station < 0 || station >= 255) return;
   ToolRecord r{};
-  uint8_t st = static_cast<uint8_t>(station);
+  const TurretHolder st{static_cast<uint8_t>(station)};
   bool ready = conTurretGetToolInfo2(&st, &r);
   if (insert) m_turretList.InsertItem(station, L"", ready ? 0 : 1);
   LVITEMW item{};
@@ -305,7 +305,7 @@ void CDlgToolMagazine::MarkReadyStation(int station) {
   };
   if (m_nMarkedStation >= 0) setImage(m_nMarkedStation, 1);
   ToolRecord r{};
-  uint8_t st = static_cast<uint8_t>(station);
+  const TurretHolder st{static_cast<uint8_t>(station)};
   setImage(station, conTurretGetToolInfo2(&st, &r) ? 0 : 1);
   m_nMarkedStation = station;
 }
@@ -556,7 +556,7 @@ HMENU CDlgToolMagazine::BuildMountMenu() const {
   std::wstring sn = Lan(L"TOOLDLG_TOOLSN"), tn = Lan(L"TOOLDLG_TOOLNO");
   for (int k = 0; k < m_nStations; ++k) {
     ToolRecord r{};
-    uint8_t st = static_cast<uint8_t>(k);
+    const TurretHolder st{static_cast<uint8_t>(k)};
     conTurretGetToolInfo2(&st, &r);
     std::wstring text = tooled::MountItemText(sn, k + 1, tn, r.toolNumber);
     AppendMenuW(menu, MF_STRING | (r.toolNumber >= 1 ? MF_CHECKED : 0), ID_TM_MOUNT_FIRST + k, text.c_str());
@@ -634,19 +634,22 @@ void CDlgToolMagazine::OnStationRightClick(NMHDR* pNMHDR, LRESULT* pResult) {
 
 void CDlgToolMagazine::OnReady() {
   int station = m_nSelectedStation;
-  if (conTurretToolReady(&station)) MarkReadyStation(station);
+  const TurretHolder holder{static_cast<uint8_t>(station)};
+  if (conTurretToolReady(&holder)) MarkReadyStation(station);
 }
 
 void CDlgToolMagazine::OnRemove() {
   int station = m_nSelectedStation;
   uint8_t one = 0;
-  if (conRemoveTool(&station, &one)) RefreshStation(false, station);
+  const TurretHolder holder{static_cast<uint8_t>(station)};
+  if (conRemoveTool(&holder, &one)) RefreshStation(false, station);
 }
 
 void CDlgToolMagazine::OnRemoveAll() {
   for (int k = 0; k < m_nStations; ++k) {
     uint8_t zero = 0;
-    conRemoveTool(&k, &zero);
+    const TurretHolder holder{static_cast<uint8_t>(k)};
+    conRemoveTool(&holder, &zero);
     RefreshStation(false, k);
   }
 }

@@ -228,11 +228,16 @@ CONAPI bool CONCALL conToolModifyTool(const int* index, const ToolRecord* record
 CONAPI int CONCALL conToolMagTypeCount(void);
 CONAPI const wchar_t* CONCALL conToolMagGetToolTypeText(const int* type);  // L"" for an unknown type
 CONAPI int CONCALL conGetTurretStationCount(void);
-CONAPI bool CONCALL conTurretGetToolInfo2(const uint8_t* station, ToolRecord* record);  // true: ready station
+// A turret station (holder) as the turret functions take it: 0-based, 255 none. Its own type, so a
+// byte or an int handed where a holder is meant does not compile, on either side.
+struct TurretHolder {
+  uint8_t index;
+};
+CONAPI bool CONCALL conTurretGetToolInfo2(const TurretHolder* station, ToolRecord* record);  // true: ready station
 // station 1-based; flag 1: tool is a magazine index, 0: a tool number. The same mount writes nothing.
 CONAPI bool CONCALL conPutToolNoMesh(const int* tool, const uint8_t* station, const uint8_t* flag);
-CONAPI bool CONCALL conRemoveTool(const int* station, const uint8_t* all);
-CONAPI bool CONCALL conTurretToolReady(const int* station);
+CONAPI bool CONCALL conRemoveTool(const TurretHolder* station, const uint8_t* all);
+CONAPI bool CONCALL conTurretToolReady(const TurretHolder* station);
 CONAPI bool CONCALL conReadTool(const wchar_t* path);         // .tls
 CONAPI bool CONCALL conWriteTool(const wchar_t* path);
 CONAPI bool CONCALL conTurretCreat(void* device);

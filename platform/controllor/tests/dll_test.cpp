@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Rigdex.h"
@@ -997,6 +998,17 @@ TEST_F(Core, OffsetsAndWorkCoordinatesPersistAcrossARestart) {
 
 // ---- Tools -----------------------------------------------------------------------------------------
 
+// Every turret function takes the holder as one type: a byte or an int handed instead does not
+// compile, so the two sides cannot read different widths.
+static_assert(std::is_invocable_v<decltype(&conTurretToolReady), const TurretHolder*>, "");
+static_assert(!std::is_invocable_v<decltype(&conTurretToolReady), const int*>, "");
+static_assert(!std::is_invocable_v<decltype(&conTurretToolReady), const uint8_t*>, "");
+static_assert(!std::is_invocable_v<decltype(&conRemoveTool), const int*, const uint8_t*>, "");
+static_assert(!std::is_invocable_v<decltype(&conRemoveTool), const uint8_t*, const uint8_t*>, "");
+static_assert(!std::is_invocable_v<decltype(&conTurretGetToolInfo2), const uint8_t*, ToolRecord*>, "");
+static_assert(!std::is_invocable_v<decltype(&conTurretGetToolInfo2), const int*, ToolRecord*>, "");
+static_assert(sizeof(TurretHolder) == 1, "one byte on both sides");
+
 TEST_F(Core, ToolMagazineAndTurret) {
   ASSERT_TRUE(conToolCreateToolMag(L"Tool.ini"));
   int count = conToolGetToolCount();
@@ -1023,9 +1035,9 @@ TEST_F(Core, ToolMagazineAndTurret) {
   // Mount on station 3 (1-based), make it ready, remove it.
   uint8_t st3 = 3, flag = 1;
   ASSERT_TRUE(conPutToolNoMesh(&last, &st3, &flag));
-  uint8_t s2 = 2;
+  const TurretHolder s2{2};
   ToolRecord onStation{};
-  int station2 = 2;
+  const TurretHolder station2{2};
   ASSERT_TRUE(conTurretToolReady(&station2));
   EXPECT_TRUE(conTurretGetToolInfo2(&s2, &onStation));
   EXPECT_EQ(onStation.toolNumber, 12);
@@ -1037,7 +1049,8 @@ TEST_F(Core, ToolMagazineAndTurret) {
   EXPECT_LT(onStation.toolNumber, 1);
   uint8_t bad = 200;
   EXPECT_FALSE(conPutToolNoMesh(&last, &bad, &flag));
-  EXPECT_FALSE(conTurretGetToolInfo2(&bad, &onStation));
+  const TurretHolder badHolder{200};
+  EXPECT_FALSE(conTurretGetToolInfo2(&badHolder, &onStation));
   // Tool files round trip; a broken file changes nothing.
   ASSERT_TRUE(conPutToolNoMesh(&last, &st3, &flag));
   std::wstring tls = dir_ + L"\\tools.tls";

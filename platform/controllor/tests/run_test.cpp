@@ -791,7 +791,7 @@ TEST_F(Run, MountingByToolNumberWritesOnlyWhatChanged) {
   int number = 3;
   uint8_t station = 6, byNumber = 0, byIndex = 1;
   ASSERT_TRUE(conPutToolNoMesh(&number, &station, &byNumber));
-  uint8_t s5 = 5;
+  const TurretHolder s5{5};
   ToolRecord r{};
   conTurretGetToolInfo2(&s5, &r);
   EXPECT_EQ(r.toolNumber, 3);

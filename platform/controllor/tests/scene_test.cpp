@@ -509,7 +509,7 @@ TEST_F(Scene, PickingAStationAndMeasuringAPoint) {
   EXPECT_FALSE(conTurretPickTool(&nowhere, &vp, &identity, &view_, &proj_, &w, &h));
   conTurretSetNearestHighlightTool();
   ToolRecord r{};
-  uint8_t st = conTurretGetNearestHolderIndex();
+  const TurretHolder st{conTurretGetNearestHolderIndex()};
   conTurretGetToolInfo2(&st, &r);
   EXPECT_EQ(r.toolNumber, 2);
   float a, b, c;
@@ -640,7 +640,7 @@ TEST_F(Scene, SceneChangesWaitForTheModelMutex) {
 
 TEST_F(Scene, TurretTurnsTimedWithItsSound) {
   conTestSetTimeScale(1);  // the turn takes its real 0.6 s, so it is seen turning
-  uint8_t station = 0;
+  TurretHolder station{0};
   ToolRecord r{};
   EXPECT_TRUE(conTurretGetToolInfo2(&station, &r));  // station 0 ready
   conOnChangeTool();
@@ -649,7 +649,7 @@ TEST_F(Scene, TurretTurnsTimedWithItsSound) {
   DWORD t0 = GetTickCount();
   while (conIsToolChanging() && GetTickCount() - t0 < 3000) testsupport::PumpFor(5);
   EXPECT_FALSE(conIsToolChanging());
-  station = 1;
+  station.index = 1;
   EXPECT_TRUE(conTurretGetToolInfo2(&station, &r));
   conSetCallBackSoundVol(VolumeCb);
   g_volumes.clear();

@@ -80,7 +80,8 @@ const wchar_t* CONCALL conToolMagGetToolTypeText(const int* type) {
 
 int CONCALL conGetTurretStationCount(void) { CON_LOG(); CON_LOCK; return static_cast<int>(G().magazine.stations.size()); }
 
-bool CONCALL conTurretGetToolInfo2(const uint8_t* station, ToolRecord* record) {
+bool CONCALL conTurretGetToolInfo2(const TurretHolder* holder, ToolRecord* record) {
+  const uint8_t* station = holder ? &holder->index : nullptr;
   CON_LOG(station);
   CON_LOCK;
   Core& c = G();
@@ -119,7 +120,8 @@ bool CONCALL conPutToolNoMesh(const int* tool, const uint8_t* station, const uin
   return true;
 }
 
-bool CONCALL conRemoveTool(const int* station, const uint8_t* all) {
+bool CONCALL conRemoveTool(const TurretHolder* holder, const uint8_t* all) {
+  const uint8_t* station = holder ? &holder->index : nullptr;
   CON_LOG(station, all);
   CON_SCENE_LOCK;
   CON_LOCK;
@@ -135,7 +137,8 @@ bool CONCALL conRemoveTool(const int* station, const uint8_t* all) {
   return true;
 }
 
-bool CONCALL conTurretToolReady(const int* station) {
+bool CONCALL conTurretToolReady(const TurretHolder* holder) {
+  const uint8_t* station = holder ? &holder->index : nullptr;
   CON_LOG(station);
   CON_SCENE_LOCK;
   CON_LOCK;
