@@ -10,6 +10,7 @@
 #include "MachineOverlays.h"
 #include "MachineParticles.h"
 #include "SceneText.h"
+#include "TurretPick.h"
 
 float blinkTime = 0.0f;
 
@@ -487,10 +488,7 @@ void CDerivedMachineModel::RestoreDeviceObjects() {
 }
 
 // Turret picking and its tip text belong to the views' work; until then the turret shows no tip.
-bool CDerivedMachineModel::HoverTurret(POINT, float&) {
-  m_bTurretHover = 0;
-  return false;
-}
+bool CDerivedMachineModel::HoverTurret(POINT pt, float& distance) { return HoverTurretAt(*this, pt, distance); }
 
 void CDerivedMachineModel::HoldOrResumeCycle(const bool& resume) {
   if (!resume) {

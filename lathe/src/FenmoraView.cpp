@@ -6,6 +6,7 @@
 #include "DialogProgress.h"
 #include "Lathe.h"
 #include "MainFrm.h"
+#include "Menus.h"
 #include "SceneText.h"
 #include "TestSwitches.h"
 #include "tools/DlgToolMagazine.h"
@@ -61,8 +62,7 @@ LRESULT CRenderWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-// The context menus are built by the popup-menu work; until then the view has none.
-void CRenderWnd::OnContextMenu(CWnd*, CPoint) {}
+void CRenderWnd::OnContextMenu(CWnd*, CPoint point) { ShowSceneContextMenu(this, point); }
 
 // ---- view ------------------------------------------------------------------------------------------------------
 

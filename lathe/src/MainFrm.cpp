@@ -16,7 +16,6 @@
 #include "Menus.h"
 #include "OptionsApi.h"
 #include "TestSwitches.h"
-#include "SceneCommands.h"
 #include "resource.h"
 
 namespace {
@@ -135,6 +134,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
   ON_UPDATE_COMMAND_UI(ID_VIEW_DUALMONITOR, OnUpdateViewDualMonitor)
   ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PANEL_MENU_FIRST, ID_PANEL_MENU_LAST, OnUpdatePanelCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_MACHINE_FIRST, ID_MACHINE_LAST, OnUpdatePanelCommand)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -317,7 +317,6 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     else
       m_wndPanel.SwitchPanel(id);
     RecordPanelMenuIfAsked(this, m_hPanelMenu);
-  } else if (HandleSceneCommand(this, id)) {
   } else if ((id >= ID_DISPATCH_FIRST && id <= ID_DISPATCH_LAST) || (id >= ID_MACHINE_FIRST && id <= ID_MACHINE_LAST)) {
     DispatchCommand(this, id);
   }
@@ -546,14 +545,9 @@ void CMainFrame::OnUpdateViewDualMonitor(CCmdUI* pCmdUI) {
 
 void CMainFrame::OnUpdatePanelCommand(CCmdUI* pCmdUI) {
   bool enable = false, check = false;
-  if (SceneCommandState(pCmdUI->m_nID, enable, check)) {
+  if (PopupCommandState(pCmdUI->m_nID, enable, check)) {
     pCmdUI->Enable(enable);
     pCmdUI->SetCheck(check ? 1 : 0);
-    return;
-  }
-  if (pCmdUI->m_nID >= ID_DISPATCH_FIRST && pCmdUI->m_nID <= ID_DISPATCH_LAST) {
-    // The dispatcher's commands stay greyed until it acts on them.
-    pCmdUI->Enable(FALSE);
     return;
   }
   pCmdUI->Enable(TRUE);

@@ -41,7 +41,8 @@ void Append(const std::wstring& path, const std::string& text) {
   ::CloseHandle(h);
 }
 
-std::wstring g_fileAnswer, g_messageLog, g_coreLog, g_menuLog, g_capture;
+std::wstring g_fileAnswer, g_messageLog, g_coreLog, g_menuLog, g_capture, g_engineLog, g_popupLog;
+size_t g_nextAnswer = 0;
 HANDLE g_captureStop = nullptr, g_captureThread = nullptr;
 
 DWORD WINAPI CaptureLoop(LPVOID param) {
@@ -57,9 +58,21 @@ DWORD WINAPI CaptureLoop(LPVOID param) {
   return 0;
 }
 
+// Answers in turn ('|' separates them); the last one answers every later dialog.
 INT_PTR AnswerFileDialog(CFileDialog&, CString& rPath, void*) {
-  rPath = g_fileAnswer.c_str();
+  size_t end = g_fileAnswer.find(L'|', g_nextAnswer);
+  if (end == std::wstring::npos) end = g_fileAnswer.size();
+  rPath = g_fileAnswer.substr(g_nextAnswer, end - g_nextAnswer).c_str();
+  if (end < g_fileAnswer.size()) g_nextAnswer = end + 1;
   return IDOK;
+}
+
+void DumpMenu(HMENU menu, int depth, std::string& out);
+UINT AnswerPopupMenu(HMENU menu, POINT, HWND, void*) {
+  std::string out;
+  DumpMenu(menu, 0, out);
+  Append(g_popupLog, out + "--\n");
+  return 0;
 }
 
 int AnswerMessageBox(HWND, LPCWSTR text, LPCWSTR, UINT, void*) {
@@ -75,11 +88,20 @@ void InstallTestSwitches() {
   g_coreLog = Env(L"LATHE_TEST_CORE_LOG");
   g_menuLog = Env(L"LATHE_TEST_MENU_LOG");
   g_capture = Env(L"LATHE_TEST_CAPTURE");
+  g_engineLog = Env(L"LATHE_TEST_ENGINE_LOG");
+  g_popupLog = Env(L"LATHE_TEST_POPUP_LOG");
+  if (!g_engineLog.empty()) EngineLog_Enable(true);
+  if (!g_popupLog.empty()) AfxSetPopupMenuHook(AnswerPopupMenu);
   if (!g_fileAnswer.empty()) CFileDialog::SetTestHook(AnswerFileDialog);
   if (!g_messageLog.empty()) AfxSetMessageBoxHook(AnswerMessageBox);
 }
 
 void WriteCoreLogIfAsked() {
+  if (!g_engineLog.empty()) {
+    std::string lines;
+    for (const std::string& line : EngineLog_Take()) lines += line + "\n";
+    Append(g_engineLog, lines);
+  }
   if (g_coreLog.empty()) return;
   std::string out;
   const int count = conTestLogCount();

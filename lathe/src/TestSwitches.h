@@ -2,7 +2,9 @@
 // Lathe_test.exe only (LATHE_TEST_SWITCHES): the shipped Lathe.exe has none, so nothing in its
 // environment changes what it does. Each only replaces a person in front of the screen or writes
 // what the test reads:
-//   LATHE_TEST_FILE_ANSWER=<path>      every file dialog is answered with <path> (OK)
+//   LATHE_TEST_FILE_ANSWER=<path>      every file dialog is answered with <path> (OK); several
+//                                      paths separated by '|' answer the dialogs in turn, the last
+//                                      one every dialog after it
 //   LATHE_TEST_MESSAGE_LOG=<path>      message boxes are answered OK and their texts appended
 //                                      (UTF-8, one line each) to <path>
 //   LATHE_TEST_CORE_LOG=<path>         at the end of the process the controller core's call log is
@@ -10,6 +12,12 @@
 //   LATHE_TEST_MENU_LOG=<path>         after start-up and after every panel-menu command the panel
 //                                      menu, with the marks the frame's update handlers give it,
 //                                      is appended to <path> (UTF-8; see RecordPanelMenuIfAsked)
+//   LATHE_TEST_POPUP_LOG=<path>        every popup menu shown through the framework (the 3-D view's
+//                                      context menu) is appended to <path> with the marks the
+//                                      frame's update handlers give it, as the menu log is, and
+//                                      dismissed
+//   LATHE_TEST_ENGINE_LOG=<path>       at the end of the process the engine's call log is written
+//                                      (UTF-8, one call a line) to <path>
 //   LATHE_TEST_KEY_STORM=1             a thread hands device keys to the pane without pause, as the
 //                                      serial listen thread would, until the frame is destroyed
 //   LATHE_TEST_CAPTURE=<path>          once the scene stands, the back buffer of the latest frame

@@ -29,7 +29,7 @@
 
 // Ranges routed elsewhere.
 #define ID_MACHINE_FIRST 182
-#define ID_MACHINE_LAST 186
+#define ID_MACHINE_LAST 39999  // one item per catalogue machine, up to the panel menu
 #define ID_DISPATCH_FIRST 49899
 #define ID_DISPATCH_LAST 50110
 #define ID_PANEL_MENU_FIRST 40000

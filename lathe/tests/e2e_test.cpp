@@ -7,6 +7,7 @@
 
 #include <controllor_test.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -60,7 +61,7 @@ int Find(const std::vector<std::string>& log, const std::string& name, bool last
 }
 
 struct Env {
-  std::wstring coreLog, messageLog, fileAnswer, capture;
+  std::wstring coreLog, messageLog, fileAnswer, capture, engineLog, popupLog;
 };
 
 struct Search {
@@ -92,6 +93,8 @@ class Lathe {
     ::SetEnvironmentVariableW(L"LATHE_TEST_MESSAGE_LOG", env.messageLog.empty() ? nullptr : env.messageLog.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_FILE_ANSWER", env.fileAnswer.empty() ? nullptr : env.fileAnswer.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", env.capture.empty() ? nullptr : env.capture.c_str());
+    ::SetEnvironmentVariableW(L"LATHE_TEST_ENGINE_LOG", env.engineLog.empty() ? nullptr : env.engineLog.c_str());
+    ::SetEnvironmentVariableW(L"LATHE_TEST_POPUP_LOG", env.popupLog.empty() ? nullptr : env.popupLog.c_str());
     const std::wstring dir = build == kTest ? ProgramDir() : testsupport::StageDir();
     std::wstring exe = dir + (build == kTest ? L"\\Lathe_test.exe" : L"\\Lathe.exe");
     std::wstring cmd = L"\"" + exe + L"\"";
@@ -103,6 +106,8 @@ class Lathe {
     ::SetEnvironmentVariableW(L"LATHE_TEST_MESSAGE_LOG", nullptr);
     ::SetEnvironmentVariableW(L"LATHE_TEST_FILE_ANSWER", nullptr);
     ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
+    ::SetEnvironmentVariableW(L"LATHE_TEST_ENGINE_LOG", nullptr);
+    ::SetEnvironmentVariableW(L"LATHE_TEST_POPUP_LOG", nullptr);
   }
   ~Lathe() {
     if (!ok_) return;
@@ -214,6 +219,11 @@ std::wstring Lan(const wchar_t* key) {
   }();
   (void)init;
   return conSysLoadLanString(key);
+}
+
+std::wstring Lan2(const wchar_t* key) {
+  Lan(L"APP_TITLE");
+  return conSysLoadLanString2(key);
 }
 
 }  // namespace
@@ -963,4 +973,397 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
   DWORD code = 99;
   ASSERT_TRUE(app.WaitExit(20000, &code));
   EXPECT_EQ(0u, code);
+}
+
+// ---- menus and the command dispatcher ------------------------------------------------------------
+
+namespace {
+
+// One shown menu of the popup log: "text|id|flags" lines, two spaces of indent per level.
+struct MenuItemLine {
+  int depth;
+  std::string text;
+  unsigned id;
+  std::string flags;
+};
+using ShownMenu = std::vector<MenuItemLine>;
+
+std::vector<ShownMenu> ReadMenus(const std::wstring& path) {
+  std::vector<ShownMenu> menus(1);
+  for (const std::string& line : Lines(ReadAll(path))) {
+    if (line == "--") {
+      menus.emplace_back();
+      continue;
+    }
+    size_t depth = 0;
+    while (depth < line.size() && line[depth] == ' ') depth++;
+    const size_t a = line.rfind('|');
+    const size_t b = line.rfind('|', a - 1);
+    if (a == std::string::npos || b == std::string::npos) continue;
+    menus.back().push_back({(int)depth / 2, line.substr(depth, b - depth),
+                            (unsigned)std::stoul(line.substr(b + 1, a - b - 1)), line.substr(a + 1)});
+  }
+  menus.pop_back();
+  return menus;
+}
+
+// "id:flags" of every item, submenus after their caption as "[ ... ]".
+std::string Shape(const ShownMenu& m) {
+  std::string s;
+  int depth = 0;
+  for (const MenuItemLine& i : m) {
+    for (; depth < i.depth; ++depth) s += "[ ";
+    for (; depth > i.depth; --depth) s += "] ";
+    if (i.id == 0 && i.text.empty())
+      s += "- ";  // a separator
+    else
+      s += std::to_string(i.id) + (i.flags.empty() ? "" : ":" + i.flags) + " ";
+  }
+  for (; depth > 0; --depth) s += "] ";
+  return s;
+}
+
+HWND RenderWindow(DWORD pid) {
+  RenderSearch s{pid, nullptr};
+  ::EnumWindows(FindRender, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The context menu as the render window shows it now (the popup hook dismisses it).
+ShownMenu ContextMenu(Lathe& app, const std::wstring& popupLog) {
+  const size_t before = ReadMenus(popupLog).size();
+  HWND render = RenderWindow(app.pid());
+  if (render == nullptr) return {};
+  RECT rc{};
+  ::GetWindowRect(render, &rc);
+  ::PostMessageW(render, WM_CONTEXTMENU, (WPARAM)render, MAKELPARAM(rc.left + 50, rc.top + 50));
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < 10000) {
+    std::vector<ShownMenu> menus = ReadMenus(popupLog);
+    if (menus.size() > before) return menus.back();
+    ::Sleep(50);
+  }
+  return {};
+}
+
+// Posts a command and waits until the frame has handled it (a message sent after it returns).
+void Command(HWND frame, unsigned id) {
+  ::PostMessageW(frame, WM_COMMAND, id, 0);
+  DWORD_PTR r = 0;
+  ::SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &r);
+}
+
+// Waits for the analysis dialog that an instant run opens to come and go.
+void WaitAnalysis(Lathe& app) {
+  bool seen = false;
+  const DWORD t0 = ::GetTickCount();
+  while (::GetTickCount() - t0 < 30000) {
+    SplashSearch s{app.pid(), nullptr};
+    ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
+    const bool shown = s.found != nullptr && ::IsWindowVisible(s.found);
+    if (shown) seen = true;
+    if (!shown && (seen || ::GetTickCount() - t0 > 5000)) break;
+    ::Sleep(20);
+  }
+  ::Sleep(300);
+}
+
+}  // namespace
+
+// The context menu in the states the enable table names that a user reaches from the menus: the
+// 3-D view, the 2-D view, measure mode on a lathe and on the milling machine (entered from the
+// 2-D view and back), instant analysis.
+TEST(LatheMenus, TheContextMenuFollowsTheState) {
+  const std::wstring config = ProgramDir() + L"\\config.ini";
+  KeepFile keep(config);
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
+  Env env;
+  env.coreLog = Scratch() + L"\\ctx_core.log";
+  env.engineLog = Scratch() + L"\\ctx_engine.log";
+  env.popupLog = Scratch() + L"\\ctx_popup.log";
+  env.capture = Scratch() + L"\\ctx_capture.bmp";
+  env.fileAnswer = Scratch() + L"\\O0043.cnc";
+  {
+    std::ofstream out(env.fileAnswer.c_str(), std::ios::binary | std::ios::trunc);
+    out << "O0043\r\nG00 X200. Z100.\r\nG01 Z50. F0.3\r\nM30\r\n";
+  }
+  Lathe app(env);
+  ASSERT_TRUE(app.started());
+  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+  HWND frame = app.WaitWindow();
+  ASSERT_NE(nullptr, frame);
+
+  // 3-D view, door closed, no program running: the location submenu, 49909 not checked.
+  const std::string display3d =
+      "50001 50002 50000 - 49909 49907 49908:C - 49905 - 50003 50004 50005 - 50006 - 0 [ 50109 50110 ] 50009 - "
+      "50108 ";
+  EXPECT_EQ(display3d, Shape(ContextMenu(app, env.popupLog)));
+  Command(frame, 49909);
+  EXPECT_EQ("50001 50002 50000 - 49909:C 49907 49908:C - 49905 - 50003 50004 50005 - 50006 - 0 [ 50109 50110 ] "
+            "50009 - 50108 ",
+            Shape(ContextMenu(app, env.popupLog)));
+  // Measure mode from the 2-D view: a lathe measures from the front only.
+  Command(frame, 50104);
+  EXPECT_EQ("50104:C 49901 ", Shape(ContextMenu(app, env.popupLog)));
+  Command(frame, 49901);
+  EXPECT_EQ("50001 50002 50000 - 49909:C 49907 49908:C - 49905 - 50003 50004 50005 - 50006 - 0 [ 50109 50110 ] "
+            "50009 - 50108 ",
+            Shape(ContextMenu(app, env.popupLog)))
+      << "quitting measure mode entered from 2-D goes back to 2-D";
+  Command(frame, 49909);
+
+  // The milling machine: five sides, and the context menu's cancel and remove-points items.
+  Command(frame, 184);
+  ASSERT_TRUE(WaitIndex(config, 2, 15000));
+  Command(frame, 50101);
+  EXPECT_EQ("50101:C 50102 50103 50104 50105 - 50106 50107 49901 ", Shape(ContextMenu(app, env.popupLog)));
+  Command(frame, 50103);
+  EXPECT_EQ("50101 50102 50103:C 50104 50105 - 50106 50107 49901 ", Shape(ContextMenu(app, env.popupLog)));
+  Command(frame, 49901);
+  Command(frame, 182);
+  ASSERT_TRUE(WaitIndex(config, 0, 15000));
+
+  // After an instant run and its quit the view is the 3-D one again.
+  Command(frame, 49899);
+  WaitAnalysis(app);
+  Command(frame, 49902);
+  EXPECT_EQ(display3d, Shape(ContextMenu(app, env.popupLog)));
+
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(app.WaitExit(20000, &code));
+  EXPECT_EQ(0u, code);
+
+  // Entering measure mode from 2-D leaves it first and the quit comes back to it.
+  std::vector<std::string> log = Lines(ReadAll(env.coreLog));
+  const int on2d = Find(log, "conSetShowIn2D");
+  ASSERT_GE(on2d, 0);
+  EXPECT_EQ("conSetShowIn2D(&1)", log[on2d]);
+  const int sel = Find(log, "conWPSelMeasurePanel");
+  ASSERT_GT(sel, on2d);
+  EXPECT_EQ("conWPSelMeasurePanel(3)", log[sel]);
+  int off2d = -1, quit = -1, back2d = -1;
+  for (int i = on2d + 1; i < (int)log.size(); ++i) {
+    if (off2d < 0 && log[i] == "conSetShowIn2D(&0)") off2d = i;
+    if (quit < 0 && log[i] == "conQuitMeasure(0)") quit = i;
+    if (quit >= 0 && back2d < 0 && log[i] == "conSetShowIn2D(&1)") back2d = i;
+  }
+  EXPECT_LT(off2d, sel);
+  EXPECT_GT(off2d, on2d);
+  EXPECT_GT(back2d, quit);
+}
+
+namespace {
+
+struct DispatchRow {
+  unsigned id;
+  const char* core;    // the call the core logs ("" none)
+  const char* engine;  // the first engine call it makes ("" none)
+};
+
+// Index of the first line at or after `from` that starts with `text` (-1: none).
+int FindFrom(const std::vector<std::string>& log, const std::string& text, int from) {
+  for (int i = from < 0 ? 0 : from; i < (int)log.size(); ++i)
+    if (log[i].compare(0, text.size(), text) == 0) return i;
+  return -1;
+}
+
+}  // namespace
+
+// Each command sent to the frame reaches the core and the engine as the dispatcher's table says,
+// in the order the commands were sent.
+TEST(LatheMenus, EachDispatcherIdReachesTheCoreAndTheEngine) {
+  const std::wstring config = ProgramDir() + L"\\config.ini";
+  KeepFile keep(config);
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MODEL", L"showbody", L"1", config.c_str()));
+  Env env;
+  env.coreLog = Scratch() + L"\\dispatch_core.log";
+  env.engineLog = Scratch() + L"\\dispatch_engine.log";
+  env.capture = Scratch() + L"\\dispatch_capture.bmp";
+  env.messageLog = Scratch() + L"\\dispatch_messages.log";
+  const DispatchRow rows[] = {
+      {49905, "conWPTurnaround()", ""},
+      {49906, "conWPChuckFlange()", ""},
+      {49907, "conWPRenderInSectionWire()", ""},
+      {49908, "conWPRenderInSectionSolid()", ""},
+      {50108, "conWatchVariables()", ""},
+      {50109, "conLocate(&0)", ""},
+      {50110, "conLocate(&1)", ""},
+      {50009, "conOnOpenDoor()", ""},
+      {50006, "conIniWriteInt(\"MODEL\", \"showbody\", 0)", ""},
+      {50006, "conIniWriteInt(\"MODEL\", \"showbody\", 1)", ""},
+      {50003, "", "RotationReset(plane 0)"},
+      {50004, "", "RotationReset(plane 2)"},
+      {50005, "", "RotationReset(plane 1)"},
+      {50106, "conWPMeasureCancelPT(&0)", ""},
+      {50107, "conWPMeasureCancelPT(&1)", ""},
+      {50000, "conTurretToolReady(&255)", ""},
+      {50002, "conTurretIfReadyForRemoveAllTools()", ""},
+      {49909, "conSetShowIn2D(&1)", "SetAsCurCam(4)"},
+      {49909, "conSetShowIn2D(&0)", "SetAsCurCam(0)"},
+      {50104, "conWPSelMeasurePanel(3)", "SetAsCurCam(4)"},
+      {49901, "conQuitMeasure(0)", "SetAsCurCam(0)"},
+      {50007, "", ""},
+  };
+  {
+    Lathe app(env);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+    HWND frame = app.WaitWindow();
+    ASSERT_NE(nullptr, frame);
+    for (const DispatchRow& r : rows) Command(frame, r.id);
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(app.WaitExit(20000, &code));
+    EXPECT_EQ(0u, code);
+  }
+  const std::vector<std::string> core = Lines(ReadAll(env.coreLog)), engine = Lines(ReadAll(env.engineLog));
+  int atCore = Find(core, "conSystemReady"), atEngine = 0;
+  ASSERT_GE(atCore, 0);
+  for (const DispatchRow& r : rows) {
+    if (*r.core) {
+      const int i = FindFrom(core, r.core, atCore);
+      EXPECT_GE(i, 0) << r.id << ": " << r.core;
+      if (i >= 0) atCore = i + 1;
+    }
+    if (*r.engine) {
+      const int i = FindFrom(engine, r.engine, atEngine);
+      EXPECT_GE(i, 0) << r.id << ": " << r.engine;
+      if (i >= 0) atEngine = i + 1;
+    }
+  }
+  // The 2-D view turns the machine by the bed's slope and centres the workpiece; back, it restores.
+  const int to2d = FindFrom(engine, "RotationReset(angle", 0);
+  EXPECT_GE(to2d, 0);
+  EXPECT_GE(FindFrom(engine, "MoveViewToCenter(4,", to2d), 0);
+  EXPECT_GE(FindFrom(engine, "RestoreMatrixFromOthers(1,1)", to2d), 0);
+  EXPECT_GE(FindFrom(engine, "CreateCoord(Z,Y,X)", to2d), 0);
+}
+
+// A sixth machine of the catalogue is switched to as the first five are.
+TEST(LatheMenus, TheMachineMenuSwitchesToEveryCatalogueMachine) {
+  const std::wstring config = ProgramDir() + L"\\config.ini", catalogue = ProgramDir() + L"\\machines.json";
+  KeepFile keepConfig(config), keepCatalogue(catalogue);
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
+  // Machines 3 to 5 are copies of 0 to 2 under new names.
+  std::string json = ReadAll(catalogue);
+  const size_t end = json.rfind('}');
+  ASSERT_NE(std::string::npos, end);
+  std::string body = json.substr(json.find('{') + 1, end - json.find('{') - 1);
+  std::string extra = body;
+  for (int i = 0; i < 3; ++i) {
+    const std::string from = "\"machine" + std::to_string(i) + "\"", to = "\"machine" + std::to_string(i + 3) + "\"";
+    const size_t at = extra.find(from);
+    ASSERT_NE(std::string::npos, at);
+    extra.replace(at, from.size(), to);
+  }
+  {
+    std::ofstream out(catalogue.c_str(), std::ios::binary | std::ios::trunc);
+    out << "{" << body << "," << extra << "}";
+  }
+  Env env;
+  env.coreLog = Scratch() + L"\\machines_core.log";
+  env.capture = Scratch() + L"\\machines_capture.bmp";
+  env.messageLog = Scratch() + L"\\machines_messages.log";
+  {
+    Lathe app(env);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+    HWND frame = app.WaitWindow();
+    ASSERT_NE(nullptr, frame);
+    for (int index : {5, 3, 4, 1, 2, 0}) {
+      Command(frame, 182 + index);
+      EXPECT_TRUE(WaitIndex(config, index, 20000)) << "machine " << index;
+    }
+    // Past the catalogue nothing happens.
+    Command(frame, 188);
+    ::Sleep(300);
+    EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()));
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(app.WaitExit(20000, &code));
+    EXPECT_EQ(0u, code);
+  }
+  int switches = 0;
+  for (const std::string& line : Lines(ReadAll(env.coreLog))) switches += line.compare(0, 17, "conSwitchMachine(") == 0;
+  EXPECT_EQ(6, switches);
+  EXPECT_EQ(std::string(), ReadAll(env.messageLog));
+}
+
+namespace {
+
+std::wstring Utf16File(const std::string& bytes) {
+  std::wstring w;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    w += (wchar_t)((unsigned char)bytes[i] | ((unsigned char)bytes[i + 1] << 8));
+  return w;
+}
+
+// Runs the program instantly, then saves the report through the answers; returns the messages.
+std::string SaveReport(const std::wstring& program, const std::wstring& target, const std::wstring& tag) {
+  Env env;
+  env.capture = Scratch() + L"\\report_capture_" + tag + L".bmp";
+  env.messageLog = Scratch() + L"\\report_messages_" + tag + L".log";
+  env.fileAnswer = program + L"|" + target;
+  Lathe app(env);
+  if (!app.started() || !WaitScene(app, env.capture, nullptr)) return "no scene";
+  HWND frame = app.WaitWindow();
+  if (frame == nullptr) return "no frame";
+  Command(frame, 49899);
+  WaitAnalysis(app);
+  Command(frame, 49900);
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  app.WaitExit(20000, &code);
+  return ReadAll(env.messageLog);
+}
+
+}  // namespace
+
+// The report goes out as UTF-16 with a byte-order mark and CR LF line ends; ".htm" and a folder
+// that does not exist are refused with a word to the user and leave no file.
+TEST(LatheMenus, TheTimeReportIsSavedAsHtmlOrTextAndRefusedOtherwise) {
+  const std::wstring program = Scratch() + L"\\O0042.cnc";
+  {
+    std::ofstream out(program.c_str(), std::ios::binary | std::ios::trunc);
+    out << "O0042\r\nG50 S2000\r\nT0101\r\nG97 S800 M03\r\nG00 X200. Z2.\r\nX40.\r\nG01 Z-30. F0.2\r\nX120.\r\n"
+           "G00 Z100.\r\nG04 X1.\r\nM30\r\n";
+  }
+  const std::wstring html = Scratch() + L"\\x.html", text = Scratch() + L"\\x.TXT", htm = Scratch() + L"\\x.htm",
+                     nowhere = Scratch() + L"\\no such folder\\x.html";
+  EXPECT_EQ("", SaveReport(program, html, L"html"));
+  EXPECT_EQ("", SaveReport(program, text, L"txt"));
+  EXPECT_EQ(Utf8(Lan2(L"APP_REPORT_TYPE")) + "\n", SaveReport(program, htm, L"htm"));
+  EXPECT_EQ(Utf8(Lan2(L"APP_WRITEFAILED")) + "\n", SaveReport(program, nowhere, L"nowhere"));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(htm.c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((htm + L".part").c_str()));
+
+  const std::string h = ReadAll(html), t = ReadAll(text);
+  ASSERT_GT(t.size(), 100u);
+  EXPECT_EQ("\xFF\xFE", h.substr(0, 2));
+  EXPECT_EQ("\xFF\xFE", t.substr(0, 2));
+  const std::wstring hw = Utf16File(h), tw = Utf16File(t);
+  // Every line ends in CR LF.
+  for (const std::wstring* w : {&hw, &tw}) {
+    for (size_t i = 0; i < w->size(); ++i) {
+      if ((*w)[i] == L'\n') {
+        EXPECT_TRUE(i > 0 && (*w)[i - 1] == L'\r') << "a bare LF at " << i;
+      }
+    }
+  }
+  // The text names the program and gives its times; the page shows the same lines.
+  EXPECT_NE(std::wstring::npos, tw.find(L"O0042"));
+  EXPECT_GE(std::count(tw.begin(), tw.end(), L'\n'), 8);
+  ASSERT_EQ(0u, hw.find(L"<body>"));
+  ASSERT_EQ(hw.size() - 7, hw.rfind(L"</body>"));
+  std::wstring inner = hw.substr(6, hw.size() - 13), plain;
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if (inner.compare(i, 4, L"<br>") == 0) {
+      i += 3;
+      continue;
+    }
+    plain += inner[i];
+  }
+  EXPECT_EQ(tw, plain);
 }

@@ -8,6 +8,7 @@
 #include <Rigdex.h>
 
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "MachineParticles.h"
 #include "SceneText.h"
 #include "SplashLayout.h"
+#include "TurretPick.h"
 #include "testsupport.h"
 
 namespace {
@@ -439,6 +441,63 @@ TEST_F(Scene, TheDoorOpensOnlyWithThePowerOnAndNoEmergencyStop) {
   EXPECT_EQ(g_boxes.size(), 1u);
   conOnOpenDoor();
   conOnPowerOnControllor(0);
+}
+
+// The mouse over a station's tool lights it and describes it; off the turret all of it goes.
+TEST_F(Scene, HoveringAStationShowsItsTipAndLeavingClearsIt) {
+  int station = -1;
+  ToolRecord tool{};
+  D3DVECTOR point{};
+  for (int k = 0; k < conGetTurretStationCount() && station < 0; ++k) {
+    const TurretHolder h{(uint8_t)k};
+    ToolRecord r{};
+    conTurretGetToolInfo2(&h, &r);
+    if (r.toolNumber > 0 && conTestStationPoint(k, &point)) {
+      station = k;
+      tool = r;
+    }
+  }
+  ASSERT_GE(station, 0) << "no station holds a drawn tool";
+  ::WaitForSingleObject(g_hModelMutex, INFINITE);
+  D3DXMATRIX world = *model->GetMeshMatrix(0, 2) * *model->GetMeshMatrix(0, 1);
+  D3DXVECTOR3 screen, p(point.x, point.y, point.z);
+  D3DXVec3Project(&screen, &p, &model->m_MainViewport, model->m_pCurProj, model->m_pCurView, &world);
+  float distance = 0;
+  const bool hit = model->HoverTurret(POINT{(LONG)screen.x, (LONG)screen.y}, distance);
+  const std::wstring tip = model->m_szHoverText;
+  ::ReleaseMutex(g_hModelMutex);
+  ASSERT_TRUE(hit) << "at " << screen.x << ", " << screen.y;
+  EXPECT_EQ(model->m_bTurretHover, 1);
+  EXPECT_EQ(conTurretGetNearestHolderIndex(), station);
+  wchar_t head[130];
+  swprintf(head, 130, L"%ls:%d \n%ls:%d \n", (const wchar_t*)SceneText(L"TOOLDLG_TOOLNO"), tool.toolNumber,
+           (const wchar_t*)SceneText(L"TOOLDLG_TOOLSN"), station + 1);
+  EXPECT_EQ(0u, tip.find(head)) << tip;
+  const int type = tool.type;
+  EXPECT_NE(std::wstring::npos, tip.find(conToolMagGetToolTypeText(&type))) << tip;
+
+  conTestClearLog();
+  const bool off = model->HoverTurret(POINT{1, 1}, distance);
+  EXPECT_FALSE(off);
+  EXPECT_EQ(model->m_bTurretHover, 0);
+  EXPECT_EQ(conTurretGetNearestHolderIndex(), 255);
+  EXPECT_EQ(distance, FLT_EPSILON);
+  EXPECT_EQ(conTestCountCalls(L"conTurretSetMouseOnPocket"), 1);
+}
+
+// A language text is never the format: a caption holding "%s" and "%n" comes out as written, and
+// a long text is cut at the buffer's end.
+TEST(SceneRules, TheTurretTipTakesLanguageTextsAsTextOnly) {
+  wchar_t buf[130];
+  FormatTurretTip(L"%s%n%d", 7, 3, 12.5, 80.0, 4.0, buf, 130);
+  EXPECT_NE(std::wstring::npos, std::wstring(buf).find(L"%s%n%d"));
+  EXPECT_NE(std::wstring::npos, std::wstring(buf).find(L"12.500"));
+  std::wstring longType(400, L'x');
+  FormatTurretTip(longType.c_str(), 7, 3, 1, 2, 3, buf, 130);
+  EXPECT_EQ(129u, wcslen(buf));
+  wchar_t small[8];
+  FormatTurretTip(L"T", 7, 3, 1, 2, 3, small, 8);
+  EXPECT_EQ(7u, wcslen(small));
 }
 
 int CountPosted(HWND wnd, UINT message) {
