@@ -427,10 +427,7 @@ void CVantorPrg::SelectProgramInList(const int& number) {
 
 // ---- views ------------------------------------------------------------------------------------------
 
-void CVantorPrg::ShowView() {
-  const CPageLayout& L = PageLayout;
-  const int head = HeaderHeight();
-  const int screenW = L.nPageWidth, screenH = L.nPageHeight, inner = L.nPageInnerWidth, row = L.nRowHeight;
+bool CVantorPrg::HideViews() {
   switch (m_nView) {
     case PRG_VIEW_PROGRAM:
     case PRG_VIEW_PROGRAM_FULL:
@@ -438,12 +435,20 @@ void CVantorPrg::ShowView() {
     case PRG_VIEW_MDI:
     case PRG_VIEW_FILES:
     case PRG_VIEW_AUTO: break;
-    default: return;
+    default: return false;
   }
   for (CWnd* w : {static_cast<CWnd*>(&m_subPos), static_cast<CWnd*>(&m_editor), static_cast<CWnd*>(&m_mdiEditor),
                   static_cast<CWnd*>(&m_head), static_cast<CWnd*>(&m_prompt), static_cast<CWnd*>(&m_grid),
                   static_cast<CWnd*>(&m_files), static_cast<CWnd*>(&m_autoPos)})
     Hide(*w);
+  return true;
+}
+
+void CVantorPrg::ShowView() {
+  const CPageLayout& L = PageLayout;
+  const int head = HeaderHeight();
+  const int screenW = L.nPageWidth, screenH = L.nPageHeight, inner = L.nPageInnerWidth, row = L.nRowHeight;
+  if (!HideViews()) return;
   switch (m_nView) {
     case PRG_VIEW_PROGRAM: Place(m_editor, 0, head, screenW, screenH - head, true); break;
     case PRG_VIEW_PROGRAM_FULL: Place(m_editor, 0, 0, screenW, screenH, true); break;
@@ -619,9 +624,41 @@ void MoveGrid(CCtrlListCustomized& grid, int step) {
 }
 }  // namespace
 
-void CVantorPrg::OnCursorDown() {
+void CVantorPrg::MoveCursor(PrgCursor key) {
+  static const struct {
+    int gridStep;
+    void (PrgEditModel::*edit)();
+    void (CCtrlListCustomized::*list)();  // null: the file list does not take the key
+  } kKeys[] = {{-kPrgGridColumns, &PrgEditModel::CursorUp, &CCtrlListCustomized::MoveUp},
+               {kPrgGridColumns, &PrgEditModel::CursorDown, &CCtrlListCustomized::MoveDown},
+               {-1, &PrgEditModel::CursorLeft, nullptr},
+               {1, &PrgEditModel::CursorRight, nullptr}};
+  const auto& k = kKeys[static_cast<int>(key)];
   if (m_nView == PRG_VIEW_DIRECTORY) {
-    if (conSysModeCmp(2) && (conIsAutoRun() || conIsFeedHold())) return;
+    MoveGrid(m_grid, k.gridStep);
+    OpenSelectedProgram();
+    return;
+  }
+  if (m_nView == PRG_VIEW_MDI) {
+    if (m_mdiEditor.GetSafeHwnd()) (m_mdiEditor.*k.edit)();
+    return;
+  }
+  if (m_nView == PRG_VIEW_FILES && k.list) {
+    if (m_files.GetSafeHwnd()) (m_files.*k.list)();
+    return;
+  }
+  if (!EditorVisible()) return;
+  (m_editor.*k.edit)();
+  ShowBlockOfCaret();
+}
+
+bool CVantorPrg::DirectoryLockedByRun() const {
+  return m_nView == PRG_VIEW_DIRECTORY && conSysModeCmp(2) && (conIsAutoRun() || conIsFeedHold());
+}
+
+void CVantorPrg::OnCursorDown() {
+  if (DirectoryLockedByRun()) return;
+  if (m_nView == PRG_VIEW_DIRECTORY) {
     const CString text = InputLineText();
     if (!text.IsEmpty()) {
       if (!conSysModeCmp(0) && !conSysModeCmp(2)) return;
@@ -641,73 +678,20 @@ void CVantorPrg::OnCursorDown() {
       }
       return;
     }
-    MoveGrid(m_grid, kPrgGridColumns);
-    OpenSelectedProgram();
-    return;
   }
-  if (m_nView == PRG_VIEW_MDI) {
-    if (m_mdiEditor.GetSafeHwnd()) m_mdiEditor.CursorDown();
-    return;
-  }
-  if (m_nView == PRG_VIEW_FILES) {
-    if (m_files.GetSafeHwnd()) m_files.MoveDown();
-    return;
-  }
-  if (!EditorVisible()) return;
-  m_editor.CursorDown();
-  ShowBlockOfCaret();
+  MoveCursor(PrgCursor::kDown);
 }
 
 void CVantorPrg::OnCursorUp() {
-  if (m_nView == PRG_VIEW_DIRECTORY) {
-    if (conSysModeCmp(2) && (conIsAutoRun() || conIsFeedHold())) return;
-    MoveGrid(m_grid, -kPrgGridColumns);
-    OpenSelectedProgram();
-    return;
-  }
-  if (m_nView == PRG_VIEW_MDI) {
-    if (m_mdiEditor.GetSafeHwnd()) m_mdiEditor.CursorUp();
-    return;
-  }
-  if (m_nView == PRG_VIEW_FILES) {
-    if (m_files.GetSafeHwnd()) m_files.MoveUp();
-    return;
-  }
-  if (!EditorVisible()) return;
-  m_editor.CursorUp();
-  ShowBlockOfCaret();
+  if (!DirectoryLockedByRun()) MoveCursor(PrgCursor::kUp);
 }
 
 void CVantorPrg::OnCursorLeft() {
-  if (m_nView == PRG_VIEW_DIRECTORY) {
-    if (conSysModeCmp(2) && (conIsAutoRun() || conIsFeedHold())) return;
-    MoveGrid(m_grid, -1);
-    OpenSelectedProgram();
-    return;
-  }
-  if (m_nView == PRG_VIEW_MDI) {
-    if (m_mdiEditor.GetSafeHwnd()) m_mdiEditor.CursorLeft();
-    return;
-  }
-  if (!EditorVisible()) return;
-  m_editor.CursorLeft();
-  ShowBlockOfCaret();
+  if (!DirectoryLockedByRun()) MoveCursor(PrgCursor::kLeft);
 }
 
 void CVantorPrg::OnCursorRight() {
-  if (m_nView == PRG_VIEW_DIRECTORY) {
-    if (conSysModeCmp(2) && (conIsAutoRun() || conIsFeedHold())) return;
-    MoveGrid(m_grid, 1);
-    OpenSelectedProgram();
-    return;
-  }
-  if (m_nView == PRG_VIEW_MDI) {
-    if (m_mdiEditor.GetSafeHwnd()) m_mdiEditor.CursorRight();
-    return;
-  }
-  if (!EditorVisible()) return;
-  m_editor.CursorRight();
-  ShowBlockOfCaret();
+  if (!DirectoryLockedByRun()) MoveCursor(PrgCursor::kRight);
 }
 
 void CVantorPrg::OnPageDown() {

@@ -122,6 +122,13 @@ class CVantorPrg : public CVantorPageBase {
   void SetUpList(CCtrlListCustomized& list, CFont* font);
   void SetUpEditor(CCtrlPrgEdit& editor, bool caretColour);
   int HeaderHeight() const;
+  // Hides every view's windows; false for a view number the page does not have.
+  bool HideViews();
+  // The cursor keys in every view: the directory's grid, the MDI editor, the file list, the editor.
+  enum class PrgCursor { kUp, kDown, kLeft, kRight };
+  void MoveCursor(PrgCursor key);
+  // During an automatic run or feed hold in AUTO the directory keeps its place.
+  bool DirectoryLockedByRun() const;
   CString InputLineText() const;
   void ClearInputLine();
   void ShowInputLine();

@@ -79,19 +79,7 @@ BOOL CVantorPrgV50::OnInitDialog() {
 void CVantorPrgV50::ShowView() {
   const CPageLayout& L = PageLayout;
   const int screenH = L.nPageHeight, inner = L.nPageInnerWidth;
-  switch (m_nView) {
-    case PRG_VIEW_PROGRAM:
-    case PRG_VIEW_PROGRAM_FULL:
-    case PRG_VIEW_DIRECTORY:
-    case PRG_VIEW_MDI:
-    case PRG_VIEW_FILES:
-    case PRG_VIEW_AUTO: break;
-    default: return;
-  }
-  for (CWnd* w : {static_cast<CWnd*>(&m_subPos), static_cast<CWnd*>(&m_editor), static_cast<CWnd*>(&m_mdiEditor),
-                  static_cast<CWnd*>(&m_head), static_cast<CWnd*>(&m_prompt), static_cast<CWnd*>(&m_grid),
-                  static_cast<CWnd*>(&m_files), static_cast<CWnd*>(&m_autoPos)})
-    Hide(*w);
+  if (!HideViews()) return;
   switch (m_nView) {
     case PRG_VIEW_PROGRAM:
     case PRG_VIEW_PROGRAM_FULL: Place(m_editor, 0, 1, kEditorWidth, screenH); break;
