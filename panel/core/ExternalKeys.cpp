@@ -21,10 +21,8 @@ void CVantorV70BSys::RunExternalKey(int code, uint8_t state) {
       const int id = a.value;
       // A key this panel does not have does nothing, as a click could not reach it.
       if (!::GetDlgItem(m_hWnd, id)) return;
-      if (id != 3049 && id != 3050 && id != 3051 && !conIsPowerOn()) return;
-      // Each physical key is its own multi-tap sequence.
-      if (m_nLastLetterKey != id) m_nLetterIndex = 0;
-      m_nLastLetterKey = id;
+      // As a click on it: each physical key is its own multi-tap sequence.
+      if (!KeyTakesPress(id)) return;
       // The Vantor panels' own AUTO and SET mappings do not apply to the hardware codes.
       if (id == 3032) OnAutoMode();
       else if (id == 3046) OnSetKey();

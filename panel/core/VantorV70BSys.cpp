@@ -1211,6 +1211,15 @@ bool CVantorV70BSys::OnMdiKey(int id) {
   }
 }
 
+bool CVantorV70BSys::KeyTakesPress(int id) {
+  // Without power only the power and emergency-stop keys act.
+  if (id != 3049 && id != 3050 && id != 3051 && !conIsPowerOn()) return false;
+  // Another key ends the multi-tap of the last one.
+  if (m_nLastLetterKey != 0 && m_nLastLetterKey != id) m_nLetterIndex = 0;
+  m_nLastLetterKey = id;
+  return true;
+}
+
 BOOL CVantorV70BSys::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN) {
     wchar_t ch = 0;
@@ -1226,10 +1235,7 @@ BOOL CVantorV70BSys::PreTranslateMessage(MSG* pMsg) {
   const int id = ::GetDlgCtrlID(pMsg->hwnd);
   if (pMsg->message == WM_LBUTTONDOWN) {
     if (_wcsicmp(cls, L"Button") == 0) {
-      if (id != 3049 && id != 3050 && id != 3051 && !conIsPowerOn()) return TRUE;
-      // Another key ends the multi-tap of the last one.
-      if (m_nLastLetterKey != 0 && m_nLastLetterKey != id) m_nLetterIndex = 0;
-      m_nLastLetterKey = id;
+      if (!KeyTakesPress(id)) return TRUE;
     }
     if (!conGetController()) return FALSE;
     switch (id) {

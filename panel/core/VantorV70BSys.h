@@ -125,6 +125,9 @@ class CVantorV70BSys : public CSystemBase {
   // each runs on the panel's own thread, in the order the codes arrive.
   void VMC2PC(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2, const uint8_t* state) override;
   void RunExternalKey(int code, uint8_t state);
+  // A key press that is about to act, from the mouse or the hardware panel: false while it must
+  // not act (no power); otherwise it ends the multi-tap of another key.
+  bool KeyTakesPress(int id);
   // The host offers every message of its pane here: PC keys map to the MDI keys, press-and-hold
   // jog runs from the mouse, a click on another key ends the multi-tap.
   BOOL PreTranslateMessage(MSG* pMsg) override;
