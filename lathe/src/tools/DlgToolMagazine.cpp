@@ -15,6 +15,18 @@ const int kEditorEdits[] = {IDC_TM_LENGTH, IDC_TM_WIDTH,  IDC_TM_DIAMETER, IDC_T
 
 std::wstring Lan(const wchar_t* key) { return conSysLoadLanString(key); }
 
+// The editor's edit fields and the texts they hold.
+struct EditField {
+  int id;
+  std::wstring tooled::EditorTexts::*text;
+};
+const EditField kEditFields[] = {
+    {IDC_TM_LENGTH, &tooled::EditorTexts::length},      {IDC_TM_WIDTH, &tooled::EditorTexts::width},
+    {IDC_TM_DIAMETER, &tooled::EditorTexts::diameter},  {IDC_TM_INSLEN, &tooled::EditorTexts::insertLength},
+    {IDC_TM_INSWID, &tooled::EditorTexts::insertWidth}, {IDC_TM_INSTHICK, &tooled::EditorTexts::thickness},
+    {IDC_TM_NOSER, &tooled::EditorTexts::noseRadius},   {IDC_TM_FEED, &tooled::EditorTexts::feed},
+    {IDC_TM_RPM, &tooled::EditorTexts::rpm},            {IDC_TM_TOOLNO, &tooled::EditorTexts::toolNumber}};
+
 tooled::Reader ProfileReader(const std::wstring& file) {
   return [file](const wchar_t* section, const wchar_t* key) {
     wchar_t buf[260] = {};
@@ -46,6 +58,25 @@ int AddImage(CImageList& list, HBITMAP bmp) {
   int i = ImageList_AddMasked(list.GetSafeHandle(), bmp, RGB(255, 255, 255));
   DeleteObject(bmp);
   return i;
+}
+
+std::wstring ComboExText(HWND box, int index) {
+  wchar_t buf[64] = {};
+  COMBOBOXEXITEMW item{};
+  item.mask = CBEIF_TEXT;
+  item.iItem = index;
+  item.pszText = buf;
+  item.cchTextMax = 64;
+  ::SendMessageW(box, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return buf;
+}
+
+LPARAM ComboExData(HWND box, int index) {
+  COMBOBOXEXITEMW item{};
+  item.mask = CBEIF_LPARAM;
+  item.iItem = index;
+  ::SendMessageW(box, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return item.lParam;
 }
 
 int ListGroupIndex(tooled::PictureGroup g) {
@@ -111,6 +142,9 @@ BOOL CDlgToolMagazine::OnInitDialog() {
   int y = (GetSystemMetrics(SM_CYSCREEN) - rc.Height()) / 2;
   SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
 
+  // ToolList.ini is read once: the columns and materials in the language in force.
+  const wchar_t* code = conSysGetLanguageCode();
+  m_list = tooled::ReadToolList(ProfileReader(ProgFile(L"\\ToolList.ini")), !code || !*code);
   BuildImages();
   BuildColumns();
   RefreshLists(true);
@@ -128,11 +162,16 @@ BOOL CDlgToolMagazine::OnInitDialog() {
   return FALSE;
 }
 
+const tooled::AngleSection& CDlgToolMagazine::AngleSectionOf(int type) {
+  auto it = m_angles.find(type);
+  if (it == m_angles.end())
+    it = m_angles.emplace(type, tooled::ReadAngleSection(type, ProfileReader(ProgFile(L"\\ToolList.ini")))).first;
+  return it->second;
+}
+
 void CDlgToolMagazine::BuildImages() {
-  tooled::Reader list = ProfileReader(ProgFile(L"\\ToolList.ini"));
-  tooled::ToolList t = tooled::ReadToolList(list, true);
   m_typeImages.Create(20, 24, ILC_COLOR24 | ILC_MASK, 24, 4);
-  for (const std::wstring& icon : t.icons) {
+  for (const std::wstring& icon : m_list.icons) {
     HBITMAP b = LoadBitmapFile(ProgFile((L"\\media\\tools\\" + icon + L".bmp").c_str()));
     AddImage(m_typeImages, b ? b : BlankBitmap(20, 24));
   }
@@ -140,8 +179,7 @@ void CDlgToolMagazine::BuildImages() {
                                           tooled::PictureGroup::kDrill, tooled::PictureGroup::kNeutral};
   for (int g = 0; g < 4; ++g) {
     m_groupImages[g].Create(20, 20, ILC_COLOR24 | ILC_MASK, 8, 4);
-    tooled::AngleSection a = tooled::ReadAngleSection(tooled::GroupSourceType(groups[g]), list);
-    for (const std::wstring& entry : a.entries) {
+    for (const std::wstring& entry : AngleSectionOf(tooled::GroupSourceType(groups[g])).entries) {
       HBITMAP b = LoadBitmapFile(ProgFile(tooled::PictureFile(groups[g], entry, false).c_str()));
       if (AddImage(m_groupImages[g], b) < 0) continue;
       if (groups[g] == tooled::PictureGroup::kPlain) m_angleNames.push_back(entry);
@@ -163,17 +201,12 @@ void CDlgToolMagazine::BuildImages() {
 }
 
 void CDlgToolMagazine::BuildColumns() {
-  tooled::Reader list = ProfileReader(ProgFile(L"\\ToolList.ini"));
-  const wchar_t* code = conSysGetLanguageCode();
-  tooled::ToolList t = tooled::ReadToolList(list, !code || !*code);
   CRect rc;
   m_toolList.GetClientRect(&rc);
-  for (size_t i = 0; i < t.columns.size(); ++i)
-    m_toolList.InsertColumn(static_cast<int>(i), t.columns[i].title.c_str(), LVCFMT_LEFT,
-                            static_cast<int>(t.columns[i].fraction * rc.Width()));
-  m_nColumns = static_cast<int>(t.columns.size());
-  m_materials = t.materials;
-  for (const std::wstring& m : m_materials) ::SendDlgItemMessageW(m_hWnd, IDC_TM_MATERIAL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m.c_str()));
+  for (size_t i = 0; i < m_list.columns.size(); ++i)
+    m_toolList.InsertColumn(static_cast<int>(i), m_list.columns[i].title.c_str(), LVCFMT_LEFT,
+                            static_cast<int>(m_list.columns[i].fraction * rc.Width()));
+  for (const std::wstring& m : m_list.materials) ::SendDlgItemMessageW(m_hWnd, IDC_TM_MATERIAL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m.c_str()));
   ::SendDlgItemMessageW(m_hWnd, IDC_TM_MATERIAL, CB_SETCURSEL, 0, 0);
   m_toolList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
                               LVS_EX_DOUBLEBUFFER);
@@ -244,7 +277,7 @@ void CDlgToolMagazine::ReplaceCaptions() {
 void CDlgToolMagazine::WriteToolRow(int index, const ToolRecord& r, bool insert) {
   int type = r.type;
   std::wstring typeText = conToolMagGetToolTypeText(&type);
-  std::vector<std::wstring> texts = tooled::ToolRowTexts(r, typeText, m_materials, static_cast<size_t>(m_nColumns));
+  std::vector<std::wstring> texts = tooled::ToolRowTexts(r, typeText, m_list.materials, m_list.columns.size());
   LVITEMW item{};
   item.mask = LVIF_IMAGE | LVIF_TEXT;
   item.iItem = index;
@@ -280,11 +313,7 @@ void CDlgToolMagazine::RefreshStation(bool insert, int station) {
   const TurretHolder st{static_cast<uint8_t>(station)};
   bool ready = conTurretGetToolInfo2(&st, &r);
   if (insert) m_turretList.InsertItem(station, L"", ready ? 0 : 1);
-  LVITEMW item{};
-  item.mask = LVIF_IMAGE;
-  item.iItem = station;
-  item.iImage = ready ? 0 : 1;
-  m_turretList.SetItem(&item);
+  SetStationImage(station, ready ? 0 : 1);
   m_turretList.SetItemText(station, 1, std::to_wstring(station + 1).c_str());
   int type = r.type;
   m_turretList.SetItemText(station, 2, r.toolNumber >= 1 ? std::to_wstring(r.toolNumber).c_str() : L"");
@@ -295,18 +324,19 @@ void CDlgToolMagazine::RefreshTurret() {
   for (int s = 0; s < m_nStations; ++s) RefreshStation(false, s);
 }
 
+void CDlgToolMagazine::SetStationImage(int row, int image) {
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iImage = image;
+  m_turretList.SetItem(&item);
+}
+
 void CDlgToolMagazine::MarkReadyStation(int station) {
-  auto setImage = [this](int row, int image) {
-    LVITEMW item{};
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    item.iImage = image;
-    m_turretList.SetItem(&item);
-  };
-  if (m_nMarkedStation >= 0) setImage(m_nMarkedStation, 1);
+  if (m_nMarkedStation >= 0) SetStationImage(m_nMarkedStation, 1);
   ToolRecord r{};
   const TurretHolder st{static_cast<uint8_t>(station)};
-  setImage(station, conTurretGetToolInfo2(&st, &r) ? 0 : 1);
+  SetStationImage(station, conTurretGetToolInfo2(&st, &r) ? 0 : 1);
   m_nMarkedStation = station;
 }
 
@@ -315,27 +345,14 @@ void CDlgToolMagazine::MarkReadyStation(int station) {
 int CDlgToolMagazine::SelectedType() const {
   HWND box = ::GetDlgItem(m_hWnd, IDC_TM_TYPE);
   int sel = static_cast<int>(::SendMessageW(box, CB_GETCURSEL, 0, 0));
-  if (sel < 0) return 0;
-  COMBOBOXEXITEMW item{};
-  item.mask = CBEIF_LPARAM;
-  item.iItem = sel;
-  ::SendMessageW(box, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  return static_cast<int>(item.lParam);
+  return sel < 0 ? 0 : static_cast<int>(ComboExData(box, sel));
 }
 
 int CDlgToolMagazine::ComboExFind(int id, const std::wstring& text) const {
   HWND box = ::GetDlgItem(m_hWnd, id);
   int n = static_cast<int>(::SendMessageW(box, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    wchar_t buf[64] = {};
-    COMBOBOXEXITEMW item{};
-    item.mask = CBEIF_TEXT;
-    item.iItem = i;
-    item.pszText = buf;
-    item.cchTextMax = 64;
-    ::SendMessageW(box, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    if (text == buf) return i;
-  }
+  for (int i = 0; i < n; ++i)
+    if (ComboExText(box, i) == text) return i;
   return -1;
 }
 
@@ -354,7 +371,7 @@ void CDlgToolMagazine::ApplyToolType(int type) {
 void CDlgToolMagazine::FillAngleList(int type) {
   HWND box = ::GetDlgItem(m_hWnd, IDC_TM_ANGLE);
   ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
-  tooled::AngleSection a = tooled::ReadAngleSection(type, ProfileReader(ProgFile(L"\\ToolList.ini")));
+  const tooled::AngleSection& a = AngleSectionOf(type);
   if (!a.images) ::SendMessageW(box, CBEM_SETIMAGELIST, 0, 0);
   for (size_t i = 0; i < a.entries.size(); ++i) {
     COMBOBOXEXITEMW item{};
@@ -383,16 +400,7 @@ void CDlgToolMagazine::SetLabels(int type) {
 
 void CDlgToolMagazine::ShowRecord(const ToolRecord& r) {
   tooled::EditorTexts e = tooled::ShowRecord(r);
-  SetItemText(IDC_TM_LENGTH, e.length);
-  SetItemText(IDC_TM_WIDTH, e.width);
-  SetItemText(IDC_TM_DIAMETER, e.diameter);
-  SetItemText(IDC_TM_INSLEN, e.insertLength);
-  SetItemText(IDC_TM_INSWID, e.insertWidth);
-  SetItemText(IDC_TM_INSTHICK, e.thickness);
-  SetItemText(IDC_TM_NOSER, e.noseRadius);
-  SetItemText(IDC_TM_FEED, e.feed);
-  SetItemText(IDC_TM_RPM, e.rpm);
-  SetItemText(IDC_TM_TOOLNO, e.toolNumber);
+  for (const EditField& f : kEditFields) SetItemText(f.id, e.*f.text);
   int angle = ComboExFind(IDC_TM_ANGLE, e.angle);
   ::SendDlgItemMessageW(m_hWnd, IDC_TM_ANGLE, CB_SETCURSEL, angle < 0 ? 0 : angle, 0);
   ::SendDlgItemMessageW(m_hWnd, IDC_TM_MATERIAL, CB_SETCURSEL, e.material, 0);
@@ -405,13 +413,8 @@ void CDlgToolMagazine::ShowTool(int index) {
   conToolGetToolInfo(&index, &r);
   HWND box = ::GetDlgItem(m_hWnd, IDC_TM_TYPE);
   int n = static_cast<int>(::SendMessageW(box, CB_GETCOUNT, 0, 0)), entry = 0;
-  for (int i = 0; i < n; ++i) {
-    COMBOBOXEXITEMW item{};
-    item.mask = CBEIF_LPARAM;
-    item.iItem = i;
-    ::SendMessageW(box, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    if (item.lParam == r.type) entry = i;
-  }
+  for (int i = 0; i < n; ++i)
+    if (ComboExData(box, i) == r.type) entry = i;
   ::SendMessageW(box, CB_SETCURSEL, entry, 0);
   int type = SelectedType();
   ApplyToolType(type);
@@ -423,27 +426,9 @@ void CDlgToolMagazine::ShowTool(int index) {
 
 void CDlgToolMagazine::ReadEditor(ToolRecord* record) {
   tooled::EditorTexts e;
-  e.length = ItemText(IDC_TM_LENGTH);
-  e.width = ItemText(IDC_TM_WIDTH);
-  e.diameter = ItemText(IDC_TM_DIAMETER);
-  e.insertLength = ItemText(IDC_TM_INSLEN);
-  e.insertWidth = ItemText(IDC_TM_INSWID);
-  e.thickness = ItemText(IDC_TM_INSTHICK);
-  e.noseRadius = ItemText(IDC_TM_NOSER);
-  e.feed = ItemText(IDC_TM_FEED);
-  e.rpm = ItemText(IDC_TM_RPM);
-  e.toolNumber = ItemText(IDC_TM_TOOLNO);
+  for (const EditField& f : kEditFields) e.*f.text = ItemText(f.id);
   int angle = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_TM_ANGLE, CB_GETCURSEL, 0, 0));
-  if (angle >= 0) {
-    wchar_t buf[64] = {};
-    COMBOBOXEXITEMW item{};
-    item.mask = CBEIF_TEXT;
-    item.iItem = angle;
-    item.pszText = buf;
-    item.cchTextMax = 64;
-    ::SendDlgItemMessageW(m_hWnd, IDC_TM_ANGLE, CBEM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    e.angle = buf;
-  }
+  if (angle >= 0) e.angle = ComboExText(::GetDlgItem(m_hWnd, IDC_TM_ANGLE), angle);
   e.material = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_TM_MATERIAL, CB_GETCURSEL, 0, 0));
   e.type = SelectedType();
   e.secondDirection = ::IsDlgButtonChecked(m_hWnd, IDC_TM_DIR_RIGHT) == BST_CHECKED;

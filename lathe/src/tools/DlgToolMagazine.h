@@ -4,6 +4,7 @@
 #pragma once
 #include <afx.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ class CDlgToolMagazine : public CDialog {
   std::wstring ItemText(int id) const;
   void SetItemText(int id, const std::wstring& text);
   std::wstring ProgFile(const wchar_t* name) const;
+  const tooled::AngleSection& AngleSectionOf(int type);
+  void SetStationImage(int row, int image);  // 0 ready, 1 any other station
 
   CListCtrl m_toolList;
   CListCtrl m_turretList;
@@ -87,12 +90,12 @@ class CDlgToolMagazine : public CDialog {
   int m_nSelectedTool = -1;
   int m_nSelectedStation = -1;
   int m_nMarkedStation = -1;
-  int m_nColumns = 0;
   int m_nCurrentType = 0;
   tooled::PictureGroup m_group = tooled::PictureGroup::kNone;
   std::vector<std::wstring> m_angleNames;  // entry names of type 0's angle section that have pictures
   std::vector<std::wstring> m_drillNames;  // the same of type 4's
-  std::vector<std::wstring> m_materials;
+  tooled::ToolList m_list;                       // ToolList.ini as read at start
+  std::map<int, tooled::AngleSection> m_angles;  // angle sections by tool type, read once each
   CImageList m_stationImages, m_typeImages;
   CImageList m_groupImages[4];  // plain, inner, drill, neutral
   HBITMAP m_hDirLeft = nullptr, m_hDirRight = nullptr, m_hPicture = nullptr;

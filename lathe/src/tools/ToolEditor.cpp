@@ -31,6 +31,18 @@ std::wstring Key(const wchar_t* fmt, int n) {
 
 double Num(const std::wstring& text) { return hostcfg::ToDouble(text); }
 
+// The editor's number fields and the record's values they show, both ways.
+struct NumberField {
+  std::wstring EditorTexts::*text;
+  double ToolRecord::*value;
+};
+const NumberField kNumberFields[] = {
+    {&EditorTexts::length, &ToolRecord::length},           {&EditorTexts::width, &ToolRecord::width},
+    {&EditorTexts::diameter, &ToolRecord::diameter},       {&EditorTexts::insertLength, &ToolRecord::insertLength},
+    {&EditorTexts::insertWidth, &ToolRecord::insertWidth}, {&EditorTexts::thickness, &ToolRecord::insertThickness},
+    {&EditorTexts::noseRadius, &ToolRecord::noseRadius},   {&EditorTexts::feed, &ToolRecord::feed},
+    {&EditorTexts::rpm, &ToolRecord::rpm}};
+
 }  // namespace
 
 FieldStates StatesOfType(int type) {
@@ -106,15 +118,7 @@ std::wstring AngleEntryText(double angle) { return std::to_wstring(static_cast<i
 
 ToolRecord ReadEditor(const EditorTexts& e) {
   ToolRecord r{};
-  r.length = Num(e.length);
-  r.width = Num(e.width);
-  r.diameter = Num(e.diameter);
-  r.insertLength = Num(e.insertLength);
-  r.insertWidth = Num(e.insertWidth);
-  r.insertThickness = Num(e.thickness);
-  r.noseRadius = Num(e.noseRadius);
-  r.feed = Num(e.feed);
-  r.rpm = Num(e.rpm);
+  for (const NumberField& f : kNumberFields) r.*f.value = Num(e.*f.text);
   r.material = e.material < 0 || e.material > 254 ? 255 : static_cast<uint8_t>(e.material);
   r.type = static_cast<uint8_t>(e.type);
   const int t = e.type;
@@ -149,15 +153,7 @@ ToolRecord ReadEditor(const EditorTexts& e) {
 
 EditorTexts ShowRecord(const ToolRecord& r) {
   EditorTexts e;
-  e.length = FormatValue(r.length);
-  e.width = FormatValue(r.width);
-  e.diameter = FormatValue(r.diameter);
-  e.insertLength = FormatValue(r.insertLength);
-  e.insertWidth = FormatValue(r.insertWidth);
-  e.thickness = FormatValue(r.insertThickness);
-  e.noseRadius = FormatValue(r.noseRadius);
-  e.feed = FormatValue(r.feed);
-  e.rpm = FormatValue(r.rpm);
+  for (const NumberField& f : kNumberFields) e.*f.text = FormatValue(r.*f.value);
   e.toolNumber = std::to_wstring(r.toolNumber);
   e.angle = AngleEntryText(r.insertAngle);
   e.material = r.material;
