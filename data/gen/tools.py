@@ -10,8 +10,9 @@ The names match ToolList.ini. Everything is drawn here; the output is the same o
 """
 import math
 import os
-import struct
 import sys
+
+from assets import bmp24, replace as write  # the same BMP form and atomic write
 
 WHITE = (255, 255, 255)
 STEEL = (120, 128, 140)
@@ -19,30 +20,6 @@ DARK = (50, 55, 62)
 GOLD = (214, 170, 40)
 INSERT = (70, 70, 78)
 EDGE = (20, 20, 24)
-
-
-def bmp24(width, height, pixel):
-    row_bytes = (width * 3 + 3) & ~3
-    rows = []
-    for y in range(height - 1, -1, -1):
-        row = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += b"\0" * (row_bytes - len(row))
-        rows.append(bytes(row))
-    data = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    return header + info + data
-
-
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    tmp = path + ".tmp"
-    with open(tmp, "wb") as fh:
-        fh.write(data)
-    os.replace(tmp, path)
 
 
 class Canvas:
