@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PluginHost.h"
+#include "V70BTest.h"
 #include "controllor.h"
 #include "controllor_test.h"
 #include "testsupport.h"
@@ -37,22 +38,10 @@ std::vector<Call> CoreCalls(std::initializer_list<const wchar_t*> names) {
 class V70BDispatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testsupport::ScratchDir(L"v70b_dispatch");
-    CreateDirectoryW((dir_ + L"\\language").c_str(), nullptr);
-    CreateDirectoryW((dir_ + L"\\font").c_str(), nullptr);
-    for (const wchar_t* f : {L"strings_zh.ini", L"strings_en.ini"}) {
-      std::wstring src = testsupport::SourceDir() + L"\\data\\prog\\language\\" + f;
-      CopyFileW(src.c_str(), (dir_ + L"\\language\\" + f).c_str(), FALSE);
-    }
-    CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir_ + L"\\font\\lcd.ttf").c_str(), FALSE);
-    conTestSetProgPath(dir_.c_str());
-    conTestSetStoreRoot(nullptr);
-    conTestSetMachineKind(0);
-    conSysInitializeSysController();
-    uint32_t word = 0;
-    ASSERT_TRUE(conInitializeController(&word));
+    dir_ = v70btest::ProgramFolder("dispatch_");
+    ASSERT_TRUE(v70btest::StartCore(dir_));
     boxes_ = new testsupport::MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(testsupport::BinaryDir() + L"\\tests\\VantorV70B_test.dll");
+    host_ = new PluginHost(v70btest::TestDll());
     ASSERT_TRUE(host_->Loaded());
     parent_ = PluginHost::CreateHostWindow(1000, 800);
     host_->StartPanel(parent_, 1, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
@@ -63,10 +52,7 @@ class V70BDispatch : public ::testing::Test {
     delete boxes_;
     DestroyWindow(parent_);
     testsupport::PumpMessages();
-    conSetSystemHwnd(nullptr);
-    conQuitControllerThreads();
-    conUninitializeController();
-    conSysUninitializeSysController();
+    v70btest::StopCore();
   }
   // Sends (code, state) pairs from a second thread while this thread pumps.
   void FromListenThread(const std::vector<std::pair<uint8_t, uint8_t>>& keys) {

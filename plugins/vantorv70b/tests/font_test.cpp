@@ -8,6 +8,7 @@
 #include <string>
 
 #include "PluginHost.h"
+#include "V70BTest.h"
 #include "controllor_test.h"
 #include "testsupport.h"
 
@@ -63,16 +64,8 @@ class PanelFont : public ::testing::Test {
     RemoveFontResourceW(InstalledFile().c_str());
     DeleteFileW(InstalledFile().c_str());
     RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kFontsKey, kValue);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = std::string("v70b_font_") + info->name();
-    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
-    CreateDirectoryW((dir_ + L"\\font").c_str(), nullptr);
-    CreateDirectoryW((dir_ + L"\\language").c_str(), nullptr);
-    CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir_ + L"\\font\\lcd.ttf").c_str(), FALSE);
-    conTestSetProgPath(dir_.c_str());
-    conSysInitializeSysController();
-    uint32_t word = 0;
-    ASSERT_TRUE(conInitializeController(&word));
+    dir_ = v70btest::ProgramFolder("v70b_font_");
+    ASSERT_TRUE(v70btest::StartCore(dir_));
     WNDCLASSW wc{};
     wc.lpfnWndProc = CountFontChanges;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -86,15 +79,12 @@ class PanelFont : public ::testing::Test {
   void TearDown() override {
     if (parent_) DestroyWindow(parent_);
     if (listener_) DestroyWindow(listener_);
-    conSetSystemHwnd(nullptr);
-    conQuitControllerThreads();
-    conUninitializeController();
-    conSysUninitializeSysController();
+    v70btest::StopCore();
   }
   // One plug-in start and stop, as the host does at each panel start; answers the font source
   // the panel reported (0 none, 1 machine-wide, 2 this program only).
   int StartAndStop(int elevated, int failStep) {
-    PluginHost host(testsupport::BinaryDir() + L"\\tests\\VantorV70B_test.dll");
+    PluginHost host(v70btest::TestDll());
     EXPECT_TRUE(host.Loaded());
     host.Command(L"font-elevated", elevated);
     host.Command(L"font-fail", failStep);

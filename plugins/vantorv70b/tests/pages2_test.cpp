@@ -10,15 +10,22 @@
 #include <vector>
 
 #include "PluginHost.h"
+#include "V70BTest.h"
 #include "controllor_test.h"
 #include "testsupport.h"
 
 namespace {
 
+using v70btest::TestDll;
+using v70btest::CoreCalls;
+using v70btest::Narrow;
+using v70btest::Section;
+// "key=value" and "key<TAB>value" lines.
+std::map<std::wstring, std::wstring> FieldsOf(const std::wstring& text) { return v70btest::Fields(text, L"=\t"); }
+
 using testsupport::MessageBoxRecorder;
 using testsupport::PluginHost;
 
-std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70B_test.dll"; }
 
 // Keys of the V70B panel.
 enum Key {
@@ -33,66 +40,10 @@ int Digit(wchar_t d) {
   return ids[d - L'0'];
 }
 
-std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names) {
-  std::vector<std::wstring> out;
-  for (int i = 0, n = conTestLogCount(); i < n; ++i) {
-    wchar_t name[64], args[512];
-    DWORD thread = 0;
-    if (!conTestLogEntry(i, name, 64, args, 512, &thread)) continue;
-    for (const wchar_t* want : names)
-      if (wcscmp(name, want) == 0) out.push_back(std::wstring(name) + L"(" + args + L")");
-  }
-  return out;
-}
-
-// The lines of one page's part of the description ("[pos] ..." up to the next "[").
-std::wstring Section(const std::wstring& d, const wchar_t* page) {
-  std::wstring head = L"[" + std::wstring(page) + L"]";
-  size_t at = d.find(head);
-  if (at == std::wstring::npos) return L"<no " + std::wstring(page) + L">";
-  size_t end = d.find(L"\n[", at + 1);
-  return d.substr(at, end == std::wstring::npos ? std::wstring::npos : end + 1 - at);
-}
-
-// "key=value" and "key<TAB>value" lines of a section.
-std::map<std::wstring, std::wstring> Fields(const std::wstring& text) {
-  std::map<std::wstring, std::wstring> out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(L'\n', at);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(at, end - at);
-    size_t sep = line.find_first_of(L"=\t");
-    if (sep != std::wstring::npos && !line.empty() && line[0] != L'[') out.emplace(line.substr(0, sep), line.substr(sep + 1));
-    at = end + 1;
-  }
-  return out;
-}
-
-std::string Narrow(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
-  return s;
-}
-
 class VantorPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = std::string("pages_") + info->test_suite_name() + "_" + info->name();
-    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
-    CreateDirectoryW((dir_ + L"\\language").c_str(), nullptr);
-    CreateDirectoryW((dir_ + L"\\font").c_str(), nullptr);
-    for (const wchar_t* f : {L"strings_zh.ini", L"strings_en.ini"}) {
-      std::wstring src = testsupport::SourceDir() + L"\\data\\prog\\language\\" + f;
-      CopyFileW(src.c_str(), (dir_ + L"\\language\\" + f).c_str(), FALSE);
-    }
-    CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir_ + L"\\font\\lcd.ttf").c_str(), FALSE);
-    DeleteFileW((dir_ + L"\\offsets.dat").c_str());
-    conTestSetProgPath(dir_.c_str());
-    conTestSetStoreRoot(nullptr);
-    conTestSetMachineKind(0);
+    dir_ = v70btest::ProgramFolder("pages_");
     InitCore();
     boxes_ = new MessageBoxRecorder(IDOK);
     host_ = new PluginHost(TestDll());
@@ -109,17 +60,8 @@ class VantorPages : public ::testing::Test {
     testsupport::PumpMessages();
     UninitCore();
   }
-  void InitCore() {
-    conSysInitializeSysController();
-    uint32_t word = 0;
-    ASSERT_TRUE(conInitializeController(&word));
-  }
-  void UninitCore() {
-    conSetSystemHwnd(nullptr);
-    conQuitControllerThreads();
-    conUninitializeController();
-    conSysUninitializeSysController();
-  }
+  void InitCore() { ASSERT_TRUE(v70btest::StartCore(dir_)); }
+  void UninitCore() { v70btest::StopCore(); }
   // Starts a panel and powers it on.
   void Start(uint8_t model = 1) {
     host_->StartPanel(parent_, model, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
@@ -174,8 +116,8 @@ class VantorPages : public ::testing::Test {
     host_->PumpAsHost();
   }
   std::wstring Describe() { return host_->Describe(); }
-  std::map<std::wstring, std::wstring> Page(const wchar_t* name) { return Fields(Section(Describe(), name)); }
-  std::wstring Input() { return Fields(Describe())[L"input"]; }
+  std::map<std::wstring, std::wstring> Page(const wchar_t* name) { return FieldsOf(Section(Describe(), name)); }
+  std::wstring Input() { return FieldsOf(Describe())[L"input"]; }
   HWND PageWindow(const wchar_t* name) {
     std::wstring sec = Section(Describe(), name);
     size_t at = sec.find(L"hwnd=");
@@ -357,7 +299,7 @@ TEST_F(VantorPages, OffsetRAndTShowWhatWasStoredAfterARestart) {
 
 TEST_F(VantorPages, PosKeyWalksTheViewsAndNoticesLandInTheirCells) {
   Start();
-  ASSERT_EQ(Fields(Describe())[L"page"], L"1");
+  ASSERT_EQ(FieldsOf(Describe())[L"page"], L"1");
   struct Step {
     const wchar_t* title;
     const wchar_t* view;

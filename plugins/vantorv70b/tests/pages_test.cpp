@@ -8,10 +8,14 @@
 #include <string>
 
 #include "PluginHost.h"
+#include "V70BTest.h"
 #include "controllor_test.h"
 #include "testsupport.h"
 
 namespace {
+
+using v70btest::TestDll;
+using v70btest::Section;
 
 using testsupport::MessageBoxRecorder;
 using testsupport::PluginHost;
@@ -33,14 +37,6 @@ const COLORREF kWhite = RGB(250, 250, 250);  // V50E title line
 const COLORREF kAlarmBack = RGB(200, 0, 0);
 const COLORREF kHighlight = RGB(0, 0, 200);
 const COLORREF kModeBack = RGB(7, 217, 170);
-
-std::wstring Section(const std::wstring& d, const wchar_t* page) {
-  std::wstring head = L"[" + std::wstring(page) + L"]";
-  size_t at = d.find(head);
-  if (at == std::wstring::npos) return L"<no " + std::wstring(page) + L">";
-  size_t end = d.find(L"\n[", at + 1);
-  return d.substr(at, end == std::wstring::npos ? std::wstring::npos : end + 1 - at);
-}
 
 // The text of one described cell line ("name row,col<TAB>text<TAB>fg<TAB>bg"), or "<none>".
 std::wstring CellLine(const std::wstring& section, const std::wstring& cell) {
@@ -80,23 +76,10 @@ int InkIn(HWND hwnd, const RECT& r, COLORREF back) {
 class VantorPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = std::string("pages_") + info->test_suite_name() + "_" + info->name();
-    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
-    CreateDirectoryW((dir_ + L"\\language").c_str(), nullptr);
-    CreateDirectoryW((dir_ + L"\\font").c_str(), nullptr);
-    for (const wchar_t* f : {L"strings_zh.ini", L"strings_en.ini"})
-      CopyFileW((testsupport::SourceDir() + L"\\data\\prog\\language\\" + f).c_str(), (dir_ + L"\\language\\" + f).c_str(),
-                FALSE);
-    CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir_ + L"\\font\\lcd.ttf").c_str(), FALSE);
-    conTestSetProgPath(dir_.c_str());
-    conTestSetStoreRoot(nullptr);
-    conTestSetMachineKind(0);
-    conSysInitializeSysController();
-    uint32_t word = 0;
-    ASSERT_TRUE(conInitializeController(&word));
+    dir_ = v70btest::ProgramFolder("pages_");
+    ASSERT_TRUE(v70btest::StartCore(dir_));
     boxes_ = new MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(testsupport::BinaryDir() + L"\\tests\\VantorV70B_test.dll");
+    host_ = new PluginHost(TestDll());
     ASSERT_TRUE(host_->Loaded());
     ASSERT_NE(host_->sysTestCommand, nullptr);
     parent_ = PluginHost::CreateHostWindow(1000, 800);
@@ -112,10 +95,7 @@ class VantorPages : public ::testing::Test {
     delete boxes_;
     DestroyWindow(parent_);
     testsupport::PumpMessages();
-    conSetSystemHwnd(nullptr);
-    conQuitControllerThreads();
-    conUninitializeController();
-    conSysUninitializeSysController();
+    v70btest::StopCore();
   }
   // Starts the model and powers it on with the power key's command.
   void StartPowered(uint8_t model) {

@@ -9,22 +9,19 @@
 #include <vector>
 
 #include "PluginHost.h"
+#include "V70BTest.h"
 #include "controllor_test.h"
 #include "testsupport.h"
 
 namespace {
 
+using v70btest::TestDll;
+using v70btest::CoreCalls;
+using v70btest::Narrow;
+
 using testsupport::MessageBoxRecorder;
 using testsupport::PluginHost;
 
-std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70B_test.dll"; }
-
-std::string Narrow(const std::wstring& w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
-  return out;
-}
 
 std::string ReadBytes(const std::wstring& path) {
   FILE* f = _wfopen(path.c_str(), L"rb");
@@ -42,18 +39,6 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
   ASSERT_NE(f, nullptr);
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
-}
-
-std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names) {
-  std::vector<std::wstring> out;
-  for (int i = 0, n = conTestLogCount(); i < n; ++i) {
-    wchar_t name[64], args[512];
-    DWORD thread = 0;
-    if (!conTestLogEntry(i, name, 64, args, 512, &thread)) continue;
-    for (const wchar_t* want : names)
-      if (wcscmp(name, want) == 0) out.push_back(std::wstring(name) + L"(" + args + L")");
-  }
-  return out;
 }
 
 // Keys of the panels.
@@ -77,27 +62,14 @@ class PrgPage : public ::testing::Test {
   virtual void BeforeStart() {}
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = std::string("prg_") + info->test_suite_name() + "_" + info->name();
-    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
-    for (const wchar_t* sub : {L"\\language", L"\\font", L"\\programs"}) CreateDirectoryW((dir_ + sub).c_str(), nullptr);
-    for (const wchar_t* f : {L"strings_zh.ini", L"strings_en.ini"}) {
-      std::wstring src = testsupport::SourceDir() + L"\\data\\prog\\language\\" + f;
-      CopyFileW(src.c_str(), (dir_ + L"\\language\\" + f).c_str(), FALSE);
-    }
-    CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir_ + L"\\font\\lcd.ttf").c_str(), FALSE);
+    dir_ = v70btest::ProgramFolder("prg_", {L"\\programs"});
     for (const auto& p : Programs()) {
       wchar_t name[32];
       swprintf(name, 32, L"\\programs\\O%04d.cnc", p.first);
       WriteBytes(dir_ + name, p.second);
     }
     BeforeStart();
-    conTestSetProgPath(dir_.c_str());
-    conTestSetStoreRoot(nullptr);
-    conTestSetMachineKind(0);
-    conSysInitializeSysController();
-    uint32_t word = 0;
-    ASSERT_TRUE(conInitializeController(&word));
+    ASSERT_TRUE(v70btest::StartCore(dir_));
     boxes_ = new MessageBoxRecorder(IDOK);
     host_ = new PluginHost(TestDll());
     ASSERT_TRUE(host_->Loaded());
@@ -116,10 +88,7 @@ class PrgPage : public ::testing::Test {
     delete boxes_;
     DestroyWindow(parent_);
     testsupport::PumpMessages();
-    conSetSystemHwnd(nullptr);
-    conQuitControllerThreads();
-    conUninitializeController();
-    conSysUninitializeSysController();
+    v70btest::StopCore();
   }
 
   void Click(int id) {

@@ -9,32 +9,22 @@
 #include <vector>
 
 #include "PluginHost.h"
+#include "V70BTest.h"
 #include "controllor_test.h"
 #include "testsupport.h"
 
 namespace {
 
+using v70btest::TestDll;
+using v70btest::CoreCalls;
+using v70btest::Fields;
+using v70btest::Section;
+
 using testsupport::LampReport;
 using testsupport::MessageBoxRecorder;
 using testsupport::PluginHost;
 
-std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70B_test.dll"; }
 std::wstring ShippedDll() { return testsupport::StageDir() + L"\\sysdlls\\VantorV70B.dll"; }
-
-// "key=value" lines of the inspection export's description.
-std::map<std::wstring, std::wstring> Fields(const std::wstring& text) {
-  std::map<std::wstring, std::wstring> out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(L'\n', at);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(at, end - at);
-    size_t eq = line.find(L'=');
-    if (eq != std::wstring::npos && line[0] != L'[') out.emplace(line.substr(0, eq), line.substr(eq + 1));
-    at = end + 1;
-  }
-  return out;
-}
 
 std::wstring ReadUtf8(const std::wstring& path) {
   FILE* f = _wfopen(path.c_str(), L"rb");
@@ -60,19 +50,6 @@ void WriteUtf8(const std::wstring& path, const std::wstring& text) {
   fclose(f);
 }
 
-// Calls of the named core functions since the log was cleared, as "name(args)".
-std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names) {
-  std::vector<std::wstring> out;
-  for (int i = 0, n = conTestLogCount(); i < n; ++i) {
-    wchar_t name[64], args[512];
-    DWORD thread = 0;
-    if (!conTestLogEntry(i, name, 64, args, 512, &thread)) continue;
-    for (const wchar_t* want : names)
-      if (wcscmp(name, want) == 0) out.push_back(std::wstring(name) + L"(" + args + L")");
-  }
-  return out;
-}
-
 std::wstring Lamps() {
   std::wstring s;
   for (const LampReport& r : PluginHost::s_lamps) {
@@ -89,22 +66,8 @@ std::wstring Lamps() {
 class V70BShell : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = std::string("v70b_") + info->test_suite_name() + "_" + info->name();
-    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
-    CreateDirectoryW((dir_ + L"\\language").c_str(), nullptr);
-    CreateDirectoryW((dir_ + L"\\font").c_str(), nullptr);
-    for (const wchar_t* f : {L"strings_zh.ini", L"strings_en.ini"}) {
-      std::wstring src = testsupport::SourceDir() + L"\\data\\prog\\language\\" + f;
-      CopyFileW(src.c_str(), (dir_ + L"\\language\\" + f).c_str(), FALSE);
-    }
-    CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir_ + L"\\font\\lcd.ttf").c_str(), FALSE);
-    conTestSetProgPath(dir_.c_str());
-    conTestSetStoreRoot(nullptr);
-    conTestSetMachineKind(0);
-    conSysInitializeSysController();
-    uint32_t word = 0;
-    ASSERT_TRUE(conInitializeController(&word));
+    dir_ = v70btest::ProgramFolder("v70b_");
+    ASSERT_TRUE(v70btest::StartCore(dir_));
     PluginHost::ClearRecords();
     boxes_ = new MessageBoxRecorder(IDOK);
     host_ = new PluginHost(TestDll());
@@ -119,10 +82,7 @@ class V70BShell : public ::testing::Test {
     delete boxes_;
     DestroyWindow(parent_);
     testsupport::PumpMessages();
-    conSetSystemHwnd(nullptr);
-    conQuitControllerThreads();
-    conUninitializeController();
-    conSysUninitializeSysController();
+    v70btest::StopCore();
   }
   PluginHost::Started Start(uint8_t model, int w = 0, int h = 0, bool lamps = false) {
     auto s = host_->StartPanel(parent_, model, 0, 0, w, h, lamps, conGetController(conSysGetSysController()));
@@ -444,15 +404,6 @@ TEST_F(V70BShell, SpindleKeysNeedPowerTurretKeysDoNot) {
   conOnPowerOnControllor(0);
 }
 
-
-// The lines of one page's part of the description ("[pos] ..." up to the next "[").
-std::wstring Section(const std::wstring& d, const wchar_t* page) {
-  std::wstring head = L"[" + std::wstring(page) + L"]";
-  size_t at = d.find(head);
-  if (at == std::wstring::npos) return L"<no " + std::wstring(page) + L">";
-  size_t end = d.find(L"\n[", at + 1);
-  return d.substr(at, end == std::wstring::npos ? std::wstring::npos : end + 1 - at);
-}
 
 // Controller notices reach the pages shown; every core text comes back exactly once.
 class V70BNotify : public V70BShell {

@@ -1,0 +1,87 @@
+#include "V70BTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cwchar>
+
+#include "controllor.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace v70btest {
+
+std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70B_test.dll"; }
+
+std::wstring ProgramFolder(const char* prefix, std::initializer_list<const wchar_t*> extra) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string n = std::string(prefix) + info->test_suite_name() + "_" + info->name();
+  const std::wstring dir = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
+  CreateDirectoryW((dir + L"\\language").c_str(), nullptr);
+  CreateDirectoryW((dir + L"\\font").c_str(), nullptr);
+  for (const wchar_t* sub : extra) CreateDirectoryW((dir + sub).c_str(), nullptr);
+  for (const wchar_t* f : {L"strings_zh.ini", L"strings_en.ini"}) {
+    std::wstring src = testsupport::SourceDir() + L"\\data\\prog\\language\\" + f;
+    CopyFileW(src.c_str(), (dir + L"\\language\\" + f).c_str(), FALSE);
+  }
+  CopyFileW((testsupport::StageDir() + L"\\font\\lcd.ttf").c_str(), (dir + L"\\font\\lcd.ttf").c_str(), FALSE);
+  return dir;
+}
+
+bool StartCore(const std::wstring& dir) {
+  conTestSetProgPath(dir.c_str());
+  conTestSetStoreRoot(nullptr);
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+  uint32_t word = 0;
+  return conInitializeController(&word);
+}
+
+void StopCore() {
+  conSetSystemHwnd(nullptr);
+  conQuitControllerThreads();
+  conUninitializeController();
+  conSysUninitializeSysController();
+}
+
+std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names) {
+  std::vector<std::wstring> out;
+  for (int i = 0, n = conTestLogCount(); i < n; ++i) {
+    wchar_t name[64], args[512];
+    DWORD thread = 0;
+    if (!conTestLogEntry(i, name, 64, args, 512, &thread)) continue;
+    for (const wchar_t* want : names)
+      if (wcscmp(name, want) == 0) out.push_back(std::wstring(name) + L"(" + args + L")");
+  }
+  return out;
+}
+
+std::map<std::wstring, std::wstring> Fields(const std::wstring& text, const wchar_t* separators) {
+  std::map<std::wstring, std::wstring> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(L'\n', at);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(at, end - at);
+    size_t sep = line.find_first_of(separators);
+    if (sep != std::wstring::npos && !line.empty() && line[0] != L'[') out.emplace(line.substr(0, sep), line.substr(sep + 1));
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string Narrow(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+  return s;
+}
+
+std::wstring Section(const std::wstring& d, const wchar_t* page) {
+  std::wstring head = L"[" + std::wstring(page) + L"]";
+  size_t at = d.find(head);
+  if (at == std::wstring::npos) return L"<no " + std::wstring(page) + L">";
+  size_t end = d.find(L"\n[", at + 1);
+  return d.substr(at, end == std::wstring::npos ? std::wstring::npos : end + 1 - at);
+}
+
+}  // namespace v70btest
