@@ -34,28 +34,6 @@ device::Reader Ini(std::map<std::wstring, std::wstring> values) {
   };
 }
 
-HANDLE OpenPanelEnd() {
-  HANDLE h = CreateFileW(L"\\\\.\\COM8", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_OVERLAPPED, nullptr);
-  DCB dcb{};
-  dcb.DCBlength = sizeof dcb;
-  GetCommState(h, &dcb);
-  dcb.BaudRate = CBR_9600;
-  dcb.ByteSize = 8;
-  dcb.Parity = NOPARITY;
-  dcb.StopBits = ONESTOPBIT;
-  SetCommState(h, &dcb);
-  return h;
-}
-
-void Send(HANDLE h, const uint8_t* p) {
-  OVERLAPPED ov{};
-  ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  DWORD n = 0;
-  if (!WriteFile(h, p, 4, &n, &ov) && GetLastError() == ERROR_IO_PENDING) GetOverlappedResult(h, &ov, &n, TRUE);
-  CloseHandle(ov.hEvent);
-}
-
 double Ms(LARGE_INTEGER a, LARGE_INTEGER b) {
   static LARGE_INTEGER f = [] {
     LARGE_INTEGER x;
@@ -97,8 +75,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "handwheel_bench: COM7 did not open (run it under tools/with-pty-pair.sh)\n");
     return 1;
   }
-  HANDLE hw = OpenPanelEnd();
-  if (hw == INVALID_HANDLE_VALUE) {
+  testsupport::SerialEnd hw(L"\\\\.\\COM8");
+  if (!hw.IsOpen()) {
     std::fprintf(stderr, "handwheel_bench: COM8 did not open\n");
     return 1;
   }
@@ -106,11 +84,11 @@ int main(int argc, char** argv) {
   std::vector<double> lat;
   int lost = 0;
   for (int i = 0; i < count; ++i) {
-    const uint8_t packet[4] = {0x87, 0x01, uint8_t(i % 2 ? 0xFF : 0x00), 0x00};
+    const std::vector<uint8_t> packet = {0x87, 0x01, uint8_t(i % 2 ? 0xFF : 0x00), 0x00};
     testsupport::PumpMessages();
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
-    Send(hw, packet);
+    hw.Send(packet);
     bool seen = false;
     DWORD end = GetTickCount() + 1000;
     while (!seen && int(end - GetTickCount()) > 0) {
@@ -141,7 +119,6 @@ int main(int argc, char** argv) {
               "no notice %d\n",
               count, pct(0.50), pct(0.99), lat.empty() ? 0.0 : lat.back(), lost);
   link.Close();
-  CloseHandle(hw);
   conSetSystemHwnd(nullptr);
   DestroyWindow(panel);
   conQuitControllerThreads();

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport.h"
+
 namespace {
 
 int Trivial() {
@@ -58,24 +60,6 @@ std::wstring Folder(const wchar_t* path) {
 
 double Seconds(LARGE_INTEGER a, LARGE_INTEGER b, LARGE_INTEGER f) { return double(b.QuadPart - a.QuadPart) / f.QuadPart; }
 
-struct Found {
-  DWORD pid;
-  HWND hwnd;
-};
-
-BOOL CALLBACK FindFrame(HWND h, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(h, &pid);
-  wchar_t cls[64] = {0};
-  ::GetClassNameW(h, cls, 64);
-  if (pid == f->pid && wcscmp(cls, L"QzCutvora_ClassName") == 0) {
-    f->hwnd = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 double RunTrivial(const std::wstring& self) {
   LARGE_INTEGER f, t0, t1;
   ::QueryPerformanceFrequency(&f);
@@ -114,9 +98,9 @@ double RunLathe(const std::wstring& stage, const std::wstring& capture) {
     }
     if (::WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) break;
   }
-  Found found{pi.dwProcessId, nullptr};
-  ::EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&found));
-  if (found.hwnd) ::PostMessageW(found.hwnd, WM_CLOSE, 0, 0);
+  if (HWND frame = testsupport::FindTopWindow(pi.dwProcessId,
+                                              [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; }))
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
   if (::WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 3);
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);

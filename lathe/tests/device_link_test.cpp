@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device/DeviceLink.h"
+#include "testsupport.h"
 
 using device::Packet;
 
@@ -67,43 +68,6 @@ device::Reader Table() {
   return Ini(v);
 }
 
-// The hardware panel's end of the pair.
-struct FarEnd {
-  HANDLE h;
-  FarEnd() {
-    h = CreateFileW(L"\\\\.\\COM8", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    COMMTIMEOUTS to{};
-    to.ReadIntervalTimeout = 20;
-    to.ReadTotalTimeoutConstant = 100;
-    SetCommTimeouts(h, &to);
-  }
-  ~FarEnd() { CloseHandle(h); }
-  void Send(const std::vector<uint8_t>& bytes) {
-    OVERLAPPED ov{};
-    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    DWORD n = 0;
-    if (!WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, &ov) && GetLastError() == ERROR_IO_PENDING)
-      GetOverlappedResult(h, &ov, &n, TRUE);
-    CloseHandle(ov.hEvent);
-  }
-  // Everything that arrives within `ms`.
-  std::vector<uint8_t> Receive(DWORD ms) {
-    std::vector<uint8_t> out;
-    DWORD end = GetTickCount() + ms;
-    while (int(end - GetTickCount()) > 0) {
-      uint8_t buf[64];
-      OVERLAPPED ov{};
-      ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-      DWORD n = 0;
-      BOOL ok = ReadFile(h, buf, sizeof buf, &n, &ov);
-      if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(h, &ov, &n, TRUE);
-      CloseHandle(ov.hEvent);
-      if (ok) out.insert(out.end(), buf, buf + n);
-    }
-    return out;
-  }
-};
-
 template <class Pred>
 bool WaitFor(Pred p, DWORD ms = 3000) {
   DWORD end = GetTickCount() + ms;
@@ -121,8 +85,8 @@ TEST(DeviceLink, KeysHandwheelSelectorsEchoAndLampsOverAPortPair) {
   CDeviceLink link(&owner, Settings(7), Motion());
   ASSERT_TRUE(link.IsEnabled());
   ASSERT_TRUE(link.IsListening()) << "COM7 should open in the test bed";
-  FarEnd hw;
-  ASSERT_NE(hw.h, INVALID_HANDLE_VALUE);
+  testsupport::SerialEnd hw(L"\\\\.\\COM8");
+  ASSERT_TRUE(hw.IsOpen());
 
   // Until a table is loaded nothing is served.
   hw.Send({0xA0, 0x05, 0x00, 0x01});
@@ -177,7 +141,7 @@ TEST(DeviceLink, GarbageAndTableReloadsNeitherCrashNorWedgeTheLink) {
   CDeviceLink link(&owner, Settings(7), Motion());
   ASSERT_TRUE(link.IsListening());
   link.LoadDeviceTable(Table());
-  FarEnd hw;
+  testsupport::SerialEnd hw(L"\\\\.\\COM8");
   std::atomic<bool> done{false};
   std::thread reloader([&] {
     while (!done) link.LoadDeviceTable(Table());  // the UI thread switching panels

@@ -64,24 +64,6 @@ struct Env {
   std::wstring coreLog, messageLog, fileAnswer, capture, engineLog, popupLog;
 };
 
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindFrame(HWND h, LPARAM lp) {
-  auto* c = reinterpret_cast<Search*>(lp);
-  wchar_t cls[64] = {0};
-  ::GetClassNameW(h, cls, 64);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(h, &pid);
-  if (pid == c->pid && wcscmp(cls, kFrameClass) == 0) {
-    c->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // Lathe_test.exe's folder: links to the staged program folder's files.
 std::wstring ProgramDir() { return testsupport::BinaryDir() + L"\\testprogram"; }
 
@@ -131,9 +113,8 @@ class Lathe {
     return nullptr;
   }
   HWND Window() const {
-    Search ctx{pi_.dwProcessId, nullptr};
-    ::EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&ctx));
-    return ctx.found;
+    return testsupport::FindTopWindow(pi_.dwProcessId,
+                                      [](HWND h) { return testsupport::ClassOf(h) == kFrameClass; });
   }
   bool WaitExit(DWORD ms, DWORD* code) {
     if (::WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return false;
@@ -372,31 +353,13 @@ TEST(LatheConfigFile, ThreeRoadsShareOneFile) {
 
 namespace {
 
-struct DialogSearch {
-  DWORD pid;
-  int controlId;
-  HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND h, LPARAM lp) {
-  auto* c = reinterpret_cast<DialogSearch*>(lp);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(h, &pid);
-  wchar_t cls[16] = {0};
-  ::GetClassNameW(h, cls, 16);
-  if (pid == c->pid && wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(h) && ::GetDlgItem(h, c->controlId)) {
-    c->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 HWND WaitDialog(DWORD pid, int controlId, DWORD ms) {
   DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < ms) {
-    DialogSearch s{pid, controlId, nullptr};
-    ::EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
-    if (s.found) return s.found;
+    HWND found = testsupport::FindTopWindow(pid, [&](HWND h) {
+      return testsupport::ClassOf(h) == L"#32770" && ::IsWindowVisible(h) && ::GetDlgItem(h, controlId);
+    });
+    if (found) return found;
     ::Sleep(50);
   }
   return nullptr;
@@ -458,26 +421,13 @@ TEST(LatheE2E, OptionsRoundTripIntoConfig) {
 
 namespace {
 
-struct TextSearch {
-  std::wstring text;
-  bool found;
-};
-
-BOOL CALLBACK FindChildText(HWND h, LPARAM lp) {
-  auto* c = reinterpret_cast<TextSearch*>(lp);
-  wchar_t buf[512] = {0};
-  ::GetWindowTextW(h, buf, 512);
-  if (c->text == buf) {
-    c->found = true;
-    return FALSE;
-  }
-  return TRUE;
+// The splash (and analysis) dialog of process `pid`, or null.
+HWND Splash(DWORD pid) {
+  return testsupport::FindTopWindow(pid, [](HWND h) { return testsupport::ClassOf(h) == L"ProgressBarDlg_Quorvex"; });
 }
 
 bool ShowsText(HWND dialog, const std::wstring& text) {
-  TextSearch s{text, false};
-  ::EnumChildWindows(dialog, FindChildText, reinterpret_cast<LPARAM>(&s));
-  return s.found;
+  return testsupport::FindChildWindow(dialog, [&](HWND h) { return testsupport::TextOf(h) == text; }) != nullptr;
 }
 
 bool WaitGone(HWND h, DWORD ms) {
@@ -580,24 +530,6 @@ bool ReadCapture(const std::wstring& path, int& w, int& h, std::vector<DWORD>& p
   return true;
 }
 
-struct SplashSearch {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindSplash(HWND h, LPARAM lp) {
-  auto* c = reinterpret_cast<SplashSearch*>(lp);
-  wchar_t cls[64] = {0};
-  ::GetClassNameW(h, cls, 64);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(h, &pid);
-  if (pid == c->pid && wcscmp(cls, L"ProgressBarDlg_Quorvex") == 0) {
-    c->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // Waits until the scene has drawn a frame (the capture file appears), noting every status text the
 // splash shows on the way.
 bool WaitScene(Lathe& app, const std::wstring& capture, std::vector<std::wstring>* texts, DWORD ms = 60000) {
@@ -605,12 +537,11 @@ bool WaitScene(Lathe& app, const std::wstring& capture, std::vector<std::wstring
   while (::GetTickCount() - start < ms) {
     if (::GetFileAttributesW(capture.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     if (!app.Running()) return false;
-    SplashSearch s{app.pid(), nullptr};
-    ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
-    if (s.found != nullptr && texts != nullptr) {
+    const HWND splash = Splash(app.pid());
+    if (splash != nullptr && texts != nullptr) {
       wchar_t text[256] = {0};
       DWORD_PTR r = 0;
-      ::SendMessageTimeoutW(::GetDlgItem(s.found, 1343), WM_GETTEXT, 256, (LPARAM)text, SMTO_ABORTIFHUNG, 500, &r);
+      ::SendMessageTimeoutW(::GetDlgItem(splash, 1343), WM_GETTEXT, 256, (LPARAM)text, SMTO_ABORTIFHUNG, 500, &r);
       if (text[0] && (texts->empty() || texts->back() != text)) texts->push_back(text);
     }
     ::Sleep(2);
@@ -821,22 +752,6 @@ TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
 
 namespace {
 
-struct ViewSearch {
-  HWND found;
-};
-
-BOOL CALLBACK FindViewChild(HWND h, LPARAM lp) {
-  auto* s = reinterpret_cast<ViewSearch*>(lp);
-  wchar_t cls[64] = {0}, parent[64] = {0};
-  ::GetClassNameW(h, cls, 64);
-  ::GetClassNameW(::GetParent(h), parent, 64);
-  if (wcsncmp(cls, L"Afx:", 4) == 0 && wcscmp(parent, L"AfxMDIChild") == 0) {
-    s->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 int Count(const std::vector<std::string>& log, const std::string& name) {
   int n = 0;
   for (const std::string& line : log) n += line.compare(0, name.size() + 1, name + "(") == 0 ? 1 : 0;
@@ -853,10 +768,9 @@ TEST(LatheScene, ClosingTheProgramDuringTheSplashEndsItCleanly) {
   bool closed = false;
   const DWORD start = ::GetTickCount();
   while (!closed && ::GetTickCount() - start < 30000 && app.Running()) {
-    SplashSearch s{app.pid(), nullptr};
-    ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
+    const HWND splash = Splash(app.pid());
     HWND frame = app.Window();
-    if (s.found != nullptr && frame != nullptr) {
+    if (splash != nullptr && frame != nullptr) {
       ::PostMessageW(frame, WM_CLOSE, 0, 0);
       closed = true;
     }
@@ -880,26 +794,26 @@ TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
     ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
     HWND frame = app.WaitWindow();
     ASSERT_NE(nullptr, frame);
-    ViewSearch v{nullptr};
-    ::EnumChildWindows(frame, FindViewChild, reinterpret_cast<LPARAM>(&v));
-    ASSERT_NE(nullptr, v.found) << "no view";
+    // The view: the window of the MDI child frame.
+    const HWND view = testsupport::FindChildWindow(frame, [](HWND h) {
+      return testsupport::ClassOf(h).rfind(L"Afx:", 0) == 0 && testsupport::ClassOf(::GetParent(h)) == L"AfxMDIChild";
+    });
+    ASSERT_NE(nullptr, view) << "no view";
     for (int round = 0; round < 2; ++round) {
-      ::PostMessageW(v.found, 2026, 0, 0);
+      ::PostMessageW(view, 2026, 0, 0);
       // The dialog runs until the analysis ends; Stop ends it at once.
       DWORD t0 = ::GetTickCount();
       HWND dlg = nullptr;
       while (::GetTickCount() - t0 < 3000 && dlg == nullptr) {
-        SplashSearch s{app.pid(), nullptr};
-        ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
-        dlg = s.found;
+        const HWND splash = Splash(app.pid());
+        dlg = splash;
         ::Sleep(5);
       }
       if (dlg != nullptr && ::IsWindow(dlg)) ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1214, BN_CLICKED), 0);
       t0 = ::GetTickCount();
       while (::GetTickCount() - t0 < 10000) {
-        SplashSearch s{app.pid(), nullptr};
-        ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
-        if (s.found == nullptr || !::IsWindowVisible(s.found)) break;
+        const HWND splash = Splash(app.pid());
+        if (splash == nullptr || !::IsWindowVisible(splash)) break;
         ::Sleep(20);
       }
       ::Sleep(200);
@@ -915,26 +829,14 @@ TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
 
 namespace {
 
-struct RenderSearch {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindRender(HWND h, LPARAM lp) {
-  auto* s = reinterpret_cast<RenderSearch*>(lp);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(h, &pid);
-  wchar_t cls[64] = {0};
-  ::GetClassNameW(h, cls, 64);
-  RECT rc{};
-  ::GetWindowRect(h, &rc);
-  // The render window: a visible popup over the view, the only large one of the program.
-  if (pid == s->pid && wcsncmp(cls, L"Afx:", 4) == 0 && (::GetWindowLongW(h, GWL_STYLE) & WS_POPUP) &&
-      ::IsWindowVisible(h) && rc.right - rc.left > 300 && rc.bottom - rc.top > 300) {
-    s->found = h;
-    return FALSE;
-  }
-  return TRUE;
+// The render window: a visible popup over the view, the only large one of the program.
+HWND RenderWindow(DWORD pid) {
+  return testsupport::FindTopWindow(pid, [](HWND h) {
+    RECT rc{};
+    ::GetWindowRect(h, &rc);
+    return testsupport::ClassOf(h).rfind(L"Afx:", 0) == 0 && (::GetWindowLongW(h, GWL_STYLE) & WS_POPUP) &&
+           ::IsWindowVisible(h) && rc.right - rc.left > 300 && rc.bottom - rc.top > 300;
+  });
 }
 
 }  // namespace
@@ -947,13 +849,12 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
   ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
   HWND frame = app.WaitWindow();
   ASSERT_NE(nullptr, frame);
-  RenderSearch r{app.pid(), nullptr};
-  ::EnumWindows(FindRender, reinterpret_cast<LPARAM>(&r));
-  ASSERT_NE(nullptr, r.found) << "no render window";
+  const HWND render = RenderWindow(app.pid());
+  ASSERT_NE(nullptr, render) << "no render window";
   // The tool overlay's item sits in the top-left corner of the view.
   auto click = [&] {
-    ::PostMessageW(r.found, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
-    ::PostMessageW(r.found, WM_LBUTTONUP, 0, MAKELPARAM(40, 40));
+    ::PostMessageW(render, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 40));
+    ::PostMessageW(render, WM_LBUTTONUP, 0, MAKELPARAM(40, 40));
   };
   // The overlay is laid out with the first frame of the view's size, a moment after the splash.
   HWND mag = nullptr;
@@ -962,7 +863,7 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
     mag = WaitDialog(app.pid(), 1167, 1000);
   }
   RECT rr{};
-  ::GetWindowRect(r.found, &rr);
+  ::GetWindowRect(render, &rr);
   ASSERT_NE(nullptr, mag) << "the tool magazine did not open; render window " << rr.left << "," << rr.top << " "
                           << rr.right - rr.left << "x" << rr.bottom - rr.top;
   click();
@@ -1023,12 +924,6 @@ std::string Shape(const ShownMenu& m) {
   return s;
 }
 
-HWND RenderWindow(DWORD pid) {
-  RenderSearch s{pid, nullptr};
-  ::EnumWindows(FindRender, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 // The context menu as the render window shows it now (the popup hook dismisses it).
 ShownMenu ContextMenu(Lathe& app, const std::wstring& popupLog) {
   const size_t before = ReadMenus(popupLog).size();
@@ -1058,9 +953,8 @@ void WaitAnalysis(Lathe& app) {
   bool seen = false;
   const DWORD t0 = ::GetTickCount();
   while (::GetTickCount() - t0 < 30000) {
-    SplashSearch s{app.pid(), nullptr};
-    ::EnumWindows(FindSplash, reinterpret_cast<LPARAM>(&s));
-    const bool shown = s.found != nullptr && ::IsWindowVisible(s.found);
+    const HWND splash = Splash(app.pid());
+    const bool shown = splash != nullptr && ::IsWindowVisible(splash);
     if (shown) seen = true;
     if (!shown && (seen || ::GetTickCount() - t0 > 5000)) break;
     ::Sleep(20);

@@ -261,34 +261,6 @@ std::wstring ReadSystem(const wchar_t* key) {
   return buf;
 }
 
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindFrame(HWND h, LPARAM lp) {
-  auto* c = reinterpret_cast<Search*>(lp);
-  wchar_t cls[64] = {0};
-  ::GetClassNameW(h, cls, 64);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(h, &pid);
-  if (pid == c->pid && wcscmp(cls, kFrameClass) == 0) {
-    c->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindPanel(HWND h, LPARAM lp) {
-  wchar_t cls[64] = {0};
-  ::GetClassNameW(h, cls, 64);
-  if (wcscmp(cls, L"RecPanel") == 0) {
-    *reinterpret_cast<HWND*>(lp) = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // The colour at a client point of a window inside the frame, read from the frame's surface.
 COLORREF PixelAt(HWND frame, HWND hwnd, int x, int y) {
   POINT pt{x, y};
@@ -327,10 +299,10 @@ class Host {
     if (!ok_) return false;
     DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < 30000) {
-      Search s{pi_.dwProcessId, nullptr};
-      ::EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&s));
-      if (s.found != nullptr && ::IsWindowVisible(s.found) && Menus().size() >= 1) {
-        frame_ = s.found;
+      HWND found = testsupport::FindTopWindow(pi_.dwProcessId,
+                                              [](HWND h) { return testsupport::ClassOf(h) == kFrameClass; });
+      if (found != nullptr && ::IsWindowVisible(found) && Menus().size() >= 1) {
+        frame_ = found;
         return true;
       }
       if (::WaitForSingleObject(pi_.hProcess, 50) == WAIT_OBJECT_0) return false;
@@ -372,9 +344,7 @@ class Host {
   }
 
   HWND Panel() const {
-    HWND found = nullptr;
-    ::EnumChildWindows(frame_, FindPanel, reinterpret_cast<LPARAM>(&found));
-    return found;
+    return testsupport::FindChildWindow(frame_, [](HWND h) { return testsupport::ClassOf(h) == L"RecPanel"; });
   }
 
   DWORD Close() {

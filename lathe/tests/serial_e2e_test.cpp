@@ -44,44 +44,17 @@ size_t Count(const std::string& text, const std::string& what) {
 
 // The hardware panel's end of the port pair.
 struct Panel {
-  HANDLE h = INVALID_HANDLE_VALUE;
+  testsupport::SerialEnd port{L"\\\\.\\COM12"};
   std::vector<uint8_t> received;
-  Panel() {
-    h = CreateFileW(L"\\\\.\\COM12", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
-                    nullptr);
-    COMMTIMEOUTS to{};
-    to.ReadIntervalTimeout = 10;
-    to.ReadTotalTimeoutConstant = 50;
-    SetCommTimeouts(h, &to);
-  }
-  ~Panel() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-  void Send(const std::vector<uint8_t>& bytes) {
-    OVERLAPPED ov{};
-    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    DWORD n = 0;
-    if (!WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, &ov) && GetLastError() == ERROR_IO_PENDING)
-      GetOverlappedResult(h, &ov, &n, TRUE);
-    CloseHandle(ov.hEvent);
-  }
+  void Send(const std::vector<uint8_t>& bytes) { port.Send(bytes); }
   // A key of the Vantor key tables: device bytes A0 <code>.
   void Key(uint8_t code) {
     Send({0xA0, code, 0x00, 0x01});
     Send({0xA0, code, 0x00, 0x00});
   }
   void Listen(DWORD ms) {
-    DWORD end = GetTickCount() + ms;
-    while (int(end - GetTickCount()) > 0) {
-      uint8_t buf[256];
-      OVERLAPPED ov{};
-      ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-      DWORD n = 0;
-      BOOL ok = ReadFile(h, buf, sizeof buf, &n, &ov);
-      if (!ok && GetLastError() == ERROR_IO_PENDING) ok = GetOverlappedResult(h, &ov, &n, TRUE);
-      CloseHandle(ov.hEvent);
-      if (ok) received.insert(received.end(), buf, buf + n);
-    }
+    std::vector<uint8_t> got = port.Receive(ms);
+    received.insert(received.end(), got.begin(), got.end());
   }
   bool Got(const device::Packet& p) const {
     for (size_t i = 0; i + 4 <= received.size(); i += 4)
@@ -89,23 +62,6 @@ struct Panel {
     return false;
   }
 };
-
-struct FrameSearch {
-  DWORD pid;
-  HWND found;
-};
-BOOL CALLBACK FindFrame(HWND h, LPARAM lp) {
-  auto* s = reinterpret_cast<FrameSearch*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  wchar_t cls[64] = {};
-  GetClassNameW(h, cls, 64);
-  if (pid == s->pid && wcscmp(cls, L"QzCutvora_ClassName") == 0) {
-    s->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 }  // namespace
 
@@ -120,7 +76,7 @@ TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
   DeleteFileW(coreLog.c_str());
 
   Panel panel;
-  ASSERT_NE(panel.h, INVALID_HANDLE_VALUE) << "COM12 should be the far end of the test's port pair";
+  ASSERT_TRUE(panel.port.IsOpen()) << "COM12 should be the far end of the test's port pair";
 
   SetEnvironmentVariableW(L"LATHE_TEST_CORE_LOG", coreLog.c_str());
   std::wstring exe = dir + L"\\Lathe_test.exe", cmd = L"\"" + exe + L"\"";
@@ -161,10 +117,10 @@ TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
   panel.Key(100);  // Power Off
   panel.Listen(600);
 
-  FrameSearch fs{pi.dwProcessId, nullptr};
-  EnumWindows(FindFrame, reinterpret_cast<LPARAM>(&fs));
-  ASSERT_NE(fs.found, nullptr);
-  PostMessageW(fs.found, WM_CLOSE, 0, 0);
+  HWND frame = testsupport::FindTopWindow(pi.dwProcessId,
+                                          [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; });
+  ASSERT_NE(frame, nullptr);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);

@@ -141,3 +141,98 @@ bool SaveClientBmp(HWND hwnd, const std::wstring& path) {
 #endif
 
 }  // namespace testsupport
+
+#ifdef _WIN32
+namespace testsupport {
+namespace {
+struct WindowSearch {
+  DWORD pid;
+  const std::function<bool(HWND)>* match;
+  HWND found;
+};
+BOOL CALLBACK MatchWindow(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<WindowSearch*>(lp);
+  if (s->pid != 0) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid != s->pid) return TRUE;
+  }
+  if (!(*s->match)(h)) return TRUE;
+  s->found = h;
+  return FALSE;
+}
+}  // namespace
+
+HWND FindTopWindow(DWORD pid, const std::function<bool(HWND)>& match) {
+  WindowSearch s{pid, &match, nullptr};
+  ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND FindChildWindow(HWND parent, const std::function<bool(HWND)>& match) {
+  WindowSearch s{0, &match, nullptr};
+  ::EnumChildWindows(parent, MatchWindow, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t cls[256] = {};
+  ::GetClassNameW(hwnd, cls, 256);
+  return cls;
+}
+
+SerialEnd::SerialEnd(const wchar_t* device) {
+  h_ = ::CreateFileW(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (h_ == INVALID_HANDLE_VALUE) return;
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  ::GetCommState(h_, &dcb);
+  dcb.BaudRate = CBR_9600;
+  dcb.ByteSize = 8;
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = ONESTOPBIT;
+  dcb.fBinary = TRUE;
+  ::SetCommState(h_, &dcb);
+  COMMTIMEOUTS to{};
+  to.ReadIntervalTimeout = 10;
+  to.ReadTotalTimeoutConstant = 50;
+  ::SetCommTimeouts(h_, &to);
+}
+
+SerialEnd::~SerialEnd() {
+  if (h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
+}
+
+void SerialEnd::Send(const std::vector<uint8_t>& bytes) {
+  OVERLAPPED ov{};
+  ov.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD n = 0;
+  if (!::WriteFile(h_, bytes.data(), static_cast<DWORD>(bytes.size()), &n, &ov) && ::GetLastError() == ERROR_IO_PENDING)
+    ::GetOverlappedResult(h_, &ov, &n, TRUE);
+  ::CloseHandle(ov.hEvent);
+}
+
+std::vector<uint8_t> SerialEnd::Receive(DWORD ms) {
+  std::vector<uint8_t> out;
+  const DWORD end = ::GetTickCount() + ms;
+  while (static_cast<int>(end - ::GetTickCount()) > 0) {
+    uint8_t buf[256];
+    OVERLAPPED ov{};
+    ov.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD n = 0;
+    BOOL ok = ::ReadFile(h_, buf, sizeof buf, &n, &ov);
+    if (!ok && ::GetLastError() == ERROR_IO_PENDING) ok = ::GetOverlappedResult(h_, &ov, &n, TRUE);
+    ::CloseHandle(ov.hEvent);
+    if (ok) out.insert(out.end(), buf, buf + n);
+    else ::Sleep(10);  // a broken port must not spin
+  }
+  return out;
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t text[512] = {};
+  ::GetWindowTextW(hwnd, text, 512);
+  return text;
+}
+}  // namespace testsupport
+#endif

@@ -1,6 +1,9 @@
 // Small helpers shared by the test programs. Window tests record messages with msgrecord.h.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -22,6 +25,29 @@ void PumpFor(DWORD ms);
 // Copies a window's client area into memory and returns the colour at (x, y),
 // read with BitBlt from the window DC after a synchronous repaint (the window must be visible).
 COLORREF ClientPixel(HWND hwnd, int x, int y);
+// The first top-level window of process `pid`, or the first descendant of `parent`, that `match`
+// accepts; null when none does.
+HWND FindTopWindow(DWORD pid, const std::function<bool(HWND)>& match);
+HWND FindChildWindow(HWND parent, const std::function<bool(HWND)>& match);
+// A window's class name and text.
+std::wstring ClassOf(HWND hwnd);
+std::wstring TextOf(HWND hwnd);
+
+// One end of a serial port pair as a device uses it: 9600 baud 8N1, whole writes, timed reads.
+class SerialEnd {
+ public:
+  explicit SerialEnd(const wchar_t* device);  // "\\\\.\\COM8"
+  ~SerialEnd();
+  SerialEnd(const SerialEnd&) = delete;
+  SerialEnd& operator=(const SerialEnd&) = delete;
+  bool IsOpen() const { return h_ != INVALID_HANDLE_VALUE; }
+  void Send(const std::vector<uint8_t>& bytes);
+  // Everything that arrives within `ms`.
+  std::vector<uint8_t> Receive(DWORD ms);
+
+ private:
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+};
 // Captures the client area into a 32-bit top-down buffer (width*height COLORREF-like BGRA).
 bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels);
 // Writes a capture as a BMP file (screenshots kept as artifacts).

@@ -21,37 +21,15 @@ std::string ReadAll(const std::wstring& path) {
   return s.str();
 }
 
-struct Found {
-  DWORD pid;
-  int id;
-  HWND hwnd;
-};
-
-BOOL CALLBACK FindChild(HWND h, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  wchar_t cls[32] = {};
-  GetClassNameW(h, cls, 32);
-  if (GetDlgCtrlID(h) == f->id && _wcsicmp(cls, L"Button") == 0) {
-    f->hwnd = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindInProcess(HWND top, LPARAM lp) {
-  auto* f = reinterpret_cast<Found*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(top, &pid);
-  if (pid != f->pid) return TRUE;
-  EnumChildWindows(top, FindChild, lp);
-  return f->hwnd == nullptr;
-}
-
 // A key of the panel (a Button with that control id) among the windows of the process.
 HWND FindKey(DWORD pid, int id) {
-  Found f{pid, id, nullptr};
-  EnumWindows(FindInProcess, reinterpret_cast<LPARAM>(&f));
-  return f.hwnd;
+  HWND key = nullptr;
+  testsupport::FindTopWindow(pid, [&](HWND top) {
+    key = testsupport::FindChildWindow(
+        top, [&](HWND h) { return GetDlgCtrlID(h) == id && _wcsicmp(testsupport::ClassOf(h).c_str(), L"Button") == 0; });
+    return key != nullptr;
+  });
+  return key;
 }
 
 // Pixels of a window through its window DC (BitBlt, as the window shows), top-down 0x00RRGGBB.
