@@ -97,6 +97,11 @@ lathe_prefix_reg() {  # managed: Y or N
   # Without a window manager Wine waits about 2 s on every managed top-level window that closes.
   echo "\"Managed\"=\"$1\""
   echo
+  # Wine's crash debugger never ends without a terminal and holds the crashed program, so a crash
+  # hung its test; now the program ends with its exception code after Wine's one-line report.
+  echo '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]'
+  echo '"Debugger"="cmd /c exit"'
+  echo
   echo '[-HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]'
   echo '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]'
   for e in "${lathe_font_replacements[@]}"; do echo "\"${e%%=*}\"=\"${e#*=}\""; done

@@ -185,4 +185,28 @@ TEST_F(TestBed, TopLevelWindowsAreUnmanaged) {
   EXPECT_STREQ(L"N", value);
 }
 
+// A program that crashes ends with its exception code, promptly: it neither waits on a debugger
+// nor leaves its test hanging until the time limit.
+TEST_F(TestBed, ACrashEndsTheProgramWithItsExceptionCode) {
+  wchar_t cmd[] = L"cmd.exe /c pause";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;  // no handles: nothing of ours is handed on
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                               &si, &pi));
+  // A thread that starts at address 0 faults at once, with no handler of its own.
+  HANDLE thread = ::CreateRemoteThread(pi.hProcess, nullptr, 0, nullptr, nullptr, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  const DWORD waited = ::WaitForSingleObject(pi.hProcess, 30000);
+  if (waited != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 1);
+  DWORD code = 0;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  ::CloseHandle(thread);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  EXPECT_EQ(WAIT_OBJECT_0, waited) << "the crashed program was held";
+  EXPECT_EQ((DWORD)EXCEPTION_ACCESS_VIOLATION, code);
+}
+
 }  // namespace
