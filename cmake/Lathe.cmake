@@ -133,6 +133,14 @@ function(lathe_add_test name)
   endif()
 endfunction()
 
+# A test that starts Lathe.exe holds the display like every window test, and takes its turn with
+# the other such tests besides (the program's single-instance mutex).
+function(lathe_test_starts_lathe name)
+  if(TEST ${name})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "lathe_display;lathe_exe")
+  endif()
+endfunction()
+
 # Fails the build when a plug-in DLL does not export the seventeen entry points by their plain
 # names (checked with objdump -p on every architecture, so i686 decoration is caught here).
 function(lathe_check_plugin_exports target)

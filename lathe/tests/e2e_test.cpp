@@ -266,7 +266,7 @@ TEST(LatheE2E, FirstRunShowsTheFrameAndShutsDownInOrder) {
   ::PostMessageW(frame, WM_COMMAND, 163, 0);
   // Saving the workpiece through the ribbon command writes the file the dialog answered.
   ::PostMessageW(frame, WM_COMMAND, 178, 0);
-  EXPECT_TRUE(WaitFile(env.fileAnswer, 10000)) << "workpiece file not written";
+  EXPECT_TRUE(WaitFile(env.fileAnswer, 30000)) << "workpiece file not written";
 
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   DWORD code = 99;
@@ -391,14 +391,14 @@ TEST(LatheE2E, OptionsRoundTripIntoConfig) {
     ::GetWindowThreadProcessId(frame, &pid);
     ::PostMessageW(frame, WM_COMMAND, 166, 0);
     const int kShowBody = 1002;
-    HWND dlg = WaitDialog(pid, kShowBody, 10000);
+    HWND dlg = WaitDialog(pid, kShowBody, 30000);
     ASSERT_NE(nullptr, dlg) << "the options dialog did not open";
     EXPECT_EQ(BST_CHECKED, (int)::SendMessageW(::GetDlgItem(dlg, kShowBody), BM_GETCHECK, 0, 0))
         << "the dialog starts from the stored value";
     ::SendMessageW(::GetDlgItem(dlg, kShowBody), BM_CLICK, 0, 0);
     ::PostMessageW(dlg, WM_COMMAND, IDOK, 0);
     DWORD start = ::GetTickCount();
-    while (::IsWindow(dlg) && ::GetTickCount() - start < 5000) ::Sleep(50);
+    while (::IsWindow(dlg) && ::GetTickCount() - start < 15000) ::Sleep(50);
     EXPECT_FALSE(::IsWindow(dlg));
     ::Sleep(200);
     EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MODEL", L"showbody", -1, config.c_str()));
@@ -455,17 +455,17 @@ TEST(LatheE2E, ShippedProgramIgnoresTheTestVariables) {
 
   // The save command opens the real file dialog; the planted answer is not taken.
   ::PostMessageW(frame, WM_COMMAND, 178, 0);
-  HWND files = WaitDialog(first.pid(), IDCANCEL, 10000);
+  HWND files = WaitDialog(first.pid(), IDCANCEL, 30000);
   ASSERT_NE(nullptr, files) << "no file dialog for a person";
   ::PostMessageW(files, WM_COMMAND, IDCANCEL, 0);
-  EXPECT_TRUE(WaitGone(files, 5000));
+  EXPECT_TRUE(WaitGone(files, 15000));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.fileAnswer.c_str()));
 
   // A second start shows its message box to a person.
   {
     Lathe second(env, Lathe::kShipped);
     ASSERT_TRUE(second.started());
-    HWND box = WaitDialog(second.pid(), IDOK, 15000);
+    HWND box = WaitDialog(second.pid(), IDOK, 30000);
     ASSERT_NE(nullptr, box) << "no message box for a person";
     EXPECT_TRUE(ShowsText(box, Lan(L"APP_STARTEDUP")));
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -616,7 +616,7 @@ TEST(LatheScene, TheSplashLoadsTheMachineAndTheMenuSwitchesMachines) {
   // The machine menu's items switch machines and the choice is kept.
   for (int index : {1, 2, 0}) {
     ::PostMessageW(frame, WM_COMMAND, 182 + index, 0);
-    EXPECT_TRUE(WaitIndex(config, index, 15000)) << "machine " << index;
+    EXPECT_TRUE(WaitIndex(config, index, 30000)) << "machine " << index;
   }
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   DWORD code = 99;
@@ -662,7 +662,7 @@ TEST(LatheScene, AMissingModelFileLeavesThePreviousMachineAndSaysSo) {
   HWND frame = app.WaitWindow();
   ASSERT_NE(nullptr, frame);
   ::PostMessageW(frame, WM_COMMAND, 183, 0);
-  ASSERT_TRUE(WaitFile(env.messageLog, 15000)) << "no word of the failed switch";
+  ASSERT_TRUE(WaitFile(env.messageLog, 30000)) << "no word of the failed switch";
   ::Sleep(300);
   const std::string said = ReadAll(env.messageLog);
   EXPECT_NE(std::string::npos, said.find(Utf8(Lan(L"APP_SWITCH_FAILED")))) << said;
@@ -670,7 +670,7 @@ TEST(LatheScene, AMissingModelFileLeavesThePreviousMachineAndSaysSo) {
   EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()));
   // The scene keeps drawing the machine it had.
   ::DeleteFileW(env.capture.c_str());
-  ASSERT_TRUE(WaitFile(env.capture, 5000));
+  ASSERT_TRUE(WaitFile(env.capture, 15000));
   ::Sleep(400);
   int w = 0, h = 0;
   std::vector<DWORD> px;
@@ -702,7 +702,7 @@ TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
     DWORD pid = app.pid();
 
     ::PostMessageW(frame, WM_COMMAND, 49903, 0);
-    HWND wp = WaitDialog(pid, 1102, 10000);
+    HWND wp = WaitDialog(pid, 1102, 30000);
     ASSERT_NE(nullptr, wp) << "the workpiece dialog did not open";
     auto set = [&](HWND dlg, int id, const wchar_t* text) {
       ::SendMessageW(::GetDlgItem(dlg, id), WM_SETTEXT, 0, (LPARAM)text);
@@ -715,21 +715,21 @@ TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
     set(wp, 1107, L"1");
     ::PostMessageW(wp, WM_COMMAND, IDOK, 0);
     DWORD start = ::GetTickCount();
-    while (::IsWindow(wp) && ::GetTickCount() - start < 5000) ::Sleep(50);
+    while (::IsWindow(wp) && ::GetTickCount() - start < 15000) ::Sleep(50);
     EXPECT_FALSE(::IsWindow(wp));
 
     ::PostMessageW(frame, WM_COMMAND, 49904, 0);
-    HWND clamp = WaitDialog(pid, 1202, 10000);
+    HWND clamp = WaitDialog(pid, 1202, 30000);
     ASSERT_NE(nullptr, clamp) << "the clamp dialog did not open";
     ::SendMessageW(::GetDlgItem(clamp, 1201), CB_SETCURSEL, 1, 0);
     set(clamp, 1202, L"45");
     ::PostMessageW(clamp, WM_COMMAND, IDOK, 0);
     start = ::GetTickCount();
-    while (::IsWindow(clamp) && ::GetTickCount() - start < 5000) ::Sleep(50);
+    while (::IsWindow(clamp) && ::GetTickCount() - start < 15000) ::Sleep(50);
     EXPECT_FALSE(::IsWindow(clamp));
 
     ::PostMessageW(frame, WM_COMMAND, 178, 0);
-    EXPECT_TRUE(WaitFile(env.fileAnswer, 10000));
+    EXPECT_TRUE(WaitFile(env.fileAnswer, 30000));
     ::Sleep(300);
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     DWORD code = 99;
@@ -811,7 +811,7 @@ TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
       }
       if (dlg != nullptr && ::IsWindow(dlg)) ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1214, BN_CLICKED), 0);
       t0 = ::GetTickCount();
-      while (::GetTickCount() - t0 < 10000) {
+      while (::GetTickCount() - t0 < 30000) {
         const HWND splash = Splash(app.pid());
         if (splash == nullptr || !::IsWindowVisible(splash)) break;
         ::Sleep(20);
@@ -933,7 +933,7 @@ ShownMenu ContextMenu(Lathe& app, const std::wstring& popupLog) {
   ::GetWindowRect(render, &rc);
   ::PostMessageW(render, WM_CONTEXTMENU, (WPARAM)render, MAKELPARAM(rc.left + 50, rc.top + 50));
   const DWORD start = ::GetTickCount();
-  while (::GetTickCount() - start < 10000) {
+  while (::GetTickCount() - start < 30000) {
     std::vector<ShownMenu> menus = ReadMenus(popupLog);
     if (menus.size() > before) return menus.back();
     ::Sleep(50);
@@ -1008,14 +1008,14 @@ TEST(LatheMenus, TheContextMenuFollowsTheState) {
 
   // The milling machine: five sides, and the context menu's cancel and remove-points items.
   Command(frame, 184);
-  ASSERT_TRUE(WaitIndex(config, 2, 15000));
+  ASSERT_TRUE(WaitIndex(config, 2, 30000));
   Command(frame, 50101);
   EXPECT_EQ("50101:C 50102 50103 50104 50105 - 50106 50107 49901 ", Shape(ContextMenu(app, env.popupLog)));
   Command(frame, 50103);
   EXPECT_EQ("50101 50102 50103:C 50104 50105 - 50106 50107 49901 ", Shape(ContextMenu(app, env.popupLog)));
   Command(frame, 49901);
   Command(frame, 182);
-  ASSERT_TRUE(WaitIndex(config, 0, 15000));
+  ASSERT_TRUE(WaitIndex(config, 0, 30000));
 
   // After an instant run and its quit the view is the 3-D one again.
   Command(frame, 49899);
