@@ -16,16 +16,17 @@ void CVantorV70BSys::RunExternalKey(int code, uint8_t state) {
   using namespace keydispatch;
   const Action a = ActionOf(code);
   if (!Acts(a, state)) return;
+  // A key this panel does not have does nothing, as a click could not reach it.
+  if (a.key && !::GetDlgItem(m_hWnd, a.key)) return;
   switch (a.kind) {
     case Kind::kKey: {
       const int id = a.value;
-      // A key this panel does not have does nothing, as a click could not reach it.
-      if (!::GetDlgItem(m_hWnd, id)) return;
-      // As a click on it: each physical key is its own multi-tap sequence.
-      if (!KeyTakesPress(id)) return;
-      // The Vantor panels' own AUTO and SET mappings do not apply to the hardware codes.
+      // As a click on it: each physical key is its own multi-tap sequence. The handler itself
+      // decides whether it acts without power, as it does for a click.
+      NoteKeyPress(id);
+      // The V70B actions, whatever a derived panel maps these ids to.
       if (id == 3032) OnAutoMode();
-      else if (id == 3046) OnSetKey();
+      else if (id == 2046) OnSetKey();
       else if (!OnMdiKey(id)) CVantorV70BSys::OnCommand(MAKEWPARAM(id, BN_CLICKED), 0);
       break;
     }

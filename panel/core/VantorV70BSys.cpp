@@ -856,7 +856,8 @@ void CVantorV70BSys::SelectMode(const ModeKey& k) {
   }
   if (k.selectCell >= 0 && m_pStatusPage) m_pStatusPage->SelectModeCell(k.selectCell);
   for (int id : kModeKeyIds) SetKeyLed(id, id == k.keyId);
-  if (k.jogLedOff) SetKeyLed(3015, false);
+  for (int id : m_otherModeKeys) SetKeyLed(id, false);
+  if (k.jogLedOff) SetKeyLed(m_nSpindleJogKeyId, false);
   if (k.page >= 0) ShowPage();
   if (k.mode == 2) {
     if (m_pPrgPage) m_pPrgPage->OnAutoMode();
@@ -1214,10 +1215,13 @@ bool CVantorV70BSys::OnMdiKey(int id) {
 bool CVantorV70BSys::KeyTakesPress(int id) {
   // Without power only the power and emergency-stop keys act.
   if (id != 3049 && id != 3050 && id != 3051 && !conIsPowerOn()) return false;
-  // Another key ends the multi-tap of the last one.
+  NoteKeyPress(id);
+  return true;
+}
+
+void CVantorV70BSys::NoteKeyPress(int id) {
   if (m_nLastLetterKey != 0 && m_nLastLetterKey != id) m_nLetterIndex = 0;
   m_nLastLetterKey = id;
-  return true;
 }
 
 BOOL CVantorV70BSys::PreTranslateMessage(MSG* pMsg) {

@@ -125,9 +125,11 @@ class CVantorV70BSys : public CSystemBase {
   // each runs on the panel's own thread, in the order the codes arrive.
   void VMC2PC(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2, const uint8_t* state) override;
   void RunExternalKey(int code, uint8_t state);
-  // A key press that is about to act, from the mouse or the hardware panel: false while it must
-  // not act (no power); otherwise it ends the multi-tap of another key.
+  // A mouse press on a key: false while it must not act (no power); otherwise it ends the
+  // multi-tap of another key.
   bool KeyTakesPress(int id);
+  // A key of this id is about to act: the multi-tap of another key ends.
+  void NoteKeyPress(int id);
   // The host offers every message of its pane here: PC keys map to the MDI keys, press-and-hold
   // jog runs from the mouse, a click on another key ends the multi-tap.
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -184,6 +186,10 @@ class CVantorV70BSys : public CSystemBase {
   COLORREF m_keyColors[5] = {0xB9B999, 0xE0E2DA, 0xDEE2E3, 0xC1C2C6, 0xAAE70C};
   // What the emergency-stop key shows: pressed (the core reports the stop active).
   bool m_bEStopDown = true;
+  // The control bound to the spindle-jog key member, which EDIT, AUTO and JOG darken.
+  int m_nSpindleJogKeyId = 3015;
+  // Mode keys of a derived panel that every mode key darkens too.
+  std::vector<int> m_otherModeKeys;
 
  protected:
   BOOL OnInitDialog() override;

@@ -35,6 +35,26 @@ const Row kTable[] = {
     {124, Kind::kKey, 3018},  {125, Kind::kKey, 3016},  {127, Kind::kHold, kSpindleJog}, {129, Kind::kKey, 3055},
 };
 
+// The on-screen key each code that is not a key press of its own stands for.
+int KeyOf(int code, const Row& r) {
+  if (r.kind == Kind::kKey) return r.value;
+  switch (code) {
+    case 75: return 3006;   // RESET
+    case 82: return 3021;   // tool change
+    case 84: return 3025;   // +X
+    case 85: return 3027;   // -X
+    case 86: return 3023;   // +Y
+    case 87: return 3029;   // -Y
+    case 88: return 3022;   // +Z
+    case 89: return 3030;   // -Z
+    case 92: return 3009;   // spindle clockwise
+    case 93: return 3008;   // spindle stop
+    case 94: return 3007;   // spindle counter-clockwise
+    case 127: return 3015;  // spindle jog
+    default: return 0;      // jog of the current axis, cycle start, feed hold: every panel has them
+  }
+}
+
 bool MultiTap(int code) { return code == 9 || (code >= 11 && code <= 15) || (code >= 18 && code <= 21) || code == 33 || code == 34; }
 
 }  // namespace
@@ -47,6 +67,7 @@ Action ActionOf(int code) {
     a.kind = r.kind;
     a.value = r.value;
     a.multiTap = MultiTap(code);
+    a.key = KeyOf(code, r);
     break;
   }
   return a;

@@ -23,6 +23,7 @@ struct Action {
   Kind kind = Kind::kNone;
   int value = 0;       // key id, hold operation or spindle direction
   bool multiTap = false;
+  int key = 0;         // the panel's key this code stands for: without it the code does nothing (0: none)
 };
 
 constexpr int kCodeCount = 130;

@@ -33,6 +33,16 @@ TEST(KeyDispatch, CodeTable) {
     EXPECT_EQ(ActionOf(code).kind, Kind::kNone) << code;
 }
 
+TEST(KeyDispatch, EachCodeNamesTheKeyThePanelMustHave) {
+  const std::pair<int, int> cases[] = {
+      {0, 2008},  {39, 2046}, {98, 3046},  {75, 3006},  {82, 3021}, {84, 3025}, {85, 3027}, {86, 3023},
+      {87, 3029}, {88, 3022}, {89, 3030}, {92, 3009},  {93, 3008},  {94, 3007}, {127, 3015},
+      // Jog of the current axis, cycle start and feed hold belong to every panel.
+      {90, 0},    {91, 0},    {101, 0},    {102, 0},    {4, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ActionOf(c.first).key, c.second) << c.first;
+}
+
 TEST(KeyDispatch, OneKeyActsOnceAndHoldKeysUseBothEdges) {
   EXPECT_TRUE(Acts(ActionOf(64), 1));
   EXPECT_FALSE(Acts(ActionOf(64), 0)) << "the release of a toggle or mode key does nothing";

@@ -103,6 +103,7 @@ CONAPI void CONCALL conSetRapid(int on);
 // Step increments (x0.001 mm units) and rapid override steps.
 CONAPI void CONCALL conSel_X1(void);   CONAPI void CONCALL conSel_X10(void);
 CONAPI void CONCALL conSel_X100(void); CONAPI void CONCALL conSel_X1000(void);
+CONAPI int CONCALL conGetStepIncrement(void);  // the increment in force: 1, 10, 100 or 1000
 CONAPI void CONCALL conSel_F0(void);   CONAPI void CONCALL conSel_25P(void);
 CONAPI void CONCALL conSel_50P(void);  CONAPI void CONCALL conSel_100P(void);
 // Rates: 1.0 is 100 %. Getters answer exactly what was set.

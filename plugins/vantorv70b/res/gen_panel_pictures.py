@@ -8,7 +8,8 @@ lamp_off.bmp (1200, 1201: an axis lamp lit and dark); the bitmap keys key_go_up/
 1205: power on and cycle start), key_go_lit_up/down.bmp (1206, 1207: while powered or running),
 key_stop_lit_down/up.bmp (1208, 1209) and key_stop_down/up.bmp (1210, 1211).
 PIC_DIR (the program folder's media\pic): eb_down.png and eb_up.png, the emergency-stop mushroom
-pressed (darker, lower) and released.
+pressed (darker, lower) and released; the V50E's key pictures and override dials
+(v50e_pictures.py).
 
 Each picture is the panel face the dialog paints behind its keys: a dark grey body, a bezel
 around the LCD screen (whose rectangle the layout table fixes at 49, 70, 339 x 242), a key field
@@ -19,11 +20,13 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pngwrite import png  # noqa: E402
+import v50e_pictures  # noqa: E402
 
 # name: (width, height)
 PICTURES = {
-    "panel_v50e.png": (780, 560),
+    "panel_v50e.png": (850, 520),
     "panel_v70b.png": (780, 560),
     "panel_v70c.png": (860, 600),
     "panel_v70i.png": (900, 600),
@@ -98,7 +101,10 @@ def main():
     os.makedirs(out, exist_ok=True)
     for name, (w, h) in PICTURES.items():
         with open(os.path.join(out, name), "wb") as f:
-            f.write(draw(w, h))
+            if name == "panel_v50e.png":
+                f.write(png(w, h, v50e_pictures.panel(w, h), colour_type=2))
+            else:
+                f.write(draw(w, h))
     body = BODY
     with open(os.path.join(out, "lamp_on.bmp"), "wb") as f:
         f.write(bmp(14, 14, disc(14, (60, 255, 60), body, (20, 90, 20))))
@@ -123,6 +129,14 @@ def main():
                     for y in range(size)]
             with open(os.path.join(pic, name), "wb") as f:
                 f.write(png(size, size, rows, colour_type=6))
+        for name, pixels in v50e_pictures.key_pictures().items():
+            h, w = len(pixels), len(pixels[0])
+            with open(os.path.join(pic, name + ".bmp"), "wb") as f:
+                f.write(bmp(w, h, lambda x, y, p=pixels: p[y][x]))
+        for name, pixels in v50e_pictures.dial_pictures().items():
+            rows = [bytes(v for px in row for v in px) for row in pixels]
+            with open(os.path.join(pic, name + ".png"), "wb") as f:
+                f.write(png(len(pixels[0]), len(pixels), rows, colour_type=6))
 
 
 if __name__ == "__main__":

@@ -169,6 +169,13 @@ void CONCALL conSel_X1(void) { CON_LOG(); SelStep(0); }
 void CONCALL conSel_X10(void) { CON_LOG(); SelStep(1); }
 void CONCALL conSel_X100(void) { CON_LOG(); SelStep(2); }
 void CONCALL conSel_X1000(void) { CON_LOG(); SelStep(3); }
+int CONCALL conGetStepIncrement(void) {
+  CON_LOG();
+  CON_LOCK;
+  static const int kIncrements[] = {1, 10, 100, 1000};
+  const int i = G().stepIndex;
+  return i >= 0 && i <= 3 ? kIncrements[i] : 1000;
+}
 void CONCALL conSel_F0(void) { CON_LOG(); SelRapid(0); }
 void CONCALL conSel_25P(void) { CON_LOG(); SelRapid(1); }
 void CONCALL conSel_50P(void) { CON_LOG(); SelRapid(2); }
