@@ -241,6 +241,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   PlacePanelAtStart();
   RecordPanelMenuIfAsked(this, m_hPanelMenu);
   StartKeyStormIfAsked(&m_wndPanel);
+  StartPanelTextIfAsked();
   return 0;
 }
 
@@ -292,6 +293,7 @@ void CMainFrame::BuildRibbon() {
 
 void CMainFrame::OnDestroy() {
   StopKeyStorm();
+  StopPanelText();
   ShutdownScene();
   if (m_hPanelMenu != nullptr) {
     ::DestroyMenu(m_hPanelMenu);

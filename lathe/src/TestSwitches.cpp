@@ -7,6 +7,7 @@
 #include <afx.h>
 #include <controllor_test.h>
 #include <Engine.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <string>
@@ -185,4 +186,55 @@ void StopSceneCapture() {
   ::CloseHandle(g_captureThread);
   ::CloseHandle(g_captureStop);
   g_captureThread = g_captureStop = nullptr;
+}
+
+namespace {
+
+HWND g_panelText = nullptr;
+WPARAM g_lastMark = 0;
+
+// The plug-in's test build is whichever loaded module exports the inspection command.
+using TestCommandFn = int (*)(const wchar_t*, int, wchar_t*, int);
+TestCommandFn FindTestCommand() {
+  HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, ::GetCurrentProcessId());
+  if (snap == INVALID_HANDLE_VALUE) return nullptr;
+  TestCommandFn fn = nullptr;
+  MODULEENTRY32W me{};
+  me.dwSize = sizeof(me);
+  for (BOOL more = ::Module32FirstW(snap, &me); more && fn == nullptr; more = ::Module32NextW(snap, &me))
+    fn = reinterpret_cast<TestCommandFn>(reinterpret_cast<void*>(::GetProcAddress(me.hModule, "sysTestCommand")));
+  ::CloseHandle(snap);
+  return fn;
+}
+
+LRESULT CALLBACK PanelTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_APP + 1) g_lastMark = wp;
+  if (msg == WM_APP + 2) return (LRESULT)g_lastMark;
+  if (msg != WM_APP) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  TestCommandFn fn = FindTestCommand();
+  if (fn == nullptr) return -2;
+  std::vector<wchar_t> out(1 << 20);
+  const int r = fn(L"describe", 0, out.data(), (int)out.size());
+  const std::wstring path = Env(L"LATHE_TEST_PANEL_TEXT"), temp = path + L".tmp";
+  ::DeleteFileW(temp.c_str());
+  Append(temp, Utf8(out.data()));
+  ::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+  return r;
+}
+
+}  // namespace
+
+void StartPanelTextIfAsked() {
+  if (Env(L"LATHE_TEST_PANEL_TEXT").empty() || g_panelText != nullptr) return;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PanelTextProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"LatheTestPanelText";
+  ::RegisterClassW(&wc);
+  g_panelText = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+void StopPanelText() {
+  if (g_panelText != nullptr) ::DestroyWindow(g_panelText);
+  g_panelText = nullptr;
 }

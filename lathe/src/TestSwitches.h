@@ -22,6 +22,13 @@
 //                                      serial listen thread would, until the frame is destroyed
 //   LATHE_TEST_CAPTURE=<path>          once the scene stands, the back buffer of the latest frame
 //                                      is kept in <path> (BMP, rewritten every 300 ms)
+//   LATHE_TEST_PANEL_TEXT=<path>       a hidden window of class "LatheTestPanelText" answers WM_APP
+//                                      (sent by the test) by writing to <path> (UTF-8) what the
+//                                      loaded plug-in's test build describes (its sysTestCommand
+//                                      "describe"); the answer is that command's number, -2 when no
+//                                      loaded module has the export. WM_APP+1 (posted) keeps its
+//                                      wParam and WM_APP+2 answers the last one kept, so that the test
+//                                      knows when what it posted before has been handled
 #pragma once
 #include <afx.h>
 
@@ -39,6 +46,8 @@ void StartKeyStormIfAsked(CCNCPanel* pane);
 void StopKeyStorm();
 void StartSceneCaptureIfAsked(CSceneManager* scene);
 void StopSceneCapture();
+void StartPanelTextIfAsked();
+void StopPanelText();
 #else
 inline void InstallTestSwitches() {}
 inline void WriteCoreLogIfAsked() {}
@@ -47,4 +56,6 @@ inline void StartKeyStormIfAsked(CCNCPanel*) {}
 inline void StopKeyStorm() {}
 inline void StartSceneCaptureIfAsked(CSceneManager*) {}
 inline void StopSceneCapture() {}
+inline void StartPanelTextIfAsked() {}
+inline void StopPanelText() {}
 #endif
