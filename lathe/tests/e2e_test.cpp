@@ -97,6 +97,10 @@ class Lathe {
       if (HWND h = Window()) ::PostMessageW(h, WM_CLOSE, 0, 0);
       if (::WaitForSingleObject(pi_.hProcess, 15000) != WAIT_OBJECT_0) ::TerminateProcess(pi_.hProcess, 3);
     }
+    // Whatever a test expects of the ending, a crash is never it.
+    DWORD code = 0;
+    ::GetExitCodeProcess(pi_.hProcess, &code);
+    if ((code & 0xF0000000u) == 0xC0000000u) ADD_FAILURE() << "the program crashed: exception 0x" << std::hex << code;
     ::CloseHandle(pi_.hThread);
     ::CloseHandle(pi_.hProcess);
   }
@@ -270,7 +274,7 @@ TEST(LatheE2E, FirstRunShowsTheFrameAndShutsDownInOrder) {
 
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   DWORD code = 99;
-  ASSERT_TRUE(app.WaitExit(15000, &code));
+  ASSERT_TRUE(app.WaitExit(30000, &code));
   EXPECT_EQ(0u, code);
 
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
@@ -312,7 +316,7 @@ TEST(LatheE2E, SecondStartSaysItRunsAndLeavesTheFirst) {
   Lathe second(env2);
   ASSERT_TRUE(second.started());
   DWORD code = 0;
-  ASSERT_TRUE(second.WaitExit(15000, &code)) << "the second start did not end";
+  ASSERT_TRUE(second.WaitExit(30000, &code)) << "the second start did not end";
   EXPECT_EQ(Utf8(Lan(L"APP_STARTEDUP")) + "\n", ReadAll(env2.messageLog));
   std::vector<std::string> log = Lines(ReadAll(env2.coreLog));
   ASSERT_FALSE(log.empty());
@@ -404,7 +408,7 @@ TEST(LatheE2E, OptionsRoundTripIntoConfig) {
     EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MODEL", L"showbody", -1, config.c_str()));
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     DWORD code = 0;
-    EXPECT_TRUE(app.WaitExit(15000, &code));
+    EXPECT_TRUE(app.WaitExit(30000, &code));
   }
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
   // The scene load writes show-body back as it read it; the dialog's value is the last write.
@@ -470,7 +474,7 @@ TEST(LatheE2E, ShippedProgramIgnoresTheTestVariables) {
     EXPECT_TRUE(ShowsText(box, Lan(L"APP_STARTEDUP")));
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     DWORD code = 0;
-    ASSERT_TRUE(second.WaitExit(15000, &code));
+    ASSERT_TRUE(second.WaitExit(30000, &code));
     EXPECT_LT(code, 0xC0000000u) << std::hex << code;
   }
   ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", nullptr);

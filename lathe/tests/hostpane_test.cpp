@@ -358,6 +358,8 @@ class Host {
     ::CloseHandle(pi_.hThread);
     ::CloseHandle(pi_.hProcess);
     ok_ = false;
+    // Whatever a test expects of the ending, a crash is never it.
+    if ((code & 0xF0000000u) == 0xC0000000u) ADD_FAILURE() << "the program crashed: exception 0x" << std::hex << code;
     return code;
   }
 

@@ -612,6 +612,20 @@ TEST_F(Scene, DeviceResetAndResizeKeepTheDrawing) {
   EXPECT_EQ(At(Screen(ModelX(-10), 17.5f, 0)), kA);
 }
 
+// The host draws from the moment it hands its device over, before the load sets the workpiece.
+TEST_F(Scene, FramesBeforeTheWorkpieceIsSetDrawNoStock) {
+  conQuitControllerThreads();
+  conUninitializeController();
+  uint32_t word = 0;
+  ASSERT_TRUE(conInitializeController(&word));
+  conSetSystemHwnd(panel_);
+  conSetDevice(s_dev);
+  for (int i = 0; i < 3; ++i) Frame();
+  size_t stock = 0;
+  for (DWORD p : pixels_) stock += p == kA || p == kB || p == kC;
+  EXPECT_EQ(stock, 0u);
+}
+
 TEST_F(Scene, SceneChangesWaitForTheModelMutex) {
   HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
   conSetMutex(&mutex);

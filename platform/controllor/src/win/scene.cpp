@@ -350,7 +350,8 @@ void SyncMesh() {
     s.version = st->version();
     return;
   }
-  if (st->version() == s.version) return;
+  // Still no workpiece: the host draws before its load sets one.
+  if (!st || st->version() == s.version) return;
   s.version = st->version();
   if (auto* l = dynamic_cast<const nc::LatheStock*>(st)) UpdateLatheMesh(*l);
   else if (auto* m = dynamic_cast<const nc::MillStock*>(st)) UpdateMillMesh(*m);
