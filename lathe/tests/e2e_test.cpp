@@ -862,7 +862,7 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
   };
   // The overlay is laid out with the first frame of the view's size, a moment after the splash.
   HWND mag = nullptr;
-  for (int i = 0; i < 10 && mag == nullptr; ++i) {
+  for (const DWORD t0 = ::GetTickCount(); mag == nullptr && ::GetTickCount() - t0 < 30000;) {
     click();
     mag = WaitDialog(app.pid(), 1167, 1000);
   }

@@ -268,6 +268,17 @@ COLORREF PixelAt(HWND frame, HWND hwnd, int x, int y) {
   return testsupport::ClientPixel(frame, pt.x, pt.y);
 }
 
+// The pixel once it is the wanted colour, or what it still is after the deadline.
+COLORREF WaitPixel(HWND frame, HWND hwnd, int x, int y, COLORREF want, DWORD ms = 15000) {
+  const DWORD start = ::GetTickCount();
+  COLORREF got = PixelAt(frame, hwnd, x, y);
+  while (got != want && ::GetTickCount() - start < ms) {
+    ::Sleep(50);
+    got = PixelAt(frame, hwnd, x, y);
+  }
+  return got;
+}
+
 // One run of Lathe_test.exe from the test program folder.
 class Host {
  public:
@@ -642,10 +653,10 @@ TEST_F(HostPane, KeysAndProgramsReachOnlyAPanel) {
     ASSERT_TRUE(host.Start(program));
     HWND frame = host.frame();
     // The scroll view shows the panel, or [MACHINE] panelcolor where there is none.
-    ::Sleep(500);
     HWND view = ::GetDlgItem(::GetDlgItem(frame, 298), 65537);
     ASSERT_NE(nullptr, view) << "no scroll view in the pane";
-    EXPECT_EQ(c.panel ? RGB(0x20, 0xA0, 0x40) : RGB(0x30, 0x30, 0x30), PixelAt(frame, view, 10, 10));
+    const COLORREF shown = c.panel ? RGB(0x20, 0xA0, 0x40) : RGB(0x30, 0x30, 0x30);
+    EXPECT_EQ(shown, WaitPixel(frame, view, 10, 10, shown));
     ::PostMessageW(frame, WM_KEYDOWN, VK_F4, 0x003E0001);
     ::PostMessageW(frame, WM_KEYDOWN, 'A', 0x001E0001);
     if (HWND p = host.Panel()) ::PostMessageW(p, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
