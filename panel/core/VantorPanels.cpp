@@ -1,10 +1,7 @@
 #include "VantorPanels.h"
 
 IMPLEMENT_DYNAMIC(CVantorV70CSys, CVantorV70BSys)
-IMPLEMENT_DYNAMIC(CVantorV70ISys, CVantorV70CSys)
 
 CVantorV70CSys::CVantorV70CSys(UINT nIDTemplate) : CVantorV70BSys(nIDTemplate) {
   m_nPanelImageId = nIDTemplate == IDD_VANTOR_V70C ? 1222 : 1223;
 }
-
-CVantorV70ISys::CVantorV70ISys() : CVantorV70CSys(IDD_VANTOR_V70I) {}

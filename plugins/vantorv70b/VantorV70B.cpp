@@ -6,6 +6,7 @@
 #include "PageStyle.h"
 #include "PluginGlobals.h"
 #include "VantorPanels.h"
+#include "VantorV70ISys.h"
 
 namespace {
 

@@ -29,7 +29,7 @@ PICTURES = {
     "panel_v50e.png": (850, 520),
     "panel_v70b.png": (780, 560),
     "panel_v70c.png": (860, 600),
-    "panel_v70i.png": (900, 600),
+    "panel_v70i.png": (856, 566),
 }
 BODY = (58, 60, 66)
 BEZEL = (24, 26, 30)
@@ -38,7 +38,20 @@ RIM = (110, 114, 122)
 SCREEN = (49, 70, 339, 242)
 
 
-def draw(width, height):
+# Panels whose face differs from the V70B arrangement: (x, y, w, h, colour) rectangles drawn
+# over the body and rim in order.
+def v70i_face(width, height):
+    # Screen 50, 58, 406 x 316 (title line to soft-key captions) with the lamp strip above it and
+    # the side soft keys right of it on one bezel; the MDI keys right of that; the operator keys
+    # below; the power and cycle keys on the dark strip under the picture.
+    return [(36, 20, 474, 392, BEZEL), (50, 58, 406, 316, (0, 0, 0)), (514, 20, width - 534, 392, FIELD),
+            (14, 418, width - 28, height - 432, FIELD)]
+
+
+FACES = {"panel_v70i.png": v70i_face}
+
+
+def draw(width, height, face=None):
     px = [[BODY] * width for _ in range(height)]
 
     def rect(x, y, w, h, colour):
@@ -52,11 +65,15 @@ def draw(width, height):
     rect(0, height - 3, width, 3, RIM)
     rect(0, 0, 3, height, RIM)
     rect(width - 3, 0, 3, height, RIM)
-    sx, sy, sw, sh = SCREEN
-    rect(sx - 14, sy - 14, sw + 28, sh + 28, BEZEL)
-    # MDI key field right of the screen, operator field below it.
-    rect(sx + sw + 30, sy - 14, width - (sx + sw + 30) - 20, sh + 28, FIELD)
-    rect(20, sy + sh + 34, width - 40, height - (sy + sh + 34) - 20, FIELD)
+    if face:
+        for x, y, w, h, colour in face(width, height):
+            rect(x, y, w, h, colour)
+    else:
+        sx, sy, sw, sh = SCREEN
+        rect(sx - 14, sy - 14, sw + 28, sh + 28, BEZEL)
+        # MDI key field right of the screen, operator field below it.
+        rect(sx + sw + 30, sy - 14, width - (sx + sw + 30) - 20, sh + 28, FIELD)
+        rect(20, sy + sh + 34, width - 40, height - (sy + sh + 34) - 20, FIELD)
     rows = [bytes(c for p in row for c in p) for row in px]
     return png(width, height, rows, colour_type=2)
 
@@ -104,7 +121,7 @@ def main():
             if name == "panel_v50e.png":
                 f.write(png(w, h, v50e_pictures.panel(w, h), colour_type=2))
             else:
-                f.write(draw(w, h))
+                f.write(draw(w, h, FACES.get(name)))
     body = BODY
     with open(os.path.join(out, "lamp_on.bmp"), "wb") as f:
         f.write(bmp(14, 14, disc(14, (60, 255, 60), body, (20, 90, 20))))

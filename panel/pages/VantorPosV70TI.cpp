@@ -1,0 +1,5 @@
+#include "VantorPosV70TI.h"
+
+IMPLEMENT_DYNAMIC(CVantorPosV70TI, CVantorPos)
+
+CVantorPosV70TI::CVantorPosV70TI() = default;

@@ -1,0 +1,248 @@
+// The V70I panel (model byte 3: V70TI on a lathe, V70MI on a milling machine) in the test host
+// with the real plug-in and controller core: its folder by machine kind, the lamp strip, the side
+// caption bar and side keys, and its layout when a host gives it an area.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::MessageBoxRecorder;
+using testsupport::PluginHost;
+using v70btest::CoreCalls;
+using v70btest::Narrow;
+
+std::map<std::wstring, std::wstring> Fields(const std::wstring& text) { return v70btest::Fields(text, L"="); }
+
+enum Key { kPowerOn = 3050, kPowerOff = 3051, kPos = 2040, kPrg = 2041, kOft = 2042, kSet = 2046, kReturn = 4017 };
+const uint8_t kModelV70I = 3;
+
+bool WaitFor(const std::function<bool()>& done, DWORD ms = 20000) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    testsupport::PumpFor(20);
+  }
+  return true;
+}
+
+class V70IPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = v70btest::ProgramFolder("v70i_");
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    boxes_ = new MessageBoxRecorder(IDOK);
+    host_ = new PluginHost(v70btest::TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    ASSERT_NE(host_->sysTestCommand, nullptr);
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+  }
+  void TearDown() override {
+    delete host_;
+    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << Narrow(b.text);
+    delete boxes_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    conTestSetMachineKind(0);
+    v70btest::StopCore();
+  }
+  void Start(int width = 0, int height = 0) {
+    host_->StartPanel(parent_, kModelV70I, 0, 0, width, height, false, conGetController(conSysGetSysController()));
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+    ASSERT_NE(panel_, nullptr);
+  }
+  void Click(int id) {
+    HWND key = GetDlgItem(panel_, id);
+    ASSERT_NE(key, nullptr) << id;
+    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    host_->PumpAsHost();
+  }
+  std::map<std::wstring, std::wstring> Panel() { return Fields(host_->Describe()); }
+  std::wstring Strip() { return Panel()[L"strip"]; }
+  // The colour in the middle of lamp `item` of the strip, as drawn.
+  COLORREF LampPixel(int item) {
+    HWND strip = GetDlgItem(panel_, 1072);
+    RECT rc;
+    GetClientRect(strip, &rc);
+    const int share = rc.right / 6;
+    return testsupport::ClientPixel(strip, item * share + share / 2, 2 + 3);
+  }
+
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+};
+
+const wchar_t kAllDark[] = L"X0 Y0 Z0 ALM0 READY0 RUN0";
+
+// From the panel menu as the host builds it, on each machine kind: the model offered, the
+// controller folder its panel selects, and how it looks powered on (kept as a screenshot).
+TEST_F(V70IPanel, MenuModelStartsWithTheFolderOfItsMachineKind) {
+  struct Case {
+    int kind;
+    const wchar_t* model;
+    const wchar_t* folder;
+  } cases[] = {{0, L"V70TI", L"vantor\\V70TI"}, {1, L"V70MI", L"vantor\\V70MI"}};
+  const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  for (const Case& c : cases) {
+    conTestSetMachineKind(c.kind);
+    SysPluginInfo info;
+    host_->MenuOrder(false, &info);
+    int subSys = -1;
+    for (int i = 0; i < info.count; ++i)
+      if (std::wstring(info.entries[i].name) == c.model) subSys = info.entries[i].subSysId;
+    delete[] info.entries;
+    ASSERT_EQ(subSys, kModelV70I) << Narrow(c.model);
+    conTestClearLog();
+    Start();
+    EXPECT_EQ(Panel()[L"panelid"], L"1015");
+    auto calls = CoreCalls({L"conSwitchSystem"});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], L"conSwitchSystem(\"" + std::wstring(c.folder) +
+                            L"\", \"coderule\\melvar.cmt\", \"coderule\\melvar_macro.cmt\")")
+        << Narrow(calls[0]);
+    Click(kPowerOn);
+    ASSERT_TRUE(WaitFor([&] { return Panel()[L"strip"] == L"X0 Y0 Z0 ALM0 READY1 RUN0"; })) << Narrow(Strip());
+    testsupport::PumpFor(200);
+    EXPECT_TRUE(testsupport::SaveClientBmp(panel_, shots + L"\\vantor_" + c.model + L"_power_on.bmp"));
+    Click(kPowerOff);
+    host_->StopPanel();
+  }
+}
+
+TEST_F(V70IPanel, PowerOnLightsReadyAndShowsTheSideBarPowerOffDarkensAndHidesBoth) {
+  Start();
+  EXPECT_EQ(Strip(), kAllDark);
+  EXPECT_EQ(Panel()[L"sidebar"].substr(0, 1), L"0");
+  HWND sideBar = GetDlgItem(panel_, 1331);
+  ASSERT_NE(sideBar, nullptr);
+  Click(kPowerOn);
+  ASSERT_TRUE(WaitFor([&] { return Strip() == L"X0 Y0 Z0 ALM0 READY1 RUN0"; })) << Narrow(Strip());
+  // Eight caption cells, beside the screen and over its whole page height.
+  const std::wstring bar = Panel()[L"sidebar"];
+  EXPECT_EQ(bar.substr(0, 1), L"1");
+  EXPECT_EQ(std::count(bar.begin(), bar.end(), L'|'), 8) << Narrow(bar);
+  EXPECT_TRUE(IsWindowVisible(sideBar));
+  RECT rc;
+  GetWindowRect(sideBar, &rc);
+  EXPECT_EQ(rc.right - rc.left, 47);
+  // READY drawn lit (yellow), X dark green.
+  EXPECT_EQ(LampPixel(4), RGB(0xFF, 0xFF, 0x00));
+  EXPECT_EQ(LampPixel(0), RGB(0x00, 0x5A, 0x00));
+  // Every lamp goes dark with the power, and both caption bars go.
+  PostMessageW(panel_, WM_SYS_REF_LAMP, 2, 1);
+  ASSERT_TRUE(WaitFor([&] { return Strip() == L"X0 Y0 Z1 ALM0 READY1 RUN0"; })) << Narrow(Strip());
+  Click(kPowerOff);
+  ASSERT_TRUE(WaitFor([&] { return Strip() == kAllDark; })) << Narrow(Strip());
+  EXPECT_FALSE(IsWindowVisible(sideBar));
+  EXPECT_EQ(LampPixel(4), RGB(0xAB, 0x97, 0x00));
+}
+
+// An alarm the core raises lights ALM, powered or not; the title line is not involved.
+TEST_F(V70IPanel, CoreAlarmLightsAlmWithOrWithoutPower) {
+  for (bool powered : {false, true}) {
+    Start();
+    if (powered) {
+      Click(kPowerOn);
+      ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+    }
+    const int mdi = 1;
+    EXPECT_FALSE(conSysAnalysis(&mdi, L"O0000", L"M77\n"));
+    ASSERT_TRUE(WaitFor([&] { return Strip().find(L"ALM1") != std::wstring::npos; })) << Narrow(Strip());
+    EXPECT_EQ(LampPixel(3), RGB(0xFF, 0x00, 0x00));
+    // The alarm lowered: ALM dark again.
+    PostMessageW(panel_, WM_SYS_ALARM, 66, 0);
+    ASSERT_TRUE(WaitFor([&] { return Strip().find(L"ALM0") != std::wstring::npos; })) << Narrow(Strip());
+    host_->StopPanel();
+  }
+}
+
+// The core reports reference points for axes 0 to 3; only X, Y and Z have lamps, and the fourth
+// axis never touches the ALM item beside them.
+TEST_F(V70IPanel, ReferenceLampsLightXYZAndNothingElse) {
+  Start();
+  Click(kPowerOn);
+  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  struct Case {
+    int axis, on;
+    const wchar_t* strip;
+  } cases[] = {
+      {0, 1, L"X1 Y0 Z0 ALM0 READY1 RUN0"}, {1, 1, L"X1 Y1 Z0 ALM0 READY1 RUN0"}, {2, 1, L"X1 Y1 Z1 ALM0 READY1 RUN0"},
+      {3, 1, L"X1 Y1 Z1 ALM0 READY1 RUN0"}, {5, 1, L"X1 Y1 Z1 ALM0 READY1 RUN0"}, {-1, 1, L"X1 Y1 Z1 ALM0 READY1 RUN0"},
+      {1, 0, L"X1 Y0 Z1 ALM0 READY1 RUN0"}, {3, 0, L"X1 Y0 Z1 ALM0 READY1 RUN0"},
+  };
+  for (const Case& c : cases) {
+    SendMessageW(panel_, WM_SYS_REF_LAMP, static_cast<WPARAM>(c.axis), c.on);
+    EXPECT_EQ(Strip(), c.strip) << "axis " << c.axis << " on " << c.on;
+  }
+}
+
+// Side keys reach the page shown only where that page has them; the return key only the
+// program page. The extra MDI keys (HELP, GRA, PLC, the space key) act nowhere.
+TEST_F(V70IPanel, SideKeysReachOnlyThePagesThatHaveThem) {
+  Start();
+  Click(kPowerOn);
+  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  struct Case {
+    int pageKey;
+    const wchar_t* taken;  // side keys 1 to 8 the page receives, then the return key ('R')
+  } cases[] = {{kPos, L"123"}, {kPrg, L"12345678R"}, {kOft, L"12345"}};
+  for (const Case& c : cases) {
+    Click(c.pageKey);
+    std::wstring got;
+    for (int n = 1; n <= 9; ++n) {
+      const std::wstring before = Panel()[L"sidekeys"];
+      Click(n <= 8 ? 4008 + n : kReturn);
+      if (Panel()[L"sidekeys"] != before) got += n <= 8 ? std::to_wstring(n) : L"R";
+    }
+    EXPECT_EQ(got, c.taken) << "page key " << c.pageKey;
+  }
+  const std::wstring before = host_->Describe();
+  conTestClearLog();
+  for (int id : {4005, 4006, 4007, 4008}) Click(id);
+  EXPECT_EQ(host_->Describe(), before);
+  for (const wchar_t* acting : {L"conSysModeSelect", L"conSetPosDisplayMode", L"conSysWriteFile"})
+    EXPECT_EQ(conTestCountCalls(acting), 0) << Narrow(acting);
+}
+
+// Hosted on a second monitor the pages fill the host's area as on the other panels (the status
+// line over the whole width), not the panel's own screen.
+TEST_F(V70IPanel, HostAreaLayoutIsKeptByThePanel) {
+  Start(1280, 1024);
+  auto f = Panel();
+  EXPECT_EQ(f[L"hostlayout"], L"1");
+  // The fields a host size sets (row height and the two spare fields are the panel's own).
+  const int expected[] = {972, 781, 0, 81, -1, 1280, 5, 962, 308, 0, 1024, 1280, -1, 0, -1, 81, 73, 53};
+  std::vector<int> layout;
+  for (const wchar_t* at = f[L"layout"].c_str(); *at;) {
+    wchar_t* end = nullptr;
+    layout.push_back(static_cast<int>(wcstol(at, &end, 10)));
+    at = *end ? end + 1 : end;
+  }
+  ASSERT_EQ(layout.size(), 18u) << Narrow(f[L"layout"]);
+  for (size_t i = 0; i < layout.size(); ++i) {
+    if (expected[i] >= 0) {
+      EXPECT_EQ(layout[i], expected[i]) << "field " << i;
+    }
+  }
+  HWND panel = panel_;
+  for (int id : {1072, 4009, 4017, 3050}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(panel, id))) << id;
+}
+
+}  // namespace
