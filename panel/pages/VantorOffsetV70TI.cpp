@@ -1,5 +1,78 @@
 #include "VantorOffsetV70TI.h"
 
+#include <cwchar>
+
+#include "VantorStatus.h"
+#include "VantorV70BSys.h"
+#include "controllor.h"
+
 IMPLEMENT_DYNAMIC(CVantorOffsetV70TI, CVantorOffset)
 
 CVantorOffsetV70TI::CVantorOffsetV70TI() = default;
+
+void CVantorOffsetV70TI::Record(bool x) {
+  bool& recorded = x ? m_bXRecorded : m_bZRecorded;
+  if (recorded) {
+    // Cancelled: the value stays for the next record to replace.
+    recorded = false;
+  } else {
+    double position = 0.0;
+    conGetMacPos(x ? 0 : 2, 0.0, &position);
+    (x ? m_dRecordedX : m_dRecordedZ) = position;
+    recorded = true;
+  }
+  ShowRecordedCoords();
+}
+
+void CVantorOffsetV70TI::OnSoftKey(const int& n) {
+  switch (n) {
+    case 3: Record(true); break;
+    case 4: Record(false); break;
+    case 5:
+      m_bXRecorded = m_bZRecorded = false;
+      m_dRecordedX = m_dRecordedZ = 0.0;
+      ShowRecordedCoords();
+      break;
+    default: break;
+  }
+  UpdateSoftKeys();
+}
+
+void CVantorOffsetV70TI::ShowRecordedCoords() {
+  CVantorV70BSys* panel = m_pOwner;
+  if (!panel) return;
+  CVantorSubPos& pane = panel->m_subPosPage;
+  pane.m_bFreeze = m_bXRecorded || m_bZRecorded;
+  auto value = [](double v) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%0.3lf", v);
+    return std::wstring(text);
+  };
+  const wchar_t* status = L"";
+  if (m_bXRecorded || m_bZRecorded) {
+    status = m_bXRecorded ? L"当前X坐标已被记录" : L"当前Z坐标已被记录";
+    pane.SetAbsoluteCell(0, 0, L"[记录坐标]");
+    pane.SetAbsoluteCell(1, 0, m_bXRecorded ? L"X" : L"");
+    pane.SetAbsoluteCell(1, 1, m_bXRecorded ? value(m_dRecordedX).c_str() : L"");
+    pane.SetAbsoluteCell(3, 0, m_bZRecorded ? L"Z" : L"");
+    pane.SetAbsoluteCell(3, 1, m_bZRecorded ? value(m_dRecordedZ).c_str() : L"");
+  } else {
+    pane.SetAbsoluteCell(0, 0, L"[绝对坐标]");
+    pane.SetAbsoluteCell(1, 0, L"X");
+    pane.SetAbsoluteCell(3, 0, L"Z");
+    conSetPosDisplayMode(1);
+  }
+  const int cell = 0;
+  if (panel->m_pStatusPage) panel->m_pStatusPage->SetCellText(CString(status), cell);
+}
+
+void CVantorOffsetV70TI::UpdateSoftKeys() {
+  CVantorV70BSys* panel = m_pOwner;
+  if (!panel) return;
+  const bool no = false, yes = true;
+  const wchar_t* side[8] = {L"测量输入", L"+输入", m_bXRecorded ? L"取消记录X坐标" : L"记录X坐标",
+                            m_bZRecorded ? L"取消记录Z坐标" : L"记录Z坐标", L"取消全部记录", L"", L"", L""};
+  for (int i = 0; i < 8; ++i) panel->SetSideKeyLabel(i, side[i], &no, &no);
+  static const wchar_t* const kSoft[6] = {L"刀偏设置", L"", L"坐标系", L"", L"", L""};
+  for (int i = 0; i < 6; ++i) panel->SetSoftKeyLabel(i, kSoft[i], &no, i == 0 ? &yes : &no);
+}

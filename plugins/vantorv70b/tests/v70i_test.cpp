@@ -25,6 +25,8 @@ using v70btest::Narrow;
 
 std::map<std::wstring, std::wstring> Fields(const std::wstring& text) { return v70btest::Fields(text, L"="); }
 
+// The soft key that shows the relative coordinates on this panel.
+const int kRelativeView = 2001;
 enum Key { kPowerOn = 3050, kPowerOff = 3051, kPos = 2040, kPrg = 2041, kOft = 2042, kSet = 2046, kReturn = 4017 };
 const uint8_t kModelV70I = 3;
 
@@ -219,6 +221,81 @@ TEST_F(V70IPanel, SideKeysReachOnlyThePagesThatHaveThem) {
   EXPECT_EQ(host_->Describe(), before);
   for (const wchar_t* acting : {L"conSysModeSelect", L"conSetPosDisplayMode", L"conSysWriteFile"})
     EXPECT_EQ(conTestCountCalls(acting), 0) << Narrow(acting);
+}
+
+// The position page's side keys: part count and cycle time in the absolute view, the relative
+// axes in the relative view (on a lathe U and W, on a milling machine X, Y and Z).
+TEST_F(V70IPanel, PositionSideKeysResetCountsAndClearRelativeAxes) {
+  struct Case {
+    int kind;
+    std::vector<std::wstring> cleared;  // by side keys 4009, 4010, 4011
+  } cases[] = {
+      {0, {L"conSetRelPos(&0, &0.0000, 1)", L"conSetRelPos(&2, &0.0000, 1)"}},
+      {1, {L"conSetRelPos(&0, &0.0000, 1)", L"conSetRelPos(&1, &0.0000, 1)", L"conSetRelPos(&2, &0.0000, 1)"}},
+  };
+  for (const Case& c : cases) {
+    conTestSetMachineKind(c.kind);
+    SysPluginInfo info;
+    host_->MenuOrder(false, &info);
+    delete[] info.entries;
+    Start();
+    Click(kPowerOn);
+    ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+    Click(kPos);
+    EXPECT_EQ(Panel()[L"sidebar"], L"1|件数清零|工时清零||||||");
+    conTestClearLog();
+    for (int id : {4009, 4010, 4011}) Click(id);
+    EXPECT_EQ(CoreCalls({L"conResetPartCount", L"conResetCycleTime", L"conSetRelPos"}),
+              (std::vector<std::wstring>{L"conResetPartCount()", L"conResetCycleTime()"}));
+    Click(kRelativeView);
+    conTestClearLog();
+    for (int id : {4009, 4010, 4011}) Click(id);
+    EXPECT_EQ(CoreCalls({L"conResetPartCount", L"conResetCycleTime", L"conSetRelPos"}), c.cleared);
+    Click(kPowerOff);
+    host_->StopPanel();
+  }
+}
+
+// The text of one cell line ("abs 1,1", "cell 0,0") of a page's description, or "<none>".
+std::wstring CellText(const std::wstring& section, const std::wstring& cell) {
+  const size_t at = section.find(L"\n" + cell + L"\t");
+  if (at == std::wstring::npos) return L"<none>";
+  const size_t from = at + cell.size() + 2;
+  return section.substr(from, section.find(L'\t', from) - from);
+}
+
+// The offset page records the X machine coordinate on the small position pane, which then keeps
+// it against position notices; cancelling every record gives the pane back to the position.
+TEST_F(V70IPanel, OffsetSideKeysRecordTheMachineCoordinateAndCancelIt) {
+  Start();
+  Click(kPowerOn);
+  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  conTestSetMachinePos(0, 50.0);
+  Click(kOft);
+  EXPECT_EQ(Panel()[L"sidebar"], L"1|测量输入|+输入|记录X坐标|记录Z坐标|取消全部记录|||");
+  Click(4011);
+  auto pane = [&] { return v70btest::Section(host_->Describe(), L"subpos"); };
+  auto status = [&] { return CellText(v70btest::Section(host_->Describe(), L"status"), L"cell 0,0"); };
+  EXPECT_EQ(CellText(pane(), L"abs 0,0"), L"[记录坐标]");
+  EXPECT_EQ(CellText(pane(), L"abs 1,0"), L"X");
+  EXPECT_EQ(CellText(pane(), L"abs 1,1"), L"50.000");
+  EXPECT_EQ(CellText(pane(), L"abs 3,0"), L"");
+  EXPECT_EQ(status(), L"当前X坐标已被记录");
+  EXPECT_EQ(Panel()[L"sidebar"], L"1|测量输入|+输入|取消记录X坐标|记录Z坐标|取消全部记录|||");
+  // Frozen: the next position notices leave the record in place.
+  conTestSetMachinePos(0, 60.0);
+  testsupport::PumpFor(300);
+  EXPECT_EQ(CellText(pane(), L"abs 1,1"), L"50.000");
+  conTestClearLog();
+  Click(4013);
+  EXPECT_EQ(CellText(pane(), L"abs 0,0"), L"[绝对坐标]");
+  EXPECT_EQ(CellText(pane(), L"abs 1,0"), L"X");
+  EXPECT_EQ(CellText(pane(), L"abs 3,0"), L"Z");
+  EXPECT_EQ(status(), L"");
+  EXPECT_EQ(CoreCalls({L"conSetPosDisplayMode"}), std::vector<std::wstring>{L"conSetPosDisplayMode(1)"});
+  // Following the position again.
+  conTestSetMachinePos(0, 70.0);
+  ASSERT_TRUE(WaitFor([&] { return CellText(pane(), L"abs 1,1") != L"50.000"; })) << Narrow(pane());
 }
 
 // Hosted on a second monitor the pages fill the host's area as on the other panels (the status
