@@ -528,6 +528,7 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SYS_WORKCOORD_CHANGED:
       m_setPage.RefreshWorkCoords();
+      if (m_pOffsetPage) m_pOffsetPage->RefreshWorkCoords();
       break;
     case WM_SYS_PART_COUNT:
       if (m_pPosPage) m_pPosPage->SetPartCount(Format(L"%d", static_cast<short>(wParam & 0xFFFF)).c_str());

@@ -253,7 +253,11 @@ void CVantorOffset::Execute(const offsetinput::Command& cmd, int shift) {
   double shown = cmd.value;
   switch (cmd.action) {
     case Action::Add: shown = conSysAddOffsetValue(&cmd.number, &cmd.axis, &cmd.value); break;
-    case Action::Set: conSysSetOffsetValue(&cmd.number, &cmd.axis, &cmd.value); break;
+    case Action::Set:
+      // What the core holds afterwards: a value it refuses is never shown as stored.
+      conSysSetOffsetValue(&cmd.number, &cmd.axis, &cmd.value);
+      shown = conSysGetOffsetValue(&cmd.number, &cmd.axis);
+      break;
     case Action::Measure: {
       const int tool = offsetinput::ToolOfRow(row);
       double result = 0.0;

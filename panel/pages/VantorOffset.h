@@ -47,6 +47,8 @@ class CVantorOffset : public CVantorPageBase {
   virtual void ReplaceLastChar(wchar_t code);
   virtual bool AcceptsPopupInput();
   virtual void OnModeChanged();
+  // The core changed a work offset (the panel's work-coordinate notice).
+  virtual void RefreshWorkCoords() {}
 
   // Writes a value the user gave for column c (1..4; -1 refuses with the format warning) of the
   // current row into the controller, and shows the controller's answer in column c + shift.
