@@ -240,6 +240,31 @@ TEST_F(V50E, PowerOffHidesTheLinesAndKeepsTheInputText) {
   conIn_EnableRapid();
 }
 
+TEST_F(V50E, TwoLetterKeysTapWithinASecondAndRewEscActOnlyOnTheProgramPage) {
+  Clicks({3050, 2042});  // the offset page shows the input line
+  const struct {
+    int key;
+    int clock;  // ms
+    const wchar_t* input;
+  } presses[] = {
+      {2013, 1000, L"X"},   {2013, 1500, L"J"},    {2013, 1900, L"X"},  // X, J, X again
+      {2013, 3100, L"XX"},                                               // 1.2 s later: a new X
+      {2054, 3200, L"XXU"}, {2054, 3300, L"XX/"},                        // "/" in place of U
+      {2037, 3400, L"XX/-"}, {2053, 3500, L"XX/-W"},                     // another key restarts
+      {2039, 5000, L"XX/-W."},                                           // the decimal point first
+  };
+  for (const auto& p : presses) {
+    host_->Command(L"clock", p.clock);
+    Click(p.key);
+    EXPECT_EQ(State()[L"input"], p.input) << p.key << " at " << p.clock;
+  }
+  host_->Command(L"clock", -1);
+  // Rew and Esc belong to the program editor: elsewhere they change nothing.
+  Clicks({2055, 1067});
+  EXPECT_EQ(State()[L"input"], L"XX/-W.");
+  EXPECT_EQ(State()[L"page"], L"3");
+}
+
 TEST_F(V50E, ScreenshotAfterPowerOn) {
   Click(3050);
   testsupport::PumpFor(200);
