@@ -4,7 +4,9 @@
 // packets on COM14, the far end of a port pair) and checked by what a trainee sees or gets (the
 // window's pixels, the scene's back buffer, the files written, the panel's texts through the
 // plug-in's inspection export). The core's call log, written when the program ends, explains a
-// failure. Each stage leaves a screenshot under <build>\trainee\, joined into trainee.gif.
+// failure. Each stage leaves a screenshot under <build>\trainee\, joined into trainee.gif (the bad
+// input on the same road: a program with an error, a broken config.ini and machines.json, serial
+// garbage during a run, each with its own pictures).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -73,10 +75,14 @@ void FreshProgramFolder() {
   WriteAll(dir + L"\\com\\com.ini",
            "[PARAM]\r\nENABLECOM=1\r\nCOMPORT=13\r\nDATABITS=8\r\nBAUD=9600\r\nPARITY=0\r\n\r\n[KEY]\r\ncount=0\r\n");
   ::CopyFileW((stage + L"\\programs\\programs.lst").c_str(), (dir + L"\\programs\\programs.lst").c_str(), FALSE);
-  WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileW((dir + L"\\programs\\O*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do ::DeleteFileW((dir + L"\\programs\\" + fd.cFileName).c_str());
+  // No stored programs, and the core's offsets and tools as on a first start.
+  for (const wchar_t* pattern : {L"\\programs\\O*", L"\\ncdata\\*"}) {
+    const std::wstring folder = dir + std::wstring(pattern).substr(0, std::wstring(pattern).rfind(L'\\') + 1);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW((dir + pattern).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    do
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileW((folder + fd.cFileName).c_str());
     while (::FindNextFileW(h, &fd));
     ::FindClose(h);
   }
@@ -328,10 +334,10 @@ class Trainee {
 // view (an X screenshot does not hold Direct3D content), kept as BMP and joined into a GIF.
 class Album {
  public:
-  Album() {
+  explicit Album(const std::wstring& name) : name_(name) {
     ::CreateDirectoryW(ShotDir().c_str(), nullptr);
     WIN32_FIND_DATAW fd;
-    HANDLE h = ::FindFirstFileW((ShotDir() + L"\\*.bmp").c_str(), &fd);
+    HANDLE h = ::FindFirstFileW((ShotDir() + L"\\" + name_ + L"_*.bmp").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return;
     do ::DeleteFileW((ShotDir() + L"\\" + fd.cFileName).c_str());
     while (::FindNextFileW(h, &fd));
@@ -354,7 +360,7 @@ class Album {
           if (fx >= 0 && fy >= 0 && fx < p.w && fy < p.h) p.px[(size_t)fy * p.w + fx] = scene.at(x, y);
         }
     }
-    const std::wstring path = ShotDir() + L"\\" + name + L".bmp";
+    const std::wstring path = ShotDir() + L"\\" + name_ + L"_" + name + L".bmp";
     WriteBmp(path, p);
     paths_.push_back(path);
     return path;
@@ -372,10 +378,11 @@ class Album {
       if (!frames.empty() && (f.width != frames[0].width || f.height != frames[0].height)) continue;
       frames.push_back(std::move(f));
     }
-    if (!frames.empty()) WriteAll(ShotDir() + L"\\trainee.gif", gif::Encode(frames, 150));
+    if (!frames.empty()) WriteAll(ShotDir() + L"\\" + name_ + L".gif", gif::Encode(frames, 150));
   }
 
  private:
+  std::wstring name_;
   std::vector<std::wstring> paths_;
 };
 
@@ -385,6 +392,38 @@ enum Key {
   kXPlus = 3025, kZPlus = 3022, kPrg = 2041, kOft = 2042, kPos = 2040, kIn = 2051, kCan = 2050, kDel = 2048,
   kCycleStart = 3047, kFeedHold = 3048, kReset = 3006, kLeft = 3004, kRight = 3005,
 };
+
+// REF mode, +X and +Z pressed: the reference lamps light (the hardware panel's lamp packets).
+void ReferenceReturn(Trainee& app, HwPanel& hw) {
+  ASSERT_TRUE(app.Click(kRef));
+  for (int key : {kXPlus, kZPlus}) {
+    HWND k = app.Key(key);
+    ASSERT_NE(nullptr, k);
+    ::PostMessageW(k, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    ::PostMessageW(k, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  }
+  EXPECT_TRUE(WaitFor([&] { hw.Listen(100); return hw.Lamp(0x69) == 1 && hw.Lamp(0x6B) == 1; }, 30000))
+      << "the reference lamps X and Z did not light";
+}
+
+// The cycle-start key's lamp, lit while a program runs.
+bool CycleLampLit(Trainee& app) {
+  const std::string d = app.Describe();
+  const size_t at = d.find("\nleds=");
+  if (at == std::string::npos) return false;
+  const std::string leds = " " + d.substr(at + 6, d.find('\n', at + 1) - at - 6);
+  return leds.find(" 3047 ") != std::string::npos;
+}
+
+// JOG, the offset page, "X200." and "Z100." each put in with IN on tool 1's row.
+void MeasureOffsets(Trainee& app) {
+  ASSERT_TRUE(app.Click(kJog));
+  ASSERT_TRUE(app.Click(kOft));
+  app.TypeText("X200.");
+  ASSERT_TRUE(app.Click(kIn));
+  app.TypeText("Z100.");
+  ASSERT_TRUE(app.Click(kIn));
+}
 
 // The part program a trainee types: facing, two roughing passes (G71), finishing (G70), a groove,
 // the part-off position, back to the start, M30. The offsets measured at the reference position
@@ -407,7 +446,7 @@ TEST(Trainee, FirstPartEndToEnd) {
   env.capture = Scratch() + L"\\scene.bmp";
   env.panelText = Scratch() + L"\\panel.txt";
   env.fileAnswer = Scratch() + L"\\O0100.html";
-  Album album;
+  Album album(L"trainee");
   Trainee app(env);
   ASSERT_TRUE(app.started());
 
@@ -424,15 +463,7 @@ TEST(Trainee, FirstPartEndToEnd) {
   hw.Listen(300);
   ASSERT_TRUE(app.Click(kEStop));
   ASSERT_TRUE(app.Click(kPowerOn));
-  ASSERT_TRUE(app.Click(kRef));
-  for (int key : {kXPlus, kZPlus}) {
-    HWND k = app.Key(key);
-    ASSERT_NE(nullptr, k);
-    ::PostMessageW(k, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    ::Sleep(200);
-    ::PostMessageW(k, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-  }
-  EXPECT_TRUE(WaitFor([&] { hw.Listen(100); return hw.Lamp(0x69) == 1 && hw.Lamp(0x6B) == 1; }, 30000));
+  ReferenceReturn(app, hw);
   album.Take(app, L"2_referenced");
 
   // 3. EDIT, a new program O0100 typed on the PC keyboard; one typing error mended with CAN, one
@@ -465,12 +496,7 @@ TEST(Trainee, FirstPartEndToEnd) {
   album.Take(app, L"3_program_typed");
 
   // 4. Tool offsets of T0101 measured at the reference position: the tool point is at X200 Z100.
-  ASSERT_TRUE(app.Click(kJog));
-  ASSERT_TRUE(app.Click(kOft));
-  app.TypeText("X200.");
-  ASSERT_TRUE(app.Click(kIn));
-  app.TypeText("Z100.");
-  ASSERT_TRUE(app.Click(kIn));
+  MeasureOffsets(app);
   {
     std::map<std::string, std::string> oft = app.Page("offset");
     EXPECT_EQ("001", oft["cell 0,0"]);
@@ -498,7 +524,8 @@ TEST(Trainee, FirstPartEndToEnd) {
   std::map<std::string, std::string> info;
   EXPECT_TRUE(WaitFor([&] { info = app.Page("runinfo"); return info["value 5,1"] == "1"; }, 60000)) << "no part made";
   EXPECT_NE("00H00M00S", info["value 6,1"]) << "no cycle time";
-  printf("cycle time shown: %s\n", info["value 6,1"].c_str());
+  const std::string firstTime = info["value 6,1"];
+  printf("cycle time shown: %s\n", firstTime.c_str());
   album.Take(app, L"5_run_ended");
 
   // 6. The turned part and the trace on the scene; the time report saved as HTML and read back.
@@ -531,7 +558,14 @@ TEST(Trainee, FirstPartEndToEnd) {
   ASSERT_TRUE(app.Click(kEdit));
   ASSERT_TRUE(app.Click(kAuto));
   ASSERT_TRUE(app.Click(kCycleStart));
+  // 5,000 random bytes from the hardware panel during the run (none a key's first byte): the run
+  // goes on to the same part in the same time.
+  std::mt19937 rng(32);
+  std::vector<uint8_t> junk(5000);
+  for (auto& b : junk) b = static_cast<uint8_t>(rng() % 0x80);
+  hw.Send(junk);
   EXPECT_TRUE(WaitFor([&] { info = app.Page("runinfo"); return info["value 5,1"] == "2"; }, 60000)) << "no second part";
+  EXPECT_EQ(firstTime, info["value 6,1"]);
   album.Take(app, L"7_second_part");
 
   // 8. Closing: the shutdown order, the last machine and panel kept, the program file unchanged.
@@ -554,4 +588,184 @@ TEST(Trainee, FirstPartEndToEnd) {
   EXPECT_EQ(std::string::npos, log.find('\n', log.find('\n', sysUninit) + 1)) << "the system part goes last";
   EXPECT_GE(Count(log, "conOnFeedHold("), 1u);
   EXPECT_EQ("", ReadAll(env.messageLog));
+}
+
+namespace {
+
+// What the program writes with OutputDebugString, read as a debug-output viewer reads it.
+class DebugOutput {
+ public:
+  DebugOutput() {
+    mutex_ = ::CreateMutexW(nullptr, FALSE, L"DBWinMutex");
+    ready_ = ::CreateEventW(nullptr, FALSE, FALSE, L"DBWIN_BUFFER_READY");
+    data_ = ::CreateEventW(nullptr, FALSE, FALSE, L"DBWIN_DATA_READY");
+    map_ = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, L"DBWIN_BUFFER");
+    view_ = map_ ? static_cast<const char*>(::MapViewOfFile(map_, FILE_MAP_READ, 0, 0, 4096)) : nullptr;
+    stop_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (ready_ && data_ && view_) thread_ = ::CreateThread(nullptr, 0, Loop, this, 0, nullptr);
+  }
+  ~DebugOutput() {
+    ::SetEvent(stop_);
+    if (thread_) {
+      ::WaitForSingleObject(thread_, 5000);
+      ::CloseHandle(thread_);
+    }
+    if (view_) ::UnmapViewOfFile(view_);
+    for (HANDLE h : {map_, data_, ready_, mutex_, stop_})
+      if (h) ::CloseHandle(h);
+  }
+  std::string Text() {
+    ::EnterCriticalSection(&lock_);
+    std::string t = text_;
+    ::LeaveCriticalSection(&lock_);
+    return t;
+  }
+
+ private:
+  static DWORD WINAPI Loop(LPVOID p) {
+    auto* self = static_cast<DebugOutput*>(p);
+    HANDLE waits[] = {self->data_, self->stop_};
+    for (;;) {
+      ::SetEvent(self->ready_);
+      if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return 0;
+      ::EnterCriticalSection(&self->lock_);
+      self->text_.append(self->view_ + sizeof(DWORD), strnlen(self->view_ + sizeof(DWORD), 4096 - sizeof(DWORD)));
+      ::LeaveCriticalSection(&self->lock_);
+    }
+  }
+  struct Lock {
+    CRITICAL_SECTION cs;
+    Lock() { ::InitializeCriticalSection(&cs); }
+    ~Lock() { ::DeleteCriticalSection(&cs); }
+  } lockHolder_;
+  CRITICAL_SECTION& lock_ = lockHolder_.cs;
+  HANDLE mutex_ = nullptr, ready_ = nullptr, data_ = nullptr, map_ = nullptr, stop_ = nullptr, thread_ = nullptr;
+  const char* view_ = nullptr;
+  std::string text_;
+};
+
+Trainee::Env BadInputEnv(const std::wstring& tag) {
+  Trainee::Env env;
+  env.coreLog = Scratch() + L"\\" + tag + L"_core.log";
+  env.messageLog = Scratch() + L"\\" + tag + L"_messages.log";
+  env.capture = Scratch() + L"\\" + tag + L"_scene.bmp";
+  env.panelText = Scratch() + L"\\" + tag + L"_panel.txt";
+  return env;
+}
+
+// Up to the powered V70B panel with the scene drawn.
+bool StartToPanel(Trainee& app) {
+  Pixels scene;
+  return app.started() && WaitFor([&] { return app.Key(kPowerOn) != nullptr || !app.Running(); }, 60000) &&
+         WaitFor([&] { return app.Scene(scene) || !app.Running(); }, 60000) && app.Running();
+}
+
+bool Close(Trainee& app) {
+  ::PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+  DWORD code = 99;
+  return app.WaitExit(30000, &code) && code == 0;
+}
+
+}  // namespace
+
+// A program with an error in its third line: cycle start refuses it and nothing moves; after RESET
+// the line mended in the editor runs.
+TEST(TraineeBadInput, AProgramWithAnErrorInLineThreeIsRefusedUntilMended) {
+  FreshProgramFolder();
+  WriteAll(ProgDir() + L"\\programs\\O0200.cnc", "O0200\r\nG21G99T0101\r\nG00X60Z5Y3\r\nG00X200Z100\r\nM30\r\n%");
+  Trainee::Env env = BadInputEnv(L"alarm");
+  Album album(L"bad_program");
+  HwPanel hw;
+  Trainee app(env);
+  ASSERT_TRUE(StartToPanel(app));
+  ASSERT_TRUE(app.Click(kEStop));
+  ASSERT_TRUE(app.Click(kPowerOn));
+  ReferenceReturn(app, hw);
+  MeasureOffsets(app);
+  ASSERT_TRUE(app.Click(kEdit));
+  app.TypeText("O0200");
+  app.Type({VK_DOWN});
+  EXPECT_EQ("O0200", app.Page("prg")["name"]);
+  ASSERT_TRUE(app.Click(kAuto));
+  ASSERT_TRUE(app.Click(kPos));
+  const std::map<std::string, std::string> before = app.Page("pos");
+  ASSERT_TRUE(app.Click(kCycleStart));
+  // For two seconds, in which a run would have started: no cycle-start lamp, no motion, no part.
+  EXPECT_FALSE(WaitFor([&] { return CycleLampLit(app); }, 2000)) << "the program ran";
+  const std::map<std::string, std::string> after = app.Page("pos");
+  EXPECT_EQ(before.at("mach0"), after.at("mach0"));
+  EXPECT_EQ(before.at("mach2"), after.at("mach2"));
+  EXPECT_EQ("0", app.Page("runinfo")["value 5,1"]);
+  album.Take(app, L"refused");
+  // RESET, the third line mended ("Y3" taken back with CAN), and the program runs to its end.
+  ASSERT_TRUE(app.Click(kReset));
+  ASSERT_TRUE(app.Click(kEdit));
+  // To the start of the fourth line and one back: the end of the third.
+  app.Type({VK_DOWN, VK_DOWN, VK_DOWN, VK_LEFT, VK_BACK, VK_BACK});
+  std::string mended = ReadAll(ProgDir() + L"\\programs\\O0200.cnc");
+  if (!mended.empty() && mended.back() == '\n') mended.pop_back();
+  EXPECT_EQ("O0200\nG21G99T0101\nG00X60Z5\nG00X200Z100\nM30\n%", mended)
+      << Section(app.Describe(), "prg")["text"] << " caret " << Section(app.Describe(), "prg")["caret"];
+  ASSERT_TRUE(app.Click(kAuto));
+  ASSERT_TRUE(app.Click(kCycleStart));
+  EXPECT_TRUE(WaitFor([&] { return app.Page("runinfo")["value 5,1"] == "1"; }, 30000)) << "the mended program did not run";
+  album.Take(app, L"mended_and_run");
+  EXPECT_TRUE(Close(app));
+  // The core held the alarm: the first analysis refused the program, the second ran it.
+  const std::string log = ReadAll(env.coreLog);
+  EXPECT_EQ(2u, Count(log, "conSysAnalysis(&0, \"O0200\""));
+  EXPECT_GE(Count(log, "conOnReset("), 1u);
+}
+
+// Broken values in config.ini: defaults, a note in the debug output, the program starts with a panel.
+TEST(TraineeBadInput, BrokenConfigValuesStartWithDefaults) {
+  FreshProgramFolder();
+  WriteAll(ProgDir() + L"\\config.ini",
+           "[SYSTEM]\r\nsystem=..\\..\\nowhere.dll\r\npanel=x7\r\nSubSysID=-300\r\n\r\n[MACHINE]\r\nindex=zz\r\n"
+           "panelcolor=notacolour\r\nbgcolor=\r\n\r\n[MODEL]\r\nshowtrace=yes\r\nsound=-1\r\n");
+  DebugOutput debug;
+  Trainee::Env env = BadInputEnv(L"config");
+  Album album(L"bad_config");
+  Trainee app(env);
+  ASSERT_TRUE(StartToPanel(app)) << "no panel with a broken config.ini";
+  album.Take(app, L"started");
+  EXPECT_TRUE(WaitFor([&] { return debug.Text().find("config.ini [SYSTEM] system=") != std::string::npos; }, 5000))
+      << debug.Text();
+  // The first machine and the first plug-in's first model; the panel works.
+  ASSERT_TRUE(app.Click(kEStop));
+  ASSERT_TRUE(app.Click(kPowerOn));
+  EXPECT_TRUE(WaitFor([&] { return app.Describe().find("leds=3036") != std::string::npos; }, 10000))
+      << "power on did not select JOG";
+  EXPECT_TRUE(Close(app));
+  const std::wstring config = ProgDir() + L"\\config.ini";
+  wchar_t system[64] = {0};
+  ::GetPrivateProfileStringW(L"SYSTEM", L"system", L"", system, 64, config.c_str());
+  EXPECT_EQ(std::wstring(L"VantorV70B.dll"), system);
+  EXPECT_EQ("", ReadAll(env.messageLog));
+}
+
+// One broken machine entry in machines.json: the others load and switch; the broken one is refused.
+TEST(TraineeBadInput, ABrokenMachineEntryLeavesTheOthers) {
+  FreshProgramFolder();
+  const std::wstring catalogue = ProgDir() + L"\\machines.json";
+  std::string json = ReadAll(catalogue);
+  const size_t at = json.find("\"machine2\"");
+  ASSERT_NE(std::string::npos, at);
+  const size_t end = json.rfind('}');
+  json = json.substr(0, at) + "\"machine2\": {\"file_name\": 42, \"station\": \"many\", \"travel\": [1]}\n" + json.substr(end);
+  WriteAll(catalogue, json);
+  Trainee::Env env = BadInputEnv(L"catalogue");
+  Album album(L"bad_catalogue");
+  Trainee app(env);
+  ASSERT_TRUE(StartToPanel(app));
+  const std::wstring config = ProgDir() + L"\\config.ini";
+  ::PostMessageW(app.Frame(), WM_COMMAND, 183, 0);
+  EXPECT_TRUE(WaitFor([&] { return ::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()) == 1; }, 30000));
+  // The broken one is refused with a word to the user; the slant-bed lathe stays.
+  ::PostMessageW(app.Frame(), WM_COMMAND, 184, 0);
+  EXPECT_TRUE(WaitFor([&] { return !ReadAll(env.messageLog).empty(); }, 20000)) << "no word to the user";
+  album.Take(app, L"after_broken");
+  EXPECT_EQ(1, (int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()));
+  EXPECT_NE(nullptr, app.Key(kPowerOn));
+  EXPECT_TRUE(Close(app));
 }
