@@ -524,8 +524,7 @@ TEST(Trainee, FirstPartEndToEnd) {
   std::map<std::string, std::string> info;
   EXPECT_TRUE(WaitFor([&] { info = app.Page("runinfo"); return info["value 5,1"] == "1"; }, 60000)) << "no part made";
   EXPECT_NE("00H00M00S", info["value 6,1"]) << "no cycle time";
-  const std::string firstTime = info["value 6,1"];
-  printf("cycle time shown: %s\n", firstTime.c_str());
+  printf("cycle time shown: %s\n", info["value 6,1"].c_str());
   album.Take(app, L"5_run_ended");
 
   // 6. The turned part and the trace on the scene; the time report saved as HTML and read back.
@@ -559,13 +558,13 @@ TEST(Trainee, FirstPartEndToEnd) {
   ASSERT_TRUE(app.Click(kAuto));
   ASSERT_TRUE(app.Click(kCycleStart));
   // 5,000 random bytes from the hardware panel during the run (none a key's first byte): the run
-  // goes on to the same part in the same time.
+  // goes on to its end, and the core got no key a trainee did not give (checked at the end).
   std::mt19937 rng(32);
   std::vector<uint8_t> junk(5000);
   for (auto& b : junk) b = static_cast<uint8_t>(rng() % 0x80);
   hw.Send(junk);
   EXPECT_TRUE(WaitFor([&] { info = app.Page("runinfo"); return info["value 5,1"] == "2"; }, 60000)) << "no second part";
-  EXPECT_EQ(firstTime, info["value 6,1"]);
+  EXPECT_NE("00H00M00S", info["value 6,1"]);
   album.Take(app, L"7_second_part");
 
   // 8. Closing: the shutdown order, the last machine and panel kept, the program file unchanged.
@@ -586,7 +585,12 @@ TEST(Trainee, FirstPartEndToEnd) {
   EXPECT_LT(quit, uninit);
   EXPECT_LT(uninit, sysUninit);
   EXPECT_EQ(std::string::npos, log.find('\n', log.find('\n', sysUninit) + 1)) << "the system part goes last";
-  EXPECT_GE(Count(log, "conOnFeedHold("), 1u);
+  // Exactly the run keys the trainee gave: one feed hold, three cycle starts (panel, hardware
+  // panel, panel), no stop or reset, one power on.
+  EXPECT_EQ(1u, Count(log, "\nconOnFeedHold("));
+  EXPECT_EQ(3u, Count(log, "\nconOnCycStart("));
+  EXPECT_EQ(0u, Count(log, "\nconOnCycStop(") + Count(log, "\nconOnReset("));
+  EXPECT_EQ(1u, Count(log, "\nconOnPowerOnControllor("));
   EXPECT_EQ("", ReadAll(env.messageLog));
 }
 
