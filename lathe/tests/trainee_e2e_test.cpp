@@ -451,11 +451,18 @@ TEST(Trainee, FirstPartEndToEnd) {
   ASSERT_TRUE(app.started());
 
   // 1. Splash, the machine in 3-D, the V70B panel.
-  ASSERT_TRUE(WaitFor([&] { return app.Splash() != nullptr || !app.Running(); }, 30000)) << "no splash";
-  EXPECT_TRUE(app.Running());
-  ASSERT_TRUE(WaitFor([&] { return app.Key(kPowerOn) != nullptr || !app.Running(); }, 60000)) << "no V70B panel";
+  // The splash shows while the scene loads: watched closely until the scene's first frame.
+  bool splash = false;
   Pixels first;
-  ASSERT_TRUE(WaitFor([&] { return app.Scene(first); }, 60000)) << "no frame of the scene";
+  const DWORD t0 = ::GetTickCount();
+  while (!app.Scene(first) && app.Running() && ::GetTickCount() - t0 < 60000) {
+    const HWND h = app.Splash();
+    splash = splash || (h != nullptr && ::IsWindowVisible(h));
+    ::Sleep(2);
+  }
+  ASSERT_TRUE(app.Scene(first)) << "no frame of the scene";
+  EXPECT_TRUE(splash) << "no splash";
+  ASSERT_TRUE(WaitFor([&] { return app.Key(kPowerOn) != nullptr || !app.Running(); }, 60000)) << "no V70B panel";
   ASSERT_TRUE(WaitFor([&] { return app.Splash() == nullptr || !::IsWindowVisible(app.Splash()); }, 30000));
   album.Take(app, L"1_started");
 
