@@ -540,6 +540,8 @@ TEST(Trainee, FirstPartEndToEnd) {
   size_t changed = 0;
   for (size_t i = 0; i < after.px.size(); ++i) changed += (after.px[i] & 0xFFFFFF) != (before.px[i] & 0xFFFFFF);
   EXPECT_GT(changed, 500u) << "the scene did not change with the cut and its trace";
+  WriteBmp(ShotDir() + L"\\trainee_6_scene_before.bmp", before);
+  WriteBmp(ShotDir() + L"\\trainee_6_scene_after.bmp", after);
   const std::wstring report = Scratch() + L"\\O0100.html";
   ::PostMessageW(app.Frame(), WM_COMMAND, 49900, 0);
   EXPECT_TRUE(WaitFor([&] { return ::GetFileAttributesW(report.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
