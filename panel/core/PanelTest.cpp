@@ -93,6 +93,14 @@ SYS_PLUGIN_EXPORT int sysTestCommand(const wchar_t* command, int arg, wchar_t* o
     }
     return 0;
   }
+  // "open-popup:<prompt>" (arg: with input) and "popup-text:<text>": the panel's popup operations.
+  if (c.compare(0, 11, L"open-popup:") == 0 || c.compare(0, 11, L"popup-text:") == 0) {
+    auto* v = dynamic_cast<CVantorV70BSys*>(panel);
+    if (!v) return -1;
+    if (c[0] == L'o') v->OpenPopup(0, c.c_str() + 11, arg);
+    else v->SetPopupText(c.c_str() + 11);
+    return v->IsPopupOpen() ? 1 : 0;
+  }
   if (c == L"show-page") {
     auto* v = dynamic_cast<CVantorV70BSys*>(panel);
     if (!v) return -1;

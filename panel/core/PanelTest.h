@@ -8,6 +8,7 @@
 //   "spindle-cw" / "spindle-stop" / "spindle-ccw" / "turret-cw" / "turret-ccw" / "hook-a" / "hook-b"
 //   "hide-controls"  HideStandardControls on the current panel
 //   "show-page"      ShowPage (arg: the page index first)
+//   "open-popup:<prompt>" / "popup-text:<text>"   the popup operations (arg: with input); 1 when open
 //   "font-elevated" (arg -1 real, 0, 1) / "font-fail" (arg step)   the font installer's view
 //   "power-on"       returns IsPowerOn
 //   "clock"          the panel's millisecond clock reads arg (-1: the real clock)

@@ -814,7 +814,8 @@ void CVantorV70BSys::OnOftKey() {
 }
 
 void CVantorV70BSys::OnSetKey() {
-  if (!conIsPowerOn() || IsPopupOpen()) return;
+  // The setting page types into the panel's input line: a panel without one never shows it.
+  if (!conIsPowerOn() || IsPopupOpen() || !m_inputLine.GetSafeHwnd()) return;
   if (m_nPageIndex == PAGE_SET) m_setPage.NextView();
   m_nPageIndex = PAGE_SET;
   m_setPage.ShowPage();

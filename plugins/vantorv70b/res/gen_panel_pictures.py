@@ -48,7 +48,14 @@ def v70i_face(width, height):
             (14, 418, width - 28, height - 432, FIELD)]
 
 
-FACES = {"panel_v70i.png": v70i_face}
+def v70c_face(width, height):
+    # The V70B arrangement around the V70C's larger screen (51, 60, 359 x 270).
+    sx, sy, sw, sh = 51, 60, 359, 270
+    return [(sx - 14, sy - 14, sw + 28, sh + 28, BEZEL), (sx + sw + 30, sy - 14, width - (sx + sw + 30) - 20, sh + 28, FIELD),
+            (20, sy + sh + 34, width - 40, height - (sy + sh + 34) - 20, FIELD)]
+
+
+FACES = {"panel_v70i.png": v70i_face, "panel_v70c.png": v70c_face}
 
 
 def draw(width, height, face=None):

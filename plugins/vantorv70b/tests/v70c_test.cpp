@@ -1,0 +1,308 @@
+// The V70C panel through the real plug-in in the test host: its start, look and keys, the prompt
+// popup above the status line and the soft-key captions, read through the inspection export, the
+// controller core and the drawn pixels.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::MessageBoxRecorder;
+using testsupport::PluginHost;
+using v70btest::Fields;
+using v70btest::Section;
+using v70btest::TestDll;
+
+const COLORREF kScreen = RGB(0xCE, 0xD1, 0xD6);   // the V70C screen and soft-key strip
+const COLORREF kPopupBack = RGB(0xF8, 0xFC, 0xC0);
+const COLORREF kHighlightText = RGB(0x60, 0x81, 0xF8);
+
+std::wstring Calls(std::initializer_list<const wchar_t*> names) {
+  std::wstring s;
+  for (const std::wstring& c : v70btest::CoreCalls(names)) s += c + L" ";
+  return s;
+}
+
+RECT ParseRect(const std::wstring& text) {
+  RECT r = {0, 0, 0, 0};
+  swscanf(text.c_str(), L"%ld,%ld,%ld,%ld", &r.left, &r.top, &r.right, &r.bottom);
+  return r;
+}
+
+HWND PageWindow(const std::wstring& describe, const wchar_t* page) {
+  std::wstring sec = Section(describe, page);
+  size_t at = sec.find(L"hwnd=");
+  if (at == std::wstring::npos) return nullptr;
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(wcstoull(sec.c_str() + at + 5, nullptr, 16)));
+}
+
+bool Visible(const std::wstring& describe, const wchar_t* page) {
+  return Section(describe, page).find(L"visible=1") != std::wstring::npos;
+}
+
+// Pixels of `colour` (or, with `dark`, of any colour darker than it in every channel) in a
+// rectangle of a window's client area.
+int CountColour(HWND hwnd, const RECT& r, COLORREF colour, bool dark = false) {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  if (!testsupport::CaptureClient(hwnd, w, h, px)) return -1;
+  int n = 0;
+  for (int y = r.top; y < r.bottom && y < h; ++y)
+    for (int x = r.left; x < r.right && x < w; ++x) {
+      if (x < 0 || y < 0) continue;
+      DWORD p = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      const COLORREF c = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      if (dark ? GetRValue(c) < GetRValue(colour) && GetGValue(c) < GetGValue(colour) && GetBValue(c) < GetBValue(colour)
+               : c == colour)
+        ++n;
+    }
+  return n;
+}
+
+// One soft-key cell of the description: text, colour, pressed, rectangle.
+struct SoftKey {
+  std::wstring text, colour;
+  int pressed = -1;
+  RECT rect = {0, 0, 0, 0};
+};
+SoftKey SoftKeyOf(const std::wstring& describe, int index) {
+  SoftKey k;
+  std::wstring sec = Section(describe, L"softkeys");
+  const std::wstring head = L"\nkey" + std::to_wstring(index) + L"\t";
+  size_t at = sec.find(head);
+  if (at == std::wstring::npos) return k;
+  at += head.size();
+  std::wstring line = sec.substr(at, sec.find(L'\n', at) - at);
+  std::wstring parts[5];
+  for (int i = 0, from = 0; i < 5; ++i) {
+    size_t tab = line.find(L'\t', static_cast<size_t>(from));
+    parts[i] = line.substr(static_cast<size_t>(from), tab == std::wstring::npos ? std::wstring::npos : tab - static_cast<size_t>(from));
+    if (tab == std::wstring::npos) break;
+    from = static_cast<int>(tab) + 1;
+  }
+  k.text = parts[0];
+  k.colour = parts[1];
+  k.pressed = parts[2].empty() ? -1 : std::stoi(parts[2]);
+  k.rect = ParseRect(parts[3]);
+  return k;
+}
+
+class V70CPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = v70btest::ProgramFolder("v70c_", {L"\\programs"});
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    boxes_ = new MessageBoxRecorder(IDOK);
+    host_ = new PluginHost(TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    ASSERT_NE(host_->sysTestCommand, nullptr);
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+  }
+  void TearDown() override {
+    conOnPowerOnControllor(0);
+    testsupport::PumpFor(100);
+    delete host_;
+    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << testing::PrintToString(b.text);
+    delete boxes_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    v70btest::StopCore();
+  }
+  void Start() {
+    host_->StartPanel(parent_, 2, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+    ASSERT_NE(panel_, nullptr);
+  }
+  void StartPowered() {
+    Start();
+    Key(3050);
+    ASSERT_TRUE(conIsPowerOn());
+  }
+  void Key(int id) {
+    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    testsupport::PumpMessages();
+  }
+  // A hardware panel key, as the host's serial thread hands it over.
+  void External(uint8_t code) {
+    uint8_t b0 = 0, b2 = 0, state = 1;
+    host_->sysVMC2PC(&b0, &code, &b2, &state);
+    testsupport::PumpMessages();
+  }
+  std::map<std::wstring, std::wstring> Panel() { return Fields(host_->Describe()); }
+  std::map<std::wstring, std::wstring> Popup() { return Fields(Section(host_->Describe(), L"popup")); }
+
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+};
+
+TEST_F(V70CPanel, StartsWithItsLookAndShowsTheScreenAfterPowerOn) {
+  Start();
+  auto d = Panel();
+  EXPECT_EQ(d[L"panelid"], L"999");
+  EXPECT_EQ(d[L"layout"], L"240,214,51,28,16,359,0,240,119,51,270,359,17,60,28,16,15,14");
+  RECT rc;
+  GetWindowRect(panel_, &rc);
+  EXPECT_EQ(rc.right - rc.left, 860) << "the V70C picture's width";
+  EXPECT_EQ(rc.bottom - rc.top, 600 + 110);
+  std::wstring all = host_->Describe();
+  for (const wchar_t* page : {L"pos", L"prg", L"offset", L"runinfo", L"title", L"status"})
+    EXPECT_FALSE(Visible(all, page)) << page;
+  EXPECT_EQ(Fields(Section(all, L"softkeys"))[L"barvisible"], L"0");
+  // No input line: the pages ask through the popup.
+  EXPECT_EQ(GetDlgItem(panel_, 1049), nullptr);
+  EXPECT_NE(GetDlgItem(panel_, 1062), nullptr);
+  EXPECT_NE(Calls({L"conSwitchSystem"}).find(L"vantor\\V70C"), std::wstring::npos);
+
+  Key(3050);
+  ASSERT_TRUE(conIsPowerOn());
+  all = host_->Describe();
+  for (const wchar_t* page : {L"pos", L"runinfo", L"title", L"status"}) EXPECT_TRUE(Visible(all, page)) << page;
+  EXPECT_EQ(Fields(Section(all, L"softkeys"))[L"barvisible"], L"1");
+  const wchar_t* labels[] = {L"", L"绝对坐标", L"坐标&&程序", L"相对坐标", L"综合坐标", L"", L""};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(SoftKeyOf(all, i).text, labels[i]) << i;
+  // The strip sits under the status line, across the screen, in seven cells.
+  RECT bar;
+  HWND barWnd = GetDlgItem(panel_, 1062);
+  GetWindowRect(barWnd, &bar);
+  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&bar), 2);
+  EXPECT_EQ(bar.left, 51);
+  EXPECT_EQ(bar.top, 214 + 16 + 60 + 28);
+  EXPECT_EQ(bar.right - bar.left, 359);
+  EXPECT_EQ(bar.bottom - bar.top, 28);
+  RECT status;
+  GetWindowRect(PageWindow(all, L"status"), &status);
+  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&status), 2);
+  EXPECT_EQ(status.bottom, bar.top);
+  // Drawn: the strip's fill, black captions in the F1 cell, the screen's colour inside.
+  const SoftKey f1 = SoftKeyOf(all, 1);
+  RECT f1Rect = {bar.left + f1.rect.left, bar.top + f1.rect.top, bar.left + f1.rect.right, bar.top + f1.rect.bottom};
+  EXPECT_GT(CountColour(panel_, f1Rect, kScreen), 0);
+  EXPECT_GT(CountColour(panel_, f1Rect, RGB(0x60, 0x60, 0x60), true), 20) << "the caption is drawn in the dark text colour";
+
+  CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70c_power_on.bmp"));
+
+  // Power off: the pages, the strip and the popup go.
+  EXPECT_EQ(host_->Command(L"open-popup:O", 1), 1);
+  Key(3051);
+  all = host_->Describe();
+  for (const wchar_t* page : {L"pos", L"prg", L"runinfo", L"title", L"status"}) EXPECT_FALSE(Visible(all, page)) << page;
+  EXPECT_EQ(Fields(Section(all, L"softkeys"))[L"barvisible"], L"0");
+  EXPECT_EQ(Fields(all)[L"popup"], L"0");
+}
+
+TEST_F(V70CPanel, AutoSelectsThePositionPageAndSetDoesNothing) {
+  StartPowered();
+  Key(3031);  // EDIT: the program page, as on the V70B
+  EXPECT_EQ(Panel()[L"page"], L"2");
+  Key(3013);  // STEP
+  conTestClearLog();
+  Key(3032);  // AUTO
+  auto d = Panel();
+  EXPECT_EQ(d[L"page"], L"1");
+  EXPECT_TRUE(conSysModeCmp(2));
+  for (const wchar_t* id : {L"3031 ", L"3033 ", L"3034 ", L"3036 ", L"3058 ", L"3013 ", L"3015 "})
+    EXPECT_EQ(d[L"leds"].find(id), std::wstring::npos) << id << "STEP, EDIT and the other mode keys go dark";
+  EXPECT_NE(d[L"leds"].find(L"3032 "), std::wstring::npos);
+  std::wstring all = host_->Describe();
+  EXPECT_TRUE(Visible(all, L"pos"));
+  EXPECT_TRUE(Visible(all, L"runinfo"));
+  EXPECT_FALSE(Visible(all, L"prg"));
+  EXPECT_EQ(Calls({L"conSysModeSelect", L"conSetPosDisplayMode"}), L"conSysModeSelect(2) conSetPosDisplayMode(5) ");
+
+  // SET does nothing, from the panel's key and from the hardware panel alike: this panel has
+  // no input line for the setting page to type into.
+  Key(2046);
+  External(39);
+  all = host_->Describe();
+  EXPECT_EQ(Fields(all)[L"page"], L"1");
+  EXPECT_FALSE(Visible(all, L"set"));
+  EXPECT_TRUE(Visible(all, L"pos"));
+  // POS, PRG and OFT work as on the V70B panel.
+  for (auto k : {std::make_pair(2041, L"2"), std::make_pair(2042, L"3"), std::make_pair(2040, L"1")}) {
+    Key(k.first);
+    EXPECT_EQ(Panel()[L"page"], k.second) << k.first;
+  }
+  // The hardware AUTO code keeps the V70B behaviour: the program page.
+  External(64);
+  EXPECT_EQ(Panel()[L"page"], L"2");
+  EXPECT_TRUE(conSysModeCmp(2));
+}
+
+TEST_F(V70CPanel, PopupOpensAboveTheStatusLineTakesKeysAndCloses) {
+  StartPowered();
+  Key(2040);
+  std::wstring all = host_->Describe();
+  RECT status;
+  GetWindowRect(PageWindow(all, L"status"), &status);
+  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&status), 2);
+
+  ASSERT_EQ(host_->Command(L"open-popup:程序名 O ", 1), 1);
+  auto p = Popup();
+  EXPECT_EQ(p[L"prompt"], L"程序名 O ");
+  EXPECT_EQ(p[L"popupvisible"], L"1");
+  const RECT one = ParseRect(p[L"popuprect"]);
+  EXPECT_EQ(one.bottom, status.top);
+  EXPECT_EQ(one.left, status.left);
+  EXPECT_EQ(one.right - one.left, status.right - status.left);
+  const int line = one.bottom - one.top;
+  EXPECT_GT(line, 8);
+  EXPECT_LT(line, 30);
+  CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+  testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70c_popup.bmp");
+  EXPECT_GT(CountColour(panel_, one, kPopupBack), (one.right - one.left) * line / 2) << "the popup is drawn over the page";
+
+  // A second open keeps the first prompt; typed keys go into the popup's line.
+  host_->Command(L"open-popup:other", 1);
+  EXPECT_EQ(Popup()[L"prompt"], L"程序名 O ");
+  Key(2034);  // 1
+  Key(2035);  // 2
+  EXPECT_EQ(Popup()[L"popupinput"], L"12");
+  // CAN on the position page closes a popup whose input the page does not take.
+  Key(2050);
+  EXPECT_EQ(Panel()[L"popup"], L"0");
+  // Opened again it starts empty.
+  host_->Command(L"open-popup:A\nBC", 1);
+  p = Popup();
+  EXPECT_EQ(p[L"popupinput"], L"");
+  const RECT two = ParseRect(p[L"popuprect"]);
+  EXPECT_EQ(two.bottom - two.top, 2 * line) << "two lines of prompt";
+  EXPECT_EQ(two.bottom, status.top);
+  // A new prompt keeps the popup's place; an empty one clears the prompt.
+  host_->Command(L"popup-text:查找的文件不存在!");
+  p = Popup();
+  EXPECT_EQ(p[L"prompt"], L"查找的文件不存在!");
+  EXPECT_EQ(ParseRect(p[L"popuprect"]).top, two.top);
+  host_->Command(L"popup-text:");
+  EXPECT_EQ(Popup()[L"prompt"], L"");
+  Key(2050);
+  EXPECT_EQ(Panel()[L"popup"], L"0");
+
+  // An empty prompt still opens a popup one line high that can be seen and closed; while it is
+  // open the page keys wait, and CAN closes it.
+  ASSERT_EQ(host_->Command(L"open-popup:", 0), 1);
+  p = Popup();
+  EXPECT_EQ(p[L"popupvisible"], L"1");
+  const RECT empty = ParseRect(p[L"popuprect"]);
+  EXPECT_EQ(empty.bottom - empty.top, line);
+  EXPECT_GT(CountColour(panel_, empty, kPopupBack), 0);
+  Key(2041);
+  EXPECT_EQ(Panel()[L"page"], L"1");
+  Key(2050);
+  EXPECT_EQ(Panel()[L"popup"], L"0");
+  Key(2041);
+  EXPECT_EQ(Panel()[L"page"], L"2");
+}
+
+}  // namespace
