@@ -202,6 +202,24 @@ TEST_F(V70CPanel, StartsWithItsLookAndShowsTheScreenAfterPowerOn) {
   EXPECT_EQ(Fields(all)[L"popup"], L"0");
 }
 
+// On a second monitor the host gives the panel the monitor's size: the layout computed from it
+// stands, not the V70C's fixed one.
+TEST_F(V70CPanel, HostGivenSizeKeepsItsLayout) {
+  host_->StartPanel(parent_, 2, 0, 0, 800, 600, false, conGetController(conSysGetSysController()));
+  testsupport::PumpMessages();
+  panel_ = PluginHost::PanelWindow(parent_);
+  ASSERT_NE(panel_, nullptr);
+  auto d = Panel();
+  EXPECT_EQ(d[L"hostlayout"], L"1");
+  EXPECT_EQ(d[L"layout"].substr(0, 12), L"608,456,0,48") << d[L"layout"];
+  Key(3050);
+  RECT bar;
+  GetWindowRect(GetDlgItem(panel_, 1062), &bar);
+  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&bar), 2);
+  EXPECT_EQ(bar.bottom, 600) << "the soft-key strip ends at the bottom of the host's area";
+  EXPECT_EQ(bar.right - bar.left, 800);
+}
+
 TEST_F(V70CPanel, AutoSelectsThePositionPageAndSetDoesNothing) {
   StartPowered();
   Key(3031);  // EDIT: the program page, as on the V70B
