@@ -282,7 +282,11 @@ void CVantorV70CSys::OnAutoMode() {
 void CVantorV70CSys::DescribeForTest(std::wstring& out) {
   CVantorV70BSys::DescribeForTest(out);
   out += L"[popup]\n";
-  out += std::wstring(L"prompt=") + GetPopupText().GetString() + L"\n";
+  // A prompt's line breaks written as \r and \n: one description line per field.
+  const CString text = GetPopupText();
+  std::wstring prompt;
+  for (const wchar_t* p = text.GetString(); *p; ++p) prompt += *p == L'\r' ? L"\\r" : *p == L'\n' ? L"\\n" : std::wstring(1, *p);
+  out += L"prompt=" + prompt + L"\n";
   out += std::wstring(L"popupinput=") + m_popup.GetInputText().GetString() + L"\n";
   out += L"withinput=" + std::to_wstring(m_popup.m_bWithInput ? 1 : 0) + L"\n";
   if (IsPopupOpen()) {

@@ -22,7 +22,7 @@ using v70btest::TestDll;
 
 const COLORREF kScreen = RGB(0xCE, 0xD1, 0xD6);   // the V70C screen and soft-key strip
 const COLORREF kPopupBack = RGB(0xF8, 0xFC, 0xC0);
-const COLORREF kHighlightText = RGB(0x60, 0x81, 0xF8);
+const COLORREF kPressedFill = RGB(0x0F, 0xB7, 0xC6);
 
 std::wstring Calls(std::initializer_list<const wchar_t*> names) {
   std::wstring s;
@@ -62,6 +62,22 @@ int CountColour(HWND hwnd, const RECT& r, COLORREF colour, bool dark = false) {
       if (dark ? GetRValue(c) < GetRValue(colour) && GetGValue(c) < GetGValue(colour) && GetBValue(c) < GetBValue(colour)
                : c == colour)
         ++n;
+    }
+  return n;
+}
+
+// Pixels drawn in a blue highlight (blue well above red) in a rectangle of a client area.
+int BluishIn(HWND hwnd, const RECT& r) {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  if (!testsupport::CaptureClient(hwnd, w, h, px)) return -1;
+  int n = 0;
+  for (int y = r.top; y < r.bottom && y < h; ++y)
+    for (int x = r.left; x < r.right && x < w; ++x) {
+      if (x < 0 || y < 0) continue;
+      DWORD p = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+      const int red = static_cast<int>((p >> 16) & 0xFF), blue = static_cast<int>(p & 0xFF);
+      if (blue > red + 80) ++n;
     }
   return n;
 }
@@ -137,6 +153,29 @@ class V70CPanel : public ::testing::Test {
     testsupport::PumpMessages();
   }
   std::map<std::wstring, std::wstring> Panel() { return Fields(host_->Describe()); }
+  std::map<std::wstring, std::wstring> Prg() { return Fields(Section(host_->Describe(), L"prg"), L"=\t"); }
+  std::map<std::wstring, std::wstring> Pos() { return Fields(Section(host_->Describe(), L"pos"), L"=\t"); }
+  void Type(const wchar_t* keys) {
+    static const std::pair<wchar_t, int> kKeys[] = {{L'O', 2008}, {L'G', 2010}, {L'X', 2013}, {L'0', 2038}, {L'1', 2034},
+                                                    {L'2', 2035}, {L'3', 2036}, {L'7', 2028}, {L';', 2027}};
+    for (const wchar_t* k = keys; *k; ++k)
+      for (const auto& e : kKeys)
+        if (e.first == *k) Key(e.second);
+  }
+  // In EDIT mode on the program page: creates the program of `number` through the directory's
+  // popup and types `text` into it.
+  void CreateProgram(const wchar_t* number, const wchar_t* text) {
+    Key(2001);  // back to the first level
+    Key(2004);  // F3: directory
+    ASSERT_EQ(Prg()[L"view"], L"1");
+    Type(L"O");
+    ASSERT_EQ(Panel()[L"popup"], L"1");
+    Type(number);
+    Key(2051);  // IN
+    ASSERT_EQ(Panel()[L"popup"], L"0");
+    ASSERT_EQ(Prg()[L"view"], L"0");
+    Type(text);
+  }
   std::map<std::wstring, std::wstring> Popup() { return Fields(Section(host_->Describe(), L"popup")); }
 
   std::wstring dir_;
@@ -187,7 +226,12 @@ TEST_F(V70CPanel, StartsWithItsLookAndShowsTheScreenAfterPowerOn) {
   // Drawn: the strip's fill, black captions in the F1 cell, the screen's colour inside.
   const SoftKey f1 = SoftKeyOf(all, 1);
   RECT f1Rect = {bar.left + f1.rect.left, bar.top + f1.rect.top, bar.left + f1.rect.right, bar.top + f1.rect.bottom};
-  EXPECT_GT(CountColour(panel_, f1Rect, kScreen), 0);
+  // F1's view is the current one: its cell is drawn pressed.
+  EXPECT_EQ(f1.pressed, 1);
+  EXPECT_GT(CountColour(panel_, f1Rect, kPressedFill), 0);
+  const SoftKey f2 = SoftKeyOf(all, 2);
+  EXPECT_GT(CountColour(panel_, RECT{bar.left + f2.rect.left, bar.top + f2.rect.top, bar.left + f2.rect.right,
+                                     bar.top + f2.rect.bottom}, kScreen), 0);
   EXPECT_GT(CountColour(panel_, f1Rect, RGB(0x60, 0x60, 0x60), true), 20) << "the caption is drawn in the dark text colour";
 
   CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
@@ -321,6 +365,187 @@ TEST_F(V70CPanel, PopupOpensAboveTheStatusLineTakesKeysAndCloses) {
   EXPECT_EQ(Panel()[L"popup"], L"0");
   Key(2041);
   EXPECT_EQ(Panel()[L"page"], L"2");
+}
+
+// The program page: the directory's popup opens directly above the status line with the
+// operation captions; a typed number and IN create that program; the store's count follows.
+TEST_F(V70CPanel, DirectoryPopupCreatesAProgram) {
+  StartPowered();
+  Key(3031);  // EDIT
+  EXPECT_EQ(Panel()[L"page"], L"2");
+  Key(2001);
+  Key(2004);  // F3 on the first level: the directory
+  auto prg = Prg();
+  ASSERT_EQ(prg[L"view"], L"1");
+  EXPECT_EQ(prg[L"capacity"], L"0");
+  std::wstring all = host_->Describe();
+  RECT status;
+  GetWindowRect(PageWindow(all, L"status"), &status);
+  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&status), 2);
+
+  Type(L"O");
+  all = host_->Describe();
+  auto popup = Fields(Section(all, L"popup"));
+  EXPECT_EQ(popup[L"prompt"], L"打开&&新建 O");
+  const RECT r = ParseRect(popup[L"popuprect"]);
+  EXPECT_EQ(r.bottom, status.top);
+  EXPECT_EQ(r.left, status.left);
+  EXPECT_EQ(r.right - r.left, status.right - status.left);
+  EXPECT_GT(r.bottom - r.top, 8);
+  EXPECT_LT(r.bottom - r.top, 30) << "one line high";
+  const struct {
+    const wchar_t* text;
+    const wchar_t* colour;
+  } labels[] = {{L"︿", L"000000"},       {L"打开选中", L"F88160"}, {L"打开&&新建", L"F88160"},
+                {L"删除(DEL)", L"F88160"}, {L"", L"000000"},         {L"查找(P)", L"F88160"}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(SoftKeyOf(all, i).text, labels[i].text) << i;
+    EXPECT_EQ(SoftKeyOf(all, i).colour, labels[i].colour) << i;
+  }
+  // Drawn: the popup's colour above the status line; the highlighted captions bluish, the
+  // empty F4 cell without ink.
+  EXPECT_GT(CountColour(panel_, r, kPopupBack), 0);
+  RECT bar;
+  GetWindowRect(GetDlgItem(panel_, 1062), &bar);
+  MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&bar), 2);
+  auto cellRect = [&](int i) {
+    const RECT c = SoftKeyOf(all, i).rect;
+    return RECT{bar.left + c.left + 2, bar.top + c.top + 2, bar.left + c.right - 2, bar.top + c.bottom - 2};
+  };
+  testsupport::PumpFor(50);
+  EXPECT_GT(BluishIn(panel_, cellRect(1)), 10) << "F1's caption in the highlight colour";
+  EXPECT_EQ(BluishIn(panel_, cellRect(4)), 0);
+  EXPECT_EQ(CountColour(panel_, cellRect(4), RGB(0x60, 0x60, 0x60), true), 0) << "an empty caption draws nothing";
+
+  Type(L"7");
+  EXPECT_EQ(Popup()[L"popupinput"], L"7");
+  Key(2051);  // IN
+  prg = Prg();
+  EXPECT_EQ(Panel()[L"popup"], L"0");
+  EXPECT_EQ(prg[L"view"], L"0") << "back to the program's text";
+  EXPECT_EQ(prg[L"name"], L"O0007");
+  EXPECT_EQ(prg[L"text"], L"O0007|%");
+  EXPECT_EQ(prg[L"capacity"], L"1");
+  EXPECT_EQ(prg[L"level"], L"0");
+  EXPECT_TRUE(conSysFindCNC(7));
+  EXPECT_EQ(Fields(Section(host_->Describe(), L"prg"), L"\t")[L"filesize"], L"O0007\t7K");
+}
+
+TEST_F(V70CPanel, DeletingProgramsKeepsEditorAndCurrentProgramTrue) {
+  StartPowered();
+  Key(3031);
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"1", L"G1"));
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"2", L"G2"));
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"3", L"G3"));
+  auto prg = Prg();
+  EXPECT_EQ(prg[L"capacity"], L"3");
+  EXPECT_EQ(prg[L"name"], L"O0003");
+
+  // Directory: the cursor on O0002 makes it current; F3, F3, IN deletes it and the program now
+  // under the cursor is loaded.
+  Key(2001);
+  Key(2004);
+  Key(3003);  // up
+  prg = Prg();
+  ASSERT_EQ(prg[L"selected"], L"O0002");
+  EXPECT_EQ(prg[L"name"], L"O0002");
+  EXPECT_NE(prg[L"text"].find(L"G2"), std::wstring::npos);
+  Key(2004);
+  Key(2004);
+  EXPECT_EQ(Popup()[L"prompt"], L"是否要删除程序 O0002 ?\\r\\n是:按[输入]键\\r\\n否:按[取消]键");
+  Key(2051);
+  prg = Prg();
+  EXPECT_FALSE(conSysFindCNC(2));
+  EXPECT_EQ(Panel()[L"popup"], L"0");
+  EXPECT_EQ(prg[L"selected"], L"O0003");
+  EXPECT_EQ(prg[L"name"], L"O0003");
+  EXPECT_NE(prg[L"text"].find(L"G3"), std::wstring::npos) << prg[L"text"];
+  EXPECT_EQ(prg[L"capacity"], L"2");
+
+  // In the program view: "O", a number, DEL asks for that program; an empty input names none.
+  Key(2001);
+  Key(2002);  // F1: the program view
+  ASSERT_EQ(Prg()[L"view"], L"0");
+  Type(L"O");
+  ASSERT_EQ(Popup()[L"prompt"], L"程序名 O ");
+  Key(2048);  // DEL with nothing typed
+  EXPECT_EQ(Popup()[L"prompt"], L"程序名 O ") << "no program is asked for";
+  EXPECT_EQ(Prg()[L"action"], L"1");
+  Type(L"1");
+  Key(2048);
+  EXPECT_EQ(Popup()[L"prompt"], L"是否要删除程序 O0001 ?\\r\\n是:按[输入]键\\r\\n否:按[取消]键");
+  Key(2051);
+  prg = Prg();
+  EXPECT_FALSE(conSysFindCNC(1));
+  EXPECT_EQ(prg[L"name"], L"O0003") << "another program went: the current one stays";
+  EXPECT_NE(prg[L"text"].find(L"G3"), std::wstring::npos) << prg[L"text"];
+  EXPECT_EQ(prg[L"capacity"], L"1");
+  // Typing now edits O0003, never another program.
+  Key(2001);
+  Type(L"X");
+  prg = Prg();
+  EXPECT_NE(prg[L"text"].find(L"G3"), std::wstring::npos) << prg[L"text"];
+  EXPECT_NE(prg[L"text"].find(L"X"), std::wstring::npos) << prg[L"text"];
+
+  // The only program left goes: no current program, an empty editor.
+  Key(2004);
+  Key(2004);
+  Key(2004);
+  Key(2051);
+  prg = Prg();
+  EXPECT_FALSE(conSysFindCNC(3));
+  EXPECT_EQ(prg[L"name"], L"");
+  EXPECT_EQ(prg[L"text"], L"");
+  EXPECT_EQ(prg[L"capacity"], L"0");
+}
+
+// The position page: AUTO analyses the program page's program and shows coordinates and
+// program; F3 twice offers the axis clears, F1 clears relative axis 0.
+TEST_F(V70CPanel, PositionPageViewsAndAxisClear) {
+  StartPowered();
+  Key(3031);
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"1", L"G1"));
+  conTestClearLog();
+  Key(3032);  // AUTO
+  auto pos = Pos();
+  EXPECT_EQ(pos[L"view"], L"3");
+  EXPECT_EQ(pos[L"coordshown"], L"1");
+  EXPECT_EQ(pos[L"prgshown"], L"1");
+  EXPECT_EQ(pos[L"singleshown"], L"0");
+  const std::wstring analysed = Calls({L"conSysAnalysis", L"conSysRefreshPrg"});
+  EXPECT_EQ(analysed.find(L"conSysAnalysis(&0, \"O0001\", \"G1O0001"), 0u) << analysed;
+  EXPECT_NE(analysed.find(L"conSysRefreshPrg(&0)"), std::wstring::npos) << analysed;
+  std::wstring all = host_->Describe();
+  EXPECT_EQ(SoftKeyOf(all, 2).text, L"坐标&&程序");
+  EXPECT_EQ(SoftKeyOf(all, 2).pressed, 1);
+
+  // A stale popup text never comes back: IN without the popup does nothing.
+  Type(L"O");
+  ASSERT_EQ(Panel()[L"popup"], L"1");
+  Type(L"1");
+  Key(2049);  // CHG closes it
+  ASSERT_EQ(Panel()[L"popup"], L"0");
+  conTestClearLog();
+  Key(2051);
+  EXPECT_EQ(Calls({L"conSysOpenNCForFormattedStr"}), L"");
+
+  Key(2004);  // F3: relative
+  Key(2004);  // F3 again: the axis clears
+  pos = Pos();
+  EXPECT_EQ(pos[L"view"], L"1");
+  EXPECT_EQ(pos[L"level"], L"1");
+  all = host_->Describe();
+  const wchar_t* labels[] = {L"︿", L"U轴清零", L"W轴清零", L"", L"", L""};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(SoftKeyOf(all, i).text, labels[i]) << i;
+  EXPECT_EQ(SoftKeyOf(all, 1).colour, L"F88160");
+  conTestClearLog();
+  Key(2002);  // F1
+  Key(2003);  // F2
+  EXPECT_EQ(Calls({L"conSetRelPos"}), L"conSetRelPos(&0, &0.0000, 1) conSetRelPos(&2, &0.0000, 1) ");
+  EXPECT_EQ(Pos()[L"level"], L"1") << "the clears keep the level";
+  Key(2001);
+  EXPECT_EQ(Pos()[L"level"], L"0");
+  EXPECT_EQ(SoftKeyOf(host_->Describe(), 3).text, L"相对坐标");
 }
 
 }  // namespace
