@@ -417,6 +417,8 @@ TEST_F(V70CPanel, DirectoryPopupCreatesAProgram) {
   EXPECT_EQ(BluishIn(panel_, cellRect(4)), 0);
   EXPECT_EQ(CountColour(panel_, cellRect(4), RGB(0x60, 0x60, 0x60), true), 0) << "an empty caption draws nothing";
 
+  CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+  testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70c_directory_popup.bmp");
   Type(L"7");
   EXPECT_EQ(Popup()[L"popupinput"], L"7");
   Key(2051);  // IN
@@ -519,6 +521,21 @@ TEST_F(V70CPanel, PositionPageViewsAndAxisClear) {
   EXPECT_EQ(SoftKeyOf(all, 2).text, L"坐标&&程序");
   EXPECT_EQ(SoftKeyOf(all, 2).pressed, 1);
 
+  // In this view CAN edits the popup's input, and closes the popup once it is empty.
+  Type(L"O");
+  ASSERT_EQ(Panel()[L"popup"], L"1");
+  Type(L"12");
+  Key(2050);
+  EXPECT_EQ(Popup()[L"popupinput"], L"1");
+  Key(2050);
+  EXPECT_EQ(Panel()[L"popup"], L"1");
+  Key(2050);
+  EXPECT_EQ(Panel()[L"popup"], L"0");
+  // EOB looks the typed number up; a number not stored is reported in the popup.
+  Type(L"O");
+  Type(L"3;");
+  EXPECT_EQ(Popup()[L"prompt"], L"查找的文件不存在!");
+  Key(2049);
   // A stale popup text never comes back: IN without the popup does nothing.
   Type(L"O");
   ASSERT_EQ(Panel()[L"popup"], L"1");
