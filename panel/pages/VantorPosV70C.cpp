@@ -52,6 +52,8 @@ void CVantorSubPosV70C::LayOut(int y, int width, int height) {
         m_table.Cell(a + 1, 6).text = labels[a];
         for (int c : {1, 4, 7}) m_table.Cell(a + 1, c).text = present ? L"0.000" : L"";
       }
+      // Cells written directly are drawn into the table's image here.
+      m_table.PaintAll(&m_table.m_memDC);
       m_table.Invalidate();
     }
   }

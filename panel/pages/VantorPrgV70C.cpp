@@ -152,6 +152,8 @@ BOOL CVantorPrgV70C::OnInitDialog() {
     m_files.m_crCursorText = PageColors[0];
     m_files.m_header.m_crBk = PageColors[0];
     m_files.m_header.m_crText = PageColors[12];
+    // The column captions are Chinese: a face the font mapper completes with CJK glyphs.
+    m_files.m_header.m_pFont = &PageStyle.m_font[3];
     m_files.ModifyStyle(0, WS_BORDER, SWP_FRAMECHANGED);
     const int w = static_cast<int>(wide * 0.4);
     Place(m_files, L.nPageMargin, head + row, w, screenH - head - row, false);
@@ -166,9 +168,11 @@ BOOL CVantorPrgV70C::OnInitDialog() {
   }
 
   if (m_capacity.GetSafeHwnd()) {
-    m_capacity.CreateMemoryDC(CRect(0, head, wide, head + row));
     m_capacity.SetWindowPos(nullptr, 0, head, wide, row, SWP_NOZORDER | SWP_SHOWWINDOW);
     m_capacity.m_crBackground = PageColors[0];
+    m_capacity.m_crMemBackground = PageColors[0];
+    // The drawing surface is the table's own client area.
+    m_capacity.CreateMemoryDC(CRect(0, 0, wide, row));
     m_capacity.m_crText = PageColors[3];
     m_capacity.m_pFont = &PageStyle.m_font[5];
     m_capacity.BuildEqualGrid(1, 8);
@@ -179,6 +183,8 @@ BOOL CVantorPrgV70C::OnInitDialog() {
       cell.crText = c <= 3 ? PageColors[12] : PageColors[3];
     }
     m_capacity.Cell(0, 1).text.Format(L"%d", conSysGetCncSize());
+    // Cells written directly are drawn into the table's image here.
+    m_capacity.PaintAll(&m_capacity.m_memDC);
     m_capacity.Invalidate();
   }
 

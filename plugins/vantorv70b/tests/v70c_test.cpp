@@ -383,6 +383,13 @@ TEST_F(V70CPanel, DirectoryPopupCreatesAProgram) {
   GetWindowRect(PageWindow(all, L"status"), &status);
   MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&status), 2);
 
+  // The capacity line is drawn with its texts.
+  HWND capacity = GetDlgItem(PageWindow(all, L"prg"), 1064);
+  ASSERT_NE(capacity, nullptr);
+  RECT capacityRect;
+  GetClientRect(capacity, &capacityRect);
+  EXPECT_GT(CountColour(capacity, capacityRect, RGB(0x60, 0x60, 0x60), true), 20);
+
   Type(L"O");
   all = host_->Describe();
   auto popup = Fields(Section(all, L"popup"));
@@ -519,6 +526,12 @@ TEST_F(V70CPanel, PositionPageViewsAndAxisClear) {
   EXPECT_NE(analysed.find(L"conSysRefreshPrg(&0)"), std::wstring::npos) << analysed;
   std::wstring all = host_->Describe();
   EXPECT_EQ(SoftKeyOf(all, 2).text, L"坐标&&程序");
+  // The coordinate pane is drawn with its labels and values.
+  HWND coords = testsupport::FindChildWindow(PageWindow(all, L"pos"), [](HWND h) { return GetDlgCtrlID(h) == 1076; });
+  ASSERT_NE(coords, nullptr);
+  RECT coordRect;
+  GetClientRect(coords, &coordRect);
+  EXPECT_GT(CountColour(coords, coordRect, RGB(0x60, 0x60, 0x60), true), 50);
   EXPECT_EQ(SoftKeyOf(all, 2).pressed, 1);
 
   // In this view CAN edits the popup's input, and closes the popup once it is empty.
