@@ -147,8 +147,12 @@ void CVantorV70CSys::ShowPage() {
       {&m_parPage, row.par},   {&m_setPage, row.set},         {m_pOffsetPage, row.offset},
       {&m_subPosPage, row.subpos}, {&m_softKeyBar, row.bar},
   };
-  for (const auto& w : windows)
-    if (w.first && w.first->GetSafeHwnd() && w.second != kKeep) w.first->ShowWindow(w.second == kShow ? SW_SHOW : SW_HIDE);
+  for (const auto& w : windows) {
+    if (!w.first || !w.first->GetSafeHwnd() || w.second == kKeep) continue;
+    // A caption strip never laid out (a derived panel with other captions) stays hidden.
+    const bool show = w.second == kShow && (w.first != &m_softKeyBar || m_softKeyBar.m_cells.GetSize() > 0);
+    w.first->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  }
 }
 
 void CVantorV70CSys::SwitchSystem() {

@@ -508,6 +508,71 @@ TEST_F(V70CPanel, DeletingProgramsKeepsEditorAndCurrentProgramTrue) {
   EXPECT_EQ(prg[L"capacity"], L"0");
 }
 
+// Macro editing holds the view keys; the popup's cursor keys step through the store; EDIT from
+// the directory goes to the program on the operation level.
+TEST_F(V70CPanel, ProgramViewMacroEditingAndStepping) {
+  StartPowered();
+  Key(3031);
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"1", L"G1"));
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"2", L"G2"));
+  Key(2005);  // F4: macro editing
+  auto prg = Prg();
+  EXPECT_EQ(prg[L"macro"], L"1");
+  EXPECT_EQ(SoftKeyOf(host_->Describe(), 4).text, L"宏编辑");
+  for (int key : {2002, 2003, 2004}) {
+    Key(key);
+    EXPECT_EQ(Prg()[L"view"], L"0") << key;
+    EXPECT_EQ(Prg()[L"level"], L"0") << key;
+    EXPECT_EQ(Panel()[L"popup"], L"0") << key;
+  }
+  Key(2001);
+  EXPECT_EQ(Prg()[L"macro"], L"0");
+
+  // "程序名 O " with nothing typed: down and up step to the next and previous stored program.
+  Type(L"O");
+  ASSERT_EQ(Popup()[L"prompt"], L"程序名 O ");
+  Key(3002);
+  prg = Prg();
+  EXPECT_EQ(prg[L"name"], L"O0001");
+  EXPECT_NE(prg[L"text"].find(L"G1"), std::wstring::npos) << prg[L"text"];
+  Key(3003);
+  EXPECT_EQ(Prg()[L"name"], L"O0002");
+  // A number not stored is reported by the cursor keys; EOB then creates it.
+  Type(L"3");
+  Key(3002);
+  EXPECT_EQ(Popup()[L"prompt"], L"查找的文件不存在!");
+  Type(L";");
+  EXPECT_EQ(Panel()[L"popup"], L"0");
+  EXPECT_EQ(Prg()[L"name"], L"O0003");
+  EXPECT_TRUE(conSysFindCNC(3));
+
+  // From the directory, EDIT goes to the program view on the operation level.
+  Key(2001);
+  Key(2004);
+  ASSERT_EQ(Prg()[L"view"], L"1");
+  Key(3036);  // JOG
+  Key(3031);  // EDIT
+  prg = Prg();
+  EXPECT_EQ(prg[L"view"], L"0");
+  EXPECT_EQ(prg[L"level"], L"1");
+  EXPECT_EQ(SoftKeyOf(host_->Describe(), 1).text, L"程序检索O");
+}
+
+// MDI: the block is typed on the MDI sub-page and is what RESET and cycle start analyse.
+TEST_F(V70CPanel, MdiBlockIsTypedOnItsSubPageAndAnalysed) {
+  StartPowered();
+  Key(3033);  // MDI
+  auto prg = Prg();
+  EXPECT_EQ(prg[L"view"], L"7");
+  std::wstring all = host_->Describe();
+  EXPECT_TRUE(Visible(all, L"runinfo")) << "the MDI view leaves room for the run information";
+  Type(L"G01X1;");
+  conTestClearLog();
+  Key(3006);  // RESET analyses the MDI block
+  const std::wstring analysed = Calls({L"conSysAnalysis"});
+  EXPECT_NE(analysed.find(L"\"O0000\", \"G01X1"), std::wstring::npos) << analysed;
+}
+
 // The position page: AUTO analyses the program page's program and shows coordinates and
 // program; F3 twice offers the axis clears, F1 clears relative axis 0.
 TEST_F(V70CPanel, PositionPageViewsAndAxisClear) {
