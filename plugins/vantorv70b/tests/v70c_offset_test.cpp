@@ -172,6 +172,33 @@ TEST_F(V70COffset, ToolViewIncrementalLetterAddsToTheWearOffset) {
   EXPECT_EQ(PageFields(L"\t")[L"cell 7,2"], Fixed(1.2, L"%9.3lf"));
 }
 
+TEST_F(V70COffset, MachinePositionOnG59AndTheEditorsDecimalPoint) {
+  Click(2004);
+  // The typed point stays a point in the in-place editor on EXT X.
+  Keys({'1', VK_DECIMAL, '5'});
+  const std::wstring edit = PageFields(L"\t")[L"workedit=2,1"];
+  ASSERT_GE(edit.size(), 3u) << Narrow(edit);
+  EXPECT_EQ(edit.substr(edit.size() - 3), L"1.5");
+  // Down to G59 X; right finds no value cell in the G59 band's other columns.
+  Keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN});
+  ASSERT_EQ(PageFields()[L"workcur"], L"16,1");
+  Keys({VK_RIGHT});
+  EXPECT_EQ(PageFields()[L"workcur"], L"16,1");
+  Click(2004);  // the input level
+  conTestClearLog();
+  Click(2006);  // F5: the machine position into G59 (a lathe: X and Z)
+  auto calls = CoreCalls({L"conWCSMeasure"});
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].rfind(L"conWCSMeasure(6, 0, 0", 0), 0u) << Narrow(calls[0]);
+  EXPECT_EQ(calls[1].rfind(L"conWCSMeasure(6, 2, 0", 0), 0u) << Narrow(calls[1]);
+  const int g59 = 6;
+  const uint8_t x = 0, z = 2;
+  auto cells = PageFields(L"\t");
+  EXPECT_EQ(cells[L"work 16,1"], Fixed(conSysGetWorkcoord(&g59, &x)));
+  EXPECT_EQ(cells[L"work 18,1"], Fixed(conSysGetWorkcoord(&g59, &z)));
+  EXPECT_EQ(PageFields()[L"workcur"], L"16,1");
+}
+
 TEST_F(V70COffset, WorkListFollowsTheCoresNotice) {
   Click(2004);
   const int g54 = 1;
