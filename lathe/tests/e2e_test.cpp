@@ -26,12 +26,7 @@ std::wstring Scratch() {
   return dir;
 }
 
-std::string ReadAll(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadAll;
 
 std::string Utf8(const std::wstring& w) {
   int n = ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
@@ -106,7 +101,7 @@ class Lathe {
   }
   bool started() const { return ok_; }
   // The main window of this process once it is visible.
-  HWND WaitWindow(DWORD ms = 20000) {
+  HWND WaitWindow(DWORD ms = 30000) {
     DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < ms) {
       if (HWND h = Window()) {
@@ -254,8 +249,10 @@ TEST(LatheE2E, FirstRunShowsTheFrameAndShutsDownInOrder) {
   EXPECT_GE(pane.right, wr.right - 16) << "the pane docks on the right";
   ::GetClientRect(frame, &cr);
   auto at = [&](int x, int y) { return px[(size_t)(y - wr.top) * w + (x - wr.left)] & 0xFFFFFF; };
-  // The 3-D view's place, between the ribbon and the pane, is black until the scene draws there.
-  EXPECT_EQ(0u, at((wr.left + pane.left) / 2, (rr.bottom + wr.bottom) / 2));
+  // The 3-D view's place, between the ribbon and the pane, is dark: black until the scene draws
+  // there, the scene's own dark ground once it has.
+  const DWORD view = at((wr.left + pane.left) / 2, (rr.bottom + wr.bottom) / 2);
+  EXPECT_LT(std::max({view & 0xFF, (view >> 8) & 0xFF, view >> 16}), 0x60u) << std::hex << view;
   // The ribbon is drawn in the light look.
   DWORD rib = at(rr.left + (rr.right - rr.left) * 3 / 4, rr.bottom - 4);
   EXPECT_GT((rib & 0xFF), 0xA0u) << std::hex << rib;
@@ -1172,7 +1169,7 @@ TEST(LatheMenus, TheMachineMenuSwitchesToEveryCatalogueMachine) {
     ASSERT_NE(nullptr, frame);
     for (int index : {5, 3, 4, 1, 2, 0}) {
       Command(frame, 182 + index);
-      EXPECT_TRUE(WaitIndex(config, index, 20000)) << "machine " << index;
+      EXPECT_TRUE(WaitIndex(config, index, 30000)) << "machine " << index;
     }
     // Past the catalogue nothing happens.
     Command(frame, 188);

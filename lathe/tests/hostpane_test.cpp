@@ -35,17 +35,9 @@ std::wstring Scratch() {
   return dir;
 }
 
-std::string ReadAll(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadAll;
 
-void WriteAll(const std::wstring& path, const std::string& text) {
-  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using testsupport::WriteAll;
 
 std::string Utf8(const std::wstring& w) {
   if (w.empty()) return std::string();

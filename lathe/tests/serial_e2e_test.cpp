@@ -25,16 +25,7 @@ void WriteText(const std::wstring& path, const char* text) {
   CloseHandle(h);
 }
 
-std::string ReadAll(const std::wstring& path) {
-  std::string out;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return out;
-  char buf[65536];
-  DWORD n = 0;
-  while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-  CloseHandle(h);
-  return out;
-}
+using testsupport::ReadAll;
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;

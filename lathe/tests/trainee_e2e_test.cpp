@@ -34,17 +34,8 @@ std::wstring Scratch() {
   return dir;
 }
 
-std::string ReadAll(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::wstring& path, const std::string& bytes) {
-  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -535,10 +526,16 @@ TEST(Trainee, FirstPartEndToEnd) {
   album.Take(app, L"5_run_ended");
 
   // 6. The turned part and the trace on the scene; the time report saved as HTML and read back.
+  // The capture is the engine's latest frame: it may still show the moment before the run ended.
   Pixels after;
-  ASSERT_TRUE(WaitFor([&] { return app.Scene(after) && after.w == before.w && after.h == before.h; }, 10000));
   size_t changed = 0;
-  for (size_t i = 0; i < after.px.size(); ++i) changed += (after.px[i] & 0xFFFFFF) != (before.px[i] & 0xFFFFFF);
+  WaitFor([&] {
+    if (!app.Scene(after) || after.w != before.w || after.h != before.h) return false;
+    changed = 0;
+    for (size_t i = 0; i < after.px.size(); ++i) changed += (after.px[i] & 0xFFFFFF) != (before.px[i] & 0xFFFFFF);
+    return changed > 500u;
+  }, 20000);
+  ASSERT_EQ(before.px.size(), after.px.size()) << "no capture of the scene after the run";
   EXPECT_GT(changed, 500u) << "the scene did not change with the cut and its trace";
   WriteBmp(ShotDir() + L"\\trainee_6_scene_before.bmp", before);
   WriteBmp(ShotDir() + L"\\trainee_6_scene_after.bmp", after);

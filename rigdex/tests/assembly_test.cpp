@@ -426,16 +426,7 @@ TEST(Assembly, MachineSwitchLeavesNoFrameOfTheOldModel) {
   Rigdx_ShowAssembly(4, true);
 }
 
-std::string ReadAll(const std::wstring& path) {
-  std::string text;
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
+using testsupport::ReadAll;
 
 const std::wstring& ShippedCatalogue() {
   static const std::wstring path = testsupport::SourceDir() + L"\\data\\prog\\machines.json";

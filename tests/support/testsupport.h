@@ -48,6 +48,9 @@ class SerialEnd {
  private:
   HANDLE h_ = INVALID_HANDLE_VALUE;
 };
+// A whole file's bytes (empty when it cannot be read), and a whole file written anew.
+std::string ReadAll(const std::wstring& path);
+bool WriteAll(const std::wstring& path, const std::string& bytes);
 // Captures the client area into a 32-bit top-down buffer (width*height COLORREF-like BGRA).
 bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels);
 // Writes a capture as a BMP file (screenshots kept as artifacts).

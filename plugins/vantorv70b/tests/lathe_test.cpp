@@ -7,19 +7,13 @@
 #include <windows.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "testsupport.h"
 
 namespace {
 
-std::string ReadAll(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadAll;
 
 // A key of the panel (a Button with that control id) among the windows of the process.
 HWND FindKey(DWORD pid, int id) {
