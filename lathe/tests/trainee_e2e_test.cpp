@@ -513,9 +513,15 @@ TEST(Trainee, FirstPartEndToEnd) {
   EXPECT_TRUE(WaitFor([&] { const std::string z = absZ(); return !z.empty() && z[0] == '-'; }, 30000))
       << "the run never reached the part";
   hw.Key(0x66);  // feed hold
-  std::string held;
-  EXPECT_TRUE(WaitFor([&] { const std::string z = absZ(); const bool same = z == held; held = z; return same; }, 10000));
-  ::Sleep(500);
+  // Held once the shown position stays put for a second (the page refreshes on its own timer).
+  std::string held = absZ();
+  DWORD since = ::GetTickCount();
+  EXPECT_TRUE(WaitFor([&] {
+    const std::string z = absZ();
+    if (z != held) held = z, since = ::GetTickCount();
+    return ::GetTickCount() - since >= 1000;
+  }, 15000)) << "the axes never stopped";
+  ::Sleep(1000);
   EXPECT_EQ(held, absZ()) << "the axes move while held";
   album.Take(app, L"5_feed_hold");
   hw.Key(0x65);  // cycle start
