@@ -60,6 +60,8 @@ void CVantorPos::LayOut(CWnd* pInsertAfter, int x, int y, int cx, int cy, UINT n
         cell.text = texts[r][c];
       }
     }
+    // Cells written directly are drawn into the table's image here.
+    m_single.PaintAll(&m_single.m_memDC);
     m_single.Invalidate();
   }
   if (m_combined.GetSafeHwnd()) {
@@ -89,6 +91,7 @@ void CVantorPos::LayOut(CWnd* pInsertAfter, int x, int y, int cx, int cy, UINT n
         {8, 3, L"Z"}, {8, 4, L"0.000"},
     };
     for (const Text& tx : texts) m_combined.Cell(tx.row, tx.col).text = tx.text;
+    m_combined.PaintAll(&m_combined.m_memDC);
     m_combined.Invalidate();
   }
   PlacePage(pInsertAfter, x, y, cx, cy, nFlags);

@@ -234,6 +234,15 @@ TEST_F(V70CPanel, StartsWithItsLookAndShowsTheScreenAfterPowerOn) {
                                      bar.top + f2.rect.bottom}, kScreen), 0);
   EXPECT_GT(CountColour(panel_, f1Rect, RGB(0x60, 0x60, 0x60), true), 20) << "the caption is drawn in the dark text colour";
 
+  // The position page's axis letters are drawn in their colour beside the values.
+  HWND single = GetDlgItem(PageWindow(all, L"pos"), 1052);
+  ASSERT_NE(single, nullptr);
+  RECT singleRect;
+  GetClientRect(single, &singleRect);
+  singleRect.right = singleRect.right * 3 / 10;
+  singleRect.top = singleRect.bottom / 4;
+  EXPECT_GT(BluishIn(single, singleRect), 10);
+
   CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
   EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70c_power_on.bmp"));
 
