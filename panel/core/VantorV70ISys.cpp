@@ -1,6 +1,7 @@
 #include "VantorV70ISys.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "PageStyle.h"
 #include "PluginGlobals.h"
@@ -80,22 +81,29 @@ void CVantorV70ISys::DoDataExchange(CDataExchange* pDX) {
   if (::GetDlgItem(m_hWnd, IDC_V70I_SIDE_BAR)) DDX_Control(pDX, IDC_V70I_SIDE_BAR, m_sideKeyBar);
 }
 
-BOOL CVantorV70ISys::OnInitDialog() {
-  CVantorV70CSys::OnInitDialog();
-  LayoutMenuBar();
-  return TRUE;
-}
-
 void CVantorV70ISys::SwitchSystem() {
   conSwitchSystem(g_nMachineKind == 1 ? L"vantor\\V70MI" : L"vantor\\V70TI", L"coderule\\melvar.cmt",
                   L"coderule\\melvar_macro.cmt");
 }
 
+void CVantorV70ISys::ShowPosSoftKeys() {}
+
 void CVantorV70ISys::LayoutMenuBar() {
-  // The soft-key caption row shows only once its bar is laid out.
-  if (CWnd* row = GetDlgItem(1062)) row->ShowWindow(SW_HIDE);
-  if (!m_sideKeyBar.GetSafeHwnd()) return;
   const CPageLayout& L = PageLayout;
+  if (m_softKeyBar.GetSafeHwnd()) {
+    // One cell over each key of the row: F1 to F5, return, previous, next.
+    m_softKeyBar.SetWindowPos(nullptr, L.nScreenLeft, L.nPageHeight + L.nLineHeight + L.nScreenTop + L.nTitleHeight,
+                              L.nScreenWidth, L.nTitleHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
+    m_softKeyBar.m_pFont = &PageStyle.m_font[3];
+    m_softKeyBar.m_cells.RemoveAll();
+    m_softKeyBar.LayoutCells(std::vector<float>(8, 0.125f), 0);
+    m_softKeyBar.m_crFill = PageColors[0];
+    m_softKeyBar.m_crDefaultText = PageColors[3];
+    m_softKeyBar.m_crPressedFill = 0xB0A078;
+    m_softKeyBar.m_crPressedText = PageColors[3];
+    m_softKeyBar.Invalidate(TRUE);
+  }
+  if (!m_sideKeyBar.GetSafeHwnd()) return;
   m_sideKeyBar.m_pFont = &PageStyle.m_font[3];
   m_sideKeyBar.SetWindowPos(nullptr, L.nPageWidth + L.nRuninfoWidth + L.nScreenLeft, L.nTitleHeight + L.nScreenTop, 47,
                             L.nPageHeight + L.nRowHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
@@ -206,16 +214,18 @@ void CVantorV70ISys::CreateKeys() {
 }
 
 void CVantorV70ISys::CreatePages() {
-  using vantor::LookFont;
   m_pRuninfoPage = new CVantorRuninfoV70C();
+  m_pRuninfoPage->m_pOwner = this;
   m_pRuninfoPage->m_pTableFont = &PageStyle.m_font[8];
   CreatePage(m_pRuninfoPage, IDD_PAGE_RUNINFO, this);
   m_pTitlePage = new CVantorTitleV70C();
+  m_pTitlePage->m_pOwner = this;
   CFont* titleFont = &PageStyle.m_font[0];
   if (!titleFont->GetSafeHandle()) titleFont = &PageStyle.m_font[6];
   m_pTitlePage->m_pTableFont = titleFont;
   CreatePage(m_pTitlePage, IDD_PAGE_TITLE, this);
   m_pStatusPage = new CVantorStatusV70TI();
+  m_pStatusPage->m_pOwner = this;
   m_pStatusPage->m_pTableFont = &PageStyle.m_font[6];
   CreatePage(m_pStatusPage, IDD_PAGE_STATUS, this);
   m_parPage.m_bHeader = true;

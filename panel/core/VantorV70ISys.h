@@ -7,7 +7,7 @@
 #include "ButtonEx.h"
 #include "CtrlMenuBar.h"
 #include "Led.h"
-#include "VantorPanels.h"
+#include "VantorV70CSys.h"
 
 enum {
   IDC_V70I_LED_STRIP = 1072,
@@ -44,8 +44,10 @@ class CVantorV70ISys : public CVantorV70CSys {
   void CreateKeys() override;
   void SwitchSystem() override;
   void CreatePages() override;
-  // Places and lays out the side caption bar (hidden until power on).
-  void LayoutMenuBar();
+  // The soft-key row of eight cells and the side caption bar, both hidden until power on.
+  void LayoutMenuBar() override;
+  // The position page labels both bars itself.
+  void ShowPosSoftKeys() override;
 
   // Side soft key n (1..8) to the page shown, where that page has the key.
   void OnSideKey(int n);
@@ -65,7 +67,6 @@ class CVantorV70ISys : public CVantorV70CSys {
   CV70ILedStrip m_ledStrip;
 
  protected:
-  BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 

@@ -1,11 +1,12 @@
-// The tool-offset and work-coordinate page of the V70I panel (models V70TI and V70MI). Its side
-// keys also record the X or Z machine coordinate: while a record stands, the small position pane
-// shows the recorded values instead of following the position.
+// The tool-offset and work-coordinate page of the V70I panel (models V70TI and V70MI): the V70C
+// page with its functions on the side keys. In the tool view they also record the X or Z machine
+// coordinate: while a record stands the small position pane shows the recorded values instead
+// of following the position, and the prompt for the measured value is open.
 #pragma once
 
-#include "VantorOffset.h"
+#include "VantorOffsetV70C.h"
 
-class CVantorOffsetV70TI : public CVantorOffset {
+class CVantorOffsetV70TI : public CVantorOffsetV70C {
   DECLARE_DYNAMIC(CVantorOffsetV70TI)
  public:
   CVantorOffsetV70TI();
@@ -15,11 +16,6 @@ class CVantorOffsetV70TI : public CVantorOffset {
   // The records on the small position pane and the status line; the pane follows the position
   // again when none stands.
   void ShowRecordedCoords();
-
-  bool m_bXRecorded = false;
-  bool m_bZRecorded = false;
-  double m_dRecordedX = 0.0;
-  double m_dRecordedZ = 0.0;
 
  private:
   void Record(bool x);

@@ -4,7 +4,7 @@
 #include "VantorV70BSys.h"
 #include "controllor.h"
 
-IMPLEMENT_DYNAMIC(CVantorPosV70TI, CVantorPos)
+IMPLEMENT_DYNAMIC(CVantorPosV70TI, CVantorPosV70C)
 
 CVantorPosV70TI::CVantorPosV70TI() = default;
 
@@ -25,7 +25,15 @@ wchar_t ClearLetter(int n) {
 
 }  // namespace
 
-void CVantorPosV70TI::OnPageKeyAgain() {}
+void CVantorPosV70TI::OnSoftKeyF3() {
+  CVantorPosV70C::OnSoftKeyF3();
+  m_bInputLevel = false;
+}
+
+void CVantorPosV70TI::OnSoftKeyF4() {
+  CVantorPosV70C::OnSoftKeyF4();
+  m_bInputLevel = false;
+}
 
 void CVantorPosV70TI::OnSoftKey(const int& n) {
   if (m_nView == POS_VIEW_ABSOLUTE) {

@@ -3,15 +3,17 @@
 // the side bar and the soft-key row show what they do.
 #pragma once
 
-#include "VantorPos.h"
+#include "VantorPosV70C.h"
 
-class CVantorPosV70TI : public CVantorPos {
+class CVantorPosV70TI : public CVantorPosV70C {
   DECLARE_DYNAMIC(CVantorPosV70TI)
  public:
   CVantorPosV70TI();
 
-  // The views are chosen by the soft keys only.
-  void OnPageKeyAgain() override;
+  // The relative and combined views have no second soft-key level here: the side keys clear the
+  // axes, and F1 and F2 always switch views.
+  void OnSoftKeyF3() override;
+  void OnSoftKeyF4() override;
   void OnSoftKey(const int& n) override;
   void UpdateSoftKeys() override;
 };

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <functional>
 #include <map>
@@ -25,9 +26,9 @@ using v70btest::Narrow;
 
 std::map<std::wstring, std::wstring> Fields(const std::wstring& text) { return v70btest::Fields(text, L"="); }
 
-// The soft key that shows the relative coordinates on this panel.
-const int kRelativeView = 2001;
-enum Key { kPowerOn = 3050, kPowerOff = 3051, kPos = 2040, kPrg = 2041, kOft = 2042, kSet = 2046, kReturn = 4017 };
+// Soft keys F1 to F4 of the position page: absolute, coordinates and program, relative, combined.
+enum PosSoftKey { kF1 = 2002, kF2 = 2003, kF3 = 2004, kF4 = 2005, kRelativeView = kF3 };
+enum Key { kCan = 2050, kEdit = 3031, kIn = 2051, kDown = 3002, kPowerOn = 3050, kPowerOff = 3051, kPos = 2040, kPrg = 2041, kOft = 2042, kSet = 2046, kReturn = 4017 };
 const uint8_t kModelV70I = 3;
 
 bool WaitFor(const std::function<bool()>& done, DWORD ms = 20000) {
@@ -42,7 +43,7 @@ bool WaitFor(const std::function<bool()>& done, DWORD ms = 20000) {
 class V70IPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = v70btest::ProgramFolder("v70i_");
+    dir_ = v70btest::ProgramFolder("v70i_", {L"\\programs"});
     ASSERT_TRUE(v70btest::StartCore(dir_));
     boxes_ = new MessageBoxRecorder(IDOK);
     host_ = new PluginHost(v70btest::TestDll());
@@ -212,6 +213,8 @@ TEST_F(V70IPanel, SideKeysReachOnlyThePagesThatHaveThem) {
       const std::wstring before = Panel()[L"sidekeys"];
       Click(n <= 8 ? 4008 + n : kReturn);
       if (Panel()[L"sidekeys"] != before) got += n <= 8 ? std::to_wstring(n) : L"R";
+      // A prompt a key opened goes again (CAN), so that the next page key is taken.
+      for (int i = 0; i < 3 && Panel()[L"popup"] == L"1"; ++i) Click(kCan);
     }
     EXPECT_EQ(got, c.taken) << "page key " << c.pageKey;
   }
@@ -228,10 +231,11 @@ TEST_F(V70IPanel, SideKeysReachOnlyThePagesThatHaveThem) {
 TEST_F(V70IPanel, PositionSideKeysResetCountsAndClearRelativeAxes) {
   struct Case {
     int kind;
+    const wchar_t* relativeBar;
     std::vector<std::wstring> cleared;  // by side keys 4009, 4010, 4011
   } cases[] = {
-      {0, {L"conSetRelPos(&0, &0.0000, 1)", L"conSetRelPos(&2, &0.0000, 1)"}},
-      {1, {L"conSetRelPos(&0, &0.0000, 1)", L"conSetRelPos(&1, &0.0000, 1)", L"conSetRelPos(&2, &0.0000, 1)"}},
+      {0, L"1|U轴清零|W轴清零||||||", {L"conSetRelPos(&0, &0.0000, 1)", L"conSetRelPos(&2, &0.0000, 1)"}},
+      {1, L"1|X轴清零|Y轴清零|Z轴清零|||||", {L"conSetRelPos(&0, &0.0000, 1)", L"conSetRelPos(&1, &0.0000, 1)", L"conSetRelPos(&2, &0.0000, 1)"}},
   };
   for (const Case& c : cases) {
     conTestSetMachineKind(c.kind);
@@ -248,12 +252,32 @@ TEST_F(V70IPanel, PositionSideKeysResetCountsAndClearRelativeAxes) {
     EXPECT_EQ(CoreCalls({L"conResetPartCount", L"conResetCycleTime", L"conSetRelPos"}),
               (std::vector<std::wstring>{L"conResetPartCount()", L"conResetCycleTime()"}));
     Click(kRelativeView);
+    EXPECT_EQ(Panel()[L"sidebar"], c.relativeBar);
     conTestClearLog();
     for (int id : {4009, 4010, 4011}) Click(id);
     EXPECT_EQ(CoreCalls({L"conResetPartCount", L"conResetCycleTime", L"conSetRelPos"}), c.cleared);
     Click(kPowerOff);
     host_->StopPanel();
   }
+}
+
+// The relative view's second soft-key level is never shown on this panel, so it never acts:
+// F3 again in the relative view, then F1, shows the absolute view and clears nothing.
+TEST_F(V70IPanel, PositionSoftKeysAlwaysSwitchViews) {
+  Start();
+  Click(kPowerOn);
+  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  Click(kPos);
+  auto pos = [&] { return Fields(v70btest::Section(host_->Describe(), L"pos")); };
+  conTestClearLog();
+  Click(kF3);
+  Click(kF3);
+  EXPECT_EQ(pos()[L"view"], L"1");
+  Click(kF1);
+  EXPECT_EQ(pos()[L"view"], L"0");
+  for (int key : {kF4, kF4, kF2}) Click(key);
+  EXPECT_EQ(pos()[L"view"], L"3");
+  EXPECT_EQ(conTestCountCalls(L"conSetRelPos"), 0);
 }
 
 // The text of one cell line ("abs 1,1", "cell 0,0") of a page's description, or "<none>".
@@ -282,6 +306,8 @@ TEST_F(V70IPanel, OffsetSideKeysRecordTheMachineCoordinateAndCancelIt) {
   EXPECT_EQ(CellText(pane(), L"abs 3,0"), L"");
   EXPECT_EQ(status(), L"当前X坐标已被记录");
   EXPECT_EQ(Panel()[L"sidebar"], L"1|测量输入|+输入|取消记录X坐标|记录Z坐标|取消全部记录|||");
+  // The record asks for the X measured there at once.
+  EXPECT_EQ(Panel()[L"prompt"], L"X");
   // Frozen: the next position notices leave the record in place.
   conTestSetMachinePos(0, 60.0);
   testsupport::PumpFor(300);
@@ -296,6 +322,83 @@ TEST_F(V70IPanel, OffsetSideKeysRecordTheMachineCoordinateAndCancelIt) {
   // Following the position again.
   conTestSetMachinePos(0, 70.0);
   ASSERT_TRUE(WaitFor([&] { return CellText(pane(), L"abs 1,1") != L"50.000"; })) << Narrow(pane());
+}
+
+// A recorded X and the diameter measured there set tool 1's X offset (machine X minus the
+// measured value minus twice the work X); a wear row takes nothing.
+TEST_F(V70IPanel, RecordedCoordinateAndMeasuredValueSetTheOffset) {
+  Start();
+  Click(kPowerOn);
+  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  conTestSetMachinePos(0, 50.0);
+  Click(kOft);
+  struct Case {
+    int downs;          // rows below tool 1's geometry row
+    int offsetNumber;   // the offset the core is given, 0 for none
+  } cases[] = {{0, 1}, {1, 0}};
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.downs; ++i) Click(kDown);
+    conTestClearLog();
+    Click(4011);
+    ASSERT_EQ(Panel()[L"prompt"], L"X");
+    for (int key : {2034, 2031}) Click(key);  // "1", "4": 14 measured
+    Click(kIn);
+    const int stores = conTestCountCalls(L"conSysSetOffsetValue");
+    if (c.offsetNumber) {
+      EXPECT_EQ(stores, 1);
+      const int number = c.offsetNumber, axis = 0;
+      const int system = conGetPartZeroIdx();
+      const uint8_t x = 0;
+      EXPECT_NEAR(conSysGetOffsetValue(&number, &axis), 50.0 - 14.0 - 2 * conSysGetWorkcoord(&system, &x), 1e-9);
+    } else {
+      EXPECT_EQ(stores, 0);
+    }
+    Click(4013);
+  }
+}
+
+// Macro editing: the return key starts it and side key 1 types "IF" at the caret, which is not
+// stored yet; outside it side key 5 deletes the caret's line and the core stores the program.
+TEST_F(V70IPanel, ProgramSideKeysTypeKeywordsAndDeleteLines) {
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0001", L"O0001\nG00 X10\nM30", 0));
+  Start();
+  Click(kPowerOn);
+  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  Click(kEdit);
+  auto prg = [&] { return v70btest::Fields(v70btest::Section(host_->Describe(), L"prg"), L"=\t"); };
+  // The program view's side key 1 asks for a program number; IN opens it.
+  Click(kPrg);
+  if (prg()[L"view"] != L"0") Click(kF1);
+  ASSERT_EQ(prg()[L"view"], L"0");  // the program text
+  Click(4009);
+  EXPECT_EQ(Panel()[L"prompt"], L"程序名 O ");
+  Click(2034);  // "1"
+  Click(kIn);
+  ASSERT_EQ(prg()[L"text"], L"O0001|G00 X10|M30|") << Narrow(v70btest::Section(host_->Describe(), L"prg"));
+  EXPECT_EQ(Panel()[L"sidebar"], L"1|程序检索|查找|||删除段|||");
+  Click(kDown);
+  Click(kReturn);
+  EXPECT_EQ(prg()[L"macro"], L"1");
+  EXPECT_EQ(Panel()[L"sidebar"], L"1|IF|GOTO|THEN|WHILE|DO|||");
+  auto writes = [] { return conTestCountCalls(L"conSysWriteFileForChar") + conTestCountCalls(L"conSysWriteLinesForChar"); };
+  conTestClearLog();
+  Click(4009);
+  EXPECT_EQ(prg()[L"text"], L"O0001|IFG00 X10|M30|");
+  EXPECT_EQ(writes(), 0);
+  // F1 leaves macro editing; side key 5 then deletes the caret's line through the core.
+  Click(kF1);
+  EXPECT_EQ(prg()[L"macro"], L"0");
+  Click(4013);
+  EXPECT_EQ(prg()[L"text"], L"O0001|M30|");
+  EXPECT_GE(writes(), 1);
+  std::string stored;
+  if (FILE* f = _wfopen((dir_ + L"\\programs\\O0001.cnc").c_str(), L"rb")) {
+    char buf[512];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) stored.append(buf, n);
+    fclose(f);
+  }
+  EXPECT_NE(stored.find("M30"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("G00"), std::string::npos) << stored;
 }
 
 // Hosted on a second monitor the pages fill the host's area as on the other panels (the status
