@@ -954,14 +954,21 @@ TEST_F(ListsTest, PixelsOfRowsCellsAndHeader) {
   EXPECT_EQ(kRowBk, Pixel(l, rc.CenterPoint().x, rc.CenterPoint().y));
 
   // The check box: a tick in (3, R), none in (4, R).
+  // One capture for the whole box: every single-pixel read repaints the list.
   auto hasTick = [&](int row) {
     CRect cell = l.GetCellRect(row, kColCheck);
     cell.DeflateRect(2, 2);
     const int left = cell.left + static_cast<int>((cell.Width() - 12) * 0.5);
     const int top = cell.top + static_cast<int>((cell.Height() - 12) * 0.5);
+    int w = 0, h = 0;
+    std::basic_string<DWORD> px;
+    if (!testsupport::CaptureClient(l.m_hWnd, w, h, px)) return -1;
     int hits = 0;
-    for (int y = top + 1; y < top + 11; ++y)
-      for (int x = left + 1; x < left + 11; ++x) hits += Pixel(l, x, y) == kTick;
+    for (int y = top + 1; y < top + 11 && y < h; ++y)
+      for (int x = left + 1; x < left + 11 && x < w; ++x) {
+        const DWORD v = px[static_cast<size_t>(y) * w + x];
+        hits += RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) == kTick;
+      }
     return hits;
   };
   EXPECT_GT(hasTick(3), 4);
