@@ -713,9 +713,10 @@ void CVantorPrgV70C::OnInputKey() {
   }
 }
 
-void CVantorPrgV70C::OnCursorDown() {
+// Down and up differ only in the direction they step, list, store, search and editor alike.
+void CVantorPrgV70C::CursorVertically(bool down) {
   if (m_nView == PRG_VIEW_DIRECTORY) {
-    if (m_files.GetSafeHwnd()) m_files.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    if (m_files.GetSafeHwnd()) m_files.SendMessage(WM_KEYDOWN, down ? VK_DOWN : VK_UP, 0);
     const CString file = SelectedFile();
     if (LoadProgram(file, NumberOfName(file))) {
       SetCurrentProgram(NumberOfName(file));
@@ -723,47 +724,26 @@ void CVantorPrgV70C::OnCursorDown() {
     }
   } else if (m_nView == PRG_VIEW_PROGRAM && PopupOpen()) {
     if (m_nPopupAction == PRG_POPUP_FIND_NUMBER) {
-      const bool ok = PopupInput().IsEmpty() ? StepProgram(1) : FindProgramFromPopup(true);
+      const bool ok = PopupInput().IsEmpty() ? StepProgram(down ? 1 : 0) : FindProgramFromPopup(true);
       if (ok) UpdateTitle();
     } else if (m_nPopupAction == PRG_POPUP_FIND_TEXT) {
-      m_nSearchDirection = 0;
+      m_nSearchDirection = down ? 0 : 1;
       SearchText();
     }
   } else if (m_nView == PRG_VIEW_PROGRAM && m_editor.GetSafeHwnd()) {
     m_editor.ClearSelection();
-    m_editor.CursorDown();
+    if (down) m_editor.CursorDown();
+    else m_editor.CursorUp();
     if (m_pOwner && m_pOwner->m_pTitlePage)
       m_pOwner->m_pTitlePage->SetBlockNumber(conSysExtractNNum(m_editor.GetLineText(m_editor.m_nCurLine).c_str()));
   } else if (m_nView == PRG_VIEW_MDI) {
-    m_mdiPage.OnCursorDown();
+    if (down) m_mdiPage.OnCursorDown();
+    else m_mdiPage.OnCursorUp();
   }
 }
 
-void CVantorPrgV70C::OnCursorUp() {
-  if (m_nView == PRG_VIEW_DIRECTORY) {
-    if (m_files.GetSafeHwnd()) m_files.SendMessage(WM_KEYDOWN, VK_UP, 0);
-    const CString file = SelectedFile();
-    if (LoadProgram(file, NumberOfName(file))) {
-      SetCurrentProgram(NumberOfName(file));
-      m_bProgramOpen = true;
-    }
-  } else if (m_nView == PRG_VIEW_PROGRAM && PopupOpen()) {
-    if (m_nPopupAction == PRG_POPUP_FIND_NUMBER) {
-      const bool ok = PopupInput().IsEmpty() ? StepProgram(0) : FindProgramFromPopup(true);
-      if (ok) UpdateTitle();
-    } else if (m_nPopupAction == PRG_POPUP_FIND_TEXT) {
-      m_nSearchDirection = 1;
-      SearchText();
-    }
-  } else if (m_nView == PRG_VIEW_PROGRAM && m_editor.GetSafeHwnd()) {
-    m_editor.ClearSelection();
-    m_editor.CursorUp();
-    if (m_pOwner && m_pOwner->m_pTitlePage)
-      m_pOwner->m_pTitlePage->SetBlockNumber(conSysExtractNNum(m_editor.GetLineText(m_editor.m_nCurLine).c_str()));
-  } else if (m_nView == PRG_VIEW_MDI) {
-    m_mdiPage.OnCursorUp();
-  }
-}
+void CVantorPrgV70C::OnCursorDown() { CursorVertically(true); }
+void CVantorPrgV70C::OnCursorUp() { CursorVertically(false); }
 
 void CVantorPrgV70C::OnCursorLeft() {
   if (m_nView == PRG_VIEW_PROGRAM && m_editor.GetSafeHwnd()) m_editor.CursorLeft();

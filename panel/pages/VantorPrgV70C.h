@@ -113,6 +113,7 @@ class CVantorPrgV70C : public CVantorPrg {
   CKovCoordinateStatic m_capacity;
 
  protected:
+  void CursorVertically(bool down);
   BOOL OnInitDialog() override;
 
   // Opens the panel's popup with a prompt and an input field.
