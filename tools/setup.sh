@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 deps="${LATHE_DEPS_DIR:-$root/build/_deps}"
 
 packages=(
-  cmake ninja-build
+  cmake ninja-build ccache
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 xvfb xauth x11-utils
   # The fonts the Wine prefix sees, and no others (tools/prefix.sh): Arial, Times New Roman and
