@@ -10,8 +10,6 @@
 #include <cwchar>
 #include <string>
 
-
-#include "CtrlPrgEdit.h"
 #include "PluginGlobals.h"
 #include "SystemBase.h"
 #include "controllor.h"
@@ -48,8 +46,7 @@ void ShowMessage(const wchar_t* key, UINT type = MB_OK) { AfxMessageBox(conSysLo
 
 void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
   CSystemBase* panel = g_pSysInstance;
-  CCtrlPrgEdit* editor = panel ? panel->GetProgramEditor() : nullptr;
-  if (!editor) {
+  if (!panel || !panel->CanImportProgram()) {
     ShowMessage(L"APP_WARNING_SWITCH");
     return;
   }
@@ -68,8 +65,7 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
   const uint8_t replace = 1, flag = 0;
   const ConProgramText* text = conSysOpenFile(folder, fileName, name, &replace, &flag);
   if (!text) return;
-  editor->ResetView();
-  editor->SetLines(*text);
+  panel->ShowImportedProgram(*text);
   conResetCodeParam();
 
   const int current = ProgramNumber(name);
@@ -87,7 +83,7 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
   } else if (target != current) {
     panel->SetCurrentProgramName(ProgramName(target).c_str());
   }
-  editor->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  panel->RedrawImportedProgram();
 }
 
 int ExportCncFile(const wchar_t* fullTargetPath) {

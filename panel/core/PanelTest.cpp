@@ -40,7 +40,7 @@ SYS_PLUGIN_EXPORT int sysTestCommand(const wchar_t* command, int arg, wchar_t* o
   const uint8_t b = static_cast<uint8_t>(arg);
   if (c == L"describe") {
     std::wstring text;
-    if (auto* v = dynamic_cast<CVantorV70BSys*>(panel)) v->DescribeForTest(text);
+    panel->DescribeForTest(text);
     return Answer(text, out, capacity, static_cast<int>(text.size()));
   }
   if (c == L"mode-lamps") return panel->ReportModeLamps(&b), 0;
@@ -108,7 +108,9 @@ SYS_PLUGIN_EXPORT int sysTestCommand(const wchar_t* command, int arg, wchar_t* o
     v->ShowPage();
     return 0;
   }
-  return -1;
+  std::wstring answer;
+  const int result = panel->TestCommand(c, arg, answer);
+  return Answer(answer, out, capacity, result);
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "CtrlPrgEdit.h"
 #include "PluginGlobals.h"
 #include "controllor.h"
 
@@ -33,6 +34,25 @@ void CSystemBase::OnControlHookB() {}
 void CSystemBase::VMC2PC(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*) {}
 void CSystemBase::GetChildRect(int*, int*, int*, int*) {}
 void CSystemBase::GetPanelSize(int*, int*) {}
+
+bool CSystemBase::CanImportProgram() { return GetProgramEditor() != nullptr; }
+
+void CSystemBase::ShowImportedProgram(const std::vector<std::wstring>& lines) {
+  CCtrlPrgEdit* editor = GetProgramEditor();
+  if (!editor) return;
+  editor->ResetView();
+  editor->SetLines(lines);
+}
+
+void CSystemBase::RedrawImportedProgram() {
+  CCtrlPrgEdit* editor = GetProgramEditor();
+  if (editor && editor->GetSafeHwnd()) editor->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+#ifdef LATHE_PANEL_TEST
+void CSystemBase::DescribeForTest(std::wstring&) {}
+int CSystemBase::TestCommand(const std::wstring&, int, std::wstring&) { return -1; }
+#endif
 
 void CSystemBase::OnSize(UINT, int, int) { Default(); }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "CNCControl.h"
 #include "DialogFontScaler.h"
@@ -41,6 +43,19 @@ class CSystemBase : public CDialog, public CCNCControl {
   virtual void VMC2PC(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2, const uint8_t* state);
   virtual void GetChildRect(int* left, int* top, int* right, int* bottom);
   virtual void GetPanelSize(int* width, int* height);
+
+  // Import of a program file (sysImportCnc): whether the panel has somewhere to show it now (the
+  // base: a program editor), showing the file's lines there, and redrawing it afterwards.
+  virtual bool CanImportProgram();
+  virtual void ShowImportedProgram(const std::vector<std::wstring>& lines);
+  virtual void RedrawImportedProgram();
+
+#ifdef LATHE_PANEL_TEST
+  // Test builds: the panel's state as text, and the panel's own inspection commands (-1 for a
+  // command it does not know).
+  virtual void DescribeForTest(std::wstring& out);
+  virtual int TestCommand(const std::wstring& command, int arg, std::wstring& answer);
+#endif
 
   // m_szModuleFolder := folder of the running program's file (the host's), no trailing '\'.
   void LoadModuleFolder();

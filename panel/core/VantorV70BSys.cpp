@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "PageStyle.h"
+#include "PanelHandlers.h"
 #include "PluginGlobals.h"
 #include "VantorOffset.h"
 #include "VantorPos.h"
@@ -137,9 +138,7 @@ BOOL CVantorV70BSys::OnInitDialog() {
   ResetControllerState();
   // The panel starts in emergency stop, and the key shows what the core reports; a stop the
   // core already has is never released behind the user's back.
-  if (!conIsEStop()) conEmergencyStop();
-  m_bEStopDown = conIsEStop();
-  if (m_emergencyKey.GetSafeHwnd()) m_emergencyKey.SetImageFile(m_emergencyImages[m_bEStopDown ? 0 : 1], TRUE);
+  m_bEStopDown = StartInEmergencyStop(&m_emergencyKey, m_emergencyImages[0], m_emergencyImages[1]);
   const float one = 1.0f;
   if (m_pPosPage) m_pPosPage->SetFeedOverride(one);
   if (m_pRuninfoPage) m_pRuninfoPage->SetFeedOverride(one);
@@ -777,8 +776,7 @@ void CVantorV70BSys::OnPowerOff() {
 }
 
 void CVantorV70BSys::OnEmergencyStop() {
-  m_bEStopDown = conEmergencyStop();
-  if (m_emergencyKey.GetSafeHwnd()) m_emergencyKey.SetImageFile(m_emergencyImages[m_bEStopDown ? 0 : 1], TRUE);
+  m_bEStopDown = ToggleEmergencyStop(&m_emergencyKey, m_emergencyImages[0], m_emergencyImages[1]);
 }
 
 void CVantorV70BSys::OnPosKey() {
@@ -891,9 +889,9 @@ void CVantorV70BSys::OnStepKey(int index) {
   ReportStepLamps(&m_stepLampCodes[index]);
 }
 
-void CVantorV70BSys::OnSpindleCW() { conOnRotateMainSpindle(1); }
-void CVantorV70BSys::OnSpindleStop() { conOnRotateMainSpindle(0); }
-void CVantorV70BSys::OnSpindleCCW() { conOnRotateMainSpindle(2); }
+void CVantorV70BSys::OnSpindleCW() { RotateSpindleFromKey(SpindleKey::Clockwise); }
+void CVantorV70BSys::OnSpindleStop() { RotateSpindleFromKey(SpindleKey::Stop); }
+void CVantorV70BSys::OnSpindleCCW() { RotateSpindleFromKey(SpindleKey::CounterClockwise); }
 
 void CVantorV70BSys::OnOverride(bool spindle, bool plus) {
   double v = (spindle ? conGetSpRate() : conGetFeedRate()) + (plus ? 0.1 : -0.1);

@@ -150,7 +150,7 @@ class CVantorV70BSys : public CSystemBase {
 
 #ifdef LATHE_PANEL_TEST
   // Test builds: page index, popup, font, the pages' window handles and their descriptions.
-  virtual void DescribeForTest(std::wstring& out);
+  void DescribeForTest(std::wstring& out) override;
 #endif
 
   CPngBitmap m_panelImage;

@@ -1,0 +1,27 @@
+#include "PanelHandlers.h"
+
+#include "CtrlStaticKey.h"
+#include "controllor.h"
+
+namespace {
+
+void ShowStop(CCtrlStaticKey* key, bool down, const CString& downImage, const CString& upImage) {
+  if (key && key->GetSafeHwnd()) key->SetImageFile(down ? downImage : upImage, TRUE);
+}
+
+}  // namespace
+
+void RotateSpindleFromKey(SpindleKey key) { conOnRotateMainSpindle(static_cast<int>(key)); }
+
+bool ToggleEmergencyStop(CCtrlStaticKey* key, const CString& downImage, const CString& upImage) {
+  const bool down = conEmergencyStop();
+  ShowStop(key, down, downImage, upImage);
+  return down;
+}
+
+bool StartInEmergencyStop(CCtrlStaticKey* key, const CString& downImage, const CString& upImage) {
+  if (!conIsEStop()) conEmergencyStop();
+  const bool down = conIsEStop();
+  ShowStop(key, down, downImage, upImage);
+  return down;
+}

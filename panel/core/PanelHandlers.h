@@ -1,0 +1,23 @@
+// Operator-panel handlers every panel shares whatever its key widgets: the spindle keys and the
+// emergency-stop key.
+#pragma once
+
+#include "afx.h"
+
+class CCtrlStaticKey;
+
+// The spindle keys' directions as the core counts them. An enum so that a key id or a state
+// passed by mistake does not compile.
+enum class SpindleKey { Stop = 0, Clockwise = 1, CounterClockwise = 2 };
+
+// Turns (or stops) the main spindle; no power test, the core refuses what it cannot do.
+void RotateSpindleFromKey(SpindleKey key);
+
+// Toggles the core's emergency stop and shows the result on the key (downImage while the stop is
+// active, upImage when released; a key without a window is left alone). Returns whether the stop
+// is now active.
+bool ToggleEmergencyStop(CCtrlStaticKey* key, const CString& downImage, const CString& upImage);
+
+// A panel starts in emergency stop: the core's stop is set when it is not active yet (never
+// released behind the user's back) and the key shows it. Returns whether the stop is active.
+bool StartInEmergencyStop(CCtrlStaticKey* key, const CString& downImage, const CString& upImage);
