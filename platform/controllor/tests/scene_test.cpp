@@ -333,6 +333,66 @@ TEST_F(Scene, ARunCutsTheStockAndTheDrawingFollows) {
   conSetShowIn2D(&off);
 }
 
+// T02, the 3 mm grooving blade, cuts two grooves as wide as itself and parts a tube off; the
+// screenshots show the part solid and in section.
+TEST_F(Scene, TheGroovingBladeCutsGroovesAndPartsOff) {
+  D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
+  WorkpieceRecord wp{};
+  wp.values[0] = 100;
+  wp.values[1] = 15;   // a 30 mm tube
+  wp.values[2] = 5;    // with a 10 mm bore through
+  wp.values[4] = 100;
+  conWPReset(&a, &b, &c, &wp);
+  ASSERT_TRUE(Run(L"G54 G99 T0202\r\nM03 S600\r\nG00 X34. Z-20.\r\nG01 X24. F0.05\r\nG00 X34.\r\nZ-30.\r\n"
+                  L"G01 X26. F0.05\r\nG00 X34.\r\nZ-60.\r\nG01 X8. F0.05\r\nG00 X100.\r\nZ50.\r\nM05\r\nM30\r\n"));
+  EXPECT_FALSE(Alarmed(600));
+  struct { double z, outer; } want[] = {{-19.5, 12}, {-18.5, 12}, {-17.5, 12}, {-20.3, 15}, {-16.7, 15},
+                                        {-29.5, 13}, {-27.5, 13}, {-30.3, 15}, {-26.7, 15}, {-56.5, 15}, {-61, 15}};
+  for (auto& w : want) {
+    double outer = -1, inner = -1;
+    ASSERT_TRUE(conTestStockRadius(w.z, &outer, &inner)) << w.z;
+    EXPECT_NEAR(outer, w.outer, 0.01) << "Z" << w.z;
+  }
+  for (double z : {-59.5, -58.5, -57.5}) {
+    double outer = -1, inner = -1;
+    ASSERT_TRUE(conTestStockRadius(z, &outer, &inner));
+    EXPECT_LE(outer, inner + 1e-3) << "parted off at Z" << z;
+  }
+  D3DMATERIAL9 steel{}, bore{}, cut{};
+  steel.Diffuse = {0.55f, 0.75f, 0.95f, 1};
+  steel.Ambient = {0.3f, 0.3f, 0.35f, 1};
+  bore.Diffuse = {0.9f, 0.55f, 0.2f, 1};
+  bore.Ambient = {0.3f, 0.2f, 0.1f, 1};
+  cut.Diffuse = {1.0f, 0.8f, 0.3f, 1};
+  cut.Ambient = {0.5f, 0.4f, 0.15f, 1};
+  conWPSetWPColor(&steel, &bore, &cut);
+  D3DXVECTOR3 eye(-330, 140, -230), at(-380, 0, 0), upv(0, 1, 0);
+  D3DXMatrixLookAtLH(&view_, &eye, &at, &upv);
+  Frame(false, true);
+  SaveShot(L"controllor_groove_solid.bmp");
+  conWPRenderInSectionSolid();
+  Frame(false, true);
+  SaveShot(L"controllor_groove_section.bmp");
+  conWPRenderInSectionSolid();
+}
+
+// The jaws grip the bar's last 30 mm: a feed along the bar above it runs into them.
+TEST_F(Scene, AMoveIntoTheJawsRaisesTheCollisionAlarm) {
+  D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
+  WorkpieceRecord wp{};
+  wp.values[0] = 100;
+  wp.values[1] = 25;
+  wp.values[3] = 30;  // grip
+  conWPReset(&a, &b, &c, &wp);
+  ASSERT_TRUE(Run(L"G54 G99 T0101\r\nM03 S800\r\nG00 X60. Z-60.\r\nG01 Z-90. F0.3\r\nM30\r\n"));
+  EXPECT_TRUE(Alarmed(600));
+  wchar_t text[128] = {};
+  conGetAlarmInfo(text, 128);
+  EXPECT_NE(std::wstring(text).find(L"TOOL HIT CHUCK"), std::wstring::npos) << text;
+  // stopped at the jaws' face, 1 mm in front of the gripped length
+  EXPECT_NEAR(conTestGetMachinePos(2), -71.0 - 300, 0.05);  // machine zero at work Z300
+}
+
 TEST_F(Scene, TurnaroundPutsTheChuckEndAtTheFace) {
   ASSERT_TRUE(Run(kTurnAndFace));
   conWPTurnaround();

@@ -24,10 +24,11 @@ void Machine::setState(RunState s) {
     if (obs_) obs_->onRunState(s);
 }
 
-void Machine::raise(int code, int line) {
+void Machine::raise(int code, int line, const char* detail) {
     Alarm a;
     a.code = code;
     a.line = line;
+    a.detail = detail;
     if (loaded_ && !in_.programs.empty()) {
         const Command* c = cmdActive_ && idx_ < in_.commands.size() ? &cur_ : nullptr;
         a.program = in_.programs[c ? size_t(c->program) : 0].name;
@@ -411,7 +412,7 @@ bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped) {
                 to = target + offset_ - lockDelta_;
                 mach_ = to;
                 if (recordPath_) path_.push_back({user(target), rapid});
-                if (!stopped) raise(ALM_RAPID_COLLISION, curLine_);
+                if (!stopped) raise(ALM_RAPID_COLLISION, curLine_, contactText(stock_->lastContact()));
                 stopped = true;
                 return false;
             }

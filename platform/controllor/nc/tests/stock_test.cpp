@@ -208,3 +208,61 @@ TEST(LatheStockModel, FeedSweepMatchesTheDenseNoseSweep) {
         EXPECT_LT(worst, 0.02) << "trial " << trial << " rn " << rn << (internal ? " internal" : "");
     }
 }
+
+// The alarm says what collided: the rapid's own text for the tool, else the body or the chuck.
+TEST(LatheStockModel, CollisionAlarmNamesWhatCollided) {
+    struct Case {
+        const char* program;
+        bool chuck;
+        const char* text;
+    } cases[] = {
+        {"T0101 S500 M03\nG00 X10 Z5\nG00 Z-20\nM30", false, "RAPID MOVE INTO WORKPIECE"},
+        {"T0202 S500 M03\nG00 X10 Z5\nG01 Z-20 F0.1\nM30", false, "BORING BAR HIT WORKPIECE"},
+        {"T0101 S500 M03\nG00 X70 Z-30\nG01 Z-70 F0.2\nM30", true, "TOOL HIT CHUCK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        StockRun r;
+        LatheStock tube(60, 40, 12, 0, 0.05);   // 12 mm bore
+        if (c.chuck) tube.setChuck(-41, 31, 71);
+        r.m.setStock(&tube);
+        ToolInfo turning;
+        turning.edge.kind = EdgeKind::Insert;
+        turning.edge.angle = 80;
+        turning.edge.size = 12;
+        r.prov.tools[1] = turning;
+        ToolInfo bar;
+        bar.internal = true;
+        bar.edge.kind = EdgeKind::Insert;
+        bar.edge.size = 11;
+        bar.barDiameter = 16;
+        r.prov.tools[2] = bar;
+        ASSERT_FALSE(bool(r.m.analyse("O0001", c.program)));
+        r.m.runInstant();
+        EXPECT_EQ(ALM_RAPID_COLLISION, r.m.alarm().code);
+        EXPECT_STREQ(c.text, r.m.alarm().text());
+        EXPECT_NE(std::string::npos, r.m.alarm().describe().find(c.text));
+    }
+}
+
+// Milling cutters leave their own bottoms: flat, ball, bull nose, drill point.
+TEST(MillStockModel, CuttersLeaveTheirBottoms) {
+    struct Case { EdgeKind kind; double nose, atCentre, at3mm; } cases[] = {
+        {EdgeKind::Nose, 0, -3, -3},
+        {EdgeKind::Ball, 0, -3, -2},                       // 5 - sqrt(25 - 9)
+        {EdgeKind::Bull, 3, -3, -3 + 3 - std::sqrt(8.0)},  // 1 mm into the 3 mm corner
+        {EdgeKind::Drill, 0, -3, -3 + 3 / std::tan(59 * 3.14159265358979 / 180)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        MillStock stock(0, 0, 100, 100, -20, 0, 0.1);
+        ToolInfo t;
+        t.diameter = 10;
+        t.noseRadius = c.nose;
+        t.edge.kind = c.kind;
+        EXPECT_EQ(1, stock.sweep({50.05, 50.05, 5}, {50.05, 50.05, -3}, false, t));
+        EXPECT_NEAR(c.atCentre, stock.heightAt(50.05, 50.05), 1e-6);
+        EXPECT_NEAR(c.at3mm, stock.heightAt(53.05, 50.05), 1e-3);
+        EXPECT_NEAR(0, stock.heightAt(55.5, 50.05), 1e-6);
+    }
+}

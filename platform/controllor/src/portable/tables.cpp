@@ -97,6 +97,92 @@ void OffsetTable::ParseWork(const std::wstring& text) {
   }
 }
 
+void ToolCuttingShape(const ToolRecord& t, bool mill, nc::ToolInfo& out) {
+  auto sane = [](double v, double hi) { return std::isfinite(v) && v > 0 && v < hi; };
+  int type = t.type;
+  bool axial = ConToolIsAxial(type);
+  if (ConToolIsInternal(type)) out.internal = true;
+  if (axial) {
+    out.drill = true;
+    out.diameter = sane(t.diameter, 500) ? t.diameter : 10;
+  }
+  if (ConToolIsMill(type)) out.diameter = sane(t.diameter, 500) ? t.diameter : 10;
+  if (out.noseRadius <= 0 && sane(t.noseRadius, 10)) out.noseRadius = t.noseRadius;
+  nc::ToolEdge& e = out.edge;
+  double angle = std::isfinite(t.insertAngle) ? t.insertAngle : 0;
+  if (mill) {
+    if (type == CON_TOOL_BALL_MILL) e.kind = nc::EdgeKind::Ball;
+    else if (type == CON_TOOL_BULL_MILL) e.kind = nc::EdgeKind::Bull;
+    else if (axial) e.kind = nc::EdgeKind::Drill;
+    if (axial) e.angle = angle >= 60 && angle <= 180 ? angle : 118;
+    return;
+  }
+  // the editor keeps an insert's size in its width (the length follows it), a blade's reach in
+  // its length
+  double insert = sane(t.insertWidth, 100) ? t.insertWidth : 0;
+  switch (type) {
+    case CON_TOOL_TURNING: case CON_TOOL_FINISHING: case CON_TOOL_BORING: case CON_TOOL_BORING_HEAD:
+    case CON_TOOL_FACING: case CON_TOOL_BACK_TURNING:
+      e.kind = nc::EdgeKind::Insert;
+      e.angle = angle >= 20 && angle <= 120 ? angle : 55;
+      e.size = insert;
+      e.approachFace = type == CON_TOOL_FACING;
+      e.mirrored = type == CON_TOOL_BACK_TURNING;
+      break;
+    case CON_TOOL_PROFILING:
+      e.kind = nc::EdgeKind::Neutral;
+      e.angle = angle >= 20 && angle <= 120 ? angle : 35;
+      e.size = insert;
+      break;
+    case CON_TOOL_GROOVING: case CON_TOOL_PARTING: case CON_TOOL_INNER_GROOVING:
+      e.kind = nc::EdgeKind::Blade;
+      // tools set up before the insert fields existed carry the blade's width as the tool's
+      e.width = insert > 0 ? insert : sane(t.width, 20.5) ? t.width : 3;
+      e.size = sane(t.insertLength, 100) ? t.insertLength : 15;
+      break;
+    case CON_TOOL_THREADING: case CON_TOOL_INNER_THREADING:
+      e.kind = nc::EdgeKind::Point;
+      e.angle = 60;
+      e.size = insert;
+      break;
+    case CON_TOOL_FORM:
+      e.kind = nc::EdgeKind::Point;
+      e.angle = angle >= 20 && angle <= 150 ? angle : 60;
+      e.size = sane(t.insertLength, 100) ? t.insertLength : insert;
+      break;
+    case CON_TOOL_ROUND_INSERT: case CON_TOOL_INNER_ROUND:
+      e.kind = nc::EdgeKind::Round;
+      e.size = insert > 0 ? insert : 2 * std::max(out.noseRadius, 3.0);
+      break;
+    case CON_TOOL_DRILL: case CON_TOOL_CENTRE_DRILL:
+      e.kind = nc::EdgeKind::Drill;
+      e.angle = angle >= 60 && angle <= 180 ? angle : 118;
+      break;
+    case CON_TOOL_CHAMFER:  // a countersink: the angle list gives its half angle
+      e.kind = nc::EdgeKind::Drill;
+      e.angle = angle > 0 && angle <= 90 ? 2 * angle : 90;
+      break;
+    case CON_TOOL_TAP: case CON_TOOL_REAMER:
+      e.kind = nc::EdgeKind::Drill;
+      e.angle = type == CON_TOOL_TAP ? 120 : 160;
+      break;
+    default:  // the tool setter and milling cutters remove nothing on a lathe beyond their point
+      break;
+  }
+  // The holder stands behind the insert: a turning, threading or grooving tool plunged deeper
+  // than its insert reaches meets the material with its holder.
+  if (!out.internal && !axial && !ConToolIsMill(type) && type != CON_TOOL_SETTER) {
+    bool blade = type == CON_TOOL_GROOVING || type == CON_TOOL_PARTING;
+    out.holderClearance = sane(t.insertLength, 100) ? t.insertLength : (blade ? 15 : 8);
+    out.holderWidth = sane(t.width, 100) ? t.width : 20;
+  }
+  // an inner tool's bar: the tool's diameter (its width where the diameter is not set)
+  if (out.internal && !axial) {
+    out.barDiameter = sane(t.diameter, 200) ? t.diameter : sane(t.width, 200) ? t.width : 16;
+    out.barLength = sane(t.length, 1000) ? t.length : 120;
+  }
+}
+
 void ToolMagazine::Defaults(int stationCount) {
   tools.clear();
   static const struct { int type; double length, width, diameter, nose; } kDefaults[] = {

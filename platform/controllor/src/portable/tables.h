@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controllor_records.h"
+#include "nc/interp.h"
 
 namespace con {
 
@@ -40,6 +41,11 @@ struct ToolMagazine {
   std::wstring Serialize() const;
   bool Parse(const std::wstring& text, int stationCount);  // false when it holds no magazine
 };
+
+// What a magazine tool cuts and what of it must not touch: its edge from the insert's shape and
+// angle, nose radius, blade width or drill diameter and point angle as the tool editor stores
+// them, and its holder or bar. Fills the shape fields of 'out' and leaves its offsets.
+void ToolCuttingShape(const ToolRecord& t, bool mill, nc::ToolInfo& out);
 
 std::wstring WorkpieceText(const WorkpieceRecord& wp);
 bool ParseWorkpiece(const std::wstring& text, WorkpieceRecord& wp);

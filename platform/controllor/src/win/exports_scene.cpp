@@ -73,6 +73,7 @@ void CONCALL conWPChuckFlange(void) {
   CON_SCENE_LOCK;
   CON_LOCK;
   G().chuckFlange = !G().chuckFlange;
+  WPPlaceChuck();
 }
 bool CONCALL conWPIsChuckFlange(void) { CON_LOG(); CON_LOCK; return G().chuckFlange; }
 bool CONCALL conWPIsDisplayTypeOf(const int* type) { CON_LOG(type); CON_LOCK; return type && G().displayType == *type; }

@@ -47,21 +47,7 @@ class CoreProviders : public nc::Providers {
     // The cutting shape is the magazine's tool of that number (T0303: tool 3 with offset 3).
     for (const ToolRecord& t : G().magazine.tools) {
       if (t.toolNumber != n) continue;
-      if (ConToolIsInternal(t.type)) out.internal = true;
-      if (ConToolIsAxial(t.type)) {
-        out.drill = true;
-        out.diameter = t.diameter > 0 ? t.diameter : 10;
-      }
-      if (ConToolIsMill(t.type)) out.diameter = t.diameter > 0 ? t.diameter : 10;
-      if (out.noseRadius <= 0 && t.noseRadius > 0 && t.noseRadius < 10) out.noseRadius = t.noseRadius;
-      // The holder stands behind the insert: a turning, threading or grooving tool plunged
-      // deeper than its insert reaches meets the material with its holder.
-      if (!IsMill() && !ConToolIsInternal(t.type) && !ConToolIsAxial(t.type) && !ConToolIsMill(t.type)) {
-        bool blade = t.type == CON_TOOL_GROOVING || t.type == CON_TOOL_PARTING;
-        double insert = t.insertLength > 0 && t.insertLength < 100 ? t.insertLength : (blade ? 15 : 8);
-        out.holderClearance = insert;
-        out.holderWidth = t.width > 0 && t.width < 100 ? t.width : 20;
-      }
+      ToolCuttingShape(t, IsMill(), out);
       break;
     }
     return true;
@@ -408,6 +394,7 @@ double RunManualMove(const double from[3], const double to[3], bool rapid) {
   if (f < 1) {
     nc::Alarm alarm;
     alarm.code = nc::ALM_RAPID_COLLISION;
+    alarm.detail = nc::contactText(r.stock->lastContact());
     c.alarmCode = alarm.code;
     c.alarmText = FromUtf8(alarm.describe());
     Post(WM_SYS_ALARM, static_cast<WPARAM>((alarm.code & 0xFFFF) | 0x10000), 0);

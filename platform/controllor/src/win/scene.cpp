@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core.h"
+#include "nc/stock.h"
 #include "run.h"
+#include "tables.h"
 #include "workpiece.h"
 
 namespace con {
@@ -458,12 +460,103 @@ std::vector<Station> Stations() {
   return out;
 }
 
+// A prism over a convex outline of the lathe's half-plane: the outline's z along the spindle
+// axis (model +x), its x along 'up', 'half' thick each way across.
+void Prism(std::vector<VN>& out, const nc::Outline& o, const D3DXVECTOR3& at, const D3DXVECTOR3& up, float half) {
+  if (o.n < 3) return;
+  // the outline's ring: its lower chain, then its upper one backwards
+  std::vector<D3DXVECTOR2> ring;
+  auto chain = [&](bool upper) {
+    std::vector<D3DXVECTOR2> h;
+    for (int i = 0; i < o.n; ++i) {
+      D3DXVECTOR2 p(static_cast<float>(o.z[i]), static_cast<float>(o.x[i]));
+      while (h.size() >= 2) {
+        const D3DXVECTOR2 &a = h[h.size() - 2], &b = h.back();
+        float cr = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (upper ? cr < 0 : cr > 0) break;
+        h.pop_back();
+      }
+      h.push_back(p);
+    }
+    return h;
+  };
+  std::vector<D3DXVECTOR2> lo = chain(false), hi = chain(true);
+  ring = lo;
+  for (size_t i = hi.size() - 1; i-- > 1;) ring.push_back(hi[i]);
+  if (ring.size() < 3) return;
+  D3DXVECTOR3 axis(1, 0, 0), across;
+  D3DXVec3Cross(&across, &axis, &up);
+  D3DXVec3Normalize(&across, &across);
+  auto at3 = [&](const D3DXVECTOR2& p, float side) { return at + axis * p.x + up * p.y + across * (side * half); };
+  D3DXVECTOR2 mid(0, 0);
+  for (const D3DXVECTOR2& p : ring) mid += p;
+  mid /= static_cast<float>(ring.size());
+  auto put = [&out](const D3DXVECTOR3& p, const D3DXVECTOR3& n) { out.push_back(VN{p.x, p.y, p.z, n.x, n.y, n.z}); };
+  for (float side : {-1.0f, 1.0f}) {
+    D3DXVECTOR3 n = across * side;
+    for (size_t i = 1; i + 1 < ring.size(); ++i) {
+      put(at3(ring[0], side), n);
+      put(at3(ring[i], side), n);
+      put(at3(ring[i + 1], side), n);
+    }
+  }
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const D3DXVECTOR2 &a = ring[i], &b = ring[(i + 1) % ring.size()];
+    D3DXVECTOR2 e = b - a, n2(e.y, -e.x), out2 = (a + b) * 0.5f - mid;
+    if (D3DXVec2Dot(&n2, &out2) < 0) n2 = -n2;
+    D3DXVECTOR3 n = axis * n2.x + up * n2.y;
+    D3DXVec3Normalize(&n, &n);
+    D3DXVECTOR3 p0 = at3(a, -1), p1 = at3(b, -1), p2 = at3(b, 1), p3 = at3(a, 1);
+    for (const D3DXVECTOR3* p : {&p0, &p1, &p2, &p0, &p2, &p3}) put(*p, n);
+  }
+}
+
+// A lathe tool drawn as the stock sees it: its edge, its holder or bar, and what joins them to
+// the turret. False for tools the stock knows only by their point.
+bool DrawLatheTool(const Station& st, std::vector<VN>& holder, std::vector<VN>& tip) {
+  nc::ToolInfo ti;
+  ToolCuttingShape(*st.tool, false, ti);
+  if (ti.edge.kind == nc::EdgeKind::Nose) return false;
+  nc::LatheToolShape sh = nc::latheToolShape(ti);
+  D3DXVECTOR3 up = st.root - st.tip;
+  D3DXVec3Normalize(&up, &up);
+  const ToolRecord& t = *st.tool;
+  float thick = static_cast<float>(t.insertThickness > 0.5 && t.insertThickness < 20 ? t.insertThickness / 2 : 2.5);
+  if (sh.radial) {
+    // a drill: its point, then its body along the axis to the turret's ring
+    float r = static_cast<float>(ti.diameter / 2);
+    Prism(tip, sh.edge, st.tip, up, r);
+    float cone = static_cast<float>(sh.edge.z[sh.edge.n - 1]);
+    D3DXVECTOR3 back = st.tip + D3DXVECTOR3(std::max(40.0f, static_cast<float>(t.length)), 0, 0);
+    Solid(holder, st.tip + D3DXVECTOR3(cone, 0, 0), back, r, up);
+    Solid(holder, back, st.root + D3DXVECTOR3(back.x - st.root.x, 0, 0), 12, up);
+    return true;
+  }
+  Prism(tip, sh.edge, st.tip, up, thick);
+  Prism(holder, sh.holder, st.tip, up, 10);
+  if (sh.bar.n) {
+    Prism(holder, sh.bar, st.tip, up, static_cast<float>(ti.barDiameter / 2));
+    float end = static_cast<float>(sh.bar.z[sh.bar.n - 1]), mid = static_cast<float>((sh.bar.x[0] + sh.bar.x[sh.bar.n - 1]) / 2);
+    D3DXVECTOR3 back = st.tip + D3DXVECTOR3(end, 0, 0) + up * mid;
+    Solid(holder, back, st.root + D3DXVECTOR3(back.x - st.root.x, 0, 0), 12, up);
+  } else if (!sh.holder.n) {
+    Solid(holder, st.tip + up * 8, st.root, 10, D3DXVECTOR3(1, 0, 0));
+  }
+  return true;
+}
+
 void DrawTools() {
   Scene& s = S();
   Core& c = G();
   for (const Station& st : Stations()) {
     std::vector<VN> holder, tip;
     int type = st.tool->type;
+    if (!IsMill() && DrawLatheTool(st, holder, tip)) {
+      bool lit = st.index == c.highlightStation;
+      DrawTriangles(holder, lit ? s.highlight : s.steel);
+      DrawTriangles(tip, lit ? s.highlight : s.insert);
+      continue;
+    }
     // boring bars and drills lie along the spindle axis
     bool axial = (ConToolIsInternal(type) || ConToolIsAxial(type)) && !IsMill();
     D3DXVECTOR3 side = IsMill() ? D3DXVECTOR3(0, 0, -1) : s.toolSide;

@@ -52,8 +52,19 @@ void WPBuild() {
       w.lathe->sweep(nc::Vec3{w.radius - w.chamfer, 0, 0}, nc::Vec3{w.radius, 0, -w.chamfer}, false, sharp);
     }
   }
+  WPPlaceChuck();
   w.generation++;
   RunSetStock(w.stock());
+}
+
+void WPPlaceChuck() {
+  Workpiece& w = WP();
+  if (!w.lathe) return;
+  // where the drawing puts them: jaws 30 mm deep on the part from 1 to 40 mm beyond its radius,
+  // or a flange plate 30 mm beyond it, 10 mm behind the chuck face
+  double face = w.grip - w.length;
+  if (G().chuckFlange) w.lathe->setChuck(face - 10, 0, w.radius + 30);
+  else w.lathe->setChuck(face - 1, w.radius + 1, w.radius + 40);
 }
 
 void WPTurnaround() {

@@ -36,6 +36,8 @@ Workpiece& WP();
 void WPBuild();
 // Turns the part around: its chuck end becomes the face (lock held).
 void WPTurnaround();
+// Tells the lathe stock where the chuck's jaws or flange stand (lock held).
+void WPPlaceChuck();
 // Sample step of the lathe stock (mm).
 constexpr double kStockStep = 0.05;
 

@@ -46,8 +46,9 @@ struct Alarm {
     int code = ALM_NONE;
     int line = -1;           // 0-based line of the program text, -1 when not tied to a line
     std::string program;     // program name ("O0001"), empty when not tied to a program
+    const char* detail = nullptr;  // a static text that says more than the number's own (what collided)
     explicit operator bool() const { return code != ALM_NONE; }
-    const char* text() const { return alarmText(code); }
+    const char* text() const { return detail ? detail : alarmText(code); }
     // "ALARM 010: IMPROPER G-CODE (O0001 LINE 3)" with a 1-based line number.
     std::string describe() const;
 };

@@ -64,6 +64,18 @@ struct MachineConfig {
     int maxNesting = 8;                        // subprogram nesting
 };
 
+// The cutting part of a tool, from the tool magazine's data. Nose: only the nose circle (or the
+// point) is known, the shape of tools set up without a magazine record.
+enum class EdgeKind : int { Nose = 0, Insert, Neutral, Blade, Point, Round, Drill, Ball, Bull };
+struct ToolEdge {
+    EdgeKind kind = EdgeKind::Nose;
+    double angle = 0;       // insert: included angle; Neutral/Point: included angle; drill: point angle (deg)
+    double size = 0;        // insert edge length; blade and point tools: reach; round insert: diameter
+    double width = 0;       // blade width (grooving, parting)
+    bool approachFace = false;  // facing insert: the edge that leads towards the axis lies nearly along Z
+    bool mirrored = false;  // cuts towards +Z: the insert lies on the chuck side of its point
+};
+
 struct ToolInfo {
     double geomX = 0, geomZ = 0, geomY = 0;  // machine = work + tool offset
     double wearX = 0, wearZ = 0;
@@ -75,6 +87,9 @@ struct ToolInfo {
     double length = 0;           // milling: length offset (H)
     double holderClearance = 0;  // lathe outer tools: the holder begins this far beyond the tip
     double holderWidth = 0;      // (radially) and spans this far from it towards the face; 0: unchecked
+    ToolEdge edge;               // what the stock removes around the nose
+    double barDiameter = 0;      // inner tools: the bar behind the insert (0: unchecked)
+    double barLength = 0;
     int compSide = 0;            // set by the executor per move: 41/42 nose on the left/right of
                                  // the programmed path (the path is then the finished contour)
 };

@@ -136,7 +136,7 @@ private:
     void makePlan();
     bool moveTo(const Vec3& work, bool rapid, bool& stopped);
     bool checkLimits(const Vec3& from, Vec3& to);
-    void raise(int code, int line = -1);
+    void raise(int code, int line = -1, const char* detail = nullptr);
     void raise(const Alarm& a);
     void emitPositions(bool force);
     void setState(RunState s);
