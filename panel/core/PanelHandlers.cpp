@@ -25,3 +25,21 @@ bool StartInEmergencyStop(CCtrlStaticKey* key, const CString& downImage, const C
   ShowStop(key, down, downImage, upImage);
   return down;
 }
+
+void GiveBackNoticeTexts(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SYS_ABS_POS:
+    case WM_SYS_REL_POS:
+    case WM_SYS_DIST_TO_GO:
+    case WM_SYS_SPARE_TEXT:
+    case WM_SYS_MACH_POS:
+      conFree(reinterpret_cast<void*>(lParam));
+      break;
+    case WM_SYS_CUT_TIME:
+      conFree(reinterpret_cast<void*>(wParam));
+      conFree(reinterpret_cast<void*>(lParam));
+      break;
+    default:
+      break;
+  }
+}

@@ -21,3 +21,7 @@ bool ToggleEmergencyStop(CCtrlStaticKey* key, const CString& downImage, const CS
 // A panel starts in emergency stop: the core's stop is set when it is not active yet (never
 // released behind the user's back) and the key shows it. Returns whether the stop is active.
 bool StartInEmergencyStop(CCtrlStaticKey* key, const CString& downImage, const CString& upImage);
+
+// Gives the core back the text blocks a notice carries (positions, the spare text, the cutting
+// times), once; for a panel that does not show them (yet). Other notices carry no text.
+void GiveBackNoticeTexts(UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,43 @@
+// CMainStatic: the soft-key caption strip at the bottom of the V70 screen. Five slots, one per
+// soft key F1 to F5, each "(" caption ")"; a highlighted caption is drawn inverted to show the
+// active view. The strip only draws; the soft keys are the panel's.
+#pragma once
+
+#include "afx.h"
+#include "afxcoll.h"
+#include "afxwnd.h"
+
+class CMainStatic : public CStatic {
+ public:
+  struct UpdateCell {
+    RECT rect{};
+    BYTE highlight = 0;
+    CString text;
+  };
+
+  CMainStatic() = default;
+  ~CMainStatic() override = default;
+
+  // Appends the 15 cells (bracket, caption, bracket per key) over the current client rectangle.
+  void BuildCells();
+  // Captions of F1..F5 into cells 1, 4, 7, 10, 13 (those that exist), then redraws.
+  void SetLabels(const wchar_t* f1, const wchar_t* f2, const wchar_t* f3, const wchar_t* f4, const wchar_t* f5);
+  void SetHighlights(bool f1, bool f2, bool f3, bool f4, bool f5);
+
+  CFont* m_pFont = nullptr;
+  COLORREF m_crBackground = RGB(0xC0, 0xC0, 0xC0);
+  COLORREF m_crText = RGB(0, 0, 0);
+  COLORREF m_crHighlightBack = 0xFAFAFA;
+  COLORREF m_crHighlightText = 0xC9A133;
+  UINT_PTR m_nTimer1 = 0;
+  UINT_PTR m_nTimer2 = 0;
+  CArray<UpdateCell> m_cells;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Redraw();
+};

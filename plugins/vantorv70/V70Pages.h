@@ -1,0 +1,81 @@
+// The V70 panel's screen pages: modeless child dialogs placed on the emulated screen, each with a
+// pointer back to the panel. Each keeps a record of what the panel handed it, in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "afx.h"
+
+class CVantorV70SYS;
+
+enum V70PageTemplate {
+  IDD_V70_POS = 1001,
+  IDD_V70_PRG = 1002,
+  IDD_V70_GRA = 1003,
+  IDD_V70_PAR = 1004,
+  IDD_V70_OFFSET = 1005,
+  IDD_V70_SET = 1006,
+  IDD_V70_INDEX = 1007,
+};
+
+class CVantorV70Page : public CDialog {
+ public:
+  explicit CVantorV70Page(UINT nIDTemplate) : CDialog(nIDTemplate), m_nTemplate(nIDTemplate) {}
+  BOOL Create(CWnd* parent) { return CDialog::Create(m_nTemplate, parent); }
+  void Note(const std::wstring& what) { m_record.push_back(what); }
+
+  CVantorV70SYS* m_pPanel = nullptr;
+  UINT m_nTemplate;
+  std::vector<std::wstring> m_record;
+
+ protected:
+  // Pages are children of the panel: Enter and Esc must not end them.
+  void OnOK() override {}
+  void OnCancel() override {}
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  DECLARE_MESSAGE_MAP()
+};
+
+class CVantorV70Pos : public CVantorV70Page {
+ public:
+  CVantorV70Pos() : CVantorV70Page(IDD_V70_POS) {}
+  // 0 relative, 1 absolute, 2 combined.
+  int m_nView = 1;
+};
+
+class CVantorV70Prg : public CVantorV70Page {
+ public:
+  CVantorV70Prg() : CVantorV70Page(IDD_V70_PRG) {}
+  // Opens program `name` (number) in the core's store and makes it current when it opens.
+  void OpenProgram(const wchar_t* name, int number, bool resetInput);
+  // The lines shown in the program view (an import or a reload).
+  void ShowLines(const std::vector<std::wstring>& lines);
+  CString m_strProgramName = L"O0000";
+  std::vector<std::wstring> m_lines;
+};
+
+class CVantorV70Gra : public CVantorV70Page {
+ public:
+  CVantorV70Gra() : CVantorV70Page(IDD_V70_GRA) {}
+};
+
+class CVantorV70Par : public CVantorV70Page {
+ public:
+  CVantorV70Par() : CVantorV70Page(IDD_V70_PAR) {}
+};
+
+class CVantorV70Set : public CVantorV70Page {
+ public:
+  CVantorV70Set() : CVantorV70Page(IDD_V70_SET) {}
+};
+
+class CVantorV70Index : public CVantorV70Page {
+ public:
+  CVantorV70Index() : CVantorV70Page(IDD_V70_INDEX) {}
+};
+
+class CVantorV70Offset : public CVantorV70Page {
+ public:
+  CVantorV70Offset() : CVantorV70Page(IDD_V70_OFFSET) {}
+};

@@ -1,0 +1,737 @@
+#include "VantorV70Sys.h"
+
+#include <cwchar>
+
+#include "PanelHandlers.h"
+#include "PanelPaint.h"
+#include "PluginGlobals.h"
+#include "V70Layout.h"
+#include "controllor.h"
+
+CFont V70TextFont;
+
+IMPLEMENT_DYNCREATE(CVantorV70SYS, CSystemBase)
+
+BEGIN_MESSAGE_MAP(CVantorV70SYS, CSystemBase)
+ON_WM_PAINT()
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+namespace {
+
+const COLORREF kScreenColour = 0xC9A133;
+const COLORREF kScreenOff = 0xAB593D;
+const COLORREF kPanelColour = 0x404040;
+const COLORREF kGreen = 0x80E0B0;
+const COLORREF kIvory = 0xD1EEEE;
+const COLORREF kDark = 0x212429;
+
+void MakeFont(CFont& font, int height, int weight, const wchar_t* face) {
+  font.DeleteObject();
+  HFONT h = ::CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH, face);
+  if (h) font.Attach(h);
+}
+
+// Operator keys by group: picture area offset (kKeep: left as constructed), caption font, face and
+// picture background, text colour, caption lines from the window text, lamp, press mode.
+enum KeyFont { FONT_NONE, FONT_BOLD, FONT_KEY };
+const int kKeep = 1000;
+struct OperatorGroup {
+  int first, last;
+  int offsetY, offsetX;
+  KeyFont font;
+  COLORREF face, text;
+  bool lines, lamp;
+  int pressMode;
+};
+const OperatorGroup kOperatorGroups[] = {
+    {3000, 3005, 0, 0, FONT_NONE, kIvory, 0x000000, true, false, 2},
+    {3006, 3006, 0, 0, FONT_NONE, kDark, kIvory, false, false, 2},
+    {3007, 3007, -4, 0, FONT_BOLD, kIvory, 0x000000, true, true, 2},
+    {3009, 3009, -4, 0, FONT_BOLD, kIvory, 0x000000, true, true, 2},
+    {3008, 3008, -4, 0, FONT_BOLD, kDark, kIvory, true, true, 2},
+    {3010, 3010, 0, 0, FONT_BOLD, kIvory, 0x000000, true, false, 2},
+    {3012, 3012, 0, 0, FONT_BOLD, kIvory, 0x000000, true, false, 2},
+    {3011, 3011, 0, 0, FONT_BOLD, kIvory, 0x000000, true, true, 2},
+    {3013, 3015, -4, 0, FONT_BOLD, kIvory, 0x000000, true, false, 2},
+    {3016, 3016, -4, 0, FONT_KEY, kGreen, 0x000000, true, false, 2},
+    {3018, 3018, -4, 0, FONT_KEY, kGreen, 0x000000, true, false, 2},
+    {3017, 3017, -4, 0, FONT_BOLD, kGreen, 0x000000, true, true, 2},
+    {3019, 3020, -4, 0, FONT_BOLD, kGreen, 0x000000, true, true, 2},
+    {3021, 3021, -4, 0, FONT_BOLD, kDark, kIvory, true, true, 1},
+    {3022, 3025, kKeep, 0, FONT_KEY, kIvory, 0x000000, false, true, 2},
+    {3027, 3030, kKeep, 0, FONT_KEY, kIvory, 0x000000, false, true, 2},
+    {3026, 3026, 0, 0, FONT_NONE, kDark, kIvory, false, true, 2},
+    {3031, 3036, -4, 0, FONT_BOLD, kGreen, 0x000000, true, true, 2},
+    {3037, 3042, -4, 0, FONT_BOLD, kDark, kIvory, true, true, 2},
+    {3043, 3046, 0, 0, FONT_NONE, kGreen, 0x000000, false, true, 2},
+    {3047, 3048, 0, 0, FONT_NONE, kIvory, 0x000000, false, true, 2},
+};
+
+const struct {
+  int id;
+  const wchar_t* name;
+} kPictures[] = {{3000, L"pageup"},       {3001, L"pagedown"},   {3002, L"down"},        {3003, L"up"},
+                 {3004, L"right"},        {3005, L"left"},       {3006, L"reset_white"}, {3007, L"tlccw"},
+                 {3008, L"tlkome_white"}, {3009, L"tlcw"},       {3010, L"spdown"},      {3011, L"sp100"},
+                 {3012, L"spup"},         {3015, L"spinc"},      {3016, L"rapid"},       {3017, L"rapid"},
+                 {3018, L"rapid"},        {3019, L"lub"},        {3020, L"cool_small"},  {3021, L"tool_white"},
+                 {3026, L"rapid1"},       {3031, L"edit"},       {3032, L"auto"},        {3033, L"mdi"},
+                 {3034, L"ref"},          {3035, L"inc"},        {3036, L"jog"},         {3037, L"dnc_white"},
+                 {3038, L"skip_white"},   {3039, L"sbk_white"},  {3040, L"dry_white"},   {3041, L"mst_white"},
+                 {3042, L"MLock_white"},  {3043, L"f0"},         {3044, L"25p"},         {3045, L"50p"},
+                 {3046, L"100p"},         {3047, L"cycstop"},    {3048, L"cycstart"}};
+
+const COLORREF kTransparent = 0xFF00FF;
+
+const wchar_t* const kMenu0[5] = {L" 位置 ", L" 程序 ", L" 偏置 ", L" 参数 ", L" 诊断 "};
+
+void DrawLampGroupLine(const wchar_t* caption, CWnd* panel, CDC* dc) {
+  CRect a, b;
+  if (!ControlRectInPanel(panel, 4000, &a) || !ControlRectInPanel(panel, 4002, &b)) return;
+  const int left = (a.left + a.right) / 2, right = (b.left + b.right) / 2;
+  dc->MoveTo(left, a.top + 33);
+  dc->LineTo(right, a.top + 33);
+  if (caption && *caption) {
+    RECT r = {left, a.top + 13, right, a.top + 33};
+    dc->DrawText(caption, -1, &r, DT_CENTER | DT_SINGLELINE);
+  }
+}
+
+}  // namespace
+
+CVantorV70SYS::CVantorV70SYS() : CSystemBase(IDD_VANTOR_V70) {
+  m_title.m_crBackground = 0xC0C0C0;
+  CreateFonts();
+}
+
+void CVantorV70SYS::CreateFonts() {
+  MakeFont(V70TextFont, TextFontHeight, 400, L"Arial");
+  MakeFont(m_heavyFont, HeavyFontHeight, 900, L"Arial");
+  MakeFont(m_softKeyFont, 18, 400, L"STHeiti");
+  MakeFont(m_keyFont, 18, 400, L"Verdana");
+  MakeFont(m_verdanaFont, TextFontHeight, 400, L"Verdana");
+  MakeFont(m_boldFont, TextFontHeight, 700, L"Arial");
+  MakeFont(m_screenFont, TextFontHeight, 400, L"Arial");
+  MakeFont(m_fixedFont, RowHeight, 600, L"Courier New");
+}
+
+CVantorV70SYS::~CVantorV70SYS() {
+  for (CVantorV70Page* page : {static_cast<CVantorV70Page*>(&m_posPage), static_cast<CVantorV70Page*>(&m_prgPage),
+                               static_cast<CVantorV70Page*>(&m_graPage), static_cast<CVantorV70Page*>(&m_parPage),
+                               static_cast<CVantorV70Page*>(&m_setPage), static_cast<CVantorV70Page*>(&m_indexPage),
+                               static_cast<CVantorV70Page*>(&m_offsetPage)}) {
+    if (page->GetSafeHwnd()) page->DestroyWindow();
+  }
+  m_panelScaler.Restore();
+  if (m_hLedOff) ::DeleteObject(m_hLedOff);
+  if (m_hLedOn) ::DeleteObject(m_hLedOn);
+  V70TextFont.DeleteObject();
+}
+
+void CVantorV70SYS::DoDataExchange(CDataExchange* pDX) {
+  CSystemBase::DoDataExchange(pDX);
+  const struct {
+    int id;
+    CWnd* control;
+  } bound[] = {{1053, &m_title}, {1061, &m_refField}, {1062, &m_softKeys}, {1049, &m_inputLine}};
+  for (const auto& b : bound)
+    if (::GetDlgItem(m_hWnd, b.id)) DDX_Control(pDX, b.id, *b.control);
+}
+
+BOOL CVantorV70SYS::OnInitDialog() {
+  CSystemBase::OnInitDialog();
+  if (InstallFont(this, L"White Rabbit")) MakeFont(m_lcdFont, static_cast<int>(PageHeight * 0.1), 400, L"White Rabbit");
+  m_panelImage.LoadFromResource(1220, &m_nImageWidth, &m_nImageHeight);
+  HMODULE module = AfxFindResourceHandle(MAKEINTRESOURCEW(IDD_VANTOR_V70), RT_DIALOG);
+  m_panelScaler.Apply(module, m_hWnd, IDD_VANTOR_V70, 96);
+  conSwitchSystem(L"vantor\\V70", L"coderule\\melvar.cmt", L"coderule\\melvar_macro.cmt");
+
+  CVantorV70Page* pages[] = {&m_posPage, &m_prgPage, &m_graPage, &m_parPage, &m_setPage, &m_indexPage, &m_offsetPage};
+  for (CVantorV70Page* page : pages) page->m_pPanel = this;
+  for (CVantorV70Page* page : pages) page->Create(this);
+  for (CVantorV70Page* page : pages) {
+    if (page->GetSafeHwnd())
+      page->SetWindowPos(nullptr, ScreenLeft, ScreenTop + RowHeight, ScreenWidth, PageHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
+  }
+  const int inputTop = ScreenTop + RowHeight + PageHeight;
+  const int inputWidth = static_cast<int>(ScreenWidth * 0.8);
+  if (m_title.GetSafeHwnd())
+    m_title.SetWindowPos(nullptr, ScreenLeft, ScreenTop, ScreenWidth, RowHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
+  if (m_inputLine.GetSafeHwnd())
+    m_inputLine.SetWindowPos(nullptr, ScreenLeft, inputTop, inputWidth, RowHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
+  if (m_refField.GetSafeHwnd())
+    m_refField.SetWindowPos(nullptr, ScreenLeft + inputWidth, inputTop, static_cast<int>(ScreenWidth * 0.2), RowHeight,
+                            SWP_HIDEWINDOW | SWP_NOZORDER);
+  // The soft-key strip shares the input row: it shows where the input line is not.
+  if (m_softKeys.GetSafeHwnd())
+    m_softKeys.SetWindowPos(nullptr, ScreenLeft, inputTop, ScreenWidth, RowHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
+  m_lcdRect = {ScreenLeft, ScreenTop, ScreenLeft + ScreenWidth, ScreenTop + PageHeight + 2 * RowHeight};
+  for (CWnd* w : {static_cast<CWnd*>(&m_title), static_cast<CWnd*>(&m_inputLine), static_cast<CWnd*>(&m_softKeys),
+                  static_cast<CWnd*>(&m_refField)}) {
+    if (w->GetSafeHwnd()) w->ShowWindow(SW_HIDE);
+  }
+
+  m_title.m_crBackground = kScreenColour;
+  m_title.m_crText = 0x00D7FF;
+  m_title.LayoutCells({0.6, 0.2, 0.2});
+  m_title.m_pFont = &m_screenFont;
+  m_title.SetCellText(0, L"现在位置(绝对坐标)");
+  m_title.SetCellText(1, L"O0000");
+  m_title.SetCellText(2, L"N0000");
+  if (m_title.GetSafeHwnd()) m_title.RedrawWindow();
+
+  m_refField.m_crBackground = kScreenColour;
+  m_refField.m_crText = 0x00D7FF;
+  m_refField.m_pFont = &m_screenFont;
+  if (m_refField.GetSafeHwnd()) {
+    m_refField.RedrawWindow();
+    m_refField.SetText(L"机械回零");
+  }
+  m_inputLine.m_crBackground = kScreenColour;
+  m_inputLine.m_crText = 0xFAFAFA;
+  m_inputLine.m_pFont = &m_screenFont;
+  if (m_inputLine.GetSafeHwnd()) m_inputLine.RedrawWindow();
+
+  m_softKeys.BuildCells();
+  m_softKeys.m_pFont = &V70TextFont;
+  m_softKeys.m_crBackground = kScreenColour;
+  m_softKeys.m_crText = 0xFAFAFA;
+  m_softKeys.SetLabels(kMenu0[0], kMenu0[1], kMenu0[2], kMenu0[3], kMenu0[4]);
+
+  LoadModuleFolder();
+  CreateKeys();
+  HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCEW(1201), RT_BITMAP);
+  m_hLedOff = static_cast<HBITMAP>(::LoadImageW(res, MAKEINTRESOURCEW(1201), IMAGE_BITMAP, 0, 0, 0));
+  m_hLedOn = static_cast<HBITMAP>(::LoadImageW(res, MAKEINTRESOURCEW(1200), IMAGE_BITMAP, 0, 0, 0));
+  m_strEStopDown.Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, L"eb_down");
+  m_strEStopUp.Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, L"eb_up");
+  if (::GetDlgItem(m_hWnd, 3049) && m_emergencyKey.SubclassDlgItem(3049, this)) {
+    m_emergencyKey.m_crBackground = kPanelColour;
+    m_emergencyKey.m_bPostClick = 1;
+    m_emergencyKey.SetImageFile(m_strEStopDown, TRUE);
+  }
+  const struct {
+    CBitmapButton* key;
+    int id, up, down;
+  } bitmapKeys[] = {{&m_btnPowerOn, 3050, 1204, 1205},
+                    {&m_btnPowerOff, 3051, 1209, 1208},
+                    {&m_btnCycleStart, 3053, 1204, 1205},
+                    {&m_btnCycleStop, 3052, 1209, 1208}};
+  for (const auto& k : bitmapKeys) {
+    if (!::GetDlgItem(m_hWnd, k.id) || !k.key->SubclassDlgItem(static_cast<UINT>(k.id), this)) continue;
+    k.key->LoadBitmaps(static_cast<UINT>(k.up), static_cast<UINT>(k.down));
+    k.key->SizeToContent();
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (::GetDlgItem(m_hWnd, 4000 + i) && m_lamps[i].SubclassDlgItem(static_cast<UINT>(4000 + i), this))
+      m_lamps[i].SetBitmap(m_hLedOff);
+  }
+  m_nPageIndex = 1;
+
+  conSetSystemHwnd(m_hWnd);
+  conSetSystem(2);
+  conSetRapid(0);
+  conSysModeSelect(-1);
+  conSetCurAxis(0);
+  const double one = 1.0;
+  conSetFeedrate(&one);
+  conSel_100P();
+  conSel_X1000();
+  conSetSpRate(&one);
+  conInitPos();
+  conResetCodeParam();
+  conResetControlParam();
+  // The panel starts in emergency stop; a stop the core already has is never released here.
+  StartInEmergencyStop(&m_emergencyKey, m_strEStopDown, m_strEStopUp);
+  return TRUE;
+}
+
+void CVantorV70SYS::CreateKeys() {
+  for (int i = 0; i < 55; ++i) {
+    const int id = 2001 + i;
+    CButtonEx& key = m_mdiKeys[i];
+    if (!::GetDlgItem(m_hWnd, id) || !key.SubclassDlgItem(static_cast<UINT>(id), this)) continue;
+    key.SetSingleCaption();
+    key.m_bEdges = TRUE;
+    if (id <= 2007) {
+      key.m_pFontA = key.m_pFontB = &m_softKeyFont;
+      key.m_crFace = kGreen;
+      if (id == 2001 || id == 2007) {
+        key.m_bArrow = TRUE;
+        key.m_nArrowDir = id == 2001 ? 3 : 2;
+      }
+    } else if (id <= 2026) {
+      key.m_pFontA = &m_keyFont;
+      key.m_pFontB = &m_verdanaFont;
+      key.m_crFace = kGreen;
+      if (id == 2011 || id == 2012 || (id >= 2017 && id <= 2022) || id == 2026) key.SetCaptionLayout(3);
+    } else if (id == 2027) {
+      key.m_pFontA = key.m_pFontB = &m_verdanaFont;
+      key.m_crFace = kGreen;
+    } else if (id <= 2039) {
+      key.m_pFontA = &m_keyFont;
+      key.m_pFontB = &m_verdanaFont;
+      key.m_crFace = kIvory;
+    } else if (id <= 2048) {
+      key.m_pFontA = key.m_pFontB = &m_boldFont;
+      key.m_crFace = kIvory;
+      key.SetCaptionLayout(0);
+    } else {
+      key.m_pFontA = &m_verdanaFont;
+      key.m_pFontB = &m_boldFont;
+      key.m_crFace = 0x323232;
+      key.m_bWhiteOutline = TRUE;
+      key.m_crLedOff = 0xFFFFFF;
+      // White captions: the edit keys are the dark ones.
+      key.m_crText = 0xFFFFFF;
+      key.SetCaptionLayout(0);
+    }
+    key.m_crIconBk = key.m_crFace;
+  }
+
+  for (const OperatorGroup& g : kOperatorGroups) {
+    for (int id = g.first; id <= g.last; ++id) {
+      CCustomButtonST& key = m_opKeys[id - 3000];
+      if (!key.GetSafeHwnd() && (!::GetDlgItem(m_hWnd, id) || !key.SubclassDlgItem(static_cast<UINT>(id), this))) continue;
+      if (g.offsetY != kKeep) {
+        key.m_nPictureOffsetY = g.offsetY;
+        key.m_nPictureOffsetX = g.offsetX;
+      }
+      if (g.font == FONT_BOLD) key.m_pFont = &m_boldFont;
+      if (g.font == FONT_KEY) key.m_pFont = &m_keyFont;
+      key.m_crFace = key.m_crPictureBack = g.face;
+      key.m_crText = g.text;
+      if (g.lines) key.CaptionFromWindowText();
+      if (g.lamp) {
+        key.EnableLamp();
+        key.m_crLampOff = 0x0F5E38;
+        key.m_crLampOn = 0x00FF00;
+      }
+      key.m_nPressMode = g.pressMode;
+    }
+  }
+  CString folder;
+  folder.Format(L"%s%s", m_szModuleFolder, L"\\media\\pic");
+  auto picture = [&](int id, const wchar_t* name) {
+    CString path;
+    path.Format(L"%s\\%s.bmp", folder.GetString(), name);
+    m_opKeys[id - 3000].LoadBitmapFile(path, kTransparent);
+  };
+  for (const auto& p : kPictures) picture(p.id, p.name);
+  const struct {
+    int id;
+    const wchar_t* caption;
+    const wchar_t* picture;
+  } jog[] = {{3025, L"X", L"up"}, {3027, L"X", L"down"}, {3022, L"Z", L"right"}, {3030, L"Z", L"left"}};
+  for (const auto& j : jog) {
+    CCustomButtonST& key = m_opKeys[j.id - 3000];
+    if (!key.GetSafeHwnd()) continue;
+    key.m_nPictureOffsetY = -4;
+    key.m_nPictureOffsetX = 0;
+    key.m_bCaptionShown = 1;
+    key.m_bMultiLine = 1;
+    key.SetWindowText(j.caption);
+    key.m_captionLines.clear();
+    key.SetCaption(j.caption);
+    picture(j.id, j.picture);
+  }
+}
+
+CCustomButtonST* CVantorV70SYS::OperatorKey(int id) {
+  if (id < 3000 || id > 3048) return nullptr;
+  CCustomButtonST& key = m_opKeys[id - 3000];
+  return key.GetSafeHwnd() ? &key : nullptr;
+}
+
+CButtonEx* CVantorV70SYS::MdiKey(int id) {
+  if (id < 2001 || id > 2055) return nullptr;
+  CButtonEx& key = m_mdiKeys[id - 2001];
+  return key.GetSafeHwnd() ? &key : nullptr;
+}
+
+void CVantorV70SYS::SetLed(int id, bool on) {
+  if (CCustomButtonST* key = OperatorKey(id)) key->SetLed(on ? 1 : 0);
+}
+
+void CVantorV70SYS::SetPressMode(int id, int mode) {
+  if (CCustomButtonST* key = OperatorKey(id)) key->m_nPressMode = mode;
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+void CVantorV70SYS::OnPaint() {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  CDC mem;
+  mem.CreateCompatibleDC(&paint);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
+  CBitmap* old = mem.SelectObject(&bitmap);
+  mem.FillSolidRect(&client, kPanelColour);
+  if (!HostSized) {
+    m_panelImage.Draw(mem.GetSafeHdc(), 0, 0);
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(RGB(255, 255, 255));
+    CFont* oldFont = mem.SelectObject(&m_boldFont);
+    DrawControlCaption(this, &mem, L"X", 4000, 0, CaptionSide::Below);
+    DrawControlCaption(this, &mem, L"Z", 4002, 0, CaptionSide::Below);
+    mem.SelectObject(&m_verdanaFont);
+    DrawControlCaption(this, &mem, L"电源开", 3050, 2, CaptionSide::Above);
+    DrawControlCaption(this, &mem, L"电源关", 3051, 2, CaptionSide::Above);
+    DrawControlCaption(this, &mem, L"循环停止", 3052, 2, CaptionSide::Above);
+    DrawControlCaption(this, &mem, L"循环启动", 3053, 2, CaptionSide::Above);
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    CPen* oldPen = mem.SelectObject(&pen);
+    DrawTickMark(this, &mem, 4000);
+    DrawTickMark(this, &mem, 4002);
+    DrawLampGroupLine(L"", this, &mem);
+    mem.SelectObject(oldPen);
+    mem.SelectObject(oldFont);
+  }
+  mem.FillSolidRect(&m_lcdRect, conIsPowerOn() ? kScreenColour : kScreenOff);
+  paint.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
+  mem.SelectObject(old);
+}
+
+HBRUSH CVantorV70SYS::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  if (nCtlColor == CTLCOLOR_DLG) {
+    static HBRUSH brush = ::CreateSolidBrush(kPanelColour);
+    return brush;
+  }
+  return CSystemBase::OnCtlColor(pDC, pWnd, nCtlColor);
+}
+
+// ---- pages ------------------------------------------------------------------------------------
+
+void CVantorV70SYS::ShowPage() {
+  CVantorV70Page* byIndex[8] = {&m_posPage, &m_posPage, &m_prgPage, &m_offsetPage,
+                                &m_parPage, &m_graPage, &m_setPage, &m_indexPage};
+  CVantorV70Page* shown = nullptr;
+  if (m_bPowered && m_nPageIndex >= 0 && m_nPageIndex <= 7) shown = byIndex[m_nPageIndex];
+  for (CVantorV70Page* page : {static_cast<CVantorV70Page*>(&m_posPage), static_cast<CVantorV70Page*>(&m_prgPage),
+                               static_cast<CVantorV70Page*>(&m_graPage), static_cast<CVantorV70Page*>(&m_parPage),
+                               static_cast<CVantorV70Page*>(&m_setPage), static_cast<CVantorV70Page*>(&m_indexPage),
+                               static_cast<CVantorV70Page*>(&m_offsetPage)}) {
+    if (page->GetSafeHwnd()) page->ShowWindow(page == shown ? SW_SHOW : SW_HIDE);
+  }
+}
+
+void CVantorV70SYS::HighlightSoftKey(int n) {
+  if (n < 0 || n > 4) n = 0;
+  m_softKeys.SetHighlights(n == 0, n == 1, n == 2, n == 3, n == 4);
+}
+
+// ---- host queries -----------------------------------------------------------------------------
+
+CCtrlPrgEdit* CVantorV70SYS::GetProgramEditor() { return nullptr; }
+
+bool CVantorV70SYS::IsFileOpened() {
+  return m_prgPage.GetSafeHwnd() && m_prgPage.IsWindowVisible() && conSysModeCmp(0);
+}
+
+void CVantorV70SYS::GetCurrentProgram(wchar_t* path, wchar_t* name) {
+  if (path) swprintf(path, 1024, L"%ls", m_prgPage.m_strProgramName.GetString());
+  if (name) swprintf(name, 32, L"%ls", m_prgPage.m_strProgramName.GetString());
+}
+
+void CVantorV70SYS::SetCurrentProgramName(const wchar_t* name) {
+  m_prgPage.m_strProgramName = name ? name : L"";
+  if (m_title.m_cells.GetSize() > 1) m_title.SetCellText(1, m_prgPage.m_strProgramName);
+}
+
+void CVantorV70SYS::GetChildRect(int* left, int* top, int* right, int* bottom) {
+  CRect r(0, 0, 0, 0);
+  if (m_title.GetSafeHwnd()) {
+    m_title.GetWindowRect(&r);
+    ScreenToClient(&r);
+  }
+  if (left) *left = r.left;
+  if (top) *top = r.top;
+  if (right) *right = r.right;
+  if (bottom) *bottom = r.bottom;
+}
+
+void CVantorV70SYS::GetPanelSize(int* width, int* height) {
+  if (width) *width = m_nImageWidth;
+  if (height) *height = m_nImageHeight;
+}
+
+bool CVantorV70SYS::CanImportProgram() {
+  const int zero = 0;
+  return conSysGetCode(&zero) != nullptr && m_prgPage.GetSafeHwnd() != nullptr;
+}
+
+void CVantorV70SYS::ShowImportedProgram(const std::vector<std::wstring>& lines) { m_prgPage.ShowLines(lines); }
+
+void CVantorV70SYS::RedrawImportedProgram() {
+  if (m_prgPage.GetSafeHwnd()) m_prgPage.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+// ---- operator panel ---------------------------------------------------------------------------
+
+BOOL CVantorV70SYS::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  switch (id) {
+    case 3049: OnEmergencyStop(); return TRUE;
+    case 3050: OnPowerOn(); return TRUE;
+    case 3051: OnPowerOff(); return TRUE;
+    case 3007: OnSpindleCCW(); return TRUE;
+    case 3008: OnSpindleStop(); return TRUE;
+    case 3009: OnSpindleCW(); return TRUE;
+    case 3011: OnSpindleOverride100(); return TRUE;
+    case 3017: OnFeedOverride100(); return TRUE;
+    case 3031: OnEditMode(); return TRUE;
+    case 3032: OnAutoMode(); return TRUE;
+    case 3033: OnMdiMode(); return TRUE;
+    case 3034: OnRefMode(); return TRUE;
+    case 3035: OnStepMode(); return TRUE;
+    case 3036: OnJogMode(); return TRUE;
+    case 3043:
+    case 3044:
+    case 3045:
+    case 3046: OnRateKey(id - 3043); return TRUE;
+    default: break;
+  }
+  return CSystemBase::OnCommand(wParam, lParam);
+}
+
+void CVantorV70SYS::OnEmergencyStop() { ToggleEmergencyStop(&m_emergencyKey, m_strEStopDown, m_strEStopUp); }
+void CVantorV70SYS::OnSpindleCCW() { RotateSpindleFromKey(SpindleKey::CounterClockwise); }
+void CVantorV70SYS::OnSpindleStop() { RotateSpindleFromKey(SpindleKey::Stop); }
+void CVantorV70SYS::OnSpindleCW() { RotateSpindleFromKey(SpindleKey::Clockwise); }
+
+namespace {
+const int kPressModeKeys[] = {3007, 3009, 3011, 3017, 3019, 3022, 3023, 3024, 3025, 3027, 3028,
+                              3029, 3030, 3043, 3044, 3045, 3046, 3047, 3048};
+}
+
+void CVantorV70SYS::OnPowerOn() {
+  if (conIsPowerOn()) return;
+  for (int id : kPressModeKeys) SetPressMode(id, 1);
+  if (m_btnPowerOn.GetSafeHwnd()) {
+    m_btnPowerOn.LoadBitmaps(1206, 1207);
+    m_btnPowerOn.RedrawWindow();
+  }
+  m_bPowered = 1;
+  if (m_title.GetSafeHwnd()) m_title.ShowWindow(SW_SHOW);
+  if (m_refField.GetSafeHwnd()) m_refField.ShowWindow(SW_SHOW);
+  if (m_softKeys.GetSafeHwnd()) m_softKeys.ShowWindow(SW_HIDE);
+  if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
+  ShowPage();
+  conSetSpindleV(60.0);
+  conInitPos();
+  conOnPowerOnControllor(1);
+  if (conSysModeCmp(1))
+    OnMdiMode();
+  else
+    OnJogMode();
+  OnRateKey(3);
+  OnFeedOverride100();
+  switch (m_posPage.m_nView) {
+    case 0: conSetPosDisplayMode(1); break;
+    case 1: conSetPosDisplayMode(0); break;
+    case 2: conSetPosDisplayMode(5); break;
+    default: break;
+  }
+  InvalidateRect(&m_lcdRect, FALSE);
+  const int last = conSysGetLastOpenedCNC();
+  if (last >= 1) {
+    wchar_t name[16];
+    swprintf(name, 16, L"O%04d", last);
+    m_prgPage.OpenProgram(name, last, true);
+  }
+}
+
+void CVantorV70SYS::OnPowerOff() {
+  if (!conIsPowerOn()) return;
+  if (m_btnPowerOn.GetSafeHwnd()) {
+    m_btnPowerOn.LoadBitmaps(1204, 1205);
+    m_btnPowerOn.RedrawWindow();
+  }
+  m_bPowered = 0;
+  conOnCycStop();
+  conOnPowerOnControllor(0);
+  for (CWnd* w : {static_cast<CWnd*>(&m_title), static_cast<CWnd*>(&m_refField), static_cast<CWnd*>(&m_softKeys),
+                  static_cast<CWnd*>(&m_inputLine)}) {
+    if (w->GetSafeHwnd()) w->ShowWindow(SW_HIDE);
+  }
+  for (int id : {3009, 3007, 3008}) SetLed(id, false);
+  for (int i = 0; i < 3; ++i)
+    if (m_lamps[i].GetSafeHwnd()) m_lamps[i].SetBitmap(m_hLedOff);
+  for (int id : kPressModeKeys) SetPressMode(id, 2);
+  SetPressMode(3020, 2);
+  for (int id : {3017, 3020, 3026, 3031, 3032, 3033, 3034, 3035, 3036, 3037, 3038, 3039, 3040, 3043, 3044, 3045,
+                 3046, 3047, 3048, 3011})
+    SetLed(id, false);
+  ShowPage();
+  InvalidateRect(&m_lcdRect, FALSE);
+}
+
+struct CVantorV70SYS::ModeKey {
+  int id;
+  int mode;
+  const wchar_t* refText;
+  uint8_t lamp;
+};
+
+void CVantorV70SYS::SelectMode(const ModeKey& key) {
+  if (!conIsPowerOn()) return;
+  if (key.mode != 1 && conSysModeCmp(key.mode)) return;
+  conSysModeSelect(key.mode);
+  NotifyModeChanged();
+  if (m_refField.GetSafeHwnd()) m_refField.SetText(key.refText);
+  for (int id = 3031; id <= 3036; ++id) SetLed(id, id == key.id);
+  ReportModeLamps(&key.lamp);
+  if (key.mode == 1) {
+    m_nPageIndex = 2;
+    m_bMenuLevel = 0;
+    m_prgPage.Note(L"mdi-view");
+    ShowPage();
+  }
+}
+
+void CVantorV70SYS::OnEditMode() { SelectMode({3031, 0, L"编辑方式", LAMP_EDIT}); }
+void CVantorV70SYS::OnAutoMode() { SelectMode({3032, 2, L"自动方式", LAMP_AUTO}); }
+void CVantorV70SYS::OnMdiMode() { SelectMode({3033, 1, L"录入方式", LAMP_MDI}); }
+void CVantorV70SYS::OnRefMode() { SelectMode({3034, 5, L"机械回零", LAMP_REF}); }
+void CVantorV70SYS::OnStepMode() { SelectMode({3035, 4, L"单步方式", LAMP_STEP}); }
+void CVantorV70SYS::OnJogMode() { SelectMode({3036, 6, L"手动方式", LAMP_JOG}); }
+
+void CVantorV70SYS::NotifyModeChanged() { m_posPage.Note(L"mode-changed"); }
+
+void CVantorV70SYS::OnRateKey(int index) {
+  if (!conIsPowerOn() || index < 0 || index > 3) return;
+  static void(CONCALL* const kStep[4])() = {conSel_X1, conSel_X10, conSel_X100, conSel_X1000};
+  static void(CONCALL* const kRapid[4])() = {conSel_F0, conSel_25P, conSel_50P, conSel_100P};
+  static const wchar_t* const kText[4] = {L"快速倍率:F0", L"快速倍率:25%", L"快速倍率:50%", L"快速倍率:100%"};
+  static const uint8_t kLamp[4] = {LAMP_STEP_1, LAMP_STEP_10, LAMP_STEP_100, LAMP_STEP_1000};
+  if (conSysModeCmp(4))
+    kStep[index]();
+  else
+    kRapid[index]();
+  for (int i = 0; i < 4; ++i) SetLed(3043 + i, i == index);
+  m_posPage.Note(kText[index]);
+  ReportStepLamps(&kLamp[index]);
+}
+
+void CVantorV70SYS::OnFeedOverride100() {
+  if (!conIsPowerOn()) return;
+  const double one = 1.0;
+  conSetFeedrate(&one);
+  SetLed(3017, true);
+  m_posPage.Note(L"进给倍率:100%");
+}
+
+void CVantorV70SYS::OnSpindleOverride100() {
+  if (!conIsPowerOn()) return;
+  const double one = 1.0;
+  conSetSpRate(&one);
+  SetLed(3011, true);
+}
+
+// ---- controller notices -----------------------------------------------------------------------
+
+LRESULT CVantorV70SYS::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_SYS_EXEC_LINE && message <= WM_SYS_BLOCK_NUMBER) {
+    GiveBackNoticeTexts(message, wParam, lParam);
+    return 0;
+  }
+  return CSystemBase::WindowProc(message, wParam, lParam);
+}
+
+#ifdef LATHE_PANEL_TEST
+namespace {
+
+std::wstring Join(std::initializer_list<int> values) {
+  std::wstring s;
+  for (int v : values) s += (s.empty() ? L"" : L",") + std::to_wstring(v);
+  return s;
+}
+
+int FontHeight(CFont& font) {
+  LOGFONTW lf = {};
+  if (!font.GetSafeHandle() || !::GetObjectW(font.GetSafeHandle(), sizeof lf, &lf)) return 0;
+  return lf.lfHeight;
+}
+
+std::wstring Visible(CWnd& w) { return w.GetSafeHwnd() && w.IsWindowVisible() ? L"1" : L"0"; }
+
+}  // namespace
+
+void CVantorV70SYS::DescribeForTest(std::wstring& out) {
+  out += L"layout=" + Join({WindowWidth, WindowHeight, ScreenWidth, ScreenLeft, ScreenHeight, RowHeight, ScreenTop,
+                            PageHeight, TextFontHeight, HeavyFontHeight, HostSized}) + L"\n";
+  out += L"panelid=" + std::to_wstring(m_nPanelId) + L"\n";
+  out += L"page=" + std::to_wstring(m_nPageIndex) + L"\n";
+  out += L"powered=" + std::to_wstring(m_bPowered) + L"\n";
+  out += L"menu=" + std::to_wstring(m_nMenuPage) + L"," + std::to_wstring(m_bMenuLevel) + L"\n";
+  out += L"fonts=" + Join({FontHeight(V70TextFont), FontHeight(m_heavyFont), FontHeight(m_softKeyFont),
+                           FontHeight(m_keyFont), FontHeight(m_verdanaFont), FontHeight(m_boldFont),
+                           FontHeight(m_screenFont), FontHeight(m_fixedFont), FontHeight(m_lcdFont)}) + L"\n";
+  out += L"lcd=" + Join({m_lcdRect.left, m_lcdRect.top, m_lcdRect.right, m_lcdRect.bottom}) + L"\n";
+  std::wstring title;
+  for (int i = 0; i < m_title.m_cells.GetSize(); ++i) title += (i ? L"|" : L"") + std::wstring(m_title.m_cells[i].text.GetString());
+  out += L"title=" + title + L"\n";
+  out += L"ref=" + std::wstring(m_refField.m_strText.GetString()) + L"\n";
+  std::wstring labels, highlights;
+  for (int i = 1; i < m_softKeys.m_cells.GetSize(); i += 3) {
+    labels += (i > 1 ? L"|" : L"") + std::wstring(m_softKeys.m_cells[i].text.GetString());
+    highlights += m_softKeys.m_cells[i].highlight ? L"1" : L"0";
+  }
+  out += L"softkeys=" + labels + L"\n";
+  out += L"highlights=" + highlights + L"\n";
+  out += L"shown=title:" + Visible(m_title) + L" ref:" + Visible(m_refField) + L" strip:" + Visible(m_softKeys) +
+         L" input:" + Visible(m_inputLine) + L"\n";
+  std::wstring pages;
+  const struct {
+    const wchar_t* name;
+    CVantorV70Page* page;
+  } all[] = {{L"pos", &m_posPage}, {L"prg", &m_prgPage},     {L"gra", &m_graPage},      {L"par", &m_parPage},
+             {L"set", &m_setPage}, {L"ind", &m_indexPage}, {L"offset", &m_offsetPage}};
+  for (const auto& p : all) {
+    if (p.page->GetSafeHwnd() && p.page->IsWindowVisible()) pages += (pages.empty() ? L"" : L",") + std::wstring(p.name);
+  }
+  out += L"pages=" + pages + L"\n";
+  std::wstring leds;
+  for (int id = 3000; id <= 3048; ++id) {
+    CCustomButtonST* key = OperatorKey(id);
+    if (key && key->m_bLampOn) leds += (leds.empty() ? L"" : L",") + std::to_wstring(id);
+  }
+  out += L"leds=" + leds + L"\n";
+  std::wstring pictures;
+  for (int id = 3000; id <= 3048; ++id) {
+    CCustomButtonST* key = OperatorKey(id);
+    if (key && key->HasPicture()) pictures += (pictures.empty() ? L"" : L",") + std::to_wstring(id);
+  }
+  out += L"pictures=" + pictures + L"\n";
+  std::wstring record;
+  for (const std::wstring& r : m_prgPage.m_record) record += (record.empty() ? L"" : L"|") + r;
+  out += L"prg=" + std::wstring(m_prgPage.m_strProgramName.GetString()) + L":" + record + L"\n";
+  out += L"prglines=" + std::to_wstring(m_prgPage.m_lines.size()) + L"\n";
+}
+
+// "highlight" (arg n), "show-strip" (the soft-key strip shown over the input row), "strip-cells"
+// (the caption cells' x ranges), "press-mode" / "led" (arg: key id).
+int CVantorV70SYS::TestCommand(const std::wstring& command, int arg, std::wstring& answer) {
+  if (command == L"highlight") return HighlightSoftKey(arg), 0;
+  if (command == L"show-strip") {
+    if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
+    if (m_softKeys.GetSafeHwnd()) m_softKeys.ShowWindow(SW_SHOW);
+    return 0;
+  }
+  if (command == L"strip-cells") {
+    for (int i = 1; i < m_softKeys.m_cells.GetSize(); i += 3)
+      answer += (i > 1 ? L" " : L"") + std::to_wstring(m_softKeys.m_cells[i].rect.left) + L"-" +
+                std::to_wstring(m_softKeys.m_cells[i].rect.right);
+    return static_cast<int>(m_softKeys.m_cells.GetSize());
+  }
+  CCustomButtonST* key = OperatorKey(arg);
+  if (command == L"press-mode") return key ? key->m_nPressMode : -1;
+  if (command == L"led") return key ? key->m_bLampOn : -1;
+  return -1;
+}
+#endif

@@ -1,0 +1,127 @@
+// CVantorV70SYS: the V70 panel, the one panel of the VantorV70 plug-in. A modeless dialog
+// (template 1000) with the panel picture, the LCD screen on which the pages, the title row, the
+// REF field, the soft-key strip and the input line are placed, the MDI keyboard, the operator
+// keys, the axis lamps, the emergency stop and the power and cycle keys.
+#pragma once
+
+#include <string>
+
+#include "ButtonEx.h"
+#include "CtrlStaticKey.h"
+#include "CustomButtonST.h"
+#include "MainStatic.h"
+#include "PngBitmap.h"
+#include "SystemBase.h"
+#include "TitleStatic.h"
+#include "V70Pages.h"
+#include "VantorBaseStatic.h"
+#include "VantorInputCtrl.h"
+
+enum { IDD_VANTOR_V70 = 1000 };
+
+// The panel's global text font (soft-key strip, pages), made with the panel.
+extern CFont V70TextFont;
+
+class CVantorV70SYS : public CSystemBase {
+  DECLARE_DYNCREATE(CVantorV70SYS)
+ public:
+  CVantorV70SYS();
+  ~CVantorV70SYS() override;
+
+  CCtrlPrgEdit* GetProgramEditor() override;
+  bool IsFileOpened() override;
+  void GetCurrentProgram(wchar_t* path, wchar_t* name) override;
+  void SetCurrentProgramName(const wchar_t* name) override;
+  void GetChildRect(int* left, int* top, int* right, int* bottom) override;
+  void GetPanelSize(int* width, int* height) override;
+  // Import: the program page shows the file's lines; only with a current program in the core.
+  bool CanImportProgram() override;
+  void ShowImportedProgram(const std::vector<std::wstring>& lines) override;
+  void RedrawImportedProgram() override;
+
+  // Shows the page of m_nPageIndex (while powered) and hides the others.
+  void ShowPage();
+  // Soft-key cell n (0..4 for F1..F5, anything else F1) highlighted, the others plain.
+  void HighlightSoftKey(int n);
+
+  void OnPowerOn();
+  void OnPowerOff();
+  void OnEmergencyStop();
+  void OnSpindleCCW();
+  void OnSpindleStop();
+  void OnSpindleCW();
+  void OnEditMode();
+  void OnAutoMode();
+  void OnMdiMode();
+  void OnRefMode();
+  void OnStepMode();
+  void OnJogMode();
+  // Rate keys 3043..3046 (index 0..3): step size in STEP mode, rapid override otherwise.
+  void OnRateKey(int index);
+  void OnFeedOverride100();
+  void OnSpindleOverride100();
+  void NotifyModeChanged();
+
+  CCustomButtonST* OperatorKey(int id);
+  CButtonEx* MdiKey(int id);
+
+#ifdef LATHE_PANEL_TEST
+  void DescribeForTest(std::wstring& out) override;
+  int TestCommand(const std::wstring& command, int arg, std::wstring& answer) override;
+#endif
+
+  CPngBitmap m_panelImage;
+  int m_nImageWidth = 0;
+  int m_nImageHeight = 0;
+  CStatic m_lamps[4];
+  HBITMAP m_hLedOff = nullptr;
+  HBITMAP m_hLedOn = nullptr;
+  CString m_strEStopDown;
+  CString m_strEStopUp;
+  CCtrlStaticKey m_emergencyKey;
+  CBitmapButton m_btnPowerOn, m_btnPowerOff, m_btnCycleStart, m_btnCycleStop;
+  CButtonEx m_mdiKeys[55];
+  CCustomButtonST m_opKeys[50];
+  CFont m_heavyFont;
+  CFont m_softKeyFont;
+  CFont m_keyFont;
+  CFont m_verdanaFont;
+  CFont m_boldFont;
+  CFont m_screenFont;
+  CFont m_fixedFont;
+  CVantorV70Pos m_posPage;
+  CVantorV70Prg m_prgPage;
+  CVantorV70Gra m_graPage;
+  CVantorV70Par m_parPage;
+  CVantorV70Set m_setPage;
+  CVantorV70Index m_indexPage;
+  CVantorV70Offset m_offsetPage;
+  int m_nPageIndex = 0;
+  int m_bPowered = 0;
+  int m_nMenuPage = 0;
+  int m_bMenuLevel = 1;
+  int m_bChg = 0;
+  CTitleStatic m_title;
+  CVantorBaseStatic m_refField;
+  CMainStatic m_softKeys;
+  CVantorInputCtrl m_inputLine;
+  CDialogFontScaler m_panelScaler;
+  RECT m_lcdRect = {0, 0, 0, 0};
+
+ protected:
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnPaint();
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void CreateKeys();
+  void CreateFonts();
+  void SetLed(int id, bool on);
+  void SetPressMode(int id, int mode);
+  struct ModeKey;
+  void SelectMode(const ModeKey& key);
+};

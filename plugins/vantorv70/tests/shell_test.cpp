@@ -1,0 +1,375 @@
+// The VantorV70 plug-in as the host sees it: loaded in the test host, its seventeen exports called
+// in the host's orders, with the real controller core, its call log and the drawn pixels.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::MessageBoxRecorder;
+using testsupport::PluginHost;
+using v70btest::CoreCalls;
+using v70btest::Fields;
+
+std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70_test.dll"; }
+std::wstring ShippedDll() { return testsupport::StageDir() + L"\\sysdlls\\VantorV70.dll"; }
+
+void WriteText(const std::wstring& path, const std::string& utf8) { ASSERT_TRUE(testsupport::WriteAll(path, utf8)); }
+
+class V70Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = v70btest::ProgramFolder("v70_", {L"\\programs"});
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    PluginHost::ClearRecords();
+    boxes_ = new MessageBoxRecorder(IDOK);
+    host_ = new PluginHost(TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    ASSERT_NE(host_->sysTestCommand, nullptr);
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+  }
+  void TearDown() override {
+    delete host_;
+    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << v70btest::Narrow(b.text);
+    delete boxes_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    v70btest::StopCore();
+  }
+  PluginHost::Started Start(uint8_t model = 0, int w = 0, int h = 0, bool lamps = false) {
+    auto s = host_->StartPanel(parent_, model, 0, 0, w, h, lamps, conGetController(conSysGetSysController()));
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+    return s;
+  }
+  std::map<std::wstring, std::wstring> State() { return Fields(host_->Describe()); }
+  void Click(int id) {
+    HWND key = GetDlgItem(panel_, id);
+    ASSERT_NE(key, nullptr) << id;
+    SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    testsupport::PumpMessages();
+  }
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+};
+
+TEST(V70Exports, ShippedDllHasTheSeventeenEntryPointsAndNoInspection) {
+  PluginHost shipped(ShippedDll());
+  ASSERT_TRUE(shipped.Loaded());
+  EXPECT_TRUE(shipped.Missing().empty());
+  EXPECT_EQ(shipped.sysTestCommand, nullptr);
+  PluginHost test(TestDll());
+  ASSERT_TRUE(test.Loaded());
+  EXPECT_TRUE(test.Missing().empty());
+  EXPECT_NE(test.sysTestCommand, nullptr);
+}
+
+TEST_F(V70Shell, OneModelForLatheAndMillWithAndWithoutLamps) {
+  for (int kind : {0, 1}) {
+    for (bool lamps : {false, true}) {
+      conTestSetMachineKind(kind);
+      SysPluginInfo info;
+      memset(&info, 0xCD, sizeof info);
+      host_->MenuOrder(lamps, &info);
+      EXPECT_EQ(std::wstring(info.family), L"Vantor");
+      ASSERT_EQ(info.count, 1) << kind << lamps;
+      EXPECT_EQ(std::wstring(info.entries[0].name), L"V70");
+      EXPECT_EQ(info.entries[0].subSysId, 0);
+      EXPECT_EQ(info.entries[0].variantCount, 0);
+      EXPECT_EQ(info.entries[0].name[15], L'\0');
+      delete[] info.entries;
+    }
+  }
+}
+
+TEST_F(V70Shell, OwnSizeWithoutAHostSizeAndAnyModelByte) {
+  const std::pair<int, int> sizes[] = {{0, 0}, {0, 700}, {900, 0}};
+  const uint8_t models[] = {0, 7, 255};
+  for (int i = 0; i < 3; ++i) {
+    auto s = Start(models[i], sizes[i].first, sizes[i].second);
+    ASSERT_NE(s.panel, nullptr);
+    RECT rc;
+    GetWindowRect(panel_, &rc);
+    EXPECT_EQ(rc.right - rc.left, 710);
+    EXPECT_EQ(rc.bottom - rc.top, 645);
+    auto f = State();
+    EXPECT_EQ(f[L"layout"], L"710,645,240,30,214,15,41,184,15,14,0");
+    EXPECT_EQ(f[L"panelid"], L"1000");
+    EXPECT_EQ(f[L"page"], L"1");
+    EXPECT_EQ(f[L"powered"], L"0");
+    EXPECT_EQ(f[L"lcd"], L"30,41,270,255");
+    // Text, heavy, soft-key, key, Verdana, bold, screen, fixed fonts; the LCD font a tenth of
+    // the page area.
+    EXPECT_EQ(f[L"fonts"], L"15,14,18,18,15,15,15,15,18");
+    // The title row is the child rectangle the host asks for.
+    int l = 0, t = 0, r = 0, b = 0;
+    EXPECT_EQ(host_->sysGetChildRect(&l, &t, &r, &b), 710);
+    for (int id : {3050, 3051, 3052, 3053, 3049, 4000, 4002, 2008, 2054, 3031, 3025})
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(panel_, id))) << id;
+    // Hidden in the template: the soft keys, ALT, GRA, IND, the Y and corner jog keys, lamps 4001/4003.
+    for (int id : {2001, 2004, 2007, 2050, 2046, 2048, 3023, 3029, 4001, 4003})
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(panel_, id))) << id;
+    // Unpowered: the screen shows nothing yet.
+    EXPECT_EQ(f[L"shown"], L"title:0 ref:0 strip:0 input:0");
+    EXPECT_EQ(f[L"pages"], L"");
+    host_->StopPanel();
+  }
+}
+
+TEST_F(V70Shell, HostSizeRecomputesTheLayoutAndHidesTheStandardControls) {
+  auto s = Start(0, 1920, 1080);
+  ASSERT_NE(s.panel, nullptr);
+  RECT rc;
+  GetWindowRect(panel_, &rc);
+  EXPECT_EQ(rc.right - rc.left, 2070);
+  EXPECT_EQ(rc.bottom - rc.top, 1230);
+  auto f = State();
+  EXPECT_EQ(f[L"layout"], L"2070,1230,1920,0,1080,86,0,908,79,38,1");
+  EXPECT_EQ(f[L"lcd"], L"0,0,1920,1080");
+  for (int id : {3050, 3051, 3049, 4000, 2008, 2054, 3031, 3025, 1053})
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(panel_, id))) << id;
+  // The screen fills the host's size from the corner, unpowered.
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 2, 2), RGB(0x3D, 0x59, 0xAB));
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 900, 700), RGB(0x3D, 0x59, 0xAB));
+}
+
+TEST_F(V70Shell, StartSequenceInOrderAndAlwaysInEmergencyStop) {
+  // The core may come up released or already stopped; the panel starts stopped either way and
+  // never releases a stop the core already has.
+  for (bool stoppedBefore : {false, true}) {
+    if (conIsEStop() != stoppedBefore) conEmergencyStop();
+    conTestClearLog();
+    Start();
+    const auto calls = CoreCalls({L"conSwitchSystem", L"conSetSystemHwnd", L"conSetSystem", L"conSetRapid",
+                                  L"conSysModeSelect", L"conSetCurAxis", L"conSetFeedrate", L"conSel_100P",
+                                  L"conSel_X1000", L"conSetSpRate", L"conInitPos", L"conResetCodeParam",
+                                  L"conResetControlParam", L"conEmergencyStop"});
+    std::wstring got;
+    for (const auto& c : calls) got += (c.compare(0, 16, L"conSetSystemHwnd") == 0 ? L"conSetSystemHwnd" : c) + L" ";
+    EXPECT_EQ(got,
+              L"conSwitchSystem(\"vantor\\V70\", \"coderule\\melvar.cmt\", \"coderule\\melvar_macro.cmt\") "
+              L"conSetSystemHwnd conSetSystem(2) conSetRapid(0) conSysModeSelect(-1) conSetCurAxis(0) "
+              L"conSetFeedrate(&1.0000) conSel_100P() conSel_X1000() conSetSpRate(&1.0000) conInitPos() "
+              L"conResetCodeParam() conResetControlParam() " +
+                  std::wstring(stoppedBefore ? L"" : L"conEmergencyStop() "));
+    EXPECT_TRUE(conIsEStop());
+    // The key shows it: a click releases the stop.
+    Click(3049);
+    EXPECT_FALSE(conIsEStop());
+    host_->StopPanel();
+  }
+}
+
+TEST_F(V70Shell, NoticeTextsAreGivenBackOnce) {
+  Start();
+  const int before = conTestOutstandingBlocks();
+  for (UINT m : {WM_SYS_ABS_POS, WM_SYS_REL_POS, WM_SYS_DIST_TO_GO, WM_SYS_SPARE_TEXT, WM_SYS_MACH_POS, WM_SYS_CUT_TIME})
+    conTestNotify(m, 0, L"12.500", 1);
+  testsupport::PumpMessages();
+  EXPECT_EQ(conTestOutstandingBlocks(), before);
+  EXPECT_EQ(conTestRefusedFrees(), 0);
+}
+
+TEST_F(V70Shell, ThePictureLiesUnderTheKeys) {
+  Start();
+  // Each key sits on its dark bed of the picture, one pixel wider on every side.
+  for (int id : {2008, 2039, 2054, 2047, 3006, 3003, 3031, 3042, 3046, 3016, 3012, 3009, 3021, 3048, 3025, 3030}) {
+    RECT rc;
+    HWND key = GetDlgItem(panel_, id);
+    GetWindowRect(key, &rc);
+    MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&rc), 2);
+    EXPECT_EQ(testsupport::ClientPixel(panel_, rc.left - 1, rc.top + 10), RGB(40, 44, 50)) << id;
+    EXPECT_EQ(testsupport::ClientPixel(panel_, rc.right, rc.bottom - 10), RGB(40, 44, 50)) << id;
+  }
+}
+
+TEST_F(V70Shell, PowerTurnsTheScreenOnAndOff) {
+  Start();
+  const int x = 150, y = 150;  // inside the LCD rectangle, outside every page
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 20, 20) == RGB(0xAB, 0x59, 0x3D), false);
+  EXPECT_EQ(testsupport::ClientPixel(panel_, x, 248), RGB(0x3D, 0x59, 0xAB));  // 0xAB593D
+  Click(3050);
+  auto f = State();
+  EXPECT_EQ(f[L"powered"], L"1");
+  EXPECT_EQ(f[L"shown"], L"title:1 ref:1 strip:0 input:0");
+  EXPECT_EQ(f[L"pages"], L"pos");
+  EXPECT_EQ(f[L"title"], L"现在位置(绝对坐标)|O0000|N0000");
+  // JOG mode, rate 100 %, feed override 100 %: their lamps lit.
+  EXPECT_EQ(f[L"ref"], L"手动方式");
+  EXPECT_EQ(f[L"leds"], L"3017,3036,3046");
+  EXPECT_TRUE(conSysModeCmp(6));
+  // The screen's own colour where no page covers it: the REF row's neighbour is the input row.
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 31, 250), RGB(0x33, 0xA1, 0xC9));  // 0xC9A133
+  Click(3051);
+  f = State();
+  EXPECT_EQ(f[L"powered"], L"0");
+  EXPECT_EQ(f[L"pages"], L"");
+  EXPECT_EQ(f[L"shown"], L"title:0 ref:0 strip:0 input:0");
+  EXPECT_EQ(f[L"leds"], L"");
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 31, 250), RGB(0x3D, 0x59, 0xAB));
+  (void)x;
+  (void)y;
+}
+
+TEST_F(V70Shell, KeyLampFollowsTheMouseByPressMode) {
+  Start();
+  Click(3050);
+  // After power on the rate keys light while held (mode 1); mode keys keep their lamp (mode 2).
+  struct Case {
+    int id, mode;
+    int heldLed, releasedLed;
+  } cases[] = {{3043, 1, 1, 0}, {3031, 2, 0, 0}, {3036, 2, 1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(host_->Command(L"press-mode", c.id), c.mode) << c.id;
+    HWND key = GetDlgItem(panel_, c.id);
+    SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(host_->Command(L"led", c.id), c.heldLed) << c.id;
+    // The lamp (a 5-pixel circle at (31, 1) from the key's corner) as drawn.
+    UpdateWindow(key);
+    const COLORREF lit = testsupport::ClientPixel(key, 33, 4);
+    EXPECT_EQ(lit == RGB(0, 0xFF, 0), c.heldLed == 1) << c.id;
+    ReleaseCapture();
+    SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(host_->Command(L"led", c.id), c.releasedLed) << c.id;
+    testsupport::PumpMessages();
+  }
+  // Power off puts the power-on keys back to mode 2: a click leaves their lamp dark.
+  Click(3051);
+  EXPECT_EQ(host_->Command(L"press-mode", 3043), 2);
+  HWND key = GetDlgItem(panel_, 3043);
+  SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(host_->Command(L"led", 3043), 0);
+  SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+TEST_F(V70Shell, SoftKeyStripCellsAndHighlight) {
+  Start();
+  std::wstring cells;
+  EXPECT_EQ(host_->Command(L"strip-cells", 0, &cells), 15);
+  EXPECT_EQ(cells, L"4-43 52-91 100-139 148-187 196-235");  // left and right edges
+  auto f = State();
+  EXPECT_EQ(f[L"softkeys"], L" 位置 | 程序 | 偏置 | 参数 | 诊断 ");
+  EXPECT_EQ(f[L"highlights"], L"00000");
+  host_->Command(L"show-strip");
+  HWND strip = GetDlgItem(panel_, 1062);
+  // Columns x0..x1 of the strip as drawn.
+  auto columns = [strip](int x0, int x1) {
+    int w = 0, h = 0;
+    std::basic_string<DWORD> px;
+    EXPECT_TRUE(testsupport::CaptureClient(strip, w, h, px));
+    std::basic_string<DWORD> out;
+    for (int y = 0; y < h; ++y) out += px.substr(static_cast<size_t>(y * w + x0), static_cast<size_t>(x1 - x0));
+    return out;
+  };
+  host_->Command(L"highlight", 7);  // out of range: F1
+  EXPECT_EQ(State()[L"highlights"], L"10000");
+  const auto f2Plain = columns(52, 91), f2Brackets = columns(43, 52);
+  host_->Command(L"highlight", 1);
+  EXPECT_EQ(State()[L"highlights"], L"01000");
+  // Only the caption cell of F2 changes: inverted, its brackets as they were.
+  EXPECT_NE(columns(52, 91), f2Plain);
+  EXPECT_EQ(columns(43, 52), f2Brackets);
+  EXPECT_EQ(testsupport::ClientPixel(strip, 53, 0), RGB(0xFA, 0xFA, 0xFA));
+  EXPECT_EQ(testsupport::ClientPixel(strip, 5, 0), RGB(0x33, 0xA1, 0xC9));
+  EXPECT_EQ(testsupport::ClientPixel(strip, 101, 0), RGB(0x33, 0xA1, 0xC9));
+}
+
+TEST_F(V70Shell, EveryOperatorKeyOfThePanelHasItsPicture) {
+  Start();
+  // The shipped pictures of the family and this panel's own, found through the module folder.
+  EXPECT_EQ(State()[L"pictures"],
+            L"3000,3001,3002,3003,3004,3005,3006,3007,3008,3009,3010,3011,3012,3015,3016,3017,3018,3019,3020,3021,"
+            L"3022,3025,3026,3027,3030,3031,3032,3033,3034,3035,3036,3037,3038,3039,3040,3041,3042,3043,3044,3045,"
+            L"3046,3047,3048");
+}
+
+TEST_F(V70Shell, ImportWithoutAPanelShowsTheBoxAndChangesNothing) {
+  WriteText(dir_ + L"\\part.nc", "O0001\nG00 X10\nM30\n");
+  conTestClearLog();
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  ASSERT_EQ(boxes_->boxes.size(), 1u);
+  EXPECT_EQ(boxes_->boxes[0].text, conSysLoadLanString2(L"APP_WARNING_SWITCH"));
+  boxes_->boxes.clear();
+  EXPECT_EQ(conTestCountCalls(L"conSysOpenFile"), 0);
+  EXPECT_EQ(conTestCountCalls(L"conSysWriteFile"), 0);
+}
+
+TEST_F(V70Shell, ImportWithTheControllerProgramShowsTheLines) {
+  Start();
+  WriteText(dir_ + L"\\part.nc", "O0001\nG00 X10\nM30\n");
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  // No current program: kept under the first free name, without asking.
+  EXPECT_TRUE(boxes_->boxes.empty());
+  auto f = State();
+  EXPECT_EQ(f[L"prglines"], L"3");
+  EXPECT_EQ(f[L"prg"].substr(0, 5), L"O0001");
+  EXPECT_NE(testsupport::ReadAll(dir_ + L"\\programs\\O0001.cnc").find("G00 X10"), std::string::npos);
+}
+
+TEST_F(V70Shell, ImportOverAStoredProgramAsksAndKeepsBothTexts) {
+  WriteText(dir_ + L"\\part.nc", "O1234\nG00 X42 Z2\nM30\n");
+  struct Case {
+    int answer;
+    std::wstring keptAs;
+    std::wstring o5Holds;
+  } cases[] = {{IDNO, L"O0006", L"G00 X1"}, {IDYES, L"O0005", L"G00 X42 Z2"}};
+  for (const Case& c : cases) {
+    boxes_->answer = c.answer;
+    Start();
+    ASSERT_TRUE(conSysWriteFileForChar(L"O0005", L"O0005\nG00 X1", 0));
+    conSysDelCncNumInArray(L"O0006");
+    ASSERT_NE(conSysOpenNCForFormattedStr(L"O0005", 5, 0), nullptr);
+    host_->Command(L"set-program", 5);
+    host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+    ASSERT_EQ(boxes_->boxes.size(), 1u);
+    EXPECT_NE(boxes_->boxes[0].text.find(L"O0005"), std::wstring::npos);
+    boxes_->boxes.clear();
+    auto f = State();
+    EXPECT_EQ(f[L"prglines"], L"3");
+    EXPECT_EQ(f[L"prg"].substr(0, 5), c.keptAs);
+    std::string kept = testsupport::ReadAll(dir_ + L"\\programs\\" + c.keptAs + L".cnc");
+    EXPECT_NE(kept.find("G00 X42 Z2"), std::string::npos) << v70btest::Narrow(c.keptAs);
+    std::string o5 = testsupport::ReadAll(dir_ + L"\\programs\\O0005.cnc");
+    EXPECT_NE(o5.find(v70btest::Narrow(c.o5Holds)), std::string::npos);
+    host_->StopPanel();
+  }
+}
+
+TEST_F(V70Shell, ImportWithTheCurrentProgramFreeStoresWithoutAsking) {
+  Start();
+  ASSERT_NE(conSysOpenAndCreate(L"O0007", 7, 0), nullptr);
+  conSysDelCncNumInArray(L"O0007");
+  host_->Command(L"set-program", 7);
+  WriteText(dir_ + L"\\part.nc", "G01 X5\nM30\n");
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  EXPECT_TRUE(boxes_->boxes.empty());
+  EXPECT_EQ(State()[L"prglines"], L"2");
+  EXPECT_NE(testsupport::ReadAll(dir_ + L"\\programs\\O0007.cnc").find("G01 X5"), std::string::npos);
+}
+
+TEST_F(V70Shell, ScreenshotOfThePoweredPanel) {
+  Start();
+  Click(3050);
+  Click(3049);  // emergency stop released
+  testsupport::PumpFor(200);
+  CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_powered.bmp"));
+  // The picture behind the keys: the body colour left of the screen's bezel.
+  EXPECT_EQ(testsupport::ClientPixel(panel_, 8, 200), RGB(52, 56, 62));
+}
+
+}  // namespace
