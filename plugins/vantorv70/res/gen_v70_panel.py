@@ -364,7 +364,8 @@ def bitmap_key(colour, pressed, lit):
 # Key pictures: symbols in dark ink for the light keys, white for the dark ones (_white).
 def picture(name):
     c = Canvas(24, 24, MAGENTA)
-    ink = WHITE if name.endswith("_white") else INK
+    # rapid1 sits on the dark middle key of the jog cross.
+    ink = WHITE if name.endswith("_white") or name == "rapid1" else INK
 
     def arc_arrow(clockwise):
         c.disc(12, 11, 8, ink, 6)
