@@ -160,3 +160,15 @@ TEST(WholeTool, TheJawsStopTheToolAndTheHolder) {
     EXPECT_NEAR(c.stop.x, stop.x, 0.01);
   }
 }
+
+// A tool that finds itself in the jaws (the part was set up under it) may leave, not go deeper.
+TEST(WholeTool, AToolCaughtInTheJawsMayLeave) {
+  nc::LatheStock s(50, 40, 0, 0, 0.01);
+  s.setChuck(-41, 26, 66);
+  nc::ToolInfo t = Info(Tool(CON_TOOL_TURNING, 80, 12, 12, 0.4));
+  EXPECT_EQ(0, s.sweep({40, 0, -45}, {40, 0, -50}, false, t));
+  EXPECT_EQ(nc::Contact::ChuckTool, s.lastContact());
+  EXPECT_EQ(1, s.sweep({40, 0, -45}, {40, 0, -30}, false, t));
+  EXPECT_EQ(nc::Contact::None, s.lastContact());
+  EXPECT_EQ(1, s.sweep({40, 0, -45}, {80, 0, -45}, true, t));
+}

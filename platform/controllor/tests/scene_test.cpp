@@ -374,6 +374,14 @@ TEST_F(Scene, TheGroovingBladeCutsGroovesAndPartsOff) {
   Frame(false, true);
   SaveShot(L"controllor_groove_section.bmp");
   conWPRenderInSectionSolid();
+  // the blade drawn as it cuts, beside the part
+  ASSERT_TRUE(Run(L"G54 T0202\r\nG00 X40. Z-40.\r\nM30\r\n"));
+  D3DVECTOR p{};
+  ASSERT_TRUE(conTestStationPoint(1, &p));
+  D3DXVECTOR3 close(p.x + 45, p.y - 15, p.z - 60), blade(p.x - 5, p.y + 8, p.z);
+  D3DXMatrixLookAtLH(&view_, &close, &blade, &upv);
+  Frame(false, true);
+  SaveShot(L"controllor_groove_tool.bmp");
 }
 
 // The jaws grip the bar's last 30 mm: a feed along the bar above it runs into them.

@@ -588,9 +588,17 @@ double LatheStock::shapedSweep(const Vec3& a, const Vec3& b, bool rapid, const T
     Contact hit = Contact::None;
     // where the move first touches, when the whole of it up to 'limit' does: touching means
     // overlapping by the tolerance, so the stop backs off by as much again
+    double from = 0;   // the sweeps below begin at this fraction of the move
     auto bisect = [&](auto touches) {
         double lo = 0, hi = limit;
-        if (touches(0.0)) return 0.0;
+        if (touches(0.0)) {
+            // touching where it starts (the work or the tool changed under it): it may leave
+            // when it ends clear
+            from = 1;
+            bool stays = touches(1.0);
+            from = 0;
+            return stays ? 0.0 : -1.0;
+        }
         for (int i = 0; i < 40 && hi - lo > 1e-7; ++i) {
             double m = (lo + hi) / 2;
             (touches(m) ? hi : lo) = m;
@@ -599,16 +607,21 @@ double LatheStock::shapedSweep(const Vec3& a, const Vec3& b, bool rapid, const T
     };
     if (chuck_) {
         auto jaws = [&](double t, Contact& what) {
-            double pz = az + dz * t, px = ax + dx * t;
-            if (chuckHit(s.edge, az, ax, pz, px)) { what = Contact::ChuckTool; return true; }
-            if (chuckHit(s.holder, az, ax, pz, px) || chuckHit(s.bar, az, ax, pz, px)) {
+            double pz = az + dz * t, px = ax + dx * t, fz = az + dz * from, fx = ax + dx * from;
+            if (chuckHit(s.edge, fz, fx, pz, px)) { what = Contact::ChuckTool; return true; }
+            if (chuckHit(s.holder, fz, fx, pz, px) || chuckHit(s.bar, fz, fx, pz, px)) {
                 what = Contact::ChuckHolder;
                 return true;
             }
             return false;
         };
-        if (jaws(1, hit)) {
-            limit = bisect([&](double t) { Contact w; return jaws(t, w); });
+        Contact what;
+        if (jaws(1, what)) {
+            double t = bisect([&](double t) { Contact w; return jaws(t, w); });
+            if (t >= 0) {
+                limit = t;
+                hit = what;
+            }
         }
     }
     Chain cut, body, bodyUp;
@@ -618,7 +631,7 @@ double LatheStock::shapedSweep(const Vec3& a, const Vec3& b, bool rapid, const T
     };
     // the edge's chain over the move's first t; false when it reaches no material at all
     auto edgeChain = [&](double t, double& za, double& zb) {
-        cut.build(s.edge, az, ax, az + dz * t, ax + dx * t, up);
+        cut.build(s.edge, az + dz * from, ax + dx * from, az + dz * t, ax + dx * t, up);
         return cut.rangeBeyond(up ? minInner_ - kEps : maxOuter_ + kEps, za, zb);
     };
     if (rapid) {
@@ -633,8 +646,11 @@ double LatheStock::shapedSweep(const Vec3& a, const Vec3& b, bool rapid, const T
             });
         };
         if (touches(limit)) {
-            limit = bisect(touches);
-            hit = Contact::Tool;
+            double t = bisect(touches);
+            if (t >= 0) {
+                limit = t;
+                hit = Contact::Tool;
+            }
         }
     }
     // the bodies against what the edge leaves of the material
@@ -642,13 +658,13 @@ double LatheStock::shapedSweep(const Vec3& a, const Vec3& b, bool rapid, const T
         const Outline& ol = which ? s.bar : s.holder;
         if (!ol.n) continue;
         auto touches = [&](double t) {
-            double pz = az + dz * t, px = ax + dx * t;
-            body.build(ol, az, ax, pz, px, false);
+            double pz = az + dz * t, px = ax + dx * t, fz = az + dz * from, fx = ax + dx * from;
+            body.build(ol, fz, fx, pz, px, false);
             double za, zb;
             if (which == 0) {
                 if (!body.rangeBeyond(maxOuter_ + kEps, za, zb)) return false;
             } else {
-                bodyUp.build(ol, az, ax, pz, px, true);
+                bodyUp.build(ol, fz, fx, pz, px, true);
                 za = body.z[0];
                 zb = body.z[body.n - 1];
             }
@@ -688,8 +704,11 @@ double LatheStock::shapedSweep(const Vec3& a, const Vec3& b, bool rapid, const T
             return false;
         };
         if (touches(limit)) {
-            limit = bisect(touches);
-            hit = which ? Contact::Bar : Contact::Holder;
+            double t = bisect(touches);
+            if (t >= 0) {
+                limit = t;
+                hit = which ? Contact::Bar : Contact::Holder;
+            }
         }
     }
     if (!rapid && limit > 0) {
