@@ -172,3 +172,17 @@ TEST(WholeTool, AToolCaughtInTheJawsMayLeave) {
   EXPECT_EQ(nc::Contact::None, s.lastContact());
   EXPECT_EQ(1, s.sweep({40, 0, -45}, {80, 0, -45}, true, t));
 }
+
+// Positions no lathe has (an offset gone wild) cut nothing and stop nothing.
+TEST(WholeTool, NonsensePositionsAreIgnored) {
+  nc::LatheStock s(50, 40, 0, 0, 0.01);
+  s.setChuck(-41, 26, 66);
+  nc::ToolInfo t = Info(Tool(CON_TOOL_GROOVING, 0, 3, 12, 0.2));
+  unsigned v = s.version();
+  for (double bad : {std::nan(""), HUGE_VAL, -1e300})
+    for (bool rapid : {false, true}) {
+      EXPECT_EQ(1, s.sweep({bad, 0, -10}, {20, 0, -10}, rapid, t));
+      EXPECT_EQ(1, s.sweep({20, 0, -10}, {20, 0, bad}, rapid, nc::ToolInfo{}));
+    }
+  EXPECT_EQ(v, s.version());
+}

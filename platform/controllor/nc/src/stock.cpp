@@ -97,6 +97,8 @@ bool LatheStock::holderTouches(const Vec3& p, const ToolInfo& tool) const {
 double LatheStock::sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInfo& tool) {
     contact_ = Contact::None;
     if (outer_.empty()) return 1;
+    for (double v : {a.x, a.z, b.x, b.z})
+        if (!std::isfinite(v) || std::fabs(v) > 1e7) return 1;   // no such place on a lathe
     if (tool.edge.kind != EdgeKind::Nose && tool.edge.kind != EdgeKind::Ball && tool.edge.kind != EdgeKind::Bull)
         return shapedSweep(a, b, rapid, tool);
     if (chuck_) {
@@ -520,9 +522,10 @@ bool scanChain(const LatheStock::Chain& c, double zFace, double step, long i0, l
 
 void LatheStock::indexRange(double zlo, double zhi, long& i0, long& i1) const {
     double zLast = zFace_ - double(outer_.size() - 1) * step_;
-    if (zhi < zLast - 1e-9 || zlo > zFace_ + 1e-9) { i0 = 1; i1 = 0; return; }
-    i0 = std::max(0L, long(std::ceil((zFace_ - zhi) / step_ - 1e-9)));
-    i1 = std::min(long(outer_.size()) - 1, long(std::floor((zFace_ - zlo) / step_ + 1e-9)));
+    if (!(zhi >= zLast - 1e-9 && zlo <= zFace_ + 1e-9)) { i0 = 1; i1 = 0; return; }   // also NaN
+    double last = double(outer_.size() - 1);
+    i0 = long(std::max(0.0, std::ceil((zFace_ - std::min(zhi, zFace_)) / step_ - 1e-9)));
+    i1 = long(std::min(last, std::floor((zFace_ - std::max(zlo, zLast)) / step_ + 1e-9)));
 }
 
 // The region the outline sweeps from (az, ax) to (bz, bx) reaches into the jaws.
