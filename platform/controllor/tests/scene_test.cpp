@@ -382,6 +382,46 @@ TEST_F(Scene, TheGroovingBladeCutsGroovesAndPartsOff) {
   D3DXMatrixLookAtLH(&view_, &close, &blade, &upv);
   Frame(false, true);
   SaveShot(L"controllor_groove_tool.bmp");
+  // every tool of the magazine on the turret, each drawn as the stock sees it
+  D3DXVECTOR3 mid(0, 0, 0);
+  int n = 0;
+  for (int st = 0; st < 5; ++st)
+    if (conTestStationPoint(st, &p)) {
+      mid += D3DXVECTOR3(p.x, p.y, p.z);
+      ++n;
+    }
+  ASSERT_GT(n, 0);
+  mid /= float(n);
+  D3DXVECTOR3 away = mid + D3DXVECTOR3(330, 120, -280);
+  D3DXMatrixLookAtLH(&view_, &away, &mid, &upv);
+  Frame(false, true);
+  SaveShot(L"controllor_turret_tools.bmp");
+}
+
+// The default magazine's inner tools through a run: T05, the 10 mm drill, leaves a 10 mm bore;
+// T04, the 16 mm boring bar, cannot enter a 12 mm bore and says so.
+TEST_F(Scene, TheDrillAndTheBoringBarOfTheMagazine) {
+  D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
+  WorkpieceRecord wp{};
+  wp.values[0] = 100;
+  wp.values[1] = 25;
+  conWPReset(&a, &b, &c, &wp);
+  ASSERT_TRUE(Run(L"G54 G99 T0505\r\nM03 S600\r\nG00 X0. Z5.\r\nG01 Z-30. F0.2\r\nG00 Z50.\r\nX100.\r\nM30\r\n"));
+  EXPECT_FALSE(Alarmed(600));
+  double outer = 0, inner = 0;
+  ASSERT_TRUE(conTestStockRadius(-15, &outer, &inner));
+  EXPECT_NEAR(inner, 5, 1e-3);
+  EXPECT_NEAR(outer, 25, 1e-3);
+  wp.values[2] = 6;  // a 12 mm bore through
+  wp.values[4] = 100;
+  conWPReset(&a, &b, &c, &wp);
+  g_msgs.clear();
+  ASSERT_TRUE(Run(L"G54 G99 T0404\r\nM03 S600\r\nG00 X10. Z5.\r\nG01 Z-20. F0.1\r\nM30\r\n"));
+  EXPECT_TRUE(Alarmed(600));
+  wchar_t text[128] = {};
+  conGetAlarmInfo(text, 128);
+  EXPECT_NE(std::wstring(text).find(L"BORING BAR HIT WORKPIECE"), std::wstring::npos) << text;
+  EXPECT_GT(conTestGetMachinePos(2), -300.0 - 2) << "stopped as the bar reached the face";
 }
 
 // The jaws grip the bar's last 30 mm: a feed along the bar above it runs into them.
