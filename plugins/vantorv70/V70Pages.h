@@ -44,17 +44,6 @@ class CVantorV70Pos : public CVantorV70Page {
   int m_nView = 1;
 };
 
-class CVantorV70Prg : public CVantorV70Page {
- public:
-  CVantorV70Prg() : CVantorV70Page(IDD_V70_PRG) {}
-  // Opens program `name` (number) in the core's store and makes it current when it opens.
-  void OpenProgram(const wchar_t* name, int number, bool resetInput);
-  // The lines shown in the program view (an import or a reload).
-  void ShowLines(const std::vector<std::wstring>& lines);
-  CString m_strProgramName = L"O0000";
-  std::vector<std::wstring> m_lines;
-};
-
 class CVantorV70Gra : public CVantorV70Page {
  public:
   CVantorV70Gra() : CVantorV70Page(IDD_V70_GRA) {}

@@ -430,7 +430,7 @@ void CVantorV70SYS::HighlightSoftKey(int n) {
 CCtrlPrgEdit* CVantorV70SYS::GetProgramEditor() { return nullptr; }
 
 bool CVantorV70SYS::IsFileOpened() {
-  return m_prgPage.GetSafeHwnd() && m_prgPage.IsWindowVisible() && conSysModeCmp(0);
+  return m_prgPage.m_text.GetSafeHwnd() && m_prgPage.m_text.IsWindowVisible() && conSysModeCmp(0);
 }
 
 void CVantorV70SYS::GetCurrentProgram(wchar_t* path, wchar_t* name) {
@@ -494,8 +494,21 @@ BOOL CVantorV70SYS::OnCommand(WPARAM wParam, LPARAM lParam) {
     case 3044:
     case 3045:
     case 3046: OnRateKey(id - 3043); return TRUE;
+    case 3048:
+    case 3053: OnCycleStart(); return TRUE;
+    case 3047:
+    case 3052: OnFeedHold(); return TRUE;
+    case 3006: conOnReset(); return TRUE;
+    case 3021: conOnChangeTool(); return TRUE;
+    case 2040: OnPageKeyPos(); return TRUE;
+    case 2041: OnPageKeyPrg(); return TRUE;
+    case 2001: OnSoftKeyPrev(); return TRUE;
+    case 2007: OnSoftKeyNext(); return TRUE;
     default: break;
   }
+  if (id >= 2002 && id <= 2006) return OnSoftKey(id - 2001), TRUE;
+  if (id >= 3000 && id <= 3005) return OnCursorKey(id), TRUE;
+  if ((id >= 2008 && id <= 2039) || (id >= 2049 && id <= 2054)) return OnMdiKey(id), TRUE;
   return CSystemBase::OnCommand(wParam, lParam);
 }
 
@@ -589,7 +602,7 @@ void CVantorV70SYS::SelectMode(const ModeKey& key) {
   if (key.mode == 1) {
     m_nPageIndex = 2;
     m_bMenuLevel = 0;
-    m_prgPage.Note(L"mdi-view");
+    m_prgPage.ShowMdiView();
     ShowPage();
   }
 }
@@ -601,7 +614,182 @@ void CVantorV70SYS::OnRefMode() { SelectMode({3034, 5, L"机械回零", LAMP_REF
 void CVantorV70SYS::OnStepMode() { SelectMode({3035, 4, L"单步方式", LAMP_STEP}); }
 void CVantorV70SYS::OnJogMode() { SelectMode({3036, 6, L"手动方式", LAMP_JOG}); }
 
-void CVantorV70SYS::NotifyModeChanged() { m_posPage.Note(L"mode-changed"); }
+void CVantorV70SYS::NotifyModeChanged() {
+  m_posPage.Note(L"mode-changed");
+  m_prgPage.m_text.SetLineHighlight(conSysModeCmp(2));
+  m_prgPage.m_text.DrawRows();
+  if (m_prgPage.m_text.GetSafeHwnd()) m_prgPage.m_text.RedrawWindow();
+}
+
+// ---- MDI keyboard, page and soft keys ---------------------------------------------------------
+
+namespace {
+
+struct LetterKey {
+  int id;
+  wchar_t first, second;
+};
+const LetterKey kLetterKeys[] = {
+    {2008, L'O', 0},    {2009, L'N', 0},    {2010, L'G', 0},    {2011, L'P', L'Q'}, {2012, L'R', L'V'},
+    {2013, L'X', 0},    {2014, L'U', 0},    {2015, L'Z', 0},    {2016, L'W', 0},    {2017, L'F', L'E'},
+    {2018, L'I', L'A'}, {2019, L'J', L'B'}, {2020, L'K', L'C'}, {2021, L'L', L'D'}, {2022, L'H', L'Y'},
+    {2023, L'M', 0},    {2024, L'S', 0},    {2025, L'T', 0},    {2026, L'/', L'#'},
+};
+const wchar_t kDigitKeys[12] = {L'7', L'8', L'9', L'4', L'5', L'6', L'1', L'2', L'3', L'-', L'0', L'.'};
+
+}  // namespace
+
+void CVantorV70SYS::OnMdiKey(int id) {
+  const bool prg = m_nPageIndex == 2;
+  if (id >= 2008 && id <= 2026) {
+    for (const LetterKey& k : kLetterKeys) {
+      if (k.id != id) continue;
+      const wchar_t c = m_bChg && k.second ? k.second : k.first;
+      if (prg && !m_inputLine.IsDigitMode()) m_inputLine.AppendChar(c);
+    }
+  } else if (id >= 2028 && id <= 2039) {
+    const wchar_t c = kDigitKeys[id - 2028];
+    if (prg && m_inputLine.IsDigitMode()) m_inputLine.AppendChar(c);
+  } else if (id == 2027) {
+    // EOB in MDI mode does nothing and keeps CHG.
+    if (conSysModeCmp(1)) return;
+    if (prg) m_prgPage.OnEob();
+  } else if (id == 2049) {
+    if (m_bChg) {
+      if (prg) m_prgPage.OnAlter();
+      return;
+    }
+    if (m_bMenuLevel)
+      m_inputLine.SetTextValue(L"");
+    else if (prg)
+      m_prgPage.OnInsert();
+  } else if (id == 2050) {
+    if (prg) m_prgPage.OnAlter();
+  } else if (id == 2051) {
+    if (prg) m_prgPage.OnDelete();
+  } else if (id == 2052) {
+    m_bChg = !m_bChg;
+    return;
+  } else if (id == 2053) {
+    if (prg || m_nPageIndex == 6) m_inputLine.Reset();
+    if (m_nPageIndex == 3) m_inputLine.SetTextValue(L"");
+  } else if (id == 2054) {
+    if (m_bMenuLevel)
+      m_inputLine.SetTextValue(L"");
+    else if (prg)
+      m_prgPage.OnInputKey();
+  }
+  m_bChg = 0;
+}
+
+void CVantorV70SYS::OnPageKeyPos() {
+  if (!m_bPowered) return;
+  m_nPageIndex = 1;
+  m_bMenuLevel = 0;
+  m_posPage.m_nView = (m_posPage.m_nView + 1) % 3;
+  m_posPage.Note(L"next-view");
+  ShowPage();
+}
+
+void CVantorV70SYS::OnPageKeyPrg() {
+  if (!m_bPowered) return;
+  m_nPageIndex = 2;
+  m_bMenuLevel = 0;
+  if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_SHOW);
+  m_prgPage.OnPrgKey();
+  ShowPage();
+}
+
+void CVantorV70SYS::OnSoftKey(int n) {
+  if (!conIsPowerOn()) return;
+  if (m_bMenuLevel) {
+    m_bMenuLevel = 0;
+    if (m_nMenuPage == 0 && n == 2) {
+      m_nPageIndex = 2;
+      m_prgPage.OnPrgKey();
+    } else if (m_nMenuPage == 0 && n == 1) {
+      m_nPageIndex = 1;
+      m_posPage.m_nView = (m_posPage.m_nView + 1) % 3;
+    } else {
+      m_nPageIndex = 8;
+      if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
+    }
+    if (n == 1 || n == 5) HighlightSoftKey(n - 1);
+    ShowPage();
+    return;
+  }
+  if (m_nPageIndex != 2) return;
+  switch (n) {
+    case 1: m_prgPage.ShowMdiView(); break;
+    case 2: m_prgPage.OnPrgKey(); break;
+    case 3: m_prgPage.ShowCurrentModal(); break;
+    case 4: m_prgPage.ShowNextModal(); break;
+    case 5: m_prgPage.ShowDirectoryView(); break;
+    default: break;
+  }
+}
+
+void CVantorV70SYS::OnSoftKeyPrev() {
+  static const wchar_t* const kMenu1[5] = {L" 报警 ", L" 图形 ", L" 设置 ", L" 机床 ", L" 索引 "};
+  if (m_bMenuLevel) {
+    if (m_nMenuPage > 0) --m_nMenuPage;
+  } else {
+    m_bMenuLevel = 1;
+    if (m_nPageIndex == 2) {
+      m_prgPage.UpdateEditSoftKeys();
+      m_prgPage.ShowView();
+    }
+    m_nPageIndex = 0;
+    if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
+    ShowPage();
+  }
+  const wchar_t* const* labels = m_nMenuPage == 0 ? kMenu0 : kMenu1;
+  m_softKeys.SetLabels(labels[0], labels[1], labels[2], labels[3], labels[4]);
+  m_softKeys.SetHighlights(false, false, false, false, false);
+}
+
+void CVantorV70SYS::OnSoftKeyNext() {
+  static const wchar_t* const kMenu1[5] = {L" 报警 ", L" 图形 ", L" 设置 ", L" 机床 ", L" 索引 "};
+  if (!m_bMenuLevel) return;
+  m_nMenuPage = m_nMenuPage <= 0 ? m_nMenuPage + 1 : 1;
+  const wchar_t* const* labels = m_nMenuPage == 0 ? kMenu0 : kMenu1;
+  m_softKeys.SetLabels(labels[0], labels[1], labels[2], labels[3], labels[4]);
+  m_softKeys.SetHighlights(false, false, false, false, false);
+}
+
+void CVantorV70SYS::OnCursorKey(int id) {
+  if (m_nPageIndex != 2) return;
+  switch (id) {
+    case 3002: m_prgPage.OnCursorDown(); break;
+    case 3003: m_prgPage.OnCursorUp(); break;
+    case 3004: m_prgPage.OnCursorRight(); break;
+    case 3005: m_prgPage.OnCursorLeft(); break;
+    case 3000: m_prgPage.OnPageUp(); break;
+    case 3001: m_prgPage.OnPageDown(); break;
+    default: break;
+  }
+}
+
+void CVantorV70SYS::OnCycleStart() {
+  if (!m_bPowered) return;
+  if (!conIsFeedHold() && !conIsAutoRun()) {
+    if (conSysModeCmp(2)) {
+      m_prgPage.ReloadFromCore();
+    } else if (conSysModeCmp(1)) {
+      const int kind = 1;
+      const std::wstring block = m_prgPage.BuildMdiBlock();
+      conSysAnalysis(&kind, L"O0000", block.c_str());
+    }
+  }
+  m_prgPage.m_text.SetLineHighlight(true);
+  m_prgPage.m_text.DrawRows();
+  if (m_prgPage.m_text.GetSafeHwnd()) m_prgPage.m_text.RedrawWindow();
+  conOnCycStart();
+}
+
+void CVantorV70SYS::OnFeedHold() {
+  if (m_bPowered) conOnFeedHold();
+}
 
 void CVantorV70SYS::OnRateKey(int index) {
   if (!conIsPowerOn() || index < 0 || index > 3) return;
@@ -711,7 +899,32 @@ void CVantorV70SYS::DescribeForTest(std::wstring& out) {
   std::wstring record;
   for (const std::wstring& r : m_prgPage.m_record) record += (record.empty() ? L"" : L"|") + r;
   out += L"prg=" + std::wstring(m_prgPage.m_strProgramName.GetString()) + L":" + record + L"\n";
-  out += L"prglines=" + std::to_wstring(m_prgPage.m_lines.size()) + L"\n";
+  out += L"chg=" + std::to_wstring(m_bChg) + L"\n";
+  const auto* lines = m_prgPage.m_text.View().Lines();
+  std::wstring text;
+  if (lines)
+    for (const std::wstring& l : *lines) text += (text.empty() ? L"" : L"|") + l;
+  out += L"prglines=" + std::to_wstring(lines ? lines->size() : 0) + L"\n";
+  out += L"prgtext=" + text + L"\n";
+  out += L"prgview=" + std::to_wstring(m_prgPage.m_nView) + L"\n";
+  out += L"cursor=" + std::to_wstring(m_prgPage.m_text.CursorLine()) + L"," + std::to_wstring(m_prgPage.m_text.CursorItem()) + L"\n";
+  out += L"input=" + m_inputLine.Text() + L"\n";
+  std::wstring dir;
+  if (m_prgPage.m_list.GetSafeHwnd())
+    for (int r = 0; r < m_prgPage.m_list.GetItemCount(); ++r)
+      for (int c = 0; c < 6; ++c) {
+        CString cell = m_prgPage.m_list.GetItemText(r, c);
+        if (!cell.IsEmpty()) dir += (dir.empty() ? L"" : L",") + std::wstring(cell.GetString());
+      }
+  out += L"directory=" + dir + L"\n";
+  std::wstring mdi;
+  for (int r = 0; r < 12; ++r) {
+    const std::wstring& g = m_prgPage.m_table.Cell(r, 0);
+    const std::wstring& v = m_prgPage.m_table.Cell(r, 2);
+    if (!g.empty()) mdi += g + L" ";
+    if (!v.empty()) mdi += m_prgPage.m_table.Cell(r, 1) + v + L" ";
+  }
+  out += L"mdi=" + mdi + L"\n";
 }
 
 // "highlight" (arg n), "show-strip" (the soft-key strip shown over the input row), "strip-cells"

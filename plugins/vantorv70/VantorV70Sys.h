@@ -14,6 +14,7 @@
 #include "SystemBase.h"
 #include "TitleStatic.h"
 #include "V70Pages.h"
+#include "V70PrgPage.h"
 #include "VantorBaseStatic.h"
 #include "VantorInputCtrl.h"
 
@@ -61,6 +62,16 @@ class CVantorV70SYS : public CSystemBase {
   void OnFeedOverride100();
   void OnSpindleOverride100();
   void NotifyModeChanged();
+  void OnCycleStart();
+  void OnFeedHold();
+  // The MDI keyboard on the page shown (letters, digits, EOB, INSERT, ALT, DEL, CHG, CAN, IN).
+  void OnMdiKey(int id);
+  void OnPageKeyPos();
+  void OnPageKeyPrg();
+  void OnSoftKey(int n);
+  void OnSoftKeyPrev();
+  void OnSoftKeyNext();
+  void OnCursorKey(int id);
 
   CCustomButtonST* OperatorKey(int id);
   CButtonEx* MdiKey(int id);

@@ -1,0 +1,43 @@
+// The V70 program page's MDI table: 12 rows of 6 cells. Columns 0-2 are the block being built
+// (G code, address letter, value), columns 3-5 the modal values shown beside it.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace v70mdi {
+
+constexpr int kRows = 12;
+constexpr int kColumns = 6;
+
+class MdiTable {
+ public:
+  MdiTable() { Reset(); }
+  // The defaults of rows 0 to 10 (row 11 keeps its texts).
+  void Reset();
+  // IN with a typed word: a G code into its group's row of column 0, a value into the row of its
+  // address letter.
+  void Input(const std::wstring& text);
+  // The block to run: the G codes of rows 1-11, then letter and value of every filled row; the
+  // table goes back to its defaults.
+  std::wstring TakeBlock();
+  // The modal views (current values, or the next block's: none yet) shown over the table; the
+  // block's own cells stay as typed, so the modal texts never reach a block.
+  void ShowModal(bool current);
+  void HideModal() { m_modal = 0; }
+  // What the table shows in a cell: the modal view's text where it covers the cell.
+  std::wstring DisplayCell(int row, int column) const;
+
+  const std::wstring& Cell(int row, int column) const { return m_cells[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
+  std::wstring& Cell(int row, int column) { return m_cells[static_cast<size_t>(row)][static_cast<size_t>(column)]; }
+
+ private:
+  std::array<std::array<std::wstring, kColumns>, kRows> m_cells;
+  int m_modal = 0;  // 0 none, 1 current, 2 next
+};
+
+// The row of a G code's group in column 0 (0 when it has none): 1 G00-G03, 2 G17-G19, 3 G90-G91,
+// 4 G98-G99, 5 G53-G59, 6 G20-G23, 7 G40-G42, 8 G43-G49, 9 G73-G89.
+int GroupRow(int g);
+
+}  // namespace v70mdi

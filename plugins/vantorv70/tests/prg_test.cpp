@@ -1,0 +1,179 @@
+// The VantorV70 plug-in as the host sees it: loaded in the test host, its seventeen exports called
+// in the host's orders, with the real controller core, its call log and the drawn pixels.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::MessageBoxRecorder;
+using testsupport::PluginHost;
+using v70btest::CoreCalls;
+using v70btest::Fields;
+
+std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70_test.dll"; }
+
+
+class V70Prg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = v70btest::ProgramFolder("v70_", {L"\\programs"});
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    PluginHost::ClearRecords();
+    boxes_ = new MessageBoxRecorder(IDOK);
+    host_ = new PluginHost(TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    ASSERT_NE(host_->sysTestCommand, nullptr);
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+  }
+  void TearDown() override {
+    delete host_;
+    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << v70btest::Narrow(b.text);
+    delete boxes_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    v70btest::StopCore();
+  }
+  PluginHost::Started Start(uint8_t model = 0, int w = 0, int h = 0, bool lamps = false) {
+    auto s = host_->StartPanel(parent_, model, 0, 0, w, h, lamps, conGetController(conSysGetSysController()));
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+    return s;
+  }
+  std::map<std::wstring, std::wstring> State() { return Fields(host_->Describe()); }
+  void Click(int id) {
+    HWND key = GetDlgItem(panel_, id);
+    ASSERT_NE(key, nullptr) << id;
+    SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    testsupport::PumpMessages();
+  }
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+};
+
+
+
+TEST_F(V70Prg, TypedKeysGiveTheInputLineTexts) {
+  Start();
+  Click(3050);
+  Click(3031);  // EDIT
+  Click(2041);  // PRG
+  EXPECT_EQ(State()[L"input"], L"地址");
+  struct Step {
+    int key;
+    const wchar_t* input;
+  } steps[] = {
+      {2013, L"数字X "},     {2034, L"数字X 1"},    {2038, L"数字X 10"},  {2015, L"数字X 10"},  // a letter in digit mode: nothing
+      {2039, L"数字X 10."}, {2039, L"数字X 10."}, {2032, L"数字X 10.5"}, {2053, L"地址"},      // CAN
+      {2028, L"地址"},       // a digit before the letter: nothing
+      {2052, L"地址"},       {2011, L"数字Q "},    // CHG: the second letter
+      {2053, L"地址"},       {2011, L"数字P "},    // CHG lasts one key
+  };
+  for (const Step& s : steps) {
+    Click(s.key);
+    EXPECT_EQ(State()[L"input"], s.input) << s.key;
+  }
+}
+
+TEST_F(V70Prg, LetterOAndCursorDownCreateAProgramTheDirectoryShows) {
+  Start();
+  Click(3050);
+  Click(3031);
+  Click(2041);
+  Click(2008);  // O
+  Click(3002);  // cursor down
+  auto f = State();
+  const std::wstring name = f[L"prg"].substr(0, 5);
+  ASSERT_EQ(name.size(), 5u) << f[L"prg"];
+  EXPECT_EQ(name[0], L'O');
+  const int number = _wtoi(name.c_str() + 1);
+  EXPECT_TRUE(conSysFindCNC(number));
+  EXPECT_NE(f[L"directory"].find(name), std::wstring::npos) << f[L"directory"];
+  EXPECT_EQ(f[L"title"].substr(f[L"title"].find(L'|') + 1, 5), name);
+
+  // The open keeps the typed "O" in the input line; CAN, then X10 and EOB: inserted with ";" at
+  // the cursor and written to the program's file at once.
+  EXPECT_EQ(f[L"input"], L"数字O ");
+  for (int key : {2053, 2013, 2034, 2038, 2027}) Click(key);
+  f = State();
+  // The ";" ends the block: the core keeps X10 as a line of its own after the cursor's.
+  EXPECT_EQ(f[L"prgtext"], L"%|X10");
+  EXPECT_EQ(f[L"cursor"].substr(0, 2), L"1,");
+  EXPECT_EQ(f[L"input"], L"地址");
+  wchar_t file[64];
+  swprintf(file, 64, L"\\programs\\%ls.cnc", name.c_str());
+  EXPECT_NE(testsupport::ReadAll(dir_ + file).find("X10"), std::string::npos) << v70btest::Narrow(dir_ + file);
+  // Z-2 and INSERT: inserted without ";".
+  for (int key : {2015, 2037, 2035, 2049}) Click(key);
+  f = State();
+  // Into the cursor's line, after its item.
+  EXPECT_EQ(f[L"prgtext"], L"%|X10 Z-2");
+}
+
+TEST_F(V70Prg, MdiBlockFromTheTableRunsUnderO0000) {
+  Start();
+  Click(3050);
+  Click(3049);  // the emergency stop released
+  Click(3033);  // MDI: the program page's MDI table
+  EXPECT_EQ(State()[L"prgview"], L"11");
+  for (int key : {2010, 2038, 2035, 2054}) Click(key);                // G02 IN
+  for (int key : {2015, 2037, 2032, 2039, 2032, 2054}) Click(key);    // Z-5.5 IN
+  EXPECT_EQ(State()[L"mdi"], L"G02 Z-5.5 ");
+  conTestClearLog();
+  Click(3053);
+  const auto calls = CoreCalls({L"conSysAnalysis", L"conOnCycStart"});
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], L"conSysAnalysis(&1, \"O0000\", \"G02Z-5.5\")");
+  // The table is back to its defaults.
+  EXPECT_EQ(State()[L"mdi"], L"");
+}
+
+TEST_F(V70Prg, CursorAndPageKeysMoveThroughALongProgram) {
+  std::string text = "O0042\n";
+  for (int i = 1; i <= 40; ++i) text += "N" + std::to_string(i * 10) + " G01 X" + std::to_string(i) + " Z-" + std::to_string(i) + "\n";
+  ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\programs\\O0042.cnc", text));
+  conSysReadPrgNameFile();
+  Start();
+  Click(3050);
+  Click(3031);
+  Click(2041);
+  for (int key : {2008, 2036, 2035}) Click(key);  // typed "O32" is not there; O42 is
+  Click(2053);
+  for (int key : {2008, 2031, 2035}) Click(key);  // O42
+  Click(3002);
+  auto f = State();
+  EXPECT_EQ(f[L"prg"].substr(0, 5), L"O0042");
+  EXPECT_EQ(f[L"cursor"], L"0,0");
+  Click(3002);
+  Click(3004);
+  Click(3004);
+  EXPECT_EQ(State()[L"cursor"], L"1,2");
+  CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_program.bmp"));
+  Click(3001);  // page down
+  f = State();
+  const int line = _wtoi(f[L"cursor"].c_str());
+  EXPECT_GT(line, 5) << f[L"cursor"];
+  EXPECT_EQ(f[L"cursor"].substr(f[L"cursor"].find(L',')), L",0");
+  Click(3000);  // page up
+  EXPECT_LT(_wtoi(State()[L"cursor"].c_str()), line);
+  // The block number of the cursor line in the title.
+  Click(3002);
+  EXPECT_NE(State()[L"title"].find(L"|N"), std::wstring::npos);
+}
+
+}  // namespace
