@@ -493,6 +493,13 @@ TEST_F(Scene, AMillCutsItsBlockAndTheDrawingFollows) {
   Frame();
   EXPECT_NE(At(notch), kB) << "the slot opens the front face";
   EXPECT_EQ(At(beside), kB);
+  // the cutter drawn round, as wide as the slot it left
+  D3DVECTOR p{};
+  ASSERT_TRUE(conTestStationPoint(0, &p));
+  D3DXVECTOR3 eye2(p.x + 60, p.y + 40, p.z - 110), tool(p.x, p.y + 10, p.z);
+  D3DXMatrixLookAtLH(&view_, &eye2, &tool, &up);
+  Frame(false, true);
+  SaveShot(L"controllor_mill_tool.bmp");
   conTestSetMachineKind(0);
   conSysInitializeSysController();
 }

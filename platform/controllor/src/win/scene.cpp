@@ -545,12 +545,74 @@ bool DrawLatheTool(const Station& st, std::vector<VN>& holder, std::vector<VN>& 
   return true;
 }
 
+// A milling cutter drawn as the stock sees it: its bottom (flat, ball, bull nose or a drill's
+// point) and its flutes revolved about its axis, then the holder up to the spindle.
+void DrawMillTool(const Station& st, std::vector<VN>& holder, std::vector<VN>& tip) {
+  nc::ToolInfo ti;
+  ToolCuttingShape(*st.tool, true, ti);
+  float r = static_cast<float>(ti.diameter > 0 ? ti.diameter / 2 : 5);
+  float flutes = std::max(10.0f, std::min(45.0f, 2.5f * 2 * r));
+  std::vector<D3DXVECTOR2> prof;  // (height above the point, radius)
+  prof.push_back(D3DXVECTOR2(0, 0));
+  auto corner = [&](float rc) {  // a quarter round of radius rc at the bottom's rim
+    for (int k = 0; k <= 6; ++k) {
+      float a = kPi / 2 * k / 6;
+      prof.push_back(D3DXVECTOR2(rc - rc * std::cos(a), r - rc + rc * std::sin(a)));
+    }
+  };
+  switch (ti.edge.kind) {
+    case nc::EdgeKind::Ball: corner(r); break;
+    case nc::EdgeKind::Bull: corner(static_cast<float>(std::min<double>(r, std::max(0.0, ti.noseRadius)))); break;
+    case nc::EdgeKind::Drill: {
+      double th = ti.edge.angle > 0 ? ti.edge.angle : 118;
+      prof.push_back(D3DXVECTOR2(th >= 179.9 ? 0 : static_cast<float>(r / std::tan(th / 2 * kPi / 180)), r));
+      break;
+    }
+    default: prof.push_back(D3DXVECTOR2(0, r)); break;
+  }
+  prof.push_back(D3DXVECTOR2(flutes, r));
+  prof.push_back(D3DXVECTOR2(flutes, 0));
+  D3DXVECTOR3 axis = st.root - st.tip, u, v, ref(1, 0, 0);
+  D3DXVec3Normalize(&axis, &axis);
+  D3DXVec3Cross(&u, &axis, &ref);
+  if (D3DXVec3LengthSq(&u) < 1e-6f) {
+    D3DXVECTOR3 alt(0, 0, 1);
+    D3DXVec3Cross(&u, &axis, &alt);
+  }
+  D3DXVec3Normalize(&u, &u);
+  D3DXVec3Cross(&v, &axis, &u);
+  const int kSeg = 24;
+  auto at = [&](const D3DXVECTOR2& p, float a) {
+    return st.tip + axis * p.x + (u * std::cos(a) + v * std::sin(a)) * p.y;
+  };
+  for (size_t i = 0; i + 1 < prof.size(); ++i) {
+    D3DXVECTOR2 e = prof[i + 1] - prof[i], n2(-e.y, e.x);  // outwards: away from the axis, down at the bottom
+    if (n2.y < 0 || (n2.y == 0 && n2.x > 0 && i == 0)) n2 = -n2;
+    for (int k = 0; k < kSeg; ++k) {
+      float a0 = 2 * kPi * k / kSeg, a1 = 2 * kPi * (k + 1) / kSeg;
+      D3DXVECTOR3 p[4] = {at(prof[i], a0), at(prof[i + 1], a0), at(prof[i + 1], a1), at(prof[i], a1)};
+      D3DXVECTOR3 radial = u * std::cos((a0 + a1) / 2) + v * std::sin((a0 + a1) / 2);
+      D3DXVECTOR3 n = axis * n2.x + radial * n2.y;
+      D3DXVec3Normalize(&n, &n);
+      for (int q : {0, 1, 2, 0, 2, 3}) tip.push_back(VN{p[q].x, p[q].y, p[q].z, n.x, n.y, n.z});
+    }
+  }
+  Solid(holder, st.tip + axis * flutes, st.root, std::max(10.0f, r), D3DXVECTOR3(1, 0, 0));
+}
+
 void DrawTools() {
   Scene& s = S();
   Core& c = G();
   for (const Station& st : Stations()) {
     std::vector<VN> holder, tip;
     int type = st.tool->type;
+    if (IsMill() && st.tool->type != CON_TOOL_SETTER) {
+      DrawMillTool(st, holder, tip);
+      bool lit = st.index == c.highlightStation;
+      DrawTriangles(holder, lit ? s.highlight : s.steel);
+      DrawTriangles(tip, lit ? s.highlight : s.insert);
+      continue;
+    }
     if (!IsMill() && DrawLatheTool(st, holder, tip)) {
       bool lit = st.index == c.highlightStation;
       DrawTriangles(holder, lit ? s.highlight : s.steel);
