@@ -15,9 +15,10 @@ const char* contactText(Contact c);
 class Stock {
 public:
     virtual ~Stock() = default;
-    // The tool point moves a->b. Feed moves cut; a rapid move stops at the first contact with
-    // material, and any move stops where the tool's holder would touch it: returns the fraction
-    // of a->b that may be travelled (1 = all of it).
+    // The tool point moves a->b. Feed moves cut what the tool's edge sweeps; a rapid move stops
+    // at the first contact with material, and any move stops where the holder or bar would touch
+    // material or the tool would touch the chuck: returns the fraction of a->b that may be
+    // travelled (1 = all of it); lastContact() says what stopped it.
     virtual double sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInfo& tool) = 0;
     // Bumped whenever material was removed (drawers re-read the samples when it changes).
     virtual unsigned version() const = 0;
