@@ -37,13 +37,6 @@ class CVantorV70Page : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-class CVantorV70Pos : public CVantorV70Page {
- public:
-  CVantorV70Pos() : CVantorV70Page(IDD_V70_POS) {}
-  // 0 relative, 1 absolute, 2 combined.
-  int m_nView = 1;
-};
-
 class CVantorV70Gra : public CVantorV70Page {
  public:
   CVantorV70Gra() : CVantorV70Page(IDD_V70_GRA) {}

@@ -177,6 +177,7 @@ bool CVantorV70Prg::WarnIfProgramExists(int number, const std::wstring& name) {
 
 void CVantorV70Prg::SetTitleProgram(const CString& name) {
   if (!m_pPanel) return;
+  m_pPanel->m_posPage.SetProgramName(name);
   CTitleStatic& title = m_pPanel->m_title;
   if (title.m_cells.GetSize() > 1) title.SetCellText(1, name);
   if (title.GetSafeHwnd()) title.RedrawWindow();

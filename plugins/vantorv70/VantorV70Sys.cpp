@@ -615,7 +615,7 @@ void CVantorV70SYS::OnStepMode() { SelectMode({3035, 4, L"单步方式", LAMP_ST
 void CVantorV70SYS::OnJogMode() { SelectMode({3036, 6, L"手动方式", LAMP_JOG}); }
 
 void CVantorV70SYS::NotifyModeChanged() {
-  m_posPage.Note(L"mode-changed");
+  m_posPage.OnModeChanged();
   m_prgPage.m_text.SetLineHighlight(conSysModeCmp(2));
   m_prgPage.m_text.DrawRows();
   if (m_prgPage.m_text.GetSafeHwnd()) m_prgPage.m_text.RedrawWindow();
@@ -686,8 +686,7 @@ void CVantorV70SYS::OnPageKeyPos() {
   if (!m_bPowered) return;
   m_nPageIndex = 1;
   m_bMenuLevel = 0;
-  m_posPage.m_nView = (m_posPage.m_nView + 1) % 3;
-  m_posPage.Note(L"next-view");
+  m_posPage.NextView();
   ShowPage();
 }
 
@@ -709,13 +708,24 @@ void CVantorV70SYS::OnSoftKey(int n) {
       m_prgPage.OnPrgKey();
     } else if (m_nMenuPage == 0 && n == 1) {
       m_nPageIndex = 1;
-      m_posPage.m_nView = (m_posPage.m_nView + 1) % 3;
+      m_posPage.NextView();
     } else {
       m_nPageIndex = 8;
       if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
     }
     if (n == 1 || n == 5) HighlightSoftKey(n - 1);
     ShowPage();
+    return;
+  }
+  if (m_nPageIndex == 1 || m_nPageIndex == 0) {
+    if (n == 1) m_posPage.NextView();
+    if (n == 2) m_posPage.ShowAbsoluteView();
+    if (n == 3) {
+      m_posPage.m_nView = POS_VIEW_COMBINED;
+      conSetPosDisplayMode(5);
+      m_posPage.ShowView();
+    }
+    if (n <= 3 && m_title.GetSafeHwnd()) m_title.RedrawWindow();
     return;
   }
   if (m_nPageIndex != 2) return;
@@ -738,6 +748,10 @@ void CVantorV70SYS::OnSoftKeyPrev() {
     if (m_nPageIndex == 2) {
       m_prgPage.UpdateEditSoftKeys();
       m_prgPage.ShowView();
+    }
+    if (m_nPageIndex == 1 || m_nPageIndex == 0) {
+      m_posPage.m_nView = POS_VIEW_RELATIVE;
+      m_posPage.ShowView();
     }
     m_nPageIndex = 0;
     if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
@@ -802,7 +816,7 @@ void CVantorV70SYS::OnRateKey(int index) {
   else
     kRapid[index]();
   for (int i = 0; i < 4; ++i) SetLed(3043 + i, i == index);
-  m_posPage.Note(kText[index]);
+  m_posPage.SetField(1058, kText[index]);
   ReportStepLamps(&kLamp[index]);
 }
 
@@ -811,7 +825,7 @@ void CVantorV70SYS::OnFeedOverride100() {
   const double one = 1.0;
   conSetFeedrate(&one);
   SetLed(3017, true);
-  m_posPage.Note(L"进给倍率:100%");
+  m_posPage.SetField(1057, L"进给倍率:100%");
 }
 
 void CVantorV70SYS::OnSpindleOverride100() {
@@ -825,6 +839,14 @@ void CVantorV70SYS::OnSpindleOverride100() {
 
 LRESULT CVantorV70SYS::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= WM_SYS_EXEC_LINE && message <= WM_SYS_BLOCK_NUMBER) {
+    const int axis = static_cast<int>(wParam);
+    const wchar_t* text = reinterpret_cast<const wchar_t*>(lParam);
+    if (text) {
+      if (message == WM_SYS_ABS_POS) m_posPage.SetAbsolute(axis, text);
+      if (message == WM_SYS_REL_POS) m_posPage.SetRelative(axis, text);
+      if (message == WM_SYS_MACH_POS) m_posPage.SetMachine(axis, text);
+      if (message == WM_SYS_DIST_TO_GO) m_posPage.SetDistanceToGo(axis, text);
+    }
     GiveBackNoticeTexts(message, wParam, lParam);
     return 0;
   }
@@ -900,6 +922,20 @@ void CVantorV70SYS::DescribeForTest(std::wstring& out) {
   for (const std::wstring& r : m_prgPage.m_record) record += (record.empty() ? L"" : L"|") + r;
   out += L"prg=" + std::wstring(m_prgPage.m_strProgramName.GetString()) + L":" + record + L"\n";
   out += L"chg=" + std::to_wstring(m_bChg) + L"\n";
+  out += L"posview=" + std::to_wstring(m_posPage.m_nView) + L"\n";
+  std::wstring table;
+  for (size_t r = 0; r < m_posPage.m_table.m_rows.size(); ++r)
+    for (size_t c = 0; c < m_posPage.m_table.m_rows[r].size(); ++c)
+      table += (table.empty() ? L"" : L"|") + std::wstring(m_posPage.m_table.m_rows[r][c].text.GetString());
+  out += L"postable=" + table + L"\n";
+  std::wstring combined;
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 4; ++c) combined += (r || c ? L"|" : L"") + std::wstring(m_posPage.m_combined.GetCellText(r, c).GetString());
+  out += L"poscombined=" + combined + L"\n";
+  std::wstring fields;
+  for (int id : {1054, 1055, 1056, 1057, 1058, 1059, 1060, 1038, 1039})
+    fields += (fields.empty() ? L"" : L"|") + std::wstring(m_posPage.FieldText(id).GetString());
+  out += L"posfields=" + fields + L"\n";
   const auto* lines = m_prgPage.m_text.View().Lines();
   std::wstring text;
   if (lines)

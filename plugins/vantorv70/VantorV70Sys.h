@@ -14,6 +14,7 @@
 #include "SystemBase.h"
 #include "TitleStatic.h"
 #include "V70Pages.h"
+#include "V70PosPage.h"
 #include "V70PrgPage.h"
 #include "VantorBaseStatic.h"
 #include "VantorInputCtrl.h"

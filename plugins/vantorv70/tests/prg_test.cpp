@@ -176,4 +176,57 @@ TEST_F(V70Prg, CursorAndPageKeysMoveThroughALongProgram) {
   EXPECT_NE(State()[L"title"].find(L"|N"), std::wstring::npos);
 }
 
+TEST_F(V70Prg, PositionPageViewsFieldsAndCoordinateNotices) {
+  Start();
+  Click(3050);
+  auto f = State();
+  EXPECT_EQ(f[L"posview"], L"0");
+  EXPECT_EQ(f[L"postable"], L"O0000|N0000|X|0.000|Z|0.000");
+  EXPECT_EQ(f[L"posfields"],
+            L"手动速率:|G功能码:  G01,G98|实际速率: 0|进给倍率:100%|快速倍率:100%|加工件数:       1|切削时间:0H00M00S|S:0000 T: 25|");
+  // Absolute: the X and Z notices into the table; every notice into the combined view.
+  conTestNotify(WM_SYS_ABS_POS, 0, L"12.500", 1);
+  conTestNotify(WM_SYS_ABS_POS, 2, L"-3.000", 1);
+  conTestNotify(WM_SYS_REL_POS, 0, L"7.000", 1);
+  conTestNotify(WM_SYS_MACH_POS, 2, L"100.000", 1);
+  conTestNotify(WM_SYS_DIST_TO_GO, 0, L"1.250", 1);
+  testsupport::PumpMessages();
+  f = State();
+  EXPECT_EQ(f[L"postable"], L"O0000|N0000|X|12.500|Z|-3.000");
+  EXPECT_EQ(f[L"poscombined"],
+            L"(相对坐标)|(绝对坐标)|||U|7.000|X|12.500|||||W|0.000|Z|-3.000|(机械坐标)|(余量移动)|||X|0.000|X|1.250|||||Z|100.000|Z|0.000");
+  // POS cycles absolute, combined, relative (labels U, W and the relative soft keys), absolute.
+  struct Step {
+    const wchar_t* view;
+    const wchar_t* title;
+  } steps[] = {{L"2", L"现在位置"}, {L"1", L"现在位置(相对坐标)"}, {L"0", L"现在位置(绝对坐标)"}};
+  for (const Step& st : steps) {
+    Click(2040);
+    f = State();
+    EXPECT_EQ(f[L"posview"], st.view);
+    EXPECT_EQ(f[L"title"].substr(0, f[L"title"].find(L'|')), st.title);
+    if (std::wstring(st.view) == L"1") {
+      EXPECT_EQ(f[L"postable"].substr(0, 18), L"O0000|N0000|U|12.5");
+      EXPECT_EQ(f[L"softkeys"], L" 相对 | 绝对 | 综合 |   |   ");
+      EXPECT_EQ(f[L"highlights"], L"10000");
+      conTestNotify(WM_SYS_REL_POS, 0, L"2.000", 1);
+      testsupport::PumpMessages();
+      EXPECT_EQ(State()[L"postable"], L"O0000|N0000|U|2.000|W|-3.000");
+    }
+  }
+  // The feed label follows the mode.
+  for (auto mode : {std::make_pair(3031, L"编程速率:"), std::make_pair(3035, L"单步速率:"), std::make_pair(3034, L"手动速率:")}) {
+    Click(mode.first);
+    f = State();
+    EXPECT_EQ(f[L"posfields"].substr(0, f[L"posfields"].find(L'|')), mode.second) << mode.first;
+  }
+  // A program opened on the program page names itself on the position page.
+  Click(3031);
+  Click(2041);
+  Click(2008);
+  Click(3002);
+  EXPECT_EQ(State()[L"postable"].substr(0, 11), State()[L"prg"].substr(0, 5) + L"|N0000");
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+}
+
 }  // namespace
