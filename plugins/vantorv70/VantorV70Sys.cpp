@@ -784,6 +784,88 @@ void CVantorV70SYS::OnCursorKey(int id) {
   }
 }
 
+void CVantorV70SYS::TypeChar(wchar_t c) {
+  switch (m_nPageIndex) {
+    case 2:
+      if ((c >= L'A' && c <= L'Z') || c == L'#' || c == L'/') {
+        if (!m_inputLine.IsDigitMode()) m_inputLine.AppendChar(c);
+      } else if ((c >= L'0' && c <= L'9') || c == L'-' || c == L'.') {
+        if (m_inputLine.IsDigitMode()) m_inputLine.AppendChar(c);
+      } else if (c == L';') {
+        if (conSysModeCmp(1)) return;
+        m_prgPage.OnEob();
+      }
+      break;
+    case 3:
+      if ((c >= L'0' && c <= L'9') || c == L'.' || c == L'-') m_inputLine.AppendRaw(c);
+      break;
+    case 4:
+      if (c >= L'0' && c <= L'9') m_inputLine.AppendOffsetDigit(c);
+      break;
+    default:
+      break;
+  }
+  m_bChg = 0;
+}
+
+BOOL CVantorV70SYS::PreTranslateMessage(MSG* pMsg) {
+  if (!pMsg) return FALSE;
+  if (pMsg->message == WM_KEYDOWN) {
+    const UINT vk = static_cast<UINT>(pMsg->wParam);
+    static const int kPad[10] = {2038, 2034, 2035, 2036, 2031, 2032, 2033, 2028, 2029, 2030};
+    if ((vk >= L'0' && vk <= L'9') || (vk >= L'A' && vk <= L'Z')) return TypeChar(static_cast<wchar_t>(vk)), TRUE;
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return OnMdiKey(kPad[vk - VK_NUMPAD0]), TRUE;
+    switch (vk) {
+      case VK_BACK: return OnMdiKey(2053), TRUE;
+      case VK_RETURN:
+      case VK_INSERT: return OnMdiKey(2049), TRUE;
+      case VK_DELETE: return OnMdiKey(2051), TRUE;
+      case VK_PRIOR: return OnCursorKey(3000), TRUE;
+      case VK_NEXT: return OnCursorKey(3001), TRUE;
+      case VK_LEFT: return OnCursorKey(3005), TRUE;
+      case VK_UP: return OnCursorKey(3003), TRUE;
+      case VK_RIGHT: return OnCursorKey(3004), TRUE;
+      case VK_DOWN: return OnCursorKey(3002), TRUE;
+      case VK_SUBTRACT: return TypeChar(L'-'), TRUE;
+      case VK_DECIMAL: return TypeChar(L'.'), TRUE;
+      case VK_DIVIDE: return TypeChar(L'/'), TRUE;
+      case VK_OEM_1: return OnMdiKey(2027), TRUE;
+      case VK_OEM_MINUS: return OnMdiKey(2037), TRUE;
+      case VK_OEM_PERIOD: return OnMdiKey(2039), TRUE;
+      default: break;
+    }
+  }
+  const int id = pMsg->hwnd ? ::GetDlgCtrlID(pMsg->hwnd) : 0;
+  // Only the panel's own keys jog: another window of the host may carry the same id.
+  const bool ours = pMsg->hwnd && m_hWnd && ::IsChild(m_hWnd, pMsg->hwnd);
+  if (pMsg->message == WM_LBUTTONDOWN) {
+    wchar_t cls[256] = {};
+    if (pMsg->hwnd) ::GetClassNameW(pMsg->hwnd, cls, 255);
+    if (wcscmp(cls, L"Button") == 0 && id != 3049 && id != 3050 && id != 3051 && !m_bPowered)
+      return CSystemBase::PreTranslateMessage(pMsg);
+    if (!conGetController()) return FALSE;
+    if (!ours) return TRUE;
+    static const struct {
+      int id, axis, direction;
+    } kJog[] = {{3025, 0, 0}, {3027, 0, 1}, {3023, 1, 0}, {3029, 1, 1}, {3022, 2, 0}, {3030, 2, 1}};
+    for (const auto& j : kJog) {
+      if (j.id == id) {
+        conOnTravelAxis(j.axis, j.direction);
+        return TRUE;
+      }
+    }
+    if (id == 3015) conOnRotateMainSpindle(1);
+    return TRUE;
+  }
+  if (pMsg->message == WM_LBUTTONUP) {
+    if (!conGetController()) return FALSE;
+    conStopTravelAxis(1);
+    if (ours && id == 3015) conOnRotateMainSpindle(0);
+    return TRUE;
+  }
+  return TRUE;
+}
+
 void CVantorV70SYS::OnCycleStart() {
   if (!m_bPowered) return;
   if (!conIsFeedHold() && !conIsAutoRun()) {

@@ -229,4 +229,58 @@ TEST_F(V70Prg, PositionPageViewsFieldsAndCoordinateNotices) {
   EXPECT_EQ(conTestOutstandingBlocks(), 0);
 }
 
+TEST_F(V70Prg, PcKeysTypeAndJogKeysMoveWhileHeld) {
+  Start();
+  Click(3050);
+  Click(3031);
+  Click(2041);
+  // Key-downs as the host hands them over: X, 1, numeric keypad 5, '.', a second '.', Backspace.
+  struct Step {
+    UINT vk;
+    const wchar_t* input;
+  } steps[] = {{'X', L"数字X "}, {'1', L"数字X 1"}, {VK_NUMPAD5, L"数字X 15"}, {VK_OEM_PERIOD, L"数字X 15."},
+               {VK_DECIMAL, L"数字X 15."}, {'Z', L"数字X 15."}, {VK_BACK, L"地址"}};
+  for (const Step& st : steps) {
+    PostMessageW(panel_, WM_KEYDOWN, st.vk, 0);
+    host_->PumpAsHost();
+    EXPECT_EQ(State()[L"input"], st.input) << st.vk;
+  }
+  // A jog key travels while the left button is held on it; the release anywhere stops it. The
+  // jog-spindle key turns the spindle while held.
+  Click(3049);
+  Click(3036);
+  struct Jog {
+    int id;
+    const wchar_t* call;
+  } jogs[] = {{3025, L"conOnTravelAxis(0, 0)"}, {3027, L"conOnTravelAxis(0, 1)"},
+              {3022, L"conOnTravelAxis(2, 0)"}, {3030, L"conOnTravelAxis(2, 1)"},
+              {3015, L"conOnRotateMainSpindle(1)"}};
+  for (const Jog& j : jogs) {
+    conTestClearLog();
+    HWND key = GetDlgItem(panel_, j.id);
+    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    host_->PumpAsHost();
+    auto calls = CoreCalls({L"conOnTravelAxis", L"conOnRotateMainSpindle", L"conStopTravelAxis"});
+    ASSERT_EQ(calls.size(), 1u) << j.id;
+    EXPECT_EQ(calls[0], j.call);
+    ReleaseCapture();
+    // The spindle key is released on itself; a jog key's release anywhere on the panel stops it.
+    PostMessageW(j.id == 3015 ? key : panel_, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    host_->PumpAsHost();
+    calls = CoreCalls({L"conStopTravelAxis", L"conOnRotateMainSpindle"});
+    std::wstring after;
+    for (const auto& c : calls) after += c + L" ";
+    EXPECT_EQ(after, j.id == 3015 ? L"conOnRotateMainSpindle(1) conStopTravelAxis(1) conOnRotateMainSpindle(0) "
+                                  : L"conStopTravelAxis(1) ") << j.id;
+  }
+  // Unpowered, a jog key does not travel.
+  Click(3051);
+  conTestClearLog();
+  PostMessageW(GetDlgItem(panel_, 3025), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  host_->PumpAsHost();
+  PostMessageW(GetDlgItem(panel_, 3025), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  host_->PumpAsHost();
+  EXPECT_EQ(conTestCountCalls(L"conOnTravelAxis"), 0);
+}
+
 }  // namespace
