@@ -1,0 +1,422 @@
+#include "CaldexSys.h"
+
+#include <cwchar>
+
+#include "CaldexRes.h"
+#include "PageStyle.h"
+#include "PanelHandlers.h"
+#include "PanelPaint.h"
+#include "PluginGlobals.h"
+#include "controllor.h"
+#include "controllor_records.h"
+
+namespace CaldexLook {
+int nInputWidth = 339;
+COLORREF crSoftKeyLit = 0x939393;
+}  // namespace CaldexLook
+
+IMPLEMENT_DYNAMIC(CCaldexSys, CSystemBase)
+
+BEGIN_MESSAGE_MAP(CCaldexSys, CSystemBase)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+namespace {
+
+const int kLampKeys[24] = {3039, 3038, 3054, 3040, 3032, 3033, 3034, 3023, 3025, 3009, 3008, 3007,
+                           3031, 3036, 3035, 3058, 3030, 3026, 3022, 3020, 3021, 3019, 3029, 3027};
+
+template <class T>
+void DestroyPage(T*& page) {
+  if (!page) return;
+  if (page->GetSafeHwnd()) page->DestroyWindow();
+  delete page;
+  page = nullptr;
+}
+
+bool English() {
+  const wchar_t* code = conSysGetLanguageCode();
+  return code && *code;
+}
+
+// Press-and-hold jog keys: control id, lamp, axis, direction.
+struct JogKey {
+  int id, lamp, axis, direction;
+};
+const JogKey kJogKeys[] = {{3025, 8, 0, 0}, {3027, 23, 0, 1}, {3023, 7, 1, 0},
+                           {3029, 22, 1, 1}, {3022, 18, 2, 0}, {3030, 16, 2, 1}};
+
+}  // namespace
+
+int CaldexLampOfKey(int id) {
+  for (int k = 0; k < 24; ++k)
+    if (kLampKeys[k] == id) return k;
+  return -1;
+}
+
+CCaldexSys::CCaldexSys(UINT nIDTemplate) : CSystemBase(nIDTemplate), m_nDialogId(static_cast<int>(nIDTemplate)) {
+  CreateVantorPageFonts();
+}
+
+CCaldexSys::~CCaldexSys() {
+  DestroyPage(m_pTitlePage);
+  DestroyPage(m_pStatusPage);
+  DestroyPage(m_pPrgPage);
+  DestroyPage(m_pPosPage);
+  DestroyPage(m_pOffsetPage);
+  m_panelScaler.Restore();
+  for (auto& e : m_pngStreams) {
+    if (e.second.second) e.second.second->Release();
+    if (e.second.first) ::GlobalFree(e.second.first);
+  }
+  m_pngStreams.clear();
+  PageTableFont.DeleteObject();
+}
+
+void CCaldexSys::DoDataExchange(CDataExchange* pDX) {
+  CSystemBase::DoDataExchange(pDX);
+  if (::GetDlgItem(m_hWnd, IDC_SOFTKEY_BAR)) DDX_Control(pDX, IDC_SOFTKEY_BAR, m_softKeyBar);
+  if (::GetDlgItem(m_hWnd, IDC_INPUT_LINE)) DDX_Control(pDX, IDC_INPUT_LINE, m_inputLine);
+}
+
+BOOL CCaldexSys::OnInitDialog() {
+  CSystemBase::OnInitDialog();
+  const CPageLayout& L = PageLayout;
+  if (InstallFont(this, L"White Rabbit")) {
+    m_lcdFont.CreateFontW(static_cast<int>(L.nPageHeight * 0.12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
+                          L"White Rabbit");
+  }
+  m_background.LoadFromResource(static_cast<UINT>(m_nBackgroundId), nullptr);
+  HMODULE module = AfxFindResourceHandle(MAKEINTRESOURCEW(m_nDialogId), RT_DIALOG);
+  m_panelScaler.Apply(module, m_hWnd, static_cast<UINT>(m_nDialogId), 96);
+  SwitchSystem();
+  CreatePages();
+  const UINT hide = SWP_HIDEWINDOW | SWP_NOZORDER;
+  const int pageTop = L.nScreenTop + L.nTitleHeight;
+  if (m_pTitlePage) m_pTitlePage->PlacePage(nullptr, L.nScreenLeft, L.nScreenTop, L.nScreenWidth, L.nTitleHeight, hide);
+  for (CCaldexPage* page : {static_cast<CCaldexPage*>(m_pPosPage), static_cast<CCaldexPage*>(m_pPrgPage),
+                            static_cast<CCaldexPage*>(m_pOffsetPage)})
+    if (page) page->PlacePage(nullptr, L.nPageLeft, pageTop, L.nScreenWidth, L.nPageHeight, hide);
+  const int h = PlaceInputLine();
+  if (m_pStatusPage)
+    m_pStatusPage->PlacePage(nullptr, L.nScreenLeft, pageTop + L.nPageHeight + h, L.nStatusWidth, L.nRowHeight, hide);
+  m_screenRect = {L.nScreenLeft, L.nScreenTop, L.nScreenLeft + L.nScreenWidth, L.nScreenTop + L.nScreenHeight};
+  for (unsigned id : {1225u, 1224u, 1226u}) {
+    IStream* stream = nullptr;
+    HGLOBAL mem = nullptr;
+    if (CreatePngResourceStream(AfxGetResourceHandle(), id, &stream, &mem) == S_OK) m_pngStreams[id] = {mem, stream};
+  }
+  LoadModuleFolder();
+  CreateKeys();
+  CString folder;
+  folder.Format(L"%s%s", m_szModuleFolder, L"\\media\\pic");
+  m_emergencyImages[0].Format(L"%s\\%s.png", static_cast<const wchar_t*>(folder), L"eb_down");
+  m_emergencyImages[1].Format(L"%s\\%s.png", static_cast<const wchar_t*>(folder), L"eb_up");
+  if (::GetDlgItem(m_hWnd, IDC_ESTOP) && m_emergencyKey.SubclassDlgItem(IDC_ESTOP, this)) {
+    m_emergencyKey.SetUp(0x615140);
+    m_emergencyKey.SetImageFile(m_emergencyImages[0], TRUE);
+  }
+  const struct {
+    CBitmapButton* key;
+    int id, up, down;
+  } bitmapKeys[] = {{&m_btnPowerOn, IDC_POWER_ON, 1204, 1205},
+                    {&m_btnPowerOff, IDC_POWER_OFF, 1209, 1208},
+                    {&m_btnCycleStart, IDC_CYCLE_START, 1204, 1205},
+                    {&m_btnCycleStop, IDC_CYCLE_STOP, 1209, 1208}};
+  for (const auto& k : bitmapKeys) {
+    if (!::GetDlgItem(m_hWnd, k.id) || !k.key->SubclassDlgItem(static_cast<UINT>(k.id), this)) continue;
+    k.key->LoadBitmaps(static_cast<UINT>(k.up), static_cast<UINT>(k.down));
+    k.key->SizeToContent();
+  }
+  InitLamps();
+  LayoutInputLine();
+  RefreshSoftKeys();
+  m_nPageIndex = 1;
+  conSetSystemHwnd(m_hWnd);
+  conSetSystem(0);
+  conSetRapid(0);
+  conSysModeSelect(-1);
+  conSetCurAxis(0);
+  const double one = 1.0;
+  conSetFeedrate(&one);
+  conSel_X1000();
+  conSetSpRate(&one);
+  conInitPos();
+  conResetCodeParam();
+  conResetControlParam();
+  const float feed = static_cast<float>(conGetFeedRate()), spindle = static_cast<float>(conGetSpRate());
+  if (m_pPosPage) {
+    m_pPosPage->SetFeedOverride(feed);
+    m_pPosPage->SetSpindleOverride(spindle);
+  }
+  if (m_pPrgPage) m_pPrgPage->SetFeedOverride(feed);
+  if (m_pPosPage) m_pPosPage->ShowView();
+  StartInEmergencyStop(&m_emergencyKey, m_emergencyImages[0], m_emergencyImages[1]);
+  return TRUE;
+}
+
+int CCaldexSys::PlaceInputLine() {
+  const CPageLayout& L = PageLayout;
+  if (!m_inputLine.GetSafeHwnd()) return L.nLineHeight;
+  m_inputLine.m_crText = PageColors[12];
+  m_inputLine.m_crAltText = PageColors[12];
+  m_inputLine.m_crEditBk = PageColors[13];
+  m_inputLine.m_crIdleBk = PageColors[13];
+  m_inputLine.m_pFont = &PageStyle.m_font[7];
+  m_inputLine.m_bAlphaMode = TRUE;
+  m_inputLine.RecalcVisibleWidth();
+  m_inputLine.m_bDrawFrame = TRUE;
+  m_inputLine.Invalidate();
+  m_inputLine.m_pNotifyWnd = this;
+  ::SetWindowPos(m_inputLine.GetSafeHwnd(), nullptr, L.nScreenLeft, L.nPageHeight + L.nTitleHeight + L.nScreenTop,
+                 CaldexLook::nInputWidth, L.nLineHeight, SWP_NOZORDER | SWP_HIDEWINDOW | SWP_NOACTIVATE);
+  m_inputLine.RecalcVisibleWidth();
+  return L.nLineHeight;
+}
+
+void CCaldexSys::ShowPowerOff() {
+  for (CWnd* page : {static_cast<CWnd*>(m_pPosPage), static_cast<CWnd*>(m_pPrgPage), static_cast<CWnd*>(m_pOffsetPage)})
+    if (page && page->GetSafeHwnd()) page->ShowWindow(SW_HIDE);
+}
+
+void CCaldexSys::ShowReadyState(const int& code, const bool& on) {
+  if (IsPowerOn() && m_pTitlePage) m_pTitlePage->SetAlarmState(code, on);
+}
+
+void CCaldexSys::SetIndicatorLamp(const int&, const bool&) {}
+
+void CCaldexSys::SetSoftKey(int, const wchar_t*, const bool*, const bool&) {}
+
+void CCaldexSys::OpenPopup(CWnd*, const wchar_t*, const wchar_t*, bool, bool) {}
+
+bool CCaldexSys::IsFileOpened() {
+  // A run that reads the program keeps an import out, unless the editor shows it.
+  if (m_pPrgPage && m_pPrgPage->GetSafeHwnd() && !m_pPrgPage->IsWindowVisible() && (conIsAutoRun() || conIsFeedHold()))
+    return false;
+  return true;
+}
+
+void CCaldexSys::GetCurrentProgram(wchar_t* path, wchar_t* name) {
+  // The program page's program name comes with the program page; until then there is none.
+  if (path) path[0] = L'\0';
+  if (name) name[0] = L'\0';
+}
+
+void CCaldexSys::GetChildRect(int* left, int* top, int* right, int* bottom) {
+  RECT rc = {0, 0, 0, 0};
+  if (m_pTitlePage && m_pTitlePage->GetSafeHwnd()) {
+    ::GetWindowRect(m_pTitlePage->GetSafeHwnd(), &rc);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+  }
+  if (left) *left = rc.left;
+  if (top) *top = rc.top;
+  if (right) *right = rc.right;
+  if (bottom) *bottom = rc.bottom;
+}
+
+void CCaldexSys::GetPanelSize(int* width, int* height) {
+  if (width) *width = m_background.m_nWidth;
+  if (height) *height = m_background.m_nHeight;
+}
+
+void CCaldexSys::SetLamp(int k, bool lit) {
+  if (k < 0 || k >= 24) return;
+  CCtrlStaticDisplay& lamp = m_lamps[k];
+  lamp.m_crBackground = lit ? kCaldexLampLit : kCaldexLampDark;
+  if (lamp.GetSafeHwnd()) lamp.Invalidate(TRUE);
+}
+
+bool CCaldexSys::IsLampLit(int k) const { return k >= 0 && k < 24 && m_lamps[k].m_crBackground == kCaldexLampLit; }
+
+CCtrlButtonCustom* CCaldexSys::Key(int id) {
+  auto it = m_keys.find(id);
+  return it == m_keys.end() ? nullptr : it->second.get();
+}
+
+BOOL CCaldexSys::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CCaldexSys::OnPaint() {
+  CPaintDC paint(this);
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  HDC screen = paint.GetSafeHdc();
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = ::SelectObject(mem, bitmap);
+  HBRUSH body = ::CreateSolidBrush(0x21221A);
+  ::FillRect(mem, &client, body);
+  ::DeleteObject(body);
+  m_background.Draw(mem, 0, 0);
+  {
+    CDC* dc = CDC::FromHandle(mem);
+    ::SetBkMode(mem, TRANSPARENT);
+    ::SetTextColor(mem, 0xFFFFFF);
+    HGDIOBJ oldFont = PageStyle.m_font[3].GetSafeHandle() ? ::SelectObject(mem, PageStyle.m_font[3].GetSafeHandle()) : nullptr;
+    const bool english = English();
+    const struct {
+      int id;
+      const wchar_t* zh;
+      const wchar_t* en;
+    } captions[] = {{IDC_POWER_ON, L"电源开", L"Power On"},
+                    {IDC_POWER_OFF, L"电源关", L"Power Off"},
+                    {IDC_CYCLE_STOP, L"循环停止", L"Cycle Stop"},
+                    {IDC_CYCLE_START, L"循环启动", L"Cycle Start"}};
+    // 15 pixels above the button: the shared caption band sits gap + 13 above the top.
+    for (const auto& c : captions) DrawControlCaption(this, dc, english ? c.en : c.zh, c.id, 2, CaptionSide::Above);
+    if (oldFont) ::SelectObject(mem, oldFont);
+  }
+  if (conIsPowerOn()) {
+    HBRUSH screenBrush = ::CreateSolidBrush(PageColors[0]);
+    ::FillRect(mem, &m_screenRect, screenBrush);
+    ::DeleteObject(screenBrush);
+  }
+  ::BitBlt(screen, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(mem);
+}
+
+HBRUSH CCaldexSys::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH base = CSystemBase::OnCtlColor(pDC, pWnd, nCtlColor);
+  if (nCtlColor == CTLCOLOR_DLG) {
+    if (!m_dialogBrush.GetSafeHandle()) m_dialogBrush.CreateSolidBrush(PageColors[0]);
+    return static_cast<HBRUSH>(m_dialogBrush.GetSafeHandle());
+  }
+  if (nCtlColor == CTLCOLOR_STATIC && pDC) {
+    pDC->SetTextColor(0xFFFFFF);
+    pDC->SetBkColor(PageColors[0]);
+    pDC->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+  }
+  return base;
+}
+
+BOOL CCaldexSys::PreTranslateMessage(MSG* pMsg) {
+  if (!pMsg) return FALSE;
+  if (pMsg->message == WM_LBUTTONDOWN) {
+    wchar_t cls[16] = L"";
+    ::GetClassNameW(pMsg->hwnd, cls, 16);
+    if (_wcsicmp(cls, L"Button") == 0) {
+      const int id = ::GetDlgCtrlID(pMsg->hwnd);
+      if (id != IDC_ESTOP && id != IDC_POWER_ON && id != IDC_POWER_OFF && !conIsPowerOn()) return TRUE;
+      if (m_nLastKeyId != id) m_nTapIndex = 0;
+      m_nLastKeyId = id;
+    }
+    if (!conGetController()) return FALSE;
+    const int id = ::GetDlgCtrlID(pMsg->hwnd);
+    for (const JogKey& j : kJogKeys) {
+      if (j.id != id) continue;
+      SetLamp(j.lamp, true);
+      conOnTravelAxis(j.axis, j.direction);
+    }
+    if (id == 3021) SetLamp(20, true);
+    return TRUE;
+  }
+  if (pMsg->message == WM_LBUTTONUP) {
+    if (!conGetController()) return FALSE;
+    const int id = ::GetDlgCtrlID(pMsg->hwnd);
+    for (const JogKey& j : kJogKeys) {
+      if (j.id != id) continue;
+      // The +X, +Y and +Z lamps also show the reference point of their axis.
+      const bool keep = j.direction == 0 && m_refFlags[j.axis];
+      if (!keep) SetLamp(j.lamp, false);
+    }
+    if (id == 3021) SetLamp(20, false);
+    conStopTravelAxis(1);
+    return TRUE;
+  }
+  return TRUE;
+}
+
+// ---- keys ----
+
+BOOL CCaldexSys::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  if (HIWORD(wParam) == BN_CLICKED || HIWORD(wParam) == 0) {
+    if (OnKeyCommand(id)) return TRUE;
+  }
+  return CSystemBase::OnCommand(wParam, lParam);
+}
+
+bool CCaldexSys::OnKeyCommand(int id) {
+  switch (id) {
+    case IDC_POWER_ON: OnPowerOn(); return true;
+    case IDC_POWER_OFF: OnPowerOff(); return true;
+    case IDC_ESTOP: OnEmergencyStop(); return true;
+    case IDC_CYCLE_STOP: OnCycleStop(); return true;
+    default: return false;
+  }
+}
+
+void CCaldexSys::OnPowerOn() {
+  if (conIsPowerOn()) return;
+  if (m_btnPowerOn.GetSafeHwnd()) {
+    m_btnPowerOn.LoadBitmaps(1206, 1207);
+    m_btnPowerOn.RedrawWindow();
+  }
+  if (m_pTitlePage && m_pTitlePage->GetSafeHwnd()) m_pTitlePage->ShowWindow(SW_SHOW);
+  if (m_pStatusPage && m_pStatusPage->GetSafeHwnd()) m_pStatusPage->ShowWindow(SW_SHOW);
+  ClosePopup();
+  if (m_pStatusPage) m_pStatusPage->SelectModeCell(1);
+  conSetSpindleV(60);
+  conInitPos();
+  conOnPowerOnControllor(1);
+  ShowPage();
+  ResetRapidLamp();
+  ::InvalidateRect(m_hWnd, &m_screenRect, FALSE);
+}
+
+void CCaldexSys::OnPowerOff() {
+  if (!conIsPowerOn()) return;
+  if (m_btnPowerOn.GetSafeHwnd()) {
+    m_btnPowerOn.LoadBitmaps(1204, 1205);
+    m_btnPowerOn.RedrawWindow();
+  }
+  conOnCycStop();
+  conOnPowerOnControllor(0);
+  if (m_pTitlePage && m_pTitlePage->GetSafeHwnd()) m_pTitlePage->ShowWindow(SW_HIDE);
+  if (m_pStatusPage && m_pStatusPage->GetSafeHwnd()) m_pStatusPage->ShowWindow(SW_HIDE);
+  ClosePopup();
+  ShowPage();
+  ::InvalidateRect(m_hWnd, &m_screenRect, TRUE);
+  ::UpdateWindow(m_hWnd);
+}
+
+void CCaldexSys::OnEmergencyStop() { ToggleEmergencyStop(&m_emergencyKey, m_emergencyImages[0], m_emergencyImages[1]); }
+
+void CCaldexSys::OnCycleStop() {
+  if (conIsPowerOn()) conOnFeedHold();
+}
+
+// ---- controller notices ----
+
+LRESULT CCaldexSys::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+#ifdef LATHE_PANEL_TEST
+  if (message == WM_CUSTOM_BUTTON_RELEASED) m_lastRelease = lParam;
+#endif
+  // The core's text blocks come back to it once, whatever the panel shows of them.
+  switch (message) {
+    case WM_SYS_ABS_POS:
+    case WM_SYS_REL_POS:
+    case WM_SYS_DIST_TO_GO:
+    case WM_SYS_MACH_POS:
+    case WM_SYS_SPARE_TEXT:
+      conFree(reinterpret_cast<void*>(lParam));
+      return 0;
+    case WM_SYS_CUT_TIME:
+      conFree(reinterpret_cast<void*>(wParam));
+      conFree(reinterpret_cast<void*>(lParam));
+      return 0;
+    case WM_SYS_ALARM: {
+      const int code = static_cast<int>(wParam & 0xFFFF);
+      const bool raised = (wParam >> 16) != 0;
+      ShowReadyState(code, raised);
+      return 0;
+    }
+    default: break;
+  }
+  return CSystemBase::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,193 @@
+// Test builds only: the Caldex panel's inspection commands and description (PanelTest.h).
+#include "Caldex5Sys.h"
+
+#ifdef LATHE_PANEL_TEST
+
+#include <cwchar>
+
+#include "CaldexRes.h"
+#include "controllor.h"
+
+namespace {
+
+std::wstring Hex(unsigned v) {
+  wchar_t b[16];
+  swprintf(b, 16, L"%06X", v);
+  return b;
+}
+
+std::wstring Visible(CWnd* w) {
+  if (!w || !w->GetSafeHwnd()) return L"-";
+  return ::IsWindowVisible(w->GetSafeHwnd()) ? L"1" : L"0";
+}
+
+std::wstring Rect(const RECT& r) {
+  return std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," +
+         std::to_wstring(r.bottom);
+}
+
+std::wstring RectIn(HWND w, HWND parent) {
+  RECT r = {0, 0, 0, 0};
+  if (!w) return L"-";
+  ::GetWindowRect(w, &r);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return Rect(r);
+}
+
+}  // namespace
+
+void CCaldexSys::DescribeForTest(std::wstring& out) {
+  out += L"panelid=" + std::to_wstring(m_nDialogId) + L"\n";
+  out += L"page=" + std::to_wstring(m_nPageIndex) + L"\n";
+  out += L"pos=" + Visible(m_pPosPage) + L"\nprg=" + Visible(m_pPrgPage) + L"\noffset=" + Visible(m_pOffsetPage) +
+         L"\ntitle=" + Visible(m_pTitlePage) + L"\nstatus=" + Visible(m_pStatusPage) + L"\ninput=" +
+         Visible(&m_inputLine) + L"\nmodebar=" + Visible(&m_modeBar) + L"\nsoftbar=" + Visible(&m_softKeyBar) + L"\n";
+  std::wstring lamps;
+  for (int k = 0; k < 24; ++k) lamps += IsLampLit(k) ? L'1' : L'0';
+  out += L"lamps=" + lamps + L"\n";
+  out += L"refs=" + std::to_wstring(m_refFlags[0]) + std::to_wstring(m_refFlags[1]) + std::to_wstring(m_refFlags[2]) + L"\n";
+  std::wstring soft, pressed, colours;
+  for (int i = 0; i < m_softKeyBar.m_cells.GetSize(); ++i) {
+    soft += std::wstring(static_cast<const wchar_t*>(m_softKeyBar.m_cells[i].strText)) + L"|";
+    pressed += m_softKeyBar.m_cells[i].bPressed ? L'1' : L'0';
+    colours += Hex(m_softKeyBar.m_cells[i].crText) + L" ";
+  }
+  out += L"softkeys=" + soft + L"\nsoftpressed=" + pressed + L"\nsoftcolours=" + colours + L"\n";
+  std::wstring mode;
+  if (!m_modeBar.m_rows.empty())
+    for (auto& c : m_modeBar.m_rows[0]) mode += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
+  out += L"modetexts=" + mode + L"\n";
+  std::wstring modeColours;
+  if (!m_modeBar.m_rows.empty())
+    for (auto& c : m_modeBar.m_rows[0]) modeColours += Hex(c.crBack) + L"/" + Hex(c.crText) + L" ";
+  out += L"modecolours=" + modeColours + L"\n";
+  out += L"blinking=" + std::to_wstring(m_modeBar.IsBlinking() ? 1 : 0) + L"\n";
+  out += L"tableblink=" + std::to_wstring(m_modeBar.m_nBlinkTimerId) + L"\n";
+  std::wstring title;
+  if (m_pTitlePage && !m_pTitlePage->m_table.m_rows.empty())
+    for (auto& c : m_pTitlePage->m_table.m_rows[0]) title += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
+  out += L"titlecells=" + title + L"\n";
+  out += L"screen=" + Rect(m_screenRect) + L"\n";
+  out += L"rects.title=" + RectIn(m_pTitlePage ? m_pTitlePage->GetSafeHwnd() : nullptr, m_hWnd) + L"\n";
+  out += L"rects.pos=" + RectIn(m_pPosPage ? m_pPosPage->GetSafeHwnd() : nullptr, m_hWnd) + L"\n";
+  out += L"rects.status=" + RectIn(m_pStatusPage ? m_pStatusPage->GetSafeHwnd() : nullptr, m_hWnd) + L"\n";
+  out += L"rects.input=" + RectIn(m_inputLine.GetSafeHwnd(), m_hWnd) + L"\n";
+  out += L"rects.modebar=" + RectIn(m_modeBar.GetSafeHwnd(), m_hWnd) + L"\n";
+  out += L"rects.softbar=" + RectIn(m_softKeyBar.GetSafeHwnd(), m_hWnd) + L"\n";
+  out += L"streams=" + std::to_wstring(m_pngStreams.size()) + L"\n";
+  for (auto* page : {static_cast<CCaldexPage*>(m_pPosPage), static_cast<CCaldexPage*>(m_pPrgPage),
+                     static_cast<CCaldexPage*>(m_pOffsetPage)}) {
+    if (!page) continue;
+    out += page == m_pPosPage ? L"[pos]\n" : page == m_pPrgPage ? L"[prg]\n" : L"[offset]\n";
+    for (const auto& c : page->m_calls) out += c + L"\n";
+  }
+}
+
+void CCaldex5Sys::DescribeForTest(std::wstring& out) {
+  out += L"popup=" + std::to_wstring(IsPopupOpen() ? 1 : 0) + L"\n";
+  if (IsPopupOpen()) {
+    out += L"rects.popup=" + RectIn(m_pPopup->GetSafeHwnd(), ::GetParent(m_pPopup->GetSafeHwnd())) + L"\n";
+    out += L"popup.yes=" + Visible(&m_pPopup->m_yes) + L"\npopup.input=" + Visible(&m_pPopup->m_input) + L"\n";
+  }
+  out += L"knobs=" + std::to_wstring(reinterpret_cast<uintptr_t>(m_rapidKnob.GetSafeHwnd() ? (HBITMAP)::SendMessageW(m_rapidKnob.GetSafeHwnd(), STM_GETIMAGE, IMAGE_BITMAP, 0) : nullptr) ==
+                                     reinterpret_cast<uintptr_t>(m_rapidBitmaps[0])) +
+         std::to_wstring(reinterpret_cast<uintptr_t>(m_feedKnob.GetSafeHwnd() ? (HBITMAP)::SendMessageW(m_feedKnob.GetSafeHwnd(), STM_GETIMAGE, IMAGE_BITMAP, 0) : nullptr) ==
+                         reinterpret_cast<uintptr_t>(m_feedBitmaps[10])) +
+         std::to_wstring(reinterpret_cast<uintptr_t>(m_spindleKnob.GetSafeHwnd() ? (HBITMAP)::SendMessageW(m_spindleKnob.GetSafeHwnd(), STM_GETIMAGE, IMAGE_BITMAP, 0) : nullptr) ==
+                         reinterpret_cast<uintptr_t>(m_spindleBitmaps[5])) +
+         L"\n";
+  int loaded = 0;
+  for (HBITMAP b : m_rapidBitmaps) loaded += b ? 1 : 0;
+  for (HBITMAP b : m_feedBitmaps) loaded += b ? 1 : 0;
+  for (HBITMAP b : m_spindleBitmaps) loaded += b ? 1 : 0;
+  out += L"knobbitmaps=" + std::to_wstring(loaded) + L"\n";
+  out += L"keymap=" + std::to_wstring(m_keyMap.size()) + L"\nkeys=" + std::to_wstring(m_keys.size()) + L"\n";
+  CCaldexSys::DescribeForTest(out);
+}
+
+int CCaldexSys::TestCommand(const std::wstring& c, int arg, std::wstring& answer) {
+  if (c == L"soft-key") {
+    std::string id;
+    int exec = -1;
+    const bool entered = OnSoftKey(arg, id, exec);
+    answer = std::wstring(id.begin(), id.end()) + L" " + std::to_wstring(exec);
+    return entered ? 1 : 0;
+  }
+  if (c == L"press-soft-key") return PressSoftKey(arg), 0;
+  if (c == L"soft-back") {
+    std::string id;
+    const bool ok = SoftKeyBack(id);
+    answer = std::wstring(id.begin(), id.end());
+    return ok ? 1 : 0;
+  }
+  if (c == L"at-root") return IsAtRootMenu() ? 1 : 0;
+  if (c == L"soft-lamp") return SetSoftKeyLamp(arg & 7, (arg & 8) != 0), 0;
+  if (c == L"ready-state") return ShowReadyState(arg & 0xFF, (arg & 0x100) != 0), 0;
+  if (c == L"indicator") return SetIndicatorLamp(arg >> 1, (arg & 1) != 0), 0;
+  if (c == L"modebar-timer") {
+    ::SendMessageW(m_modeBar.GetSafeHwnd(), WM_TIMER, CModeBar::kTimerId, 0);
+    return 0;
+  }
+  if (c == L"modebar-cell") {
+    if (m_modeBar.m_rows.empty() || arg < 0 || arg > 3) return -1;
+    const auto& cell = m_modeBar.m_rows[0][static_cast<size_t>(arg)];
+    answer = Hex(cell.crBack) + L"/" + Hex(cell.crText);
+    return 0;
+  }
+  if (c == L"title-tick") {
+    if (!m_pTitlePage || !m_pTitlePage->GetSafeHwnd()) return -1;
+    CCaldex5Title::s_testNow = arg;
+    ::SendMessageW(m_pTitlePage->GetSafeHwnd(), WM_TIMER, m_pTitlePage->m_nTimer, 0);
+    return 0;
+  }
+  if (c == L"title-program") return m_pTitlePage ? (m_pTitlePage->SetProgramNumber(arg), 0) : -1;
+  if (c == L"title-block") return m_pTitlePage ? (m_pTitlePage->SetBlockNumber(arg), 0) : -1;
+  if (c == L"title-line") return m_pTitlePage ? (m_pTitlePage->SetLineNumber(arg), 0) : -1;
+  if (c.compare(0, 5, L"mode:") == 0) {
+    const std::wstring m = c.substr(5);
+    if (m == L"auto") ShowAutoMode();
+    else if (m == L"mdi") ShowMdiMode();
+    else if (m == L"jog") ShowJogMode();
+    else if (m == L"mpg") ShowMpgMode();
+    else if (m == L"inc") ShowIncJogMode();
+    else if (m == L"home") ShowHomeMode();
+    else if (m == L"edit") ShowEditMode();
+    else return -1;
+    return 0;
+  }
+  // "caldex-popup:<title>|<prompt>": arg 1 with input, 2 centred, 4 anchored on the panel itself
+  // (else on the program page).
+  if (c.compare(0, 13, L"caldex-popup:") == 0) {
+    const std::wstring rest = c.substr(13);
+    const size_t bar = rest.find(L'|');
+    const std::wstring title = rest.substr(0, bar), prompt = bar == std::wstring::npos ? L"" : rest.substr(bar + 1);
+    CWnd* anchor = (arg & 4) ? static_cast<CWnd*>(this) : static_cast<CWnd*>(m_pPrgPage);
+    OpenPopup(anchor, title.c_str(), prompt.c_str(), (arg & 1) != 0, (arg & 2) != 0);
+    return IsPopupOpen() ? 1 : 0;
+  }
+  if (c == L"key-toggle") {
+    CCtrlButtonCustom* key = Key(arg);
+    if (!key) return -1;
+    key->m_bToggle = true;
+    return 0;
+  }
+  if (c == L"last-release") return static_cast<int>(m_lastRelease);
+  if (c == L"close-popup") return ClosePopup(), 0;
+  if (c == L"input-text") {
+    answer = static_cast<const wchar_t*>(GetInputText());
+    return 0;
+  }
+  if (c == L"route-char") return RouteChar(static_cast<wchar_t>(arg)), 0;
+  if (c == L"caldex-page") {
+    m_nPageIndex = arg;
+    ShowPage();
+    return 0;
+  }
+  return -1;
+}
+
+int CCaldex5Sys::TestCommand(const std::wstring& c, int arg, std::wstring& answer) {
+  return CCaldexSys::TestCommand(c, arg, answer);
+}
+
+#endif

@@ -1,0 +1,107 @@
+// The host program with the shipped config.ini and the real plug-ins: the panel menu lists the
+// Caldex family with its lathe model; choosing C5T starts the Caldex panel in the pane, at the
+// size of its picture, and choosing V70B again brings the Vantor panel back.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::ReadAll;
+
+HWND FindControl(DWORD pid, int id, const wchar_t* cls) {
+  HWND found = nullptr;
+  testsupport::FindTopWindow(pid, [&](HWND top) {
+    found = testsupport::FindChildWindow(
+        top, [&](HWND h) { return GetDlgCtrlID(h) == id && _wcsicmp(testsupport::ClassOf(h).c_str(), cls) == 0; });
+    return found != nullptr;
+  });
+  return found;
+}
+
+HWND WaitFor(const PROCESS_INFORMATION& pi, int id, const wchar_t* cls, DWORD ms = 60000) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(100)) {
+    if (HWND h = FindControl(pi.dwProcessId, id, cls)) return h;
+    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
+  }
+  return nullptr;
+}
+
+// The command id of a menu item "name|id|flags" in the recorded menu; 0 when absent.
+unsigned MenuId(const std::string& menu, const std::string& name) {
+  size_t at = menu.rfind(" " + name + "|");
+  if (at == std::string::npos) return 0;
+  at += name.size() + 2;
+  return static_cast<unsigned>(std::stoul(menu.substr(at, menu.find('|', at) - at)));
+}
+
+struct Process {
+  PROCESS_INFORMATION pi{};
+  ~Process() {
+    if (!pi.hProcess) return;
+    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+};
+
+TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
+  std::wstring scratch = testsupport::ScratchDir(L"caldex_lathe");
+  std::wstring menuLog = scratch + L"\\menu.log";
+  DeleteFileW(menuLog.c_str());
+  SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", menuLog.c_str());
+  std::wstring program = testsupport::BinaryDir() + L"\\testprogram";
+  std::wstring exe = program + L"\\Lathe_test.exe";
+  std::wstring cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  Process process;
+  PROCESS_INFORMATION& pi = process.pi;
+  const BOOL started = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &si, &pi);
+  SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", nullptr);
+  ASSERT_TRUE(started);
+  // The shipped config starts the V70B panel (its soft-key strip is not the Caldex mode bar).
+  HWND power = WaitFor(pi, 3050, L"Button");
+  if (!power) {
+    TerminateProcess(pi.hProcess, 3);
+    FAIL() << "no panel in Lathe.exe";
+  }
+  HWND frame = GetAncestor(power, GA_ROOT);
+  Sleep(1000);
+  const std::string menu = ReadAll(menuLog);
+  EXPECT_NE(menu.find("CALDEX|0|"), std::string::npos) << menu;
+  const unsigned c5t = MenuId(menu, "C5T"), v70b = MenuId(menu, "V70B");
+  ASSERT_NE(c5t, 0u) << menu;
+  ASSERT_NE(v70b, 0u) << menu;
+
+  PostMessageW(frame, WM_COMMAND, MAKEWPARAM(c5t, 0), 0);
+  HWND modeBar = WaitFor(pi, 1075, L"Static", 30000);
+  ASSERT_NE(modeBar, nullptr) << "the Caldex panel did not start";
+  HWND panel = GetParent(modeBar);
+  // Found while the panel is still being made: wait until the host shows it.
+  for (DWORD start = GetTickCount(); !IsWindowVisible(panel) && GetTickCount() - start < 10000;) Sleep(100);
+  Sleep(500);
+  RECT rc;
+  GetClientRect(panel, &rc);
+  EXPECT_EQ(rc.right, 857);
+  EXPECT_EQ(rc.bottom, 735);
+  // The soft-key row of the Caldex panel is there; the menu marks C5T current.
+  EXPECT_NE(FindControl(pi.dwProcessId, 2068, L"Button"), nullptr);
+  Sleep(500);
+  std::string after = ReadAll(menuLog);
+  const size_t at = after.rfind("C5T|");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(after.substr(at, after.find('\n', at) - at).find('C', 3), std::string::npos) << after;
+
+  PostMessageW(frame, WM_COMMAND, MAKEWPARAM(v70b, 0), 0);
+  bool back = false;
+  for (DWORD start = GetTickCount(); !back && GetTickCount() - start < 30000; Sleep(100))
+    back = !FindControl(pi.dwProcessId, 1075, L"Static") && FindControl(pi.dwProcessId, 3050, L"Button");
+  EXPECT_TRUE(back) << "the V70B panel did not come back";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The Caldex plug-in as the host sees it: loaded in the test host, its exports called in the
+// host's orders, with the real controller core and its call log; the panel's keys driven by
+// window messages and its screen read back as pixels.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::PluginHost;
+using v70btest::CoreCalls;
+using v70btest::Fields;
+
+std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\Caldex_test.dll"; }
+std::wstring ShippedDll() { return testsupport::StageDir() + L"\\sysdlls\\Caldex.dll"; }
+std::wstring ShippedMenu() { return testsupport::SourceDir() + L"\\data\\prog\\language\\caldex\\menu.json"; }
+
+enum class Menu { Shipped, Broken, None, NoRoots };
+
+class CaldexPanel : public ::testing::Test {
+ protected:
+  // A program folder with the language tables, the panel font and the menu file asked for.
+  void Prepare(bool english, Menu menu) {
+    dir_ = v70btest::ProgramFolder("caldex_", {L"\\language\\caldex"});
+    if (english) testsupport::WriteAll(dir_ + L"\\config.ini", "[SYSTEM]\r\nlanguage=en\r\n");
+    const std::wstring target = dir_ + L"\\language\\caldex\\menu.json";
+    if (menu == Menu::Shipped) CopyFileW(ShippedMenu().c_str(), target.c_str(), FALSE);
+    if (menu == Menu::Broken) testsupport::WriteAll(target, "{\"menus\": {\"child\": {\"a\": ");
+    if (menu == Menu::NoRoots) testsupport::WriteAll(target, "{\"other\": {}}");
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    PluginHost::ClearRecords();
+    host_ = new PluginHost(TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    ASSERT_NE(host_->sysTestCommand, nullptr);
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+  }
+  void TearDown() override {
+    delete host_;
+    if (parent_) DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    v70btest::StopCore();
+  }
+  HWND Start(int kind = 0, bool lamps = false) {
+    conTestSetMachineKind(kind);
+    auto s = host_->StartPanel(parent_, 0, 0, 0, 0, 0, lamps, conGetController(conSysGetSysController()));
+    testsupport::PumpMessages();
+    return s.panel ? PluginHost::PanelWindow(parent_) : nullptr;
+  }
+  std::map<std::wstring, std::wstring> Describe() { return Fields(host_->Describe()); }
+  void Click(HWND panel, int id) {
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
+    testsupport::PumpMessages();
+  }
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  HWND parent_ = nullptr;
+};
+
+TEST(CaldexExports, ShippedDllHasTheSeventeenEntryPointsAndNoInspection) {
+  PluginHost shipped(ShippedDll());
+  ASSERT_TRUE(shipped.Loaded());
+  EXPECT_TRUE(shipped.Missing().empty());
+  EXPECT_EQ(shipped.sysTestCommand, nullptr);
+  PluginHost test(TestDll());
+  ASSERT_TRUE(test.Loaded());
+  EXPECT_TRUE(test.Missing().empty());
+}
+
+// One model named by the machine kind; before the host tells a kind the plug-in offers the
+// milling model. The lamp callback changes nothing.
+TEST_F(CaldexPanel, ModelTableByMachineKindAndLampCallback) {
+  Prepare(false, Menu::Shipped);
+  struct Case {
+    int kind;  // -2: the host never told one
+    bool lamps;
+    const wchar_t* model;
+  } cases[] = {{-2, false, L"C5M"}, {-2, true, L"C5M"}, {1, false, L"C5M"}, {1, true, L"C5M"},
+               {0, false, L"C5T"},  {0, true, L"C5T"},  {2, false, L"C5T"}, {2, true, L"C5T"}};
+  for (const Case& c : cases) {
+    SysPluginInfo info;
+    memset(&info, 0xCD, sizeof info);
+    if (c.kind == -2) {
+      // A fresh load, as the host's menu builder would see it without the kind call.
+      PluginHost fresh(TestDll());
+      fresh.sysPC2VMC(c.lamps ? &PluginHost::LampRecorder : nullptr);
+      fresh.sysPlugin(&info);
+    } else {
+      conTestSetMachineKind(c.kind);
+      host_->MenuOrder(c.lamps, &info);
+    }
+    ASSERT_EQ(info.count, 1) << c.kind;
+    EXPECT_EQ(std::wstring(info.family), L"CALDEX");
+    EXPECT_EQ(std::wstring(info.entries[0].name), c.model) << c.kind << " " << c.lamps;
+    EXPECT_EQ(info.entries[0].variantCount, 0);
+    EXPECT_EQ(info.entries[0].subSysId, 0);
+    EXPECT_EQ(info.entries[0].name[15], L'\0');
+    delete[] info.entries;
+  }
+}
+
+// The panel is the size of its picture whatever the host asks; another model byte makes none;
+// a second creation without destruction leaves one panel.
+TEST_F(CaldexPanel, PanelIsItsPictureSizeAndOnlyOne) {
+  Prepare(false, Menu::Shipped);
+  for (auto size : {std::make_pair(0, 0), std::make_pair(1280, 1024)}) {
+    auto s = host_->StartPanel(parent_, 0, 5, 7, size.first, size.second, false, nullptr);
+    ASSERT_NE(s.panel, nullptr);
+    HWND panel = PluginHost::PanelWindow(parent_);
+    RECT rc;
+    GetWindowRect(panel, &rc);
+    EXPECT_EQ(rc.right - rc.left, 857);
+    EXPECT_EQ(rc.bottom - rc.top, 735);
+    POINT at = {rc.left, rc.top};
+    ScreenToClient(parent_, &at);
+    EXPECT_EQ(at.x, 5);
+    EXPECT_EQ(at.y, 7);
+    EXPECT_EQ(s.childRectResult, 857);
+    host_->StopPanel();
+  }
+  for (uint8_t model : {uint8_t(1), uint8_t(255)}) {
+    auto s = host_->StartPanel(parent_, model);
+    EXPECT_EQ(s.panel, nullptr);
+    EXPECT_EQ(PluginHost::PanelWindow(parent_), nullptr);
+    host_->StopPanel();
+  }
+  HWND p = parent_;
+  int x = 0, y = 0;
+  const uint8_t zero = 0;
+  host_->sysCreatDlg(&p, &x, &y, &zero, nullptr, nullptr);
+  void* first = host_->sysGetSYSInstance();
+  host_->sysCreatDlg(&p, &x, &y, &zero, nullptr, nullptr);
+  EXPECT_NE(host_->sysGetSYSInstance(), nullptr);
+  int panels = 0;
+  for (HWND c = GetWindow(parent_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++panels;
+  EXPECT_EQ(panels, 1);
+  (void)first;
+  host_->sysDestroyDlg();
+  EXPECT_EQ(GetWindow(parent_, GW_CHILD), nullptr);
+}
+
+TEST_F(CaldexPanel, StartSequenceInOrderWithOneEmergencyStop) {
+  Prepare(false, Menu::Shipped);
+  for (int kind : {0, 1}) {
+    // The core comes up in emergency stop; the second round starts with the stop released.
+    if (kind == 1 && conIsEStop()) conEmergencyStop();
+    const bool released = !conIsEStop();
+    conTestClearLog();
+    HWND panel = Start(kind);
+    ASSERT_NE(panel, nullptr);
+    const auto calls = CoreCalls({L"conSwitchSystem", L"conSetSystemHwnd", L"conSetSystem", L"conSetRapid",
+                                  L"conSysModeSelect", L"conSetCurAxis", L"conSetFeedrate", L"conSel_X1000",
+                                  L"conSetSpRate", L"conInitPos", L"conResetCodeParam", L"conResetControlParam",
+                                  L"conEmergencyStop"});
+    std::wstring names;
+    for (const auto& c : calls) names += c.substr(0, c.find(L'(')) + L" ";
+    // A released stop is engaged with one call; one the core already has is left alone (one
+    // toggle would release it while the key showed it engaged).
+    EXPECT_EQ(names, std::wstring(L"conSwitchSystem conSetSystemHwnd conSetSystem conSetRapid conSysModeSelect "
+                                  L"conSetCurAxis conSetFeedrate conSel_X1000 conSetSpRate conInitPos "
+                                  L"conResetCodeParam conResetControlParam ") +
+                         (released ? L"conEmergencyStop " : L""));
+    ASSERT_GE(calls.size(), 12u);
+    const std::wstring folder = kind == 1 ? L"C5M" : L"C5T";
+    EXPECT_EQ(calls[0], L"conSwitchSystem(\"caldex\\" + folder +
+                            L"\", \"coderule\\melvar.cmt\", \"coderule\\melvar_macro.cmt\")");
+    EXPECT_EQ(calls[4], L"conSysModeSelect(-1)");
+    EXPECT_EQ(conGetSysHwnd(), panel);
+    EXPECT_TRUE(conIsEStop());
+    auto f = Describe();
+    EXPECT_EQ(f[L"page"], L"1");
+    for (const wchar_t* w : {L"pos", L"prg", L"offset", L"title", L"status", L"input", L"modebar", L"softbar"})
+      EXPECT_EQ(f[w], L"0") << w;
+    EXPECT_EQ(f[L"streams"], L"3");
+    EXPECT_EQ(f[L"knobs"], L"111");
+    EXPECT_EQ(f[L"knobbitmaps"], L"33");
+    EXPECT_NE(v70btest::Section(host_->Describe(), L"pos").find(L"feed 1.00\nspindle 1.00\nview"), std::wstring::npos);
+    host_->StopPanel();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+COLORREF Pixel(HWND w, int x, int y) { return testsupport::ClientPixel(w, x, y); }
+
+// Power on shows the screen (its colour by pixel), the title, status, position page and soft
+// keys captioned from the menu; the mode lamps follow the core, which has no mode yet. Power off
+// hides them again and darkens every lamp.
+TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
+  Prepare(false, Menu::Shipped);
+  HWND panel = Start(0);
+  ASSERT_NE(panel, nullptr);
+  RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // The screen's middle below the pages (the mode bar's left, hidden while off) shows the
+  // picture's dark glass while off.
+  const int sx = 300, sy = 200;
+  EXPECT_NE(Pixel(panel, sx, sy), 0xC0C0C0u);
+  Click(panel, 3050);
+  RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  testsupport::PumpMessages();
+  EXPECT_TRUE(conIsPowerOn());
+  EXPECT_EQ(Pixel(panel, sx, sy), 0xC0C0C0u);
+  auto f = Describe();
+  for (const wchar_t* w : {L"pos", L"title", L"status", L"input", L"modebar", L"softbar"}) EXPECT_EQ(f[w], L"1") << w;
+  EXPECT_EQ(f[L"prg"], L"0");
+  EXPECT_EQ(f[L"lamps"], L"000000000000000000000000");
+  EXPECT_EQ(f[L"softkeys"], L"位置|程序|补正|监控|||||");
+  EXPECT_EQ(f[L"modetexts"], L"就绪|手动||警报|");
+  // The title's date and time fill at the first tick.
+  ASSERT_EQ(host_->Command(L"title-tick", 86400 * 365 + 43200), 0);
+  const std::wstring cells = Fields(host_->Describe())[L"titlecells"];
+  EXPECT_NE(cells.find(L"|1971/01/0"), std::wstring::npos) << cells;
+  EXPECT_EQ(cells.size(), std::wstring(L"G54|||1971/01/02|12:00:00|未登入|").size()) << cells;
+  testsupport::SaveClientBmp(panel, testsupport::BinaryDir() + L"\\screenshots\\caldex_c5t_powered.bmp");
+
+  // With a mode selected, power on again lights its lamp only.
+  Click(panel, 3051);
+  EXPECT_FALSE(conIsPowerOn());
+  f = Describe();
+  for (const wchar_t* w : {L"pos", L"title", L"status", L"input", L"modebar", L"softbar"}) EXPECT_EQ(f[w], L"0") << w;
+  RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_NE(Pixel(panel, sx, sy), 0xC0C0C0u);
+  conSysModeSelect(6);
+  Click(panel, 3050);
+  EXPECT_EQ(Describe()[L"lamps"], L"000000000000010000000000");
+  host_->StopPanel();
+}
+
+}  // namespace
