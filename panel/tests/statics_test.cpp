@@ -210,6 +210,34 @@ TEST_F(StaticsTest, FramedEqualGridMergedHeadingAndRelayout) {
   EXPECT_EQ(CString(L"abc"), k.GetCellText(1, 1));
 }
 
+// A cell merged down over the rows below it, and the outline drawn into the image.
+TEST_F(StaticsTest, MergeDownAndFrameOutline) {
+  CKovCoordinateStatic k;
+  HWND h = Attach(k, 1003, 0, 50, 200, 40);
+  k.m_crBackground = kBlue;
+  RECT rc{0, 0, 200, 40};
+  k.m_rcClient = rc;
+  k.CreateMemoryDC(rc);
+  k.BuildEqualGrid(4, 2);  // cells 100 x 10
+  k.MergeDown(1, 0);
+  EXPECT_RECT(k.m_rows[1][0].rect, 0, 10, 100, 40);
+  EXPECT_RECT(k.m_rows[2][0].rect, 0, 0, 0, 0);
+  EXPECT_RECT(k.m_rows[3][0].rect, 0, 0, 0, 0);
+  EXPECT_RECT(k.m_rows[2][1].rect, 100, 20, 200, 30);
+  k.MergeDown(3, 1);  // the last row: only its own edge, which it already has
+  EXPECT_RECT(k.m_rows[3][1].rect, 100, 30, 200, 40);
+  EXPECT_TRUE(ThrowsInvalidArg([&] { k.MergeDown(4, 0); }));
+  k.PaintAll(&k.m_memDC);
+  k.DrawFrame(kWhite);
+  ::InvalidateRect(h, nullptr, FALSE);
+  Shot s = Take(h);
+  EXPECT_EQ(kWhite, s.At(0, 20));
+  EXPECT_EQ(kWhite, s.At(199, 20));
+  EXPECT_EQ(kWhite, s.At(100, 0));
+  EXPECT_EQ(kWhite, s.At(100, 39));
+  EXPECT_EQ(kBlue, s.At(100, 20));
+}
+
 TEST_F(StaticsTest, SetTextMessageAddressesCells) {
   CKovCoordinateStatic k;
   HWND h = Attach(k, 1002, 0, 0, 200, 30);

@@ -291,3 +291,24 @@ void CKovCoordinateStatic::OnPaint() {
   }
   ::EndPaint(m_hWnd, &ps);
 }
+
+void CKovCoordinateStatic::DrawFrame(const COLORREF& colour) {
+  HDC hdc = m_memDC.GetSafeHdc();
+  if (!hdc) return;
+  RECT rc = m_rcClient;
+  if (m_hWnd) ::GetClientRect(m_hWnd, &rc);
+  HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ old = ::SelectObject(hdc, pen);
+  const int r = rc.right - 1, b = rc.bottom - 1;
+  const POINT line[5] = {{r, rc.top}, {r, b}, {rc.left, b}, {rc.left, rc.top}, {r, rc.top}};
+  ::Polyline(hdc, line, 5);
+  ::SelectObject(hdc, old);
+  ::DeleteObject(pen);
+}
+
+void CKovCoordinateStatic::MergeDown(const int& row, const int& col) {
+  CoordCell& top = Cell(row, col);
+  const int last = static_cast<int>(m_rows.size()) - 1;
+  top.rect.bottom = Cell(last, col).rect.bottom;
+  for (int r = row + 1; r <= last; ++r) Cell(r, col).rect = RECT{0, 0, 0, 0};
+}

@@ -37,6 +37,11 @@ class CKovCoordinateStatic : public CStaticEx {
   void BuildEqualGrid(int rows, int cols);
   void RelayoutColumns(const std::vector<float>& fractions);
   void PaintAll(CDC* dc);
+  // Outlines the client rectangle in the image (one-pixel solid pen); the next paint shows it.
+  void DrawFrame(const COLORREF& colour);
+  // Stretches cell (row, col) down to the bottom of the last row; the cells below it in that
+  // column get empty rectangles. Throws CInvalidArgException outside the table.
+  void MergeDown(const int& row, const int& col);
   void DrawCell(CoordCell& cell);
 
   // The cell at (row, col); throws CInvalidArgException outside the table.
