@@ -397,14 +397,17 @@ void ReferenceReturn(Trainee& app, HwPanel& hw) {
       << "the reference lamps X and Z did not light";
 }
 
-// The cycle-start key's lamp, lit while a program runs.
-bool CycleLampLit(Trainee& app) {
+// Whether the LED of key `id` is lit.
+bool LedLit(Trainee& app, const char* id) {
   const std::string d = app.Describe();
   const size_t at = d.find("\nleds=");
   if (at == std::string::npos) return false;
   const std::string leds = " " + d.substr(at + 6, d.find('\n', at + 1) - at - 6);
-  return leds.find(" 3047 ") != std::string::npos;
+  return leds.find(" " + std::string(id) + " ") != std::string::npos;
 }
+
+// The cycle-start key's lamp, lit while a program runs.
+bool CycleLampLit(Trainee& app) { return LedLit(app, "3047"); }
 
 // JOG, the offset page, "X200." and "Z100." each put in with IN on tool 1's row.
 void MeasureOffsets(Trainee& app) {
@@ -750,7 +753,7 @@ TEST(TraineeBadInput, BrokenConfigValuesStartWithDefaults) {
   // The first machine and the first plug-in's first model; the panel works.
   ASSERT_TRUE(app.Click(kEStop));
   ASSERT_TRUE(app.Click(kPowerOn));
-  EXPECT_TRUE(WaitFor([&] { return app.Describe().find("leds=3036") != std::string::npos; }, 10000))
+  EXPECT_TRUE(WaitFor([&] { return LedLit(app, "3036"); }, 10000))
       << "power on did not select JOG";
   EXPECT_TRUE(Close(app));
   const std::wstring config = ProgDir() + L"\\config.ini";

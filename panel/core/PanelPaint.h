@@ -18,3 +18,12 @@ void DrawTickMark(CWnd* panel, CDC* dc, int controlId);
 
 // The control's window rectangle in the panel's client coordinates; false without the control.
 bool ControlRectInPanel(CWnd* panel, int controlId, CRect* rect);
+
+// The axis lamps' ruler: a horizontal line at firstLamp's top + 33 from the centre of firstLamp
+// to the centre of lastLamp; a non-empty label centred on one line in the band from the lamps'
+// top + 13 to their top + 33. Nothing when either lamp is missing.
+void DrawAxisRuler(CWnd* panel, CDC* dc, const wchar_t* label, int firstLampId = 4000, int lastLampId = 4003);
+
+// A caption over (or under) a group of keys side by side, from firstId to lastId: the band of
+// DrawControlCaption over both keys' rectangles. Nothing when either key is missing or hidden.
+void DrawGroupCaption(CWnd* panel, CDC* dc, const wchar_t* text, int firstId, int lastId, int gap, CaptionSide side);

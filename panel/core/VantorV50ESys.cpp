@@ -369,10 +369,12 @@ void CVantorV50ESys::OnPowerOff() {
 }
 
 void CVantorV50ESys::OnRewKey() {
+  if (!conIsPowerOn()) return;
   if (m_nPageIndex == PAGE_PRG && m_pPrgPage) m_pPrgPage->InputChar(8);
 }
 
 void CVantorV50ESys::OnEscKey() {
+  if (!conIsPowerOn()) return;
   if (m_nPageIndex == PAGE_PRG && m_pPrgPage) m_pPrgPage->InputChar(27);
 }
 

@@ -5,6 +5,7 @@
 
 #include "PageStyle.h"
 #include "PanelHandlers.h"
+#include "PanelPaint.h"
 #include "PluginGlobals.h"
 #include "VantorOffset.h"
 #include "VantorPos.h"
@@ -367,10 +368,59 @@ void CVantorV70BSys::OnPaint() {
   if (!g_bHostLayout) {
     mem.FillSolidRect(&client, RGB(0x1A, 0x22, 0x21));
     m_panelImage.Draw(mem.GetSafeHdc(), 0, 0);
+    PaintCaptions(&mem);
   }
   mem.FillSolidRect(&m_screenRect, conIsPowerOn() ? PageColors[0] : RGB(0, 0, 0));
   paint.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
   mem.SelectObject(old);
+}
+
+// What the panel prints beside its keys and lamps: the axis letters, the override names and the
+// names of the power and cycle keys.
+void CVantorV70BSys::PaintCaptions(CDC* dc) {
+  MakeKeyFonts();
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(RGB(255, 255, 255));
+  CFont* old = dc->SelectObject(KeyFont(4));
+  const int id = GetPanelId();
+  if (id == IDD_VANTOR_V70B || id == IDD_VANTOR_V70C) {
+    static const wchar_t* const kAxes[4] = {L"X", L"Y", L"Z", L"4th"};
+    for (int i = 0; i < 4; ++i) DrawControlCaption(this, dc, kAxes[i], IDC_PANEL_LAMP_X + i, 0, CaptionSide::Below);
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
+    CPen* oldPen = dc->SelectObject(&pen);
+    for (int i = 0; i < 4; ++i) DrawTickMark(this, dc, IDC_PANEL_LAMP_X + i);
+    DrawAxisRuler(this, dc, nullptr);
+    dc->SelectObject(oldPen);
+  }
+  dc->SelectObject(KeyFont(3));
+  // The override keys name what they change over each +/- pair (a panel without the pair
+  // prints nothing there).
+  DrawGroupCaption(this, dc, L"主轴倍率", 3012, 3010, 2, CaptionSide::Above);
+  DrawGroupCaption(this, dc, L"进给倍率", 3056, 3057, 2, CaptionSide::Above);
+  DrawGroupCaption(this, dc, L"快速倍率", 3018, 3016, 2, CaptionSide::Above);
+  DrawControlCaption(this, dc, L"电源开", 3050, 2, CaptionSide::Above);
+  DrawControlCaption(this, dc, L"电源关", 3051, 2, CaptionSide::Above);
+  DrawControlCaption(this, dc, L"循环停止", 3052, 2, CaptionSide::Above);
+  DrawControlCaption(this, dc, L"循环启动", 3053, 2, CaptionSide::Above);
+  dc->SelectObject(old);
+}
+
+// The panel's own copies of look fonts 1 to 4 for its keys and captions: the same face and size,
+// asking for the Chinese character set so that the font mapper takes a face with those glyphs
+// where the named face has none.
+void CVantorV70BSys::MakeKeyFonts() {
+  for (int i = 1; i <= 4; ++i) {
+    if (m_keyFonts[i].GetSafeHandle() || !PageStyle.m_font[i].GetSafeHandle()) continue;
+    LOGFONTW lf;
+    if (!PageStyle.m_font[i].GetLogFont(&lf)) continue;
+    lf.lfCharSet = GB2312_CHARSET;
+    m_keyFonts[i].CreateFontIndirect(&lf);
+  }
+}
+
+CFont* CVantorV70BSys::KeyFont(int look) {
+  if (look >= 1 && look <= 4 && m_keyFonts[look].GetSafeHandle()) return &m_keyFonts[look];
+  return &PageStyle.m_font[look];
 }
 
 HBRUSH CVantorV70BSys::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
@@ -466,6 +516,12 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SYS_SPINDLE_STATE: {
       const uint8_t state = static_cast<uint8_t>(wParam & 0xFF);
+      // The spindle keys' LEDs show the core's spindle; a panel without power shows none (the
+      // stop the core reports at power off must not light the dark panel again).
+      const bool powered = conIsPowerOn();
+      SetKeyLed(3009, powered && state == 1);
+      SetKeyLed(3007, powered && state == 2);
+      SetKeyLed(3008, powered && state == 0);
       if (g_pfnLamp.load()) ReportSpindleLamps(&state);
       if (m_pRuninfoPage) m_pRuninfoPage->SetSpindleState(&state);
       break;
@@ -510,6 +566,7 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SYS_M_CODE: {
       const int code = static_cast<int>(wParam & 0xFF);
+      if (code == 8 || code == 9) SetKeyLed(3020, code == 8);
       if (m_pRuninfoPage) {
         m_pRuninfoPage->SetMCode(Format(L"M%02d", code).c_str());
         m_pRuninfoPage->SetCoolantState(&code);
@@ -631,6 +688,36 @@ struct CVantorV70BSys::ModeKey {
   bool jogLedOff;  // also puts out the spindle-jog key's LED
 };
 
+MdiKeyLook MdiKeyLookOf(int id) {
+  MdiKeyLook l;
+  if (id >= 2001 && id <= 2007) {  // soft keys; the page keys at the ends carry arrows
+    l.fontA = l.fontB = 1;
+    l.arrow = id == 2001 ? 3 : id == 2007 ? 2 : 0;
+  } else if (id >= 2008 && id <= 2027) {  // address keys; the second letter in the lower right
+    l.fontA = id == 2027 ? 3 : 2;
+    l.fontB = 3;
+    const bool two = id == 2011 || id == 2012 || (id >= 2017 && id <= 2021) || (id >= 2023 && id <= 2026);
+    if (two) l.style = 3;
+  } else if (id >= 2028 && id <= 2039) {  // digits and signs
+    l.fontA = 2;
+    l.fontB = 3;
+    l.color = 1;
+    if (id == 2037 || id == 2039) l.style = 3;
+  } else if (id >= 2040 && id <= 2048) {  // page and edit keys: Chinese name above, English below
+    l.fontA = l.fontB = 4;
+    l.color = 1;
+    l.style = 0;
+  } else if (id >= 2049 && id <= 2052) {
+    l.fontA = 3;
+    l.fontB = 4;
+    l.style = 0;
+  } else {  // cursor and page-scroll keys
+    l.fontA = l.fontB = 4;
+    l.color = 1;
+  }
+  return l;
+}
+
 void CVantorV70BSys::CreateKeys() {
   // The captions are Chinese: asking for the Chinese character set lets the font mapper take a
   // face with those glyphs where Arial has none.
@@ -651,13 +738,23 @@ void CVantorV70BSys::CreateKeys() {
     key->m_pFont = m_keyFont.GetSafeHandle() ? &m_keyFont : &PageStyle.m_font[4];
     m_keys[k.id] = std::move(key);
   }
+  MakeKeyFonts();
   for (int id = 2001; id <= 3005; id = id == 2052 ? 3000 : id + 1) {
     if (!::GetDlgItem(m_hWnd, id) || m_mdiKeys.count(id)) continue;
     auto key = std::make_unique<CButtonEx>();
     if (!key->SubclassDlgItem(static_cast<UINT>(id), this)) continue;
-    key->m_pFontA = &m_keyFont;
-    key->m_pFontB = &m_keyFont;
-    key->m_crFace = m_keyColors[id >= 2028 && id <= 2048 ? 1 : 0];
+    const MdiKeyLook look = MdiKeyLookOf(id);
+    // Each caption in its own area of the key: both areas start as the client rectangle, the
+    // layout style then splits them.
+    key->SetSingleCaption();
+    if (look.style >= 0) key->SetCaptionLayout(look.style);
+    key->m_pFontA = KeyFont(look.fontA);
+    key->m_pFontB = KeyFont(look.fontB);
+    key->m_crFace = key->m_crIconBk = m_keyColors[look.color];
+    key->m_nCornerW = key->m_nCornerH = 0;
+    key->m_bEdges = TRUE;
+    key->m_bArrow = look.arrow != 0;
+    key->m_nArrowDir = look.arrow;
     m_mdiKeys[id] = std::move(key);
   }
   // The Y jog keys and the fourth axis keys are not on a lathe panel.
@@ -747,7 +844,8 @@ void CVantorV70BSys::OnPowerOn() {
   if (conSysModeCmp(1))
     OnMdiMode();
   else
-    OnJogMode();
+    // Already in JOG (power off and on again): the key and the lamps still show it.
+    SelectMode(JogModeKey(), /*evenWhenSame=*/true);
   OnStep1000Key();
   ShowPage();
   InvalidateRect(&m_screenRect, FALSE);
@@ -837,9 +935,9 @@ void CVantorV70BSys::TellPageModeChanged() {
   }
 }
 
-void CVantorV70BSys::SelectMode(const ModeKey& k) {
+void CVantorV70BSys::SelectMode(const ModeKey& k, bool evenWhenSame) {
   if (!conIsPowerOn()) return;
-  if (k.refusedWhenSame && conSysModeCmp(k.mode)) return;
+  if (k.refusedWhenSame && !evenWhenSame && conSysModeCmp(k.mode)) return;
   if (k.refusedByPopup && IsPopupOpen()) return;
   if (k.page >= 0) m_nPageIndex = k.page;
   conSysModeSelect(k.mode);
@@ -874,7 +972,8 @@ void CVantorV70BSys::OnAutoMode() {
 }
 void CVantorV70BSys::OnMdiMode() { SelectMode({1, 3033, L"录入方式", LAMP_MDI, PAGE_PRG, -1, false, true, false, false}); }
 void CVantorV70BSys::OnRefMode() { SelectMode({5, 3034, L"机械回零", LAMP_REF, -1, -1, true, true, false, false}); }
-void CVantorV70BSys::OnJogMode() { SelectMode({6, 3036, L"手动方式", LAMP_JOG, PAGE_POS, 1, true, true, false, true}); }
+CVantorV70BSys::ModeKey CVantorV70BSys::JogModeKey() { return {6, 3036, L"手动方式", LAMP_JOG, PAGE_POS, 1, true, true, false, true}; }
+void CVantorV70BSys::OnJogMode() { SelectMode(JogModeKey()); }
 void CVantorV70BSys::OnMpgMode() { SelectMode({7, 3058, L"手脉方式", LAMP_MPG, -1, -1, true, true, false, false}); }
 void CVantorV70BSys::OnStepMode() { SelectMode({4, 3013, L"单步", LAMP_STEP, -1, -1, true, false, false, false}); }
 
@@ -1032,6 +1131,7 @@ int CVantorV70BSys::Clock() {
 }
 
 void CVantorV70BSys::InputChar(wchar_t ch) {
+  if (!conIsPowerOn()) return;  // a black screen takes no text
   if (IsPopupOpen()) {
     RouteChar(ch);
     return;
@@ -1082,6 +1182,7 @@ void CVantorV70BSys::ReplaceLast(wchar_t ch, bool* replaced) {
 }
 
 void CVantorV70BSys::TypeLetterKey(const std::vector<wchar_t>& letters) {
+  if (!conIsPowerOn()) return;
   const int n = static_cast<int>(letters.size());
   const int now = Clock();
   const bool repeat = m_nLetterIndex != 0 && now - m_lastLetterTick < 1000;
@@ -1102,6 +1203,10 @@ void CVantorV70BSys::TypeLetterKey(const std::vector<wchar_t>& letters) {
 }
 
 bool CVantorV70BSys::OnMdiKey(int id) {
+  // Without power the screen is black: the MDI keys, from the mouse, the PC keyboard or the
+  // hardware panel, neither type nor edit nor delete.
+  const bool mdiKey = (id >= 2001 && id <= 2052) || (id >= 3000 && id <= 3005);
+  if (mdiKey && !conIsPowerOn()) return true;
   for (const auto& k : kCharKeys)
     if (k.first == id) return InputChar(k.second), true;
   for (const LetterKey& k : kLetterKeys)

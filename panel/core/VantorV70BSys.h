@@ -51,6 +51,17 @@ class CEmergencyStopKey : public CCtrlStaticKey {
   }
 };
 
+// How an MDI key (2001 to 2052, 3000 to 3005) is drawn: look fonts of its two captions, key
+// colour index, caption layout style (-1: one caption over the whole key) and arrow direction
+// (0: none, 2 right, 3 left).
+struct MdiKeyLook {
+  int fontA = 2, fontB = 3;
+  int color = 0;
+  int style = -1;
+  int arrow = 0;
+};
+MdiKeyLook MdiKeyLookOf(int id);
+
 class CVantorV70BSys : public CSystemBase {
   DECLARE_DYNAMIC(CVantorV70BSys)
  public:
@@ -179,6 +190,7 @@ class CVantorV70BSys : public CSystemBase {
   // Operator and page keys present in the dialog, by control id.
   std::map<int, std::unique_ptr<CCustomButton>> m_keys;
   CFont m_keyFont;
+  CFont m_keyFonts[5];  // look fonts 1 to 4 with Chinese glyphs (0 unused)
   std::map<int, std::unique_ptr<CButtonEx>> m_mdiKeys;
   int m_lastLetterTick = 0;
   int m_nLetterIndex = 0;
@@ -204,9 +216,14 @@ class CVantorV70BSys : public CSystemBase {
 
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void ResetControllerState();
+  void PaintCaptions(CDC* dc);
+  void MakeKeyFonts();
+  // Key and caption font of look font `look` (1 to 4), in a face with Chinese glyphs.
+  CFont* KeyFont(int look);
   void SetKeyLed(int id, bool on);
   struct ModeKey;
-  void SelectMode(const ModeKey& key);
+  void SelectMode(const ModeKey& key, bool evenWhenSame = false);
+  static ModeKey JogModeKey();
   void TellPageModeChanged();
   void ReplaceLast(wchar_t ch, bool* replaced);
   UINT InputLineCode(wchar_t ch) const;

@@ -284,6 +284,9 @@ void CVantorV70ISys::OnReturnKey() {
 BOOL CVantorV70ISys::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   if (HIWORD(wParam) == BN_CLICKED) {
+    // The side keys and the return key act on the screen's pages: nothing while it is black.
+    const bool screenKey = (id >= IDC_V70I_SIDE_KEY_FIRST && id < IDC_V70I_SIDE_KEY_FIRST + 8) || id == IDC_V70I_RETURN_KEY;
+    if (screenKey && !conIsPowerOn()) return TRUE;
     if (id >= IDC_V70I_SIDE_KEY_FIRST && id < IDC_V70I_SIDE_KEY_FIRST + 8) {
       OnSideKey(id - IDC_V70I_SIDE_KEY_FIRST + 1);
       return TRUE;

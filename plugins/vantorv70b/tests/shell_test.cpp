@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -597,7 +598,8 @@ class V70BKeys : public V70BNotify {
  protected:
   void SetUp() override {
     V70BNotify::SetUp();
-    conOnPowerOnControllor(0);
+    // Off through the panel's key, so that its LEDs go dark with the core.
+    Click(3051);
     testsupport::PumpFor(100);
   }
   void Click(int id) {
@@ -632,37 +634,38 @@ TEST_F(V70BKeys, ClicksDriveTheCoreLedsLampsAndPages) {
       {3009, {L"conOnRotateMainSpindle(1)"}, L"", L"", 1},
       {3039, {L"conSbk()"}, L"3039 ", L"G1 ", 1},
       {3039, {L"conSbk()"}, L"", L"G0 ", 1},
-      // Power on: JOG and 100 % rapid.
+      // Power on: JOG and 100 % rapid; the core reports its stopped spindle, which lights STOP.
       {3050,
        {L"conOnPowerOnControllor(1)", L"conSysModeSelect(6)", L"conSel_100P()"},
-       L"3036 3046 ",
+       L"3008 3036 3046 ",
        L"@0 B0 D0 C0 E0 F1 _0 `0 a0 b1 \\0 ]1 ^0 ",  // the core reports its stopped spindle
        1},
-      {3031, {L"conSysModeSelect(0)"}, L"3031 3046 ", L"@0 B0 D0 C0 E0 F0 ", 2},
-      {3031, {}, L"3031 3046 ", L"", 2},  // already in EDIT
-      {3013, {L"conSysModeSelect(4)"}, L"3013 3046 ", L"@0 B0 D0 C1 E0 F0 ", 2},
-      {3045, {L"conSel_X100()"}, L"3013 3045 ", L"_0 `0 a1 b0 ", 2},
-      {3036, {L"conSysModeSelect(6)"}, L"3036 3045 ", L"@0 B0 D0 C0 E0 F1 ", 1},
-      {3044, {L"conSel_25P()"}, L"3036 3044 ", L"_0 `1 a0 b0 ", 1},
-      {3032, {L"conSysModeSelect(2)"}, L"3032 3044 ", L"@1 B0 D0 C0 E0 F0 ", 2},
-      {3032, {L"conSysModeSelect(2)"}, L"3032 3044 ", L"@1 B0 D0 C0 E0 F0 ", 2},  // AUTO runs again
-      {3033, {L"conSysModeSelect(1)"}, L"3033 3044 ", L"@0 B1 D0 C0 E0 F0 ", 2},
-      {3034, {L"conSysModeSelect(5)"}, L"3034 3044 ", L"@0 B0 D0 C0 E1 F0 ", 2},
-      {3058, {L"conSysModeSelect(7)"}, L"3044 3058 ", L"@0 B0 D1 C0 E0 F0 ", 2},
-      {3036, {L"conSysModeSelect(6)"}, L"3036 3044 ", L"@0 B0 D0 C0 E0 F1 ", 1},
-      {3020, {L"conWater()"}, L"3020 3036 3044 ", L"M1 N0 h1 ", 1},
-      {3042, {L"conZal()"}, L"3020 3036 3042 3044 ", L"Q1 ", 1},
-      {3026, {}, L"3020 3036 3042 3044 ", L"", 1},  // rapid refused under machine lock
-      {3042, {L"conZal()"}, L"3020 3036 3044 ", L"Q0 ", 1},
-      {3026, {L"conIn_EnableRapid()"}, L"3020 3026 3036 3044 ", L"S1 ", 1},
-      {3047, {L"conOnCycStart()"}, L"3020 3026 3036 3044 ", L"", 1},
-      {3048, {L"conOnFeedHold()"}, L"3020 3026 3036 3044 ", L"", 1},
-      {3006, {L"conSysAnalysis(&1, \"O0000\", \"\")", L"conOnReset()"}, L"3020 3026 3036 3044 ", L"", 1},
-      {3021, {L"conOnChangeTool()"}, L"3020 3026 3036 3044 ", L"", 1},
-      // Power off: the LEDs go out except skip, coolant, rapid and step mode.
-      {3051, {L"conOnCycStop()", L"conOnPowerOnControllor(0)"}, L"3020 3026 ", L"", 1},
-      {3041, {L"conMstLock()"}, L"3020 3026 3041 ", L"O1 ", 1},  // switches work unpowered
-      {3032, {}, L"3020 3026 3041 ", L"", 1},
+      {3031, {L"conSysModeSelect(0)"}, L"3008 3031 3046 ", L"@0 B0 D0 C0 E0 F0 ", 2},
+      {3031, {}, L"3008 3031 3046 ", L"", 2},  // already in EDIT
+      {3013, {L"conSysModeSelect(4)"}, L"3008 3013 3046 ", L"@0 B0 D0 C1 E0 F0 ", 2},
+      {3045, {L"conSel_X100()"}, L"3008 3013 3045 ", L"_0 `0 a1 b0 ", 2},
+      {3036, {L"conSysModeSelect(6)"}, L"3008 3036 3045 ", L"@0 B0 D0 C0 E0 F1 ", 1},
+      {3044, {L"conSel_25P()"}, L"3008 3036 3044 ", L"_0 `1 a0 b0 ", 1},
+      {3032, {L"conSysModeSelect(2)"}, L"3008 3032 3044 ", L"@1 B0 D0 C0 E0 F0 ", 2},
+      {3032, {L"conSysModeSelect(2)"}, L"3008 3032 3044 ", L"@1 B0 D0 C0 E0 F0 ", 2},  // AUTO runs again
+      {3033, {L"conSysModeSelect(1)"}, L"3008 3033 3044 ", L"@0 B1 D0 C0 E0 F0 ", 2},
+      {3034, {L"conSysModeSelect(5)"}, L"3008 3034 3044 ", L"@0 B0 D0 C0 E1 F0 ", 2},
+      {3058, {L"conSysModeSelect(7)"}, L"3008 3044 3058 ", L"@0 B0 D1 C0 E0 F0 ", 2},
+      {3036, {L"conSysModeSelect(6)"}, L"3008 3036 3044 ", L"@0 B0 D0 C0 E0 F1 ", 1},
+      {3020, {L"conWater()"}, L"3008 3020 3036 3044 ", L"M1 N0 h1 ", 1},
+      {3042, {L"conZal()"}, L"3008 3020 3036 3042 3044 ", L"Q1 ", 1},
+      {3026, {}, L"3008 3020 3036 3042 3044 ", L"", 1},  // rapid refused under machine lock
+      {3042, {L"conZal()"}, L"3008 3020 3036 3044 ", L"Q0 ", 1},
+      {3026, {L"conIn_EnableRapid()"}, L"3008 3020 3026 3036 3044 ", L"S1 ", 1},
+      {3047, {L"conOnCycStart()"}, L"3008 3020 3026 3036 3044 ", L"", 1},
+      {3048, {L"conOnFeedHold()"}, L"3008 3020 3026 3036 3044 ", L"", 1},
+      {3006, {L"conSysAnalysis(&1, \"O0000\", \"\")", L"conOnReset()"}, L"3008 3020 3026 3036 3044 ", L"", 1},
+      {3021, {L"conOnChangeTool()"}, L"3008 3020 3026 3036 3044 ", L"", 1},
+      // Power off: the LEDs go out except skip, rapid and step mode; the core stops the coolant,
+      // and its LED goes out with it.
+      {3051, {L"conOnCycStop()", L"conOnPowerOnControllor(0)"}, L"3026 ", L"", 1},
+      {3041, {L"conMstLock()"}, L"3026 3041 ", L"O1 ", 1},  // switches work unpowered
+      {3032, {}, L"3026 3041 ", L"", 1},
   };
   int n = 0;
   for (const Step& st : steps) {
@@ -687,6 +690,56 @@ TEST_F(V70BKeys, ClicksDriveTheCoreLedsLampsAndPages) {
   if (on) conWater();
   conMstLock();
   if (conIsRapid()) conIn_EnableRapid();
+}
+
+// The spindle and coolant LEDs show what the core reports, whoever started or stopped it.
+TEST_F(V70BKeys, SpindleAndCoolantLedsFollowTheCoresNotices) {
+  auto leds = [&] {
+    testsupport::PumpFor(50);
+    std::wstring all = State()[L"leds"], out;
+    for (const wchar_t* id : {L"3007", L"3008", L"3009", L"3020"})
+      if (all.find(id) != std::wstring::npos) out += std::wstring(id) + L" ";
+    return out;
+  };
+  Click(3050);
+  EXPECT_EQ(leds(), L"3008 ");
+  if (conIsEStop()) conEmergencyStop();  // the panel starts in emergency stop
+  struct Step {
+    void (*act)();
+    const wchar_t* leds;
+  } steps[] = {
+      {[] { conOnRotateMainSpindle(1); }, L"3009 "},
+      {[] { conOnRotateMainSpindle(2); }, L"3007 "},
+      {[] { conOnRotateMainSpindle(0); }, L"3008 "},
+      {[] { conWater(); }, L"3008 3020 "},  // M8
+      {[] { conWater(); }, L"3008 "},       // M9
+      {[] {
+         conOnRotateMainSpindle(1);
+         conWater();
+       },
+       L"3009 3020 "},
+  };
+  for (const Step& st : steps) {
+    st.act();
+    EXPECT_EQ(leds(), st.leds);
+  }
+  // Power off stops spindle and coolant: the panel goes dark, whatever the core reports after.
+  Click(3051);
+  EXPECT_EQ(leds(), L"");
+  EXPECT_FALSE(conIsWater());
+}
+
+// Power off and on again in JOG: the JOG key and lamp show the mode the core is still in.
+TEST_F(V70BKeys, PowerOnShowsTheModeTheCoreIsIn) {
+  Click(3050);
+  ASSERT_TRUE(conSysModeCmp(6));
+  Click(3051);
+  EXPECT_EQ(State()[L"leds"].find(L"3036"), std::wstring::npos);
+  PluginHost::ClearRecords();
+  Click(3050);
+  EXPECT_NE(State()[L"leds"].find(L"3036"), std::wstring::npos) << v70btest::Narrow(State()[L"leds"]);
+  EXPECT_NE(Lamps().find(L"F1"), std::wstring::npos) << v70btest::Narrow(Lamps());
+  EXPECT_EQ(State()[L"page"], L"1");
 }
 
 TEST_F(V70BKeys, OverridesStopAtTheirBounds) {
@@ -866,9 +919,52 @@ TEST_F(V70BKeyboard, ChgBlocksInsertUntilACharacterIsTyped) {
   HostClick(2049);
   EXPECT_EQ(State()[L"chg"], L"0");
   HostClick(2049);
+  // INSERT while CHG is set does not reach the program page (which first asks the core's mode).
+  conTestClearLog();
+  HostClick(2047);
+  EXPECT_EQ(CoreCalls({L"conSysModeCmp"}), std::vector<std::wstring>{});
+  EXPECT_EQ(State()[L"chg"], L"1");
   HostClick(2013);
   EXPECT_EQ(State()[L"chg"], L"0");
   EXPECT_EQ(Program(), L"X");
+  conTestClearLog();
+  HostClick(2047);
+  EXPECT_FALSE(CoreCalls({L"conSysModeCmp"}).empty()) << "INSERT did not reach the program page";
+}
+
+// A black screen takes no keys: neither the PC keyboard nor the MDI keys nor the hardware
+// panel's codes type, delete or input anything while the panel is unpowered.
+TEST_F(V70BKeyboard, AnUnpoweredPanelTakesNoKeys) {
+  HostClick(2013);
+  ASSERT_EQ(Program(), L"X");
+  HostClick(3051);
+  ASSERT_FALSE(conIsPowerOn());
+  auto code = [&](uint8_t key) {
+    uint8_t b0 = 0xA0, b2 = 0, pressed = 1;
+    host_->sysVMC2PC(&b0, &key, &b2, &pressed);
+    host_->PumpAsHost();
+  };
+  struct Press {
+    const char* what;
+    std::function<void()> press;
+  } presses[] = {
+      {"PC letter", [&] { PcKey('G'); }},     {"PC digit", [&] { PcKey(VK_NUMPAD1); }},
+      {"PC backspace", [&] { PcKey(VK_BACK); }}, {"PC delete", [&] { PcKey(VK_DELETE); }},
+      {"PC enter", [&] { PcKey(VK_RETURN); }}, {"MDI letter", [&] { HostClick(2010); }},
+      {"MDI two letters", [&] { HostClick(2011); }}, {"MDI digit", [&] { HostClick(2028); }},
+      {"EOB", [&] { HostClick(2027); }},       {"CAN", [&] { HostClick(2050); }},
+      {"DEL", [&] { HostClick(2048); }},       {"IN", [&] { HostClick(2051); }},
+      {"INSERT", [&] { HostClick(2047); }},    {"hardware letter", [&] { code(3); }},
+      {"hardware DEL", [&] { code(45); }},     {"hardware IN", [&] { code(43); }},
+      {"hardware CAN", [&] { code(42); }},
+  };
+  for (const Press& p : presses) {
+    conTestClearLog();
+    p.press();
+    EXPECT_EQ(Program(), L"X") << p.what;
+    EXPECT_EQ(State()[L"page"], L"2") << p.what;
+    EXPECT_EQ(CoreCalls({L"conSysModeCmp", L"conSysDeleteCNC", L"conSysNewCNC"}), std::vector<std::wstring>{}) << p.what;
+  }
 }
 
 TEST_F(V70BKeyboard, JogKeysTravelWhileHeldAndStopOnReleaseAnywhere) {

@@ -134,24 +134,25 @@ TEST_F(V50E, StepKeyTogglesBetweenStepAndJog) {
   EXPECT_EQ(conTestCountCalls(L"conSysModeSelect"), 0);
   Click(3050);
   ASSERT_TRUE(conIsPowerOn());
-  EXPECT_EQ(Leds(), L"3036 ");
+  // JOG, and STOP lit for the spindle the core reports stopped.
+  EXPECT_EQ(Leds(), L"3008 3036 ");
   Click(3032);  // AUTO: program page
   ASSERT_EQ(State()[L"page"], L"2");
   conTestClearLog();
   Click(3035);
   EXPECT_EQ(CoreCalls({L"conSysModeSelect"}), std::vector<std::wstring>{L"conSysModeSelect(4)"});
-  EXPECT_EQ(Leds(), L"3035 ");
+  EXPECT_EQ(Leds(), L"3008 3035 ");
   EXPECT_EQ(State()[L"page"], L"1");
   EXPECT_TRUE(Visible(L"pos"));
   conTestClearLog();
   Click(3035);  // in STEP: the JOG key's work
   EXPECT_EQ(CoreCalls({L"conSysModeSelect"}), std::vector<std::wstring>{L"conSysModeSelect(6)"});
-  EXPECT_EQ(Leds(), L"3036 ");
+  EXPECT_EQ(Leds(), L"3008 3036 ");
   EXPECT_EQ(ModeCell(), L"1");
   // EDIT darkens the Step key as it darkens the other mode keys.
   Click(3035);
   Click(3031);
-  EXPECT_EQ(Leds(), L"3031 ");
+  EXPECT_EQ(Leds(), L"3008 3031 ");
   EXPECT_EQ(ModeCell(), L"0");
 }
 
@@ -162,18 +163,18 @@ TEST_F(V50E, HandwheelKeysSelectMpgAndSwapTheirLamps) {
   conTestClearLog();
   Click(3061);
   EXPECT_EQ(CoreCalls({L"conSysModeSelect"}), std::vector<std::wstring>{L"conSysModeSelect(7)"});
-  EXPECT_EQ(Leds(), L"3061 ");
+  EXPECT_EQ(Leds(), L"3008 3061 ");
   EXPECT_EQ(State()[L"page"], L"1");
   conTestClearLog();
   Click(3062);
   EXPECT_EQ(CoreCalls({L"conSysModeSelect"}), std::vector<std::wstring>{L"conSysModeSelect(7)"});
-  EXPECT_EQ(Leds(), L"3062 ");
+  EXPECT_EQ(Leds(), L"3008 3062 ");
   // Another mode puts the handwheel lamp out, from a key or from the Step key.
   Click(3036);
-  EXPECT_EQ(Leds(), L"3036 ");
+  EXPECT_EQ(Leds(), L"3008 3036 ");
   Click(3061);
   Click(3035);
-  EXPECT_EQ(Leds(), L"3035 ");
+  EXPECT_EQ(Leds(), L"3008 3035 ");
 }
 
 TEST_F(V50E, OftAndParShowTheirPagesAndLamps) {
@@ -187,7 +188,7 @@ TEST_F(V50E, OftAndParShowTheirPagesAndLamps) {
   EXPECT_TRUE(Visible(L"runinfo"));
   EXPECT_FALSE(Visible(L"pos"));
   EXPECT_EQ(ModeCell(), L"3");
-  EXPECT_EQ(Leds(), L"2043 3036 ");
+  EXPECT_EQ(Leds(), L"2043 3008 3036 ");
   conTestClearLog();
   Click(2042);
   EXPECT_EQ(State()[L"page"], L"3");
@@ -195,7 +196,7 @@ TEST_F(V50E, OftAndParShowTheirPagesAndLamps) {
   EXPECT_TRUE(Visible(L"subpos"));
   EXPECT_FALSE(Visible(L"par"));
   EXPECT_EQ(ModeCell(), L"4");
-  EXPECT_EQ(Leds(), L"2042 3036 ");
+  EXPECT_EQ(Leds(), L"2042 3008 3036 ");
   EXPECT_EQ(CoreCalls({L"conSetPosDisplayMode"}), std::vector<std::wstring>{L"conSetPosDisplayMode(5)"});
   // Again: the page stays, the cell stays selected.
   Click(2042);
@@ -223,7 +224,7 @@ TEST_F(V50E, PowerOffHidesTheLinesAndKeepsTheInputText) {
   Clicks({2042, 2013, 2034, 2035});  // OFT shows the input line; the keys type into it
   ASSERT_EQ(State()[L"input"], L"X12");
   Clicks({3061, 3020, 3039, 3026});  // handwheel, coolant, single block, rapid
-  EXPECT_EQ(Leds(), L"2042 3020 3026 3039 3061 ");
+  EXPECT_EQ(Leds(), L"2042 3008 3020 3026 3039 3061 ");
   HWND input = GetDlgItem(panel_, 1049);
   ASSERT_TRUE(IsWindowVisible(input));
   Click(3051);
@@ -233,9 +234,10 @@ TEST_F(V50E, PowerOffHidesTheLinesAndKeepsTheInputText) {
   EXPECT_FALSE(Visible(L"title"));
   EXPECT_FALSE(Visible(L"status"));
   EXPECT_FALSE(Visible(L"offset"));
-  // Single block and rapid go dark; the handwheel, OFT and coolant keep theirs.
-  EXPECT_EQ(Leds(), L"2042 3020 3061 ");
-  conWater();
+  // Single block, rapid and the spindle's STOP go dark, and the coolant with the coolant the core
+  // stops; the handwheel and OFT keep theirs.
+  EXPECT_EQ(Leds(), L"2042 3061 ");
+  EXPECT_FALSE(conIsWater());
   conSbk();
   conIn_EnableRapid();
 }
