@@ -56,7 +56,6 @@ class CVantorV50ESys : public CVantorV70BSys {
   // Position in the step-size cycle of the last step-size press (0 x1 .. 3 x1000).
   int m_nStepIndex = 0;
   // The override dials (rapid 1042, feed 1043; 1041 is not on this panel).
-  CCtrlStaticKey m_imageKeys[3];
 
 #ifdef LATHE_PANEL_TEST
   void DescribeForTest(std::wstring& out) override;

@@ -1,5 +1,7 @@
 #include "VantorV70BSys.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <cwchar>
 
@@ -143,6 +145,7 @@ BOOL CVantorV70BSys::OnInitDialog() {
   const float one = 1.0f;
   if (m_pPosPage) m_pPosPage->SetFeedOverride(one);
   if (m_pRuninfoPage) m_pRuninfoPage->SetFeedOverride(one);
+  UpdateDials();
   return TRUE;
 }
 
@@ -398,6 +401,12 @@ void CVantorV70BSys::PaintCaptions(CDC* dc) {
   DrawGroupCaption(this, dc, L"主轴倍率", 3012, 3010, 2, CaptionSide::Above);
   DrawGroupCaption(this, dc, L"进给倍率", 3056, 3057, 2, CaptionSide::Above);
   DrawGroupCaption(this, dc, L"快速倍率", 3018, 3016, 2, CaptionSide::Above);
+  if (id != IDD_VANTOR_V50E) {
+    static const wchar_t* const kDials[3] = {L"主轴倍率", L"快速倍率", L"进给倍率"};
+    for (int i = 0; i < 3; ++i)
+      if (m_imageKeys[i].GetSafeHwnd() && m_imageKeys[i].IsWindowVisible())
+        DrawControlCaption(this, dc, kDials[i], 1041 + i, 2, CaptionSide::Above);
+  }
   DrawControlCaption(this, dc, L"电源开", 3050, 2, CaptionSide::Above);
   DrawControlCaption(this, dc, L"电源关", 3051, 2, CaptionSide::Above);
   DrawControlCaption(this, dc, L"循环停止", 3052, 2, CaptionSide::Above);
@@ -757,6 +766,24 @@ void CVantorV70BSys::CreateKeys() {
     key->m_nArrowDir = look.arrow;
     m_mdiKeys[id] = std::move(key);
   }
+  // The override dials (spindle, rapid, feed), on the strip beside the power keys; without its
+  // picture a dial stays hidden.
+  for (int i = 0; i < 3; ++i) {
+    CCtrlStaticKey& dial = m_imageKeys[i];
+    const int id = 1041 + i;
+    if (dial.GetSafeHwnd() || !::GetDlgItem(m_hWnd, id) || !dial.SubclassDlgItem(static_cast<UINT>(id), this)) continue;
+    dial.m_crBackground = RGB(0x1A, 0x22, 0x21);
+    dial.m_bPostClick = 0;
+    static const wchar_t* const kNames[3] = {L"rtsp", L"rtrp", L"rtfd"};
+    CString path;
+    path.Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, kNames[i]);
+    if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
+      dial.ShowWindow(SW_HIDE);
+      continue;
+    }
+    m_dialImages[i] = path;
+    dial.SetImageFile(path, TRUE);
+  }
   // The Y jog keys and the fourth axis keys are not on a lathe panel.
   for (int id : {3023, 3029, 3024, 3028})
     if (CWnd* key = GetDlgItem(id)) key->ShowWindow(SW_HIDE);
@@ -847,6 +874,7 @@ void CVantorV70BSys::OnPowerOn() {
     // Already in JOG (power off and on again): the key and the lamps still show it.
     SelectMode(JogModeKey(), /*evenWhenSame=*/true);
   OnStep1000Key();
+  UpdateDials();
   ShowPage();
   InvalidateRect(&m_screenRect, FALSE);
   if (m_pPosPage) {
@@ -986,6 +1014,7 @@ void CVantorV70BSys::OnStepKey(int index) {
   static const float kOverride[] = {0.1f, 0.25f, 0.5f, 1.0f};
   if (m_pPosPage) m_pPosPage->SetRapidOverride(kOverride[index]);
   ReportStepLamps(&m_stepLampCodes[index]);
+  UpdateDials();
 }
 
 void CVantorV70BSys::OnSpindleCW() { RotateSpindleFromKey(SpindleKey::Clockwise); }
@@ -1009,6 +1038,7 @@ void CVantorV70BSys::OnOverride(bool spindle, bool plus) {
     if (m_pPosPage) m_pPosPage->SetFeedOverride(f);
     if (m_pRuninfoPage) m_pRuninfoPage->SetFeedOverride(f);
   }
+  UpdateDials();
 }
 
 void CVantorV70BSys::OnRapidOverride(bool plus) {
@@ -1017,6 +1047,38 @@ void CVantorV70BSys::OnRapidOverride(bool plus) {
   const float r = static_cast<float>(conGetRapidRate());
   if (m_pPosPage) m_pPosPage->SetRapidOverride(r);
   if (m_pRuninfoPage) m_pRuninfoPage->SetRapidOverride(r);
+  UpdateDials();
+}
+
+// Each override dial shows its override: the picture drawn for the value the core holds (the
+// spindle and feed dials in steps of 10 %, the rapid dial at F0, 25, 50 or 100 %).
+void CVantorV70BSys::UpdateDials() {
+  const struct {
+    const wchar_t* name;
+    double rate;
+    bool rapid;
+  } dials[3] = {{L"rtsp", conGetSpRate(), false}, {L"rtrp", conGetRapidRate(), true}, {L"rtfd", conGetFeedRate(), false}};
+  for (int i = 0; i < 3; ++i) {
+    CCtrlStaticKey& dial = m_imageKeys[i];
+    if (!dial.GetSafeHwnd()) continue;
+    int percent = static_cast<int>(dials[i].rate * 100.0 + 0.5);
+    if (dials[i].rapid) {
+      static const int kRapid[] = {0, 25, 50, 100};
+      int best = 0;
+      for (int v : kRapid)
+        if (std::abs(v - percent) < std::abs(best - percent)) best = v;
+      percent = best;
+    } else {
+      percent = (std::max)(0, (std::min)(150, (percent + 5) / 10 * 10));
+    }
+    CString path;
+    path.Format(L"%s\\media\\pic\\%s_%d.png", m_szModuleFolder, dials[i].name, percent);
+    if (path == m_dialImages[i]) continue;
+    // A missing picture leaves the dial as it was.
+    if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) continue;
+    m_dialImages[i] = path;
+    dial.SetImageFile(path, TRUE);
+  }
 }
 
 void CVantorV70BSys::OnSwitchKey(int id) {

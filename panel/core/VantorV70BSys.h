@@ -116,6 +116,8 @@ class CVantorV70BSys : public CSystemBase {
   // Spindle (spindle true) or feed override one step of 10 % up or down, within 0 % to 150 %.
   void OnOverride(bool spindle, bool plus);
   void OnRapidOverride(bool plus);
+  // The dials show the overrides the core holds.
+  void UpdateDials();
   // Single block, block skip, optional stop, dry run, auxiliary lock, machine lock (by key id).
   void OnSwitchKey(int id);
   void OnCoolant();
@@ -192,6 +194,9 @@ class CVantorV70BSys : public CSystemBase {
   CFont m_keyFont;
   CFont m_keyFonts[5];  // look fonts 1 to 4 with Chinese glyphs (0 unused)
   std::map<int, std::unique_ptr<CButtonEx>> m_mdiKeys;
+  // Override dials 1041 (spindle), 1042 (rapid), 1043 (feed) and the picture each shows.
+  CCtrlStaticKey m_imageKeys[3];
+  CString m_dialImages[3];
   int m_lastLetterTick = 0;
   int m_nLetterIndex = 0;
   int m_nLastLetterKey = 0;

@@ -45,7 +45,7 @@ def v70i_face(width, height):
     # the side soft keys right of it on one bezel; the MDI keys right of that; the operator keys
     # below; the power and cycle keys on the dark strip under the picture.
     return [(36, 20, 474, 392, BEZEL), (50, 58, 406, 316, (0, 0, 0)), (514, 20, width - 534, 392, FIELD),
-            (14, 418, width - 28, height - 432, FIELD)]
+            (14, 418, width - 28, height - 422, FIELD)]
 
 
 def v70c_face(width, height):

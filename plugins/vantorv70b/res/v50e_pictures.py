@@ -8,7 +8,9 @@ key_pictures(): the key pictures of media\\pic, 24 x 24 BMPs on magenta (the key
 colour) with the symbol in the upper half, so a caption in the key's lower half stays clear:
 arrows, page arrows, reset, space, the zero returns (wcsx/wcsz program zero, refx/refz machine
 zero), step, rapid, coolant, tool, the spindle (cw, ccw, stop), cycle start and feed hold.
-dial_pictures(): rtrp.png and rtfd.png, the rapid and feed override dials (40 x 40, alpha).
+dial_pictures(): rtsp.png, rtrp.png and rtfd.png, the spindle, rapid and feed override dials
+(40 x 40, alpha), and each at every override value (rtsp_<percent>.png, ...), which the panels
+show as the override changes.
 """
 
 MAGENTA = (255, 0, 255)
@@ -202,26 +204,49 @@ def key_pictures():
     return pics
 
 
+# The override dials: (name, pointer colour, the override values in percent, its maximum).
+DIALS = (
+    ("rtsp", (90, 200, 90), list(range(0, 151, 10)), 150),
+    ("rtrp", (230, 150, 40), [0, 25, 50, 100], 100),
+    ("rtfd", (60, 170, 230), list(range(0, 151, 10)), 150),
+)
+
+
+def dial(colour, percent, maximum, size=40):
+    """A knob with a pointer, on transparency: 0 % points to the lower left, the maximum to the
+    lower right, over the top (a quarter turn either side of straight up at the middle)."""
+    import math
+    angle = math.radians(-135 + 270.0 * percent / maximum)  # 0 = straight up, clockwise
+    ux, uy = math.sin(angle), -math.cos(angle)
+    rows = []
+    c = (size - 1) / 2.0
+    for y in range(size):
+        row = []
+        for x in range(size):
+            dx, dy = x - c, y - c
+            d = (dx ** 2 + dy ** 2) ** 0.5
+            if d <= c - 1:
+                col = (70, 74, 80, 255) if d > c - 5 else (110, 114, 120, 255)
+                # Distance from the pointer's ray.
+                along = dx * ux + dy * uy
+                across = abs(dx * uy - dy * ux)
+                if along > 4 and across <= 1.6:
+                    col = colour + (255,)
+            elif d <= c:
+                col = (20, 22, 24, 255)
+            else:
+                col = (0, 0, 0, 0)
+            row.append(col)
+        rows.append(row)
+    return rows
+
+
 def dial_pictures():
-    """{name: rows of (r, g, b, a)}: a knob with a pointer, on transparency."""
+    """{name: rows of (r, g, b, a)}: each dial at 100 % as "name", and at each override value
+    as "name_<percent>"."""
     out = {}
-    size = 40
-    for name, angle_colour in (("rtrp", (230, 150, 40)), ("rtfd", (60, 170, 230))):
-        rows = []
-        c = (size - 1) / 2.0
-        for y in range(size):
-            row = []
-            for x in range(size):
-                d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
-                if d <= c - 1:
-                    col = (70, 74, 80, 255) if d > c - 5 else (110, 114, 120, 255)
-                    if abs(x - c) <= 1.5 and y < c and d > 4:
-                        col = angle_colour + (255,)
-                elif d <= c:
-                    col = (20, 22, 24, 255)
-                else:
-                    col = (0, 0, 0, 0)
-                row.append(col)
-            rows.append(row)
-        out[name] = rows
+    for name, colour, values, maximum in DIALS:
+        out[name] = dial(colour, 100, maximum)
+        for v in values:
+            out["%s_%d" % (name, v)] = dial(colour, v, maximum)
     return out

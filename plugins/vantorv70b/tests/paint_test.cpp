@@ -255,4 +255,54 @@ TEST_F(VantorPaint, EachTwoCaptionMdiKeyShowsBothCaptionsApart) {
   }
 }
 
+// The feed override dial turns with the override: its picture at 100 %, 50 % and 150 % differs
+// each time, and going back to 100 % shows the first picture again.
+TEST_F(VantorPaint, OverrideDialsTurnWithTheOverride) {
+  for (const Model& m : kModels) {
+    SCOPED_TRACE(m.name);
+    HWND panel = Start(m.byte);
+    ASSERT_NE(panel, nullptr);
+    Click(panel, 3050);
+    // Every dial the panel has is shown with its picture (the V50E has no spindle dial).
+    for (int id = 1041; id <= 1043; ++id) {
+      if (m.byte == 0 && id == 1041) continue;
+      EXPECT_TRUE(Visible(panel, id)) << id;
+    }
+    HWND dial = GetDlgItem(panel, 1043);
+    ASSERT_NE(dial, nullptr);
+    auto picture = [&] {
+      Shot s;
+      s.Take(dial);
+      return s.px;
+    };
+    auto pointer = [&] {  // the feed dial's blue pointer is drawn
+      Shot s;
+      s.Take(dial);
+      int n = 0;
+      for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+          COLORREF c = s.At(x, y);
+          n += GetBValue(c) > 180 && GetRValue(c) < 100;
+        }
+      return n;
+    };
+    const auto at100 = picture();
+    EXPECT_GT(pointer(), 10);
+    for (int i = 0; i < 5; ++i) Click(panel, 3057);
+    ASSERT_NEAR(conGetFeedRate(), 0.5, 1e-6);
+    const auto at50 = picture();
+    for (int i = 0; i < 10; ++i) Click(panel, 3056);
+    ASSERT_NEAR(conGetFeedRate(), 1.5, 1e-6);
+    const auto at150 = picture();
+    EXPECT_NE(at100, at50);
+    EXPECT_NE(at50, at150);
+    EXPECT_NE(at100, at150);
+    for (int i = 0; i < 5; ++i) Click(panel, 3057);
+    EXPECT_EQ(picture(), at100);
+    Click(panel, 3051);
+    host_->StopPanel();
+    testsupport::PumpMessages();
+  }
+}
+
 }  // namespace
