@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "CaldexKeys.h"
 #include "CaldexRes.h"
 #include "PageStyle.h"
 #include "PluginGlobals.h"
@@ -429,45 +430,6 @@ bool CCaldex5Sys::SoftKeyBack(std::string& id) {
 
 bool CCaldex5Sys::IsAtRootMenu() { return m_menu.IsAtRoot(); }
 
-void CCaldex5Sys::OnSoftKeyCommand(int n) {
-  std::string id;
-  int exec = 0;
-  const bool entered = OnSoftKey(n, id, exec);
-  CCaldexPage* page = m_nPageIndex == 2 ? static_cast<CCaldexPage*>(m_pPrgPage)
-                      : m_nPageIndex == 3 ? static_cast<CCaldexPage*>(m_pOffsetPage)
-                                          : static_cast<CCaldexPage*>(m_pPosPage);
-  if (!page) return;
-  wchar_t note[96];
-  swprintf(note, 96, L"soft %d %ls %hs %d", n, entered ? L"menu" : L"leaf", id.c_str(), exec);
-  page->Note(note);
-}
-
-bool CCaldex5Sys::OnKeyCommand(int id) {
-  if (CCaldexSys::OnKeyCommand(id)) return true;
-  if (!conIsPowerOn()) return false;
-  if (id >= 2002 && id <= 2009) {
-    OnSoftKeyCommand(id - 2002);
-    return true;
-  }
-  if (id == 2001) {
-    std::string back;
-    SoftKeyBack(back);
-    return true;
-  }
-  // Page keys: the page and the root item of its menu.
-  const int pages[] = {2068, 2069, 2070, 2071};
-  for (int k = 0; k < 4; ++k) {
-    if (pages[k] != id) continue;
-    m_nPageIndex = k == 3 ? 2 : k + 1;
-    if (k == 1 && !conSysModeCmp(1)) conSysModeSelect(0);
-    PressSoftKey(k);
-    ShowPage();
-    if (k > 0) conSetPosDisplayMode(5);
-    return true;
-  }
-  return false;
-}
-
 // ---- popup and input ----
 
 void CCaldex5Sys::OpenPopup(CWnd* anchor, const wchar_t* title, const wchar_t* prompt, bool withInput, bool centred) {
@@ -521,4 +483,79 @@ int CCaldex5Sys::SetPopupText(const wchar_t* text) {
 
 void CCaldex5Sys::PopupEditKey(wchar_t c) {
   if (IsPopupOpen()) m_pPopup->m_input.ReplaceLastChar(static_cast<WORD>(c));
+}
+
+// ---- override knobs ----
+
+BEGIN_MESSAGE_MAP(CCaldex5Sys, CCaldexSys)
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+void CCaldex5Sys::OnLButtonDown(UINT, CPoint point) {
+  const struct {
+    CStatic* picture;
+    caldexkeys::Knob knob;
+  } knobs[] = {{&m_rapidKnob, caldexkeys::Knob::kRapid},
+               {&m_feedKnob, caldexkeys::Knob::kFeed},
+               {&m_spindleKnob, caldexkeys::Knob::kSpindle}};
+  for (const auto& k : knobs) {
+    if (!k.picture->GetSafeHwnd()) continue;
+    RECT r;
+    ::GetWindowRect(k.picture->GetSafeHwnd(), &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
+    OnKnob(k.knob, point.x, point.y, r);
+    return;
+  }
+  Default();
+}
+
+void CCaldex5Sys::OnKnob(caldexkeys::Knob knob, int x, int y, const RECT& r) {
+  using caldexkeys::Knob;
+  const double angle = caldexkeys::KnobAngle(knob, x, y, r.left, r.top, r.right, r.bottom);
+  const int stop = caldexkeys::KnobStopAt(knob, angle);
+  if (stop >= 0) {
+    int count = 0;
+    double half = 0;
+    double rate = caldexkeys::KnobStops(knob, &count, &half)[stop].rate;
+    CStatic* picture = nullptr;
+    HBITMAP bitmap = nullptr;
+    switch (knob) {
+      case Knob::kRapid: {
+        conSetRapidRate(rate);
+        static void(CONCALL* const kIncrements[4])() = {&conSel_X1, &conSel_X10, &conSel_X100, &conSel_X1000};
+        kIncrements[stop]();
+        picture = &m_rapidKnob;
+        bitmap = m_rapidBitmaps[stop];
+        break;
+      }
+      case Knob::kFeed:
+        conSetFeedrate(&rate);
+        picture = &m_feedKnob;
+        bitmap = m_feedBitmaps[stop];
+        break;
+      default:
+        conSetSpRate(&rate);
+        picture = &m_spindleKnob;
+        bitmap = m_spindleBitmaps[stop];
+        break;
+    }
+    if (picture->GetSafeHwnd()) picture->SetBitmap(bitmap);
+  }
+  // The pages show the core's rate, also after a click between the stops.
+  auto current = [knob] {
+    return static_cast<float>(knob == Knob::kRapid ? conGetRapidRate() : knob == Knob::kFeed ? conGetFeedRate() : conGetSpRate());
+  };
+  const float forPos = current();
+  if (m_pPosPage) {
+    if (knob == Knob::kRapid) m_pPosPage->SetRapidOverride(forPos);
+    else if (knob == Knob::kFeed) m_pPosPage->SetFeedOverride(forPos);
+    else m_pPosPage->SetSpindleOverride(forPos);
+  }
+  const float forPrg = current();
+  if (m_pPrgPage) {
+    if (knob == Knob::kRapid) m_pPrgPage->SetRapidOverride(forPrg);
+    else if (knob == Knob::kFeed) m_pPrgPage->SetFeedOverride(forPrg);
+    else m_pPrgPage->SetSpindleOverride(forPrg);
+  }
 }

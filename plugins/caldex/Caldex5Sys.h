@@ -68,7 +68,8 @@ class CCaldex5Sys : public CCaldexSys {
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
-  bool OnKeyCommand(int id) override;
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  DECLARE_MESSAGE_MAP()
 
  private:
   // The mode caption into the mode bar, the mode's lamp lit and the other six dark.
@@ -76,5 +77,5 @@ class CCaldex5Sys : public CCaldexSys {
   void SetModeLamp(int lampControl);
   void SetModeBarText(int column, const wchar_t* english, const wchar_t* chinese);
   // Soft key n (0..7) pressed on the current page.
-  void OnSoftKeyCommand(int n);
+  void OnKnob(caldexkeys::Knob knob, int x, int y, const RECT& r);
 };

@@ -157,24 +157,27 @@ BOOL CCaldex5Status::OnInitDialog() {
 
 // ---- pages ----
 
-namespace {
-
-std::wstring Num(float v) {
+std::wstring CCaldexPage::Num(float v) {
   wchar_t b[32];
   swprintf(b, 32, L"%.2f", static_cast<double>(v));
   return b;
 }
 
-}  // namespace
+std::wstring CCaldexPage::CharName(wchar_t c) {
+  if (c >= 32 && c < 127) return std::wstring(1, c);
+  return L"#" + std::to_wstring(static_cast<int>(c));
+}
 
-void CCaldexPos::SetFeedOverride(const float& v) { Note(L"feed " + Num(v)); }
-void CCaldexPos::SetSpindleOverride(const float& v) { Note(L"spindle " + Num(v)); }
-void CCaldexPos::ShowView() { Note(L"view"); }
-void CCaldexPos::ResetView() { Note(L"reset-view"); }
-void CCaldexPos::OnModeChanged() { Note(L"mode"); }
-void CCaldexPos::InputChar(const wchar_t& c) { Note(std::wstring(L"char ") + c); }
-void CCaldexPrg::SetFeedOverride(const float& v) { Note(L"feed " + Num(v)); }
-void CCaldexPrg::OnModeChanged() { Note(L"mode"); }
-void CCaldexPrg::InputChar(const wchar_t& c) { Note(std::wstring(L"char ") + c); }
-void CCaldexOffset::OnModeChanged() { Note(L"mode"); }
-void CCaldexOffset::InputChar(const wchar_t& c) { Note(std::wstring(L"char ") + c); }
+void CCaldexPage::OnSoftKeyF(int k) {
+  if (!m_pSys) return;
+  std::string id;
+  int exec = 0;
+  const bool entered = m_pSys->OnSoftKey(k - 1, id, exec);
+  wchar_t note[96];
+  swprintf(note, 96, L"soft %d %ls %hs %d", k - 1, entered ? L"menu" : L"leaf", id.c_str(), exec);
+  Note(note);
+}
+
+void CCaldexPage::SetCoord(int kind, int axis, const wchar_t* text) {
+  Note(L"coord " + std::to_wstring(kind) + L" " + std::to_wstring(axis) + L" " + (text ? text : L"<null>"));
+}

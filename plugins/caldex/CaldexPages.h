@@ -24,6 +24,33 @@ class CCaldexPage : public CDialog {
   // Records one call the panel made (test descriptions).
   void Note(const std::wstring& call);
 
+  // What the panel hands every page (recorded here; the pages proper come with their classes).
+  virtual void OnSoftKeyF(int k);
+  virtual void OnSoftKeyPrev() { Note(L"prev"); }
+  virtual void OnPageKey() { Note(L"page-key"); }
+  virtual void OnPageKeyAgain() { Note(L"page-key-again"); }
+  virtual void OnCursor(UINT vk) { Note(L"cursor " + std::to_wstring(vk)); }
+  virtual void OnInputKey() { Note(L"input-key"); }
+  virtual void ReplaceLastChar(wchar_t c) { Note(std::wstring(L"replace ") + c); }
+  virtual void OnModeChanged() { Note(L"mode"); }
+  virtual void InputChar(const wchar_t& c) { Note(L"char " + CharName(c)); }
+  virtual void SetFeedOverride(const float& v) { Note(L"feed " + Num(v)); }
+  virtual void SetSpindleOverride(const float& v) { Note(L"spindle " + Num(v)); }
+  virtual void SetRapidOverride(const float& v) { Note(L"rapid " + Num(v)); }
+  virtual void SetCoord(int kind, int axis, const wchar_t* text);
+  virtual void SetCycleTime(const wchar_t* text) { Note(std::wstring(L"cycle-time ") + text); }
+  virtual void SetRunTime(const wchar_t* text) { Note(std::wstring(L"run-time ") + text); }
+  virtual void SetSpindleSpeed(const wchar_t* text) { Note(std::wstring(L"speed ") + text); }
+  virtual void SetToolNumber(const wchar_t* text) { Note(std::wstring(L"tool ") + text); }
+  virtual void ReloadEditor(const void* text) { Note(text ? L"reload" : L"reload null"); }
+  virtual void OnRunLine(int line) { Note(L"run-line " + std::to_wstring(line)); }
+  virtual void OnBufferReset() { Note(L"buffer-reset"); }
+  virtual void SetPartCount(const wchar_t* text) { Note(std::wstring(L"parts ") + text); }
+  virtual void SetFeedRate(const float& v) { Note(L"feedrate " + Num(v)); }
+  virtual void SetActualFeedRate(const float& v) { Note(L"actual " + Num(v)); }
+  static std::wstring Num(float v);
+  static std::wstring CharName(wchar_t c);
+
   CCaldexSys* m_pSys = nullptr;
   CFont* m_pFont = nullptr;
   UINT m_nDialogId;
@@ -50,6 +77,9 @@ class CCaldex5Title : public CCaldexPage {
   virtual void SetLineNumber(const int& line);
   virtual void SetMode(const int&) {}
   virtual void SetAlarmState(const int&, const bool&) {}
+  virtual void SetToolText(const wchar_t*) {}
+  virtual void SetSpindleText(const wchar_t*) {}
+  virtual void SetRunState(const int&) {}
   // Writes the date and time cells from t.
   void ShowClock(time_t t);
 
@@ -79,6 +109,8 @@ class CCaldex5Status : public CCaldexPage {
   CCaldex5Status() : CCaldexPage(1012) {}
   virtual void SetCellText(const CString&, const int&) {}
   virtual void SelectModeCell(const int&) {}
+  virtual void SetSpindleText(const wchar_t*) {}
+  virtual void SetToolText(const wchar_t*) {}
   CTitleStatic m_line;
 
  protected:
@@ -89,27 +121,27 @@ class CCaldex5Status : public CCaldexPage {
 class CCaldexPos : public CCaldexPage {
  public:
   CCaldexPos() : CCaldexPage(1001) {}
-  virtual void SetFeedOverride(const float& v);
-  virtual void SetSpindleOverride(const float& v);
-  virtual void ShowView();
-  virtual void ResetView();
-  virtual void OnModeChanged();
-  virtual void InputChar(const wchar_t& c);
+  virtual void ShowView() { Note(L"view"); }
+  virtual void ResetView() { Note(L"reset-view"); }
+  virtual void OnSoftKeyNext() { Note(L"next"); }
 };
 
-// Program page as the panel drives it.
+// Program page as the panel drives it; the program, its name and the MDI text are set by tests.
 class CCaldexPrg : public CCaldexPage {
  public:
   CCaldexPrg() : CCaldexPage(1002) {}
-  virtual void SetFeedOverride(const float& v);
-  virtual void OnModeChanged();
-  virtual void InputChar(const wchar_t& c);
+  virtual CString GetProgramName() { return m_name; }
+  virtual CString GetProgramText() { return m_text; }
+  virtual CString GetMdiText() { return m_mdi; }
+  virtual void OnAutoMode() { Note(L"auto"); }
+  virtual void ShowMonitor(int view) { Note(L"monitor " + std::to_wstring(view)); }
+  virtual void OnInsertKey() { Note(L"insert"); }
+  virtual void ReopenLastProgram() { Note(L"reopen"); }
+  CString m_name, m_text, m_mdi;
 };
 
 // Offset page as the panel drives it.
 class CCaldexOffset : public CCaldexPage {
  public:
   CCaldexOffset() : CCaldexPage(133) {}
-  virtual void OnModeChanged();
-  virtual void InputChar(const wchar_t& c);
 };

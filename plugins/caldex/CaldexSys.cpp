@@ -296,6 +296,15 @@ HBRUSH CCaldexSys::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 
 BOOL CCaldexSys::PreTranslateMessage(MSG* pMsg) {
   if (!pMsg) return FALSE;
+  if (pMsg->message == WM_KEYDOWN) {
+    caldexkeys::PcAction a;
+    if (caldexkeys::PcKey(static_cast<unsigned>(pMsg->wParam), &a)) {
+      if (a.key) OnKeyCommand(a.key);
+      else if (a.editChar) OnEditChar(a.ch);
+      else CharKey(a.ch);
+    }
+    return TRUE;
+  }
   if (pMsg->message == WM_LBUTTONDOWN) {
     wchar_t cls[16] = L"";
     ::GetClassNameW(pMsg->hwnd, cls, 16);
@@ -341,16 +350,6 @@ BOOL CCaldexSys::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CSystemBase::OnCommand(wParam, lParam);
 }
 
-bool CCaldexSys::OnKeyCommand(int id) {
-  switch (id) {
-    case IDC_POWER_ON: OnPowerOn(); return true;
-    case IDC_POWER_OFF: OnPowerOff(); return true;
-    case IDC_ESTOP: OnEmergencyStop(); return true;
-    case IDC_CYCLE_STOP: OnCycleStop(); return true;
-    default: return false;
-  }
-}
-
 void CCaldexSys::OnPowerOn() {
   if (conIsPowerOn()) return;
   if (m_btnPowerOn.GetSafeHwnd()) {
@@ -361,6 +360,7 @@ void CCaldexSys::OnPowerOn() {
   if (m_pStatusPage && m_pStatusPage->GetSafeHwnd()) m_pStatusPage->ShowWindow(SW_SHOW);
   ClosePopup();
   if (m_pStatusPage) m_pStatusPage->SelectModeCell(1);
+  if (m_pPrgPage) m_pPrgPage->ReopenLastProgram();
   conSetSpindleV(60);
   conInitPos();
   conOnPowerOnControllor(1);
@@ -397,26 +397,155 @@ LRESULT CCaldexSys::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 #ifdef LATHE_PANEL_TEST
   if (message == WM_CUSTOM_BUTTON_RELEASED) m_lastRelease = lParam;
 #endif
-  // The core's text blocks come back to it once, whatever the panel shows of them.
+  if (message == WM_PANEL_EXTERNAL_KEY) {
+    RunExternalKey(static_cast<int>(wParam), static_cast<uint8_t>(lParam));
+    return 0;
+  }
+  if (message >= WM_SYS_EXEC_LINE && message <= WM_SYS_BLOCK_NUMBER) OnSysNotify(message, wParam, lParam);
+  return CSystemBase::WindowProc(message, wParam, lParam);
+}
+
+// ---- controller notices ----
+
+namespace {
+
+const wchar_t* Text(LPARAM p) { return reinterpret_cast<const wchar_t*>(p); }
+
+std::wstring Formatted(const wchar_t* format, int value) {
+  wchar_t buf[32];
+  swprintf(buf, 32, format, value);
+  return buf;
+}
+
+bool Shown(CWnd* page) { return page && page->GetSafeHwnd(); }
+
+}  // namespace
+
+void CCaldexSys::OnRunState(bool running) {
+  if (m_btnCycleStart.GetSafeHwnd()) {
+    m_btnCycleStart.LoadBitmaps(running ? 1206 : 1204, running ? 1207 : 1205);
+    m_btnCycleStart.RedrawWindow();
+  }
+  if (m_btnCycleStop.GetSafeHwnd()) {
+    const bool lit = !running && conIsPowerOn();
+    m_btnCycleStop.LoadBitmaps(lit ? 1211 : 1209, lit ? 1210 : 1208);
+    m_btnCycleStop.RedrawWindow();
+  }
+  if (running) ShowExecuting();
+  else ShowPause();
+  if (m_pTitlePage) m_pTitlePage->SetRunState(running ? 1 : 0);
+}
+
+void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int axis = static_cast<int>(wParam);
   switch (message) {
+    case WM_SYS_EXEC_LINE:
+      if (m_pPrgPage) m_pPrgPage->OnRunLine(static_cast<int>(wParam));
+      if (m_pPosPage) m_pPosPage->OnRunLine(static_cast<int>(wParam));
+      break;
     case WM_SYS_ABS_POS:
     case WM_SYS_REL_POS:
-    case WM_SYS_DIST_TO_GO:
     case WM_SYS_MACH_POS:
-    case WM_SYS_SPARE_TEXT:
+    case WM_SYS_DIST_TO_GO: {
+      const int kind = static_cast<int>(message - WM_SYS_ABS_POS);
+      if (Shown(m_pPosPage)) m_pPosPage->SetCoord(kind, axis, Text(lParam));
+      if (message != WM_SYS_DIST_TO_GO) {
+        if (Shown(m_pOffsetPage)) m_pOffsetPage->SetCoord(kind, axis, Text(lParam));
+        if (Shown(m_pPrgPage)) m_pPrgPage->SetCoord(kind, axis, Text(lParam));
+      }
       conFree(reinterpret_cast<void*>(lParam));
-      return 0;
-    case WM_SYS_CUT_TIME:
+      break;
+    }
+    case WM_SYS_SPARE_TEXT: conFree(reinterpret_cast<void*>(lParam)); break;
+    case WM_SYS_CUT_TIME: {
+      // The texts are data: shown as they are, never used as a format.
+      const wchar_t* cycle = Text(lParam);
+      const wchar_t* run = reinterpret_cast<const wchar_t*>(wParam);
+      if (cycle) {
+        if (m_pPosPage) m_pPosPage->SetCycleTime(cycle);
+        if (m_pPrgPage) m_pPrgPage->SetCycleTime(cycle);
+      }
+      if (run && m_pPrgPage) m_pPrgPage->SetRunTime(run);
       conFree(reinterpret_cast<void*>(wParam));
       conFree(reinterpret_cast<void*>(lParam));
-      return 0;
-    case WM_SYS_ALARM: {
-      const int code = static_cast<int>(wParam & 0xFFFF);
-      const bool raised = (wParam >> 16) != 0;
-      ShowReadyState(code, raised);
-      return 0;
+      break;
     }
+    case WM_SYS_SPINDLE_TOOL: {
+      const std::wstring speed = Formatted(L"%d", static_cast<int>(wParam));
+      const int toolNo = static_cast<int>(lParam & 0xFF);
+      const std::wstring tool = Formatted(L"%02d", toolNo);
+      if (m_pStatusPage) {
+        m_pStatusPage->SetSpindleText(speed.c_str());
+        m_pStatusPage->SetToolText(tool.c_str());
+      }
+      for (CCaldexPage* page : {static_cast<CCaldexPage*>(m_pPosPage), static_cast<CCaldexPage*>(m_pPrgPage)}) {
+        if (!page) continue;
+        page->SetSpindleSpeed(speed.c_str());
+        page->SetToolNumber(tool.c_str());
+      }
+      if (m_pOffsetPage) m_pOffsetPage->SetToolNumber(tool.c_str());
+      if (m_pTitlePage) {
+        m_pTitlePage->SetToolText(Formatted(L"%04d", toolNo).c_str());
+        m_pTitlePage->SetSpindleText(Formatted(L"S%04d", static_cast<int>(wParam)).c_str());
+      }
+      break;
+    }
+    case WM_SYS_REF_LAMP: SetIndicatorLamp(axis, lParam != 0); break;
+    case WM_SYS_SPINDLE_STATE: {
+      const uint8_t s = static_cast<uint8_t>(wParam & 0xFF);
+      SetLamp(9, s == 1);
+      SetLamp(11, s == 2);
+      SetLamp(10, s == 0);
+      if (g_pfnLamp.load()) ReportSpindleLamps(&s);
+      break;
+    }
+    case WM_SYS_ALARM: ShowReadyState(static_cast<int>(wParam & 0xFFFF), (wParam >> 16) != 0); break;
+    case WM_SYS_RUN_STATE: OnRunState(wParam != 0); break;
+    case WM_SYS_PROGRAM_RESET:
+      if (!wParam || conSysModeCmp(1)) break;
+      [[fallthrough]];
+    case WM_SYS_PROGRAM_TEXT:
+      // No program comes as no text: the editors keep theirs.
+      if (!wParam) break;
+      if (m_pPrgPage) m_pPrgPage->ReloadEditor(reinterpret_cast<const void*>(wParam));
+      if (m_pPosPage) m_pPosPage->ReloadEditor(reinterpret_cast<const void*>(wParam));
+      break;
+    case WM_SYS_WORK_COORD:
+      if (lParam >= 54 && lParam <= 59 && m_pTitlePage)
+        m_pTitlePage->SetCellText(Formatted(L"G%02d", static_cast<int>(lParam)).c_str(), 0);
+      break;
+    case WM_SYS_M_CODE: {
+      const int code = static_cast<int>(wParam & 0xFF);
+      if (code == 8) SetLamp(19, true);
+      if (code == 9) SetLamp(19, false);
+      break;
+    }
+    case WM_SYS_CYCLE_START: OnCycleStart(); break;
+    case WM_SYS_FEED_HOLD:
+      if (conIsPowerOn()) conOnFeedHold();
+      break;
+    case WM_SYS_BUFFER_RESET:
+      if (m_pPrgPage) m_pPrgPage->OnBufferReset();
+      break;
+    case WM_SYS_PART_COUNT: {
+      const std::wstring count = Formatted(L"%d", static_cast<int>(static_cast<int16_t>(wParam & 0xFFFF)));
+      if (m_pPosPage) m_pPosPage->SetPartCount(count.c_str());
+      if (m_pPrgPage) m_pPrgPage->SetPartCount(count.c_str());
+      break;
+    }
+    case WM_SYS_FEED_RATE:
+    case WM_SYS_ACTUAL_FEED: {
+      const float f = static_cast<float>(static_cast<unsigned>(wParam) * 0.001);
+      for (CCaldexPage* page : {static_cast<CCaldexPage*>(m_pPosPage), static_cast<CCaldexPage*>(m_pPrgPage)}) {
+        if (!page) continue;
+        if (message == WM_SYS_FEED_RATE) page->SetFeedRate(f);
+        else page->SetActualFeedRate(f);
+      }
+      break;
+    }
+    case WM_SYS_BLOCK_NUMBER:
+      if (m_pTitlePage) m_pTitlePage->SetBlockNumber(static_cast<int>(wParam));
+      break;
     default: break;
   }
-  return CSystemBase::WindowProc(message, wParam, lParam);
 }

@@ -11,6 +11,7 @@
 
 #include <objidl.h>
 
+#include "CaldexKeys.h"
 #include "CaldexPages.h"
 #include "CtrlButtonCustom.h"
 #include "CtrlEdit.h"
@@ -92,6 +93,37 @@ class CCaldexSys : public CSystemBase {
   void OnPowerOff();
   void OnEmergencyStop();
   void OnCycleStop();
+  void OnCycleStart();
+
+  // Keys: one character into the panel, the multi-tap step, a character key by its table row.
+  void CharKey(wchar_t c);
+  void MultiTapKey(const caldexkeys::CharKey& key);
+  void TypeKey(const caldexkeys::CharKey& key);
+  void OnModeKey(const caldexkeys::ModeKey& key);
+  // Soft key k (1..8), the left soft key, the page keys, cursor and edit keys.
+  void OnSoftKeyPressed(int k);
+  void OnSoftKeyLeft();
+  void OnPageKey(int id);
+  void OnCursorKey(int id);
+  void OnEditChar(wchar_t c);
+  void OnHomeEnd();
+  void OnBackSpace();
+  void OnReset();
+  void OnSwitchKey(int id);
+  void OnCoolant();
+  void OnRapid();
+  void OverrideRapid(bool up);
+  void OverrideSpindle(bool up);
+  void NotifyModeChanged();
+  // The hardware panel's keys, from any thread: each runs on the panel's own thread.
+  void VMC2PC(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2, const uint8_t* state) override;
+  void RunExternalKey(int code, uint8_t state);
+  void OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnRunState(bool running);
+  // The page of the page index (1..3), else null.
+  CCaldexPage* CurrentPage();
+  // Ticks of the multi-tap clock (test builds may set it).
+  long TapClock();
   // Sets lamp k (0..23) lit or dark and redraws it.
   void SetLamp(int k, bool lit);
   bool IsLampLit(int k) const;
@@ -128,7 +160,7 @@ class CCaldexSys : public CSystemBase {
   RECT m_screenRect = {0, 0, 0, 0};
   int m_nDialogId;
   int m_nBackgroundId = 0;
-  int m_nLastTapTime = 0;
+  long m_nLastTapTime = 0;
   int m_nTapIndex = 0;
   int m_nLastKeyId = 0;
   CCtrlStaticKey m_pictureKeys[3];

@@ -75,6 +75,7 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
   out += L"rects.modebar=" + RectIn(m_modeBar.GetSafeHwnd(), m_hWnd) + L"\n";
   out += L"rects.softbar=" + RectIn(m_softKeyBar.GetSafeHwnd(), m_hWnd) + L"\n";
   out += L"streams=" + std::to_wstring(m_pngStreams.size()) + L"\n";
+  out += L"shift=" + std::to_wstring(m_nShift) + L"\ntap=" + std::to_wstring(m_nTapIndex) + L"\n";
   for (auto* page : {static_cast<CCaldexPage*>(m_pPosPage), static_cast<CCaldexPage*>(m_pPrgPage),
                      static_cast<CCaldexPage*>(m_pOffsetPage)}) {
     if (!page) continue;
@@ -172,6 +173,16 @@ int CCaldexSys::TestCommand(const std::wstring& c, int arg, std::wstring& answer
     return 0;
   }
   if (c == L"last-release") return static_cast<int>(m_lastRelease);
+  // "prg-set:<name>|<text>|<mdi>": what the program page hands cycle start and reset.
+  if (c.compare(0, 8, L"prg-set:") == 0 && m_pPrgPage) {
+    const std::wstring rest = c.substr(8);
+    const size_t a = rest.find(L'|'), b = rest.find(L'|', a + 1);
+    m_pPrgPage->m_name = rest.substr(0, a).c_str();
+    m_pPrgPage->m_text = rest.substr(a + 1, b - a - 1).c_str();
+    m_pPrgPage->m_mdi = rest.substr(b + 1).c_str();
+    return 0;
+  }
+  if (c == L"shift") return m_nShift;
   if (c == L"close-popup") return ClosePopup(), 0;
   if (c == L"input-text") {
     answer = static_cast<const wchar_t*>(GetInputText());

@@ -7,10 +7,10 @@ OUT_DIR (resources of the plug-in): caldex_panel.png (PNG 1223, the panel face b
 keys, as large as dialog 1015: 571 x 452 dialog units at 1.5 x 1.625 pixels each); the key faces
 caldex_key.png (1224, keyboard and operator keys), caldex_fkey.png (1225, the function keys) and
 caldex_softkey.png (1226, the soft-key row); the bitmap keys caldex_btn_*.bmp (1204 to 1211) and
-the knob positions caldex_knob_*.bmp (5021 to 5053: rapid 4, feed 21, spindle 8 positions; the
-pointer turns with the position so that each one looks different).
-PIC_DIR (the program folder's media\\pic): the key face icons (PNG with alpha) and "rtsp", the
-spindle knob's label (the rapid and feed labels "rtrp" and "rtfd" come with the Vantor pictures).
+the knob positions caldex_knob_*.bmp (5021 to 5053: rapid 4, feed 21, spindle 8 stops; the
+pointer shows the stop's angle, so each one looks different).
+PIC_DIR (the program folder's media\\pic): the key face icons (PNG with alpha). The knob labels
+"rtsp", "rtrp" and "rtfd" are the Vantor pictures' dials (one generator per file).
 """
 import math
 import os
@@ -102,35 +102,40 @@ def button(face, pressed):
     return bmp(w, h, pixel)
 
 
-def knob(w, h, positions, index, sweep=270.0):
-    """A knob dial: a dark ring with ticks and a white pointer at position index."""
-    cx, cy = w / 2.0, h / 2.0
-    r = min(w, h) / 2.0 - 3
-    start = 90 + sweep / 2.0  # degrees, counted counter-clockwise from the right
-    step = sweep / max(1, positions - 1)
-    ang = math.radians(start - index * step)
-    ticks = [math.radians(start - k * step) for k in range(positions)]
+def knob(w, h, angles, index, pivot):
+    """A knob dial around its pivot (dx left of and dy below the picture's centre): a dark dial,
+    a tick at every stop's angle and a white pointer at stop index."""
+    dx, dy = pivot
+    cx, cy = w / 2.0 - dx, h / 2.0 + dy
+    r = min(cx, w - cx, cy, h - cy) - 2
+    ang = math.radians(angles[index])
+    ticks = [math.radians(a) for a in angles]
 
     def pixel(x, y):
-        dx, dy = x + 0.5 - cx, cy - (y + 0.5)
-        d = math.hypot(dx, dy)
-        if d > r + 2:
+        ex, ey = x + 0.5 - cx, cy - (y + 0.5)
+        d = math.hypot(ex, ey)
+        if d > r + 1:
             return PLATE
         if d > r - 4:
-            # the tick of each position on the rim
-            a = math.atan2(dy, dx)
+            a = math.atan2(ey, ex)
             for t in ticks:
-                if abs(math.atan2(math.sin(a - t), math.cos(a - t))) < 0.05:
+                if abs(math.atan2(math.sin(a - t), math.cos(a - t))) < 0.06:
                     return (240, 200, 60)
             return (70, 74, 80)
-        # pointer: a bar from the centre towards the angle
         px_, py_ = math.cos(ang), math.sin(ang)
-        along = dx * px_ + dy * py_
-        across = abs(-dx * py_ + dy * px_)
+        along = ex * px_ + ey * py_
+        across = abs(-ex * py_ + ey * px_)
         if 0 <= along <= r - 6 and across <= 2.2:
             return (250, 250, 250)
         return (34, 36, 40) if d > r * 0.45 else (50, 52, 58)
     return bmp(w, h, pixel)
+
+
+# Stop angles (degrees counter-clockwise from the right) and pivots of the three knobs; the panel
+# selects a stop from the angle of a click around the same pivot.
+RAPID_ANGLES = [135, 105, 75, 45]
+FEED_ANGLES = [-120 - 15 * i for i in range(21)]
+SPINDLE_ANGLES = [-165 - 30 * i for i in range(8)]
 
 
 # Icons: small RGBA pictures on a transparent ground.
@@ -212,11 +217,6 @@ def icons():
     c = canvas(); ring(c, 9, 6, 5); triangle(c, "down", 14, 6, 5); out["cw"] = c
     c = canvas(); ring(c, 9, 6, 5); triangle(c, "down", 4, 6, 5); out["ccw"] = c
     c = canvas(); ring(c, 9, 6, 5); fill(c, 7, 4, 5, 5, (255, 90, 70, 255)); out["spstop"] = c
-    # Knob label: the spindle's (a ring with a dot), on the panel's plate colour.
-    c = [[PLATE + (255,)] * 28 for _ in range(12)]
-    ring(c, 14, 6, 4.5)
-    disc(c, 14, 6, 1.5)
-    out["rtsp"] = c
     return out
 
 
@@ -241,9 +241,10 @@ def main():
     for rid, (face, pressed) in buttons.items():
         write(os.path.join(out, "caldex_btn_%d.bmp" % rid), button(face, pressed))
     # Knob sizes: the dialog's picture statics (rapid 59 x 53, feed 101 x 73, spindle 75 x 50 units).
-    for first, count, (w, h) in ((5021, 4, du(59, 53)), (5025, 21, du(101, 73)), (5046, 8, du(75, 50))):
-        for i in range(count):
-            write(os.path.join(out, "caldex_knob_%d.bmp" % (first + i)), knob(w, h, count, i))
+    for first, angles, size, pivot in ((5021, RAPID_ANGLES, du(59, 53), (3, 9)), (5025, FEED_ANGLES, du(101, 73), (2, 5.5)),
+                                       (5046, SPINDLE_ANGLES, du(75, 50), (2, 7.5))):
+        for i in range(len(angles)):
+            write(os.path.join(out, "caldex_knob_%d.bmp" % (first + i)), knob(size[0], size[1], angles, i, pivot))
     for name, c in icons().items():
         write(os.path.join(pic, name + ".png"), rgba_png(len(c[0]), len(c), c))
 

@@ -212,7 +212,8 @@ TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
   auto f = Describe();
   for (const wchar_t* w : {L"pos", L"title", L"status", L"input", L"modebar", L"softbar"}) EXPECT_EQ(f[w], L"1") << w;
   EXPECT_EQ(f[L"prg"], L"0");
-  EXPECT_EQ(f[L"lamps"], L"000000000000000000000000");
+  // No mode lamp: the core has no mode yet. The spindle's STOP lamp follows the core's notice.
+  EXPECT_EQ(f[L"lamps"], L"000000000010000000000000");
   EXPECT_EQ(f[L"softkeys"], L"位置|程序|补正|监控|||||");
   EXPECT_EQ(f[L"modetexts"], L"就绪|手动||警报|");
   // The title's date and time fill at the first tick.
@@ -233,7 +234,7 @@ TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
   EXPECT_NE(Pixel(panel, sx, sy), 0xC0C0C0u);
   conSysModeSelect(6);
   Click(panel, 3050);
-  EXPECT_EQ(Describe()[L"lamps"], L"000000000000010000000000");
+  EXPECT_EQ(Describe()[L"lamps"], L"000000000010010000000000");
   host_->StopPanel();
 }
 

@@ -256,9 +256,9 @@ TEST_F(CaldexKeys, ModeBarBlinkPhasesAndReadyTexts) {
   host_->Command(L"mode:mdi");
   f = Describe();
   EXPECT_EQ(f[L"modetexts"], L"Ready|MDI||Alarm|");
-  EXPECT_EQ(f[L"lamps"], L"000001000000000000000000");
+  EXPECT_EQ(f[L"lamps"], L"000001000010000000000000");  // MDI and the spindle's STOP
   host_->Command(L"mode:edit");
-  EXPECT_EQ(Describe()[L"lamps"], L"000000000000100000000000");
+  EXPECT_EQ(Describe()[L"lamps"], L"000000000010100000000000");
 }
 
 // The popup: centred over its anchor with yes/no, or at the anchor's top right without them;

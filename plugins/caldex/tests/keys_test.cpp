@@ -1,0 +1,370 @@
+// The Caldex panel's keys and notices through the test host with the real core: commands with
+// the core calls and lamps they make, multi-tap and SHIFT with the panels' test clock, the core's
+// notices with their text blocks given back once, the hardware panel's codes from another thread,
+// and the override knobs.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::LampReport;
+using testsupport::PluginHost;
+using v70btest::CoreCalls;
+using v70btest::Fields;
+using v70btest::Section;
+
+std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\Caldex_test.dll"; }
+std::wstring ShippedMenu() { return testsupport::SourceDir() + L"\\data\\prog\\language\\caldex\\menu.json"; }
+
+class CaldexCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = v70btest::ProgramFolder("caldexcmd_", {L"\\language\\caldex", L"\\programs"});
+    CopyFileW(ShippedMenu().c_str(), (dir_ + L"\\language\\caldex\\menu.json").c_str(), FALSE);
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    PluginHost::ClearRecords();
+    host_ = new PluginHost(TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    conTestSetMachineKind(0);
+    auto s = host_->StartPanel(parent_, 0, 0, 0, 0, 0, true, conGetController(conSysGetSysController()));
+    ASSERT_NE(s.panel, nullptr);
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+  }
+  void TearDown() override {
+    host_->Command(L"clock", -1);
+    delete host_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    v70btest::StopCore();
+  }
+  void Click(int id) {
+    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel_, id)));
+    testsupport::PumpMessages();
+  }
+  void PowerOn() {
+    Click(3050);
+    ASSERT_TRUE(conIsPowerOn());
+  }
+  std::map<std::wstring, std::wstring> Describe() { return Fields(host_->Describe()); }
+  std::wstring Page(const wchar_t* name) { return Section(host_->Describe(), name); }
+  std::wstring Lamps() {
+    std::wstring s;
+    for (const LampReport& r : PluginHost::s_lamps) {
+      s += static_cast<wchar_t>(r.code);
+      s += r.on ? L'1' : L'0';
+    }
+    return s;
+  }
+  std::wstring Typed() {
+    std::wstring a;
+    host_->Command(L"input-text", 0, &a);
+    return a;
+  }
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+};
+
+// One command each: the core call it makes, the lamp it lights, the lamp letters it reports.
+TEST_F(CaldexCommands, CommandTableCallsTheCoreAndLightsTheLamps) {
+  PowerOn();
+  Click(3049);  // the emergency stop released: the spindle may turn
+  ASSERT_FALSE(conIsEStop());
+  struct Case {
+    int id;
+    const wchar_t* call;  // the first logged core function the case must show
+    int lamp;             // lamp lit afterwards (-1 none checked)
+    const wchar_t* reported;
+  } cases[] = {
+      {3039, L"conSbk", 0, L"G1"},
+      {3038, L"conSkip", 1, L"H1"},
+      {3040, L"conDry", 3, L"L1"},
+      {3054, L"conM01Stop", 2, L"J1"},
+      {3020, L"conWater", 19, L"M1N0h1"},
+      {3026, L"conIn_EnableRapid", 17, L"S1"},
+      {3036, L"conSysModeSelect(6)", 13, L"@0B0D0C0E0F1"},
+      {3032, L"conSysModeSelect(2)", 4, L"@1B0D0C0E0F0"},
+      {3033, L"conSysModeSelect(1)", 5, L"@0B1D0C0E0F0"},
+      {3034, L"conSysModeSelect(5)", 6, L"@0B0D0C0E1F0"},
+      {3035, L"conSysModeSelect(4)", 14, L"@0B0D0C1E0F0"},
+      {3058, L"conSysModeSelect(7)", 15, L"@0B0D1C0E0F0"},
+      {3031, L"conSysModeSelect(0)", 12, L"@0B0D0C0E0F0"},
+      // The spindle lamps come with the core's spindle notice: '\\' CW, ']' STOP, '^' CCW.
+      {3009, L"conOnRotateMainSpindle(1)", 9, L"\\1]0^0"},
+      {3009, L"conOnRotateMainSpindle(0)", 10, L"\\0]1^0"},
+      {3007, L"conOnRotateMainSpindle(2)", 11, L"\\0]0^1"},
+      {3008, L"conOnRotateMainSpindle(0)", 10, L"\\0]1^0"},
+      {3021, L"conOnChangeTool", -1, L""},
+      {3053, L"conOnCycStart", -1, L""},
+      {2043, L"conOnReset", -1, L""},
+      {3041, nullptr, -1, L"O0"},
+      {3042, nullptr, -1, L"Q0"},
+  };
+  for (const Case& c : cases) {
+    conTestClearLog();
+    PluginHost::ClearRecords();
+    Click(c.id);
+    testsupport::PumpMessages();
+    if (c.call) {
+      std::wstring name = c.call;
+      const size_t paren = name.find(L'(');
+      const auto calls = CoreCalls({name.substr(0, paren).c_str()});
+      ASSERT_FALSE(calls.empty()) << c.id;
+      if (paren != std::wstring::npos) {
+        EXPECT_EQ(calls.back(), c.call) << c.id;
+      }
+    }
+    if (c.lamp >= 0) {
+      EXPECT_EQ(Describe()[L"lamps"][static_cast<size_t>(c.lamp)], L'1') << c.id;
+    }
+    EXPECT_EQ(Lamps(), c.reported) << c.id;
+  }
+  // The coolant callback follows the coolant.
+  EXPECT_EQ(PluginHost::s_coolant.size(), 0u);
+  PluginHost::ClearRecords();
+  Click(3020);
+  ASSERT_EQ(PluginHost::s_coolant.size(), 1u);
+  EXPECT_EQ(PluginHost::s_coolant[0], 0);
+  // A mode key of the mode already selected does nothing; MDI with the popup open does nothing.
+  conTestClearLog();
+  Click(3031);
+  EXPECT_TRUE(CoreCalls({L"conSysModeSelect"}).empty());
+  host_->Command(L"caldex-popup:t|p", 1);
+  Click(3033);
+  EXPECT_TRUE(CoreCalls({L"conSysModeSelect"}).empty());
+}
+
+// Cycle start analyses the AUTO program or the MDI text; RESET works with the controller off.
+TEST_F(CaldexCommands, CycleStartAndResetAnalyseTheRightText) {
+  host_->Command(L"prg-set:O0012|G0X1;|G1X2;");
+  conTestClearLog();
+  Click(2043);
+  EXPECT_EQ(CoreCalls({L"conSysAnalysis", L"conOnReset"}).size(), 2u);
+  PowerOn();
+  conSysModeSelect(2);
+  conTestClearLog();
+  Click(3053);
+  auto calls = CoreCalls({L"conSysAnalysis", L"conOnCycStart"});
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_NE(calls[0].find(L"O0012"), std::wstring::npos) << calls[0];
+  conOnReset();
+  conSysModeSelect(1);
+  conTestClearLog();
+  Click(3053);
+  calls = CoreCalls({L"conSysAnalysis"});
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls[0].find(L"O0000"), std::wstring::npos) << calls[0];
+}
+
+// Multi-tap on the program page with the test clock; on the position page the second tap
+// replaces nothing; SHIFT types the second character once.
+TEST_F(CaldexCommands, MultiTapAndShift) {
+  PowerOn();
+  Click(3031);  // EDIT: the program page
+  const struct {
+    int clock;
+    int key;
+    const wchar_t* note;
+  } taps[] = {{1000, 2016, L"char X"},  {1500, 2016, L"replace U"}, {1900, 2016, L"replace X"},
+              {3000, 2016, L"char X"},  {3100, 2017, L"char Y"},    {3200, 2017, L"replace V"},
+              {3300, 2011, L"char O"},  {3400, 2011, L"char O"},    {3500, 2030, L"char #13"}};
+  for (const auto& t : taps) {
+    host_->Command(L"clock", t.clock);
+    // A mouse press on another key ends a running multi-tap, as the panel's filter sees it.
+    MSG m = {GetDlgItem(panel_, t.key), WM_LBUTTONDOWN, 0, 0, 0, {0, 0}};
+    host_->sysDllPreTranslateMessage(&m);
+    Click(t.key);
+    const std::wstring prg = Page(L"prg");
+    const size_t last = prg.rfind(L'\n', prg.size() - 2);
+    EXPECT_EQ(prg.substr(last + 1, prg.size() - last - 2), t.note) << t.clock;
+  }
+  // SHIFT then '1' types ']'; SHIFT then N types N; both clear the flag.
+  for (const auto& k : {std::make_pair(2037, L"char ]"), std::make_pair(2012, L"char N")}) {
+    host_->Command(L"clock", 10000 + k.first);
+    Click(2051);
+    EXPECT_EQ(host_->Command(L"shift"), 1);
+    Click(k.first);
+    EXPECT_EQ(host_->Command(L"shift"), 0);
+    const std::wstring prg = Page(L"prg");
+    EXPECT_NE(prg.find(k.second), std::wstring::npos) << k.first;
+  }
+  // The position page: the input line takes the first character and the point; a second tap
+  // leaves it.
+  Click(2068);
+  host_->Command(L"clock", 20000);
+  Click(2016);
+  host_->Command(L"clock", 20100);
+  Click(2016);
+  Click(2042);
+  Click(2034);
+  EXPECT_EQ(Typed(), L"X.4");
+}
+
+// Notices: what reaches the pages and lamps; every text block is given back once.
+TEST_F(CaldexCommands, NoticesReachThePagesAndGiveTheirTextsBack) {
+  PowerOn();
+  const int before = conTestRefusedFrees();
+  struct Text {
+    UINT message;
+    WPARAM w;
+    const wchar_t* text;
+    const wchar_t* page;
+    const wchar_t* note;
+  } texts[] = {{1325, 0, L"12.500", L"pos", L"coord 0 0 12.500"},
+               {1326, 2, L"-3.000", L"pos", L"coord 1 2 -3.000"},
+               {1327, 1, L"0.100", L"pos", L"coord 2 1 0.100"},
+               {1329, 0, L"%s%n", L"pos", L"coord 4 0 %s%n"},
+               {1328, 0, L"spare", nullptr, nullptr},
+               {1330, 0, L"00:01:02", L"prg", L"cycle-time 00:01:02"}};
+  for (const Text& t : texts) {
+    ASSERT_TRUE(conTestNotify(t.message, t.w, t.text, 1)) << t.message;
+    testsupport::PumpMessages();
+    if (t.page) {
+      EXPECT_NE(Page(t.page).find(t.note), std::wstring::npos) << t.message << Page(t.page);
+    }
+  }
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+  EXPECT_EQ(conTestRefusedFrees(), before);
+
+  struct Plain {
+    UINT message;
+    WPARAM w;
+    LPARAM l;
+    const wchar_t* page;
+    const wchar_t* note;
+  } plain[] = {{1347, 0xFFFF, 0, L"pos", L"parts -1"},
+               {1350, 1500, 0, L"pos", L"feedrate 1.50"},
+               {1351, 250, 0, L"prg", L"actual 0.25"},
+               {1332, 800, 0x105, L"offset", L"tool 05"},
+               {1324, 7, 0, L"prg", L"run-line 7"},
+               {1344, 0, 0, L"prg", L"buffer-reset"}};
+  for (const Plain& p : plain) {
+    SendMessageW(panel_, p.message, p.w, p.l);
+    EXPECT_NE(Page(p.page).find(p.note), std::wstring::npos) << p.message << Page(p.page);
+  }
+  // Work coordinates 54-59 only.
+  SendMessageW(panel_, 1340, 0, 53);
+  SendMessageW(panel_, 1340, 0, 60);
+  EXPECT_EQ(Describe()[L"titlecells"].substr(0, 4), L"G54|");
+  SendMessageW(panel_, 1340, 0, 55);
+  EXPECT_EQ(Describe()[L"titlecells"].substr(0, 4), L"G55|");
+  // Spindle state lamps 9 CW, 10 STOP, 11 CCW; state 3 darkens all three.
+  const struct {
+    WPARAM s;
+    const wchar_t* lamps;
+  } spindle[] = {{1, L"100"}, {0, L"010"}, {2, L"001"}, {3, L"000"}};
+  for (const auto& s : spindle) {
+    SendMessageW(panel_, 1334, s.s, 0);
+    EXPECT_EQ(Describe()[L"lamps"].substr(9, 3), s.lamps) << s.s;
+  }
+  // Coolant lamp by M8 / M9; reference lamp of X.
+  SendMessageW(panel_, 1341, 8, 0);
+  EXPECT_EQ(Describe()[L"lamps"][19], L'1');
+  SendMessageW(panel_, 1341, 9, 0);
+  EXPECT_EQ(Describe()[L"lamps"][19], L'0');
+  SendMessageW(panel_, 1333, 0, 1);
+  EXPECT_EQ(Describe()[L"lamps"][8], L'1');
+  EXPECT_EQ(Describe()[L"refs"], L"100");
+  // No program: no text handed to the editors; a program reloads them.
+  const std::wstring prgBefore = Page(L"prg");
+  SendMessageW(panel_, 1338, 0, 0);
+  EXPECT_EQ(Page(L"prg").find(L"reload null"), std::wstring::npos);
+  EXPECT_EQ(Page(L"prg"), prgBefore);
+  // Run state: the mode bar says so.
+  SendMessageW(panel_, 1336, 1, 0);
+  EXPECT_EQ(Describe()[L"modetexts"].substr(0, 6), L"加工中...");
+  SendMessageW(panel_, 1336, 0, 0);
+  EXPECT_EQ(Describe()[L"modetexts"].substr(0, 3), L"暂停|");
+}
+
+// The hardware panel's codes from the serial thread act as the keys on the panel's thread; a
+// toggle acts once per press (press and release), a hold key on both.
+TEST_F(CaldexCommands, HardwareCodesFromAnotherThread) {
+  const DWORD uiThread = GetCurrentThreadId();
+  auto send = [&](std::vector<std::pair<uint8_t, uint8_t>> codes) {
+    std::thread t([&] {
+      for (auto c : codes) {
+        const uint8_t b0 = 0x86, b2 = 0;
+        host_->sysVMC2PC(&b0, &c.first, &b2, &c.second);
+      }
+    });
+    t.join();
+    testsupport::PumpMessages();
+  };
+  conTestClearLog();
+  send({{99, 1}, {99, 0}});  // power on
+  EXPECT_TRUE(conIsPowerOn());
+  send({{71, 1}, {71, 0}, {70, 1}, {70, 0}, {84, 1}, {84, 0}, {124, 1}, {124, 0}, {122, 1}, {122, 0}, {39, 1}, {96, 1}, {200, 1}});
+  EXPECT_EQ(CoreCalls({L"conSbk"}).size(), 1u);
+  EXPECT_EQ(CoreCalls({L"conSysModeSelect"}).back(), L"conSysModeSelect(6)");
+  EXPECT_EQ(CoreCalls({L"conOnTravelAxis", L"conStopTravelAxis"}).size(), 2u);
+  EXPECT_EQ(CoreCalls({L"conRapidRateChange"}).size(), 1u);
+  EXPECT_NEAR(conGetSpRate(), 0.9, 1e-9);
+  // The calls the codes made ran on the panel's thread.
+  for (int i = 0, n = conTestLogCount(); i < n; ++i) {
+    wchar_t name[64], args[512];
+    DWORD thread = 0;
+    ASSERT_TRUE(conTestLogEntry(i, name, 64, args, 512, &thread));
+    for (const wchar_t* made : {L"conSbk", L"conSysModeSelect", L"conOnTravelAxis", L"conRapidRateChange", L"conSetSpRate"})
+      if (wcscmp(name, made) == 0) {
+        EXPECT_EQ(thread, uiThread) << name;
+      }
+  }
+  // The same codes as keys: shift, then '1' types ']' into the position page's input line.
+  send({{35, 1}, {41, 1}, {24, 1}, {34, 1}, {23, 1}});
+  EXPECT_EQ(Describe()[L"page"], L"1");
+}
+
+// Knob clicks: the stop under the click sets the rate and the picture; a click between stops
+// only refreshes the pages; a click outside the knobs changes nothing.
+TEST_F(CaldexCommands, KnobClicksSelectTheirStops) {
+  PowerOn();
+  auto rectOf = [&](int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(panel_, id), &r);
+    MapWindowPoints(nullptr, panel_, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  // A point at angle a (degrees) and radius 20 around the knob's pivot.
+  auto at = [&](int id, double dx, double dy, double a) {
+    const RECT r = rectOf(id);
+    const double cx = (r.left + r.right) / 2.0 - dx, cy = (r.top + r.bottom) / 2.0 + dy;
+    const int x = static_cast<int>(std::lround(cx + 20 * std::cos(a * 3.14159265358979 / 180)));
+    const int y = static_cast<int>(std::lround(cy - 20 * std::sin(a * 3.14159265358979 / 180)));
+    SendMessageW(panel_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(panel_, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    testsupport::PumpMessages();
+  };
+  at(2226, 2, 5.5, 165);  // feed 50 %
+  EXPECT_NEAR(conGetFeedRate(), 0.5, 1e-9);
+  EXPECT_NE(Page(L"pos").find(L"feed 0.50"), std::wstring::npos);
+  at(2226, 2, 5.5, -90);  // the bottom: no stop
+  EXPECT_NEAR(conGetFeedRate(), 0.5, 1e-9);
+  at(2200, 2, 7.5, 170);  // spindle 60 %
+  EXPECT_EQ(conGetSpRate(), static_cast<double>(0.6f));
+  at(2225, 3, 9, 45);  // rapid 100 %, increment x1000
+  EXPECT_NEAR(conGetRapidRate(), 1.0, 1e-9);
+  conTestClearLog();
+  at(2225, 3, 9, 135);
+  EXPECT_EQ(CoreCalls({L"conSel_X1"}).size(), 1u);
+  EXPECT_NEAR(conGetRapidRate(), 0.1, 1e-9);
+  // Outside every knob.
+  conTestClearLog();
+  SendMessageW(panel_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_TRUE(CoreCalls({L"conSetFeedrate", L"conSetSpRate", L"conSetRapidRate"}).empty());
+}
+
+}  // namespace
