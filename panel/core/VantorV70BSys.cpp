@@ -774,15 +774,11 @@ void CVantorV70BSys::CreateKeys() {
     if (dial.GetSafeHwnd() || !::GetDlgItem(m_hWnd, id) || !dial.SubclassDlgItem(static_cast<UINT>(id), this)) continue;
     dial.m_crBackground = RGB(0x1A, 0x22, 0x21);
     dial.m_bPostClick = 0;
+    // Its pictures by override value (UpdateDials shows the one in force).
     static const wchar_t* const kNames[3] = {L"rtsp", L"rtrp", L"rtfd"};
     CString path;
-    path.Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, kNames[i]);
-    if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
-      dial.ShowWindow(SW_HIDE);
-      continue;
-    }
-    m_dialImages[i] = path;
-    dial.SetImageFile(path, TRUE);
+    path.Format(L"%s\\media\\pic\\%s_100.png", m_szModuleFolder, kNames[i]);
+    if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) dial.ShowWindow(SW_HIDE);
   }
   // The Y jog keys and the fourth axis keys are not on a lathe panel.
   for (int id : {3023, 3029, 3024, 3028})

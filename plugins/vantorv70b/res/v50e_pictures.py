@@ -8,9 +8,9 @@ key_pictures(): the key pictures of media\\pic, 24 x 24 BMPs on magenta (the key
 colour) with the symbol in the upper half, so a caption in the key's lower half stays clear:
 arrows, page arrows, reset, space, the zero returns (wcsx/wcsz program zero, refx/refz machine
 zero), step, rapid, coolant, tool, the spindle (cw, ccw, stop), cycle start and feed hold.
-dial_pictures(): rtsp.png, rtrp.png and rtfd.png, the spindle, rapid and feed override dials
-(40 x 40, alpha), and each at every override value (rtsp_<percent>.png, ...), which the panels
-show as the override changes.
+dial_pictures(): rtrp.png and rtfd.png, the rapid and feed override dials (40 x 40, alpha), and
+the spindle, rapid and feed dials at every override value (rtsp_<percent>.png, ...), which the
+panels show as the override changes.
 """
 
 MAGENTA = (255, 0, 255)
@@ -242,11 +242,12 @@ def dial(colour, percent, maximum, size=40):
 
 
 def dial_pictures():
-    """{name: rows of (r, g, b, a)}: each dial at 100 % as "name", and at each override value
-    as "name_<percent>"."""
+    """{name: rows of (r, g, b, a)}: the rapid and feed dials at 100 % as "name", and every dial
+    at each override value as "name_<percent>"."""
     out = {}
     for name, colour, values, maximum in DIALS:
-        out[name] = dial(colour, 100, maximum)
+        if name != "rtsp":  # the Caldex plug-in's spindle-override key picture has that name
+            out[name] = dial(colour, 100, maximum)
         for v in values:
             out["%s_%d" % (name, v)] = dial(colour, v, maximum)
     return out
