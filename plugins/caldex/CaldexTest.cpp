@@ -75,6 +75,10 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
   out += L"rects.modebar=" + RectIn(m_modeBar.GetSafeHwnd(), m_hWnd) + L"\n";
   out += L"rects.softbar=" + RectIn(m_softKeyBar.GetSafeHwnd(), m_hWnd) + L"\n";
   out += L"streams=" + std::to_wstring(m_pngStreams.size()) + L"\n";
+  // The knob labels' pictures (1 loaded, 0 missing).
+  out += L"labels=";
+  for (const CCtrlStaticKey& k : m_pictureKeys) out += k.m_image.IsNull() ? L'0' : L'1';
+  out += L"\n";
   out += L"shift=" + std::to_wstring(m_nShift) + L"\ntap=" + std::to_wstring(m_nTapIndex) + L"\n";
   for (auto* page : {static_cast<CCaldexPage*>(m_pPosPage), static_cast<CCaldexPage*>(m_pPrgPage),
                      static_cast<CCaldexPage*>(m_pOffsetPage)}) {

@@ -9,8 +9,9 @@ caldex_key.png (1224, keyboard and operator keys), caldex_fkey.png (1225, the fu
 caldex_softkey.png (1226, the soft-key row); the bitmap keys caldex_btn_*.bmp (1204 to 1211) and
 the knob positions caldex_knob_*.bmp (5021 to 5053: rapid 4, feed 21, spindle 8 stops; the
 pointer shows the stop's angle, so each one looks different).
-PIC_DIR (the program folder's media\\pic): the key face icons (PNG with alpha). The knob labels
-"rtsp", "rtrp" and "rtfd" are the Vantor pictures' dials (one generator per file).
+PIC_DIR (the program folder's media\\pic): the key face icons (PNG with alpha) and "rtsp", the
+spindle knob's label (the rapid and feed labels "rtrp" and "rtfd" come with the Vantor pictures;
+one generator per file).
 """
 import math
 import os
@@ -217,6 +218,11 @@ def icons():
     c = canvas(); ring(c, 9, 6, 5); triangle(c, "down", 14, 6, 5); out["cw"] = c
     c = canvas(); ring(c, 9, 6, 5); triangle(c, "down", 4, 6, 5); out["ccw"] = c
     c = canvas(); ring(c, 9, 6, 5); fill(c, 7, 4, 5, 5, (255, 90, 70, 255)); out["spstop"] = c
+    # Knob label: the spindle's (a ring with a dot), on the panel's plate colour.
+    c = [[PLATE + (255,)] * 28 for _ in range(12)]
+    ring(c, 14, 6, 4.5)
+    disc(c, 14, 6, 1.5)
+    out["rtsp"] = c
     return out
 
 

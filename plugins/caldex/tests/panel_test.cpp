@@ -221,6 +221,8 @@ TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
   const std::wstring cells = Fields(host_->Describe())[L"titlecells"];
   EXPECT_NE(cells.find(L"|1971/01/0"), std::wstring::npos) << cells;
   EXPECT_EQ(cells.size(), std::wstring(L"G54|||1971/01/02|12:00:00|未登入|").size()) << cells;
+  // The knob labels (spindle, rapid, feed) found their pictures in the program folder.
+  EXPECT_EQ(Describe()[L"labels"], L"111");
   const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
   CreateDirectoryW(shots.c_str(), nullptr);
   EXPECT_TRUE(testsupport::SaveClientBmp(panel, shots + L"\\caldex_c5t_powered.bmp"));
