@@ -367,4 +367,64 @@ TEST_F(CaldexCommands, KnobClicksSelectTheirStops) {
   EXPECT_TRUE(CoreCalls({L"conSetFeedrate", L"conSetSpRate", L"conSetRapidRate"}).empty());
 }
 
+// The PC keyboard (the host offers its messages to the plug-in): letters type, Enter is the
+// input key, the main '.' key is the point key.
+TEST_F(CaldexCommands, PcKeyboardReachesTheKeys) {
+  PowerOn();
+  Click(3031);  // EDIT: the program page
+  auto key = [&](UINT vk) {
+    MSG m = {panel_, WM_KEYDOWN, vk, 0, 0, {0, 0}};
+    host_->sysDllPreTranslateMessage(&m);
+    testsupport::PumpMessages();
+  };
+  key('G');
+  key(VK_RETURN);
+  key(VK_OEM_1);
+  const std::wstring prg = Page(L"prg");
+  EXPECT_NE(prg.find(L"char G\ninput-key\nchar #13\n"), std::wstring::npos) << prg;
+  Click(2068);
+  key('X');
+  key(VK_OEM_PERIOD);
+  key(VK_NUMPAD5);
+  EXPECT_EQ(Typed(), L"X.5");
+}
+
+// A hardware code and a click on its key make the same core calls.
+TEST_F(CaldexCommands, HardwareCodeActsAsItsKey) {
+  PowerOn();
+  const struct {
+    uint8_t code;
+    int key;
+  } pairs[] = {{71, 3039}, {76, 3040}, {77, 3020}, {64, 3032}, {70, 3036}};
+  for (const auto& p : pairs) {
+    conTestClearLog();
+    Click(p.key);
+    std::vector<std::wstring> byKey;
+    for (int i = 0, n = conTestLogCount(); i < n; ++i) {
+      wchar_t name[64], args[512];
+      DWORD thread = 0;
+      if (conTestLogEntry(i, name, 64, args, 512, &thread) && wcsncmp(name, L"conIs", 5) != 0 &&
+          wcsncmp(name, L"conGet", 6) != 0 && wcsncmp(name, L"conSysModeCmp", 13) != 0)
+        byKey.push_back(std::wstring(name) + L"(" + args + L")");
+    }
+    // Undo the key, then the code from the hardware side.
+    Click(p.key == 3032 || p.key == 3036 ? 3031 : p.key);
+    conTestClearLog();
+    const uint8_t b0 = 0x86, b2 = 0, press = 1;
+    std::thread t([&] { host_->sysVMC2PC(&b0, &p.code, &b2, &press); });
+    t.join();
+    testsupport::PumpMessages();
+    std::vector<std::wstring> byCode;
+    for (int i = 0, n = conTestLogCount(); i < n; ++i) {
+      wchar_t name[64], args[512];
+      DWORD thread = 0;
+      if (conTestLogEntry(i, name, 64, args, 512, &thread) && wcsncmp(name, L"conIs", 5) != 0 &&
+          wcsncmp(name, L"conGet", 6) != 0 && wcsncmp(name, L"conSysModeCmp", 13) != 0)
+        byCode.push_back(std::wstring(name) + L"(" + args + L")");
+    }
+    EXPECT_FALSE(byKey.empty()) << int(p.code);
+    EXPECT_EQ(byCode, byKey) << int(p.code);
+  }
+}
+
 }  // namespace
