@@ -215,10 +215,15 @@ TEST(LatheE2E, FirstRunShowsTheFrameAndShutsDownInOrder) {
   env.coreLog = Scratch() + L"\\core.log";
   env.messageLog = Scratch() + L"\\messages.log";
   env.fileAnswer = Scratch() + L"\\saved.wp";
+  env.capture = Scratch() + L"\\first_capture.bmp";
+  ::DeleteFileW(env.capture.c_str());
   Lathe app(env);
   ASSERT_TRUE(app.started());
   HWND frame = app.WaitWindow();
   ASSERT_NE(nullptr, frame) << "no visible window of class QzCutvora_ClassName";
+  // The scene's first frame ends the load, whose own clamp placement would otherwise follow the
+  // one sent below on a slow machine.
+  ASSERT_TRUE(WaitFile(env.capture, 60000)) << "the scene never drew";
 
   wchar_t title[256] = {0};
   ::GetWindowTextW(frame, title, 256);

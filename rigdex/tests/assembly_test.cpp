@@ -298,7 +298,9 @@ TEST(Assembly, BoundingBoxOfARealD3DXMesh) {
   pp.BackBufferWidth = 64;
   pp.BackBufferHeight = 64;
   pp.hDeviceWindow = d.hwnd;
-  HRESULT hr = d.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, d.hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+  // As the engine creates it: without FPU_PRESERVE a 32-bit process computes in single precision.
+  HRESULT hr = d.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, d.hwnd,
+                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE,
                                    &pp, &d.dev);
   ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
   ASSERT_TRUE(SUCCEEDED(D3DXCreateBox(d.dev, 2.0f, 4.0f, 6.0f, &d.mesh, nullptr)));

@@ -73,7 +73,9 @@ class Scene : public ::testing::Test {
     s_pp.EnableAutoDepthStencil = TRUE;
     s_pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     s_pp.hDeviceWindow = s_wnd;
-    HRESULT hr = s_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, s_wnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+    // As the engine creates it: without FPU_PRESERVE a 32-bit process computes in single precision.
+    HRESULT hr = s_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, s_wnd,
+                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE,
                                      &s_pp, &s_dev);
     ASSERT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
   }

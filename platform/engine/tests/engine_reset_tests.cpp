@@ -38,6 +38,19 @@ TEST_F(Scene, DeviceResetAfterAResizeKeepsDrawing) {
   EXPECT_TRUE(WaitFrames(2));
 }
 
+// Direct3D 9 switches a 32-bit process's x87 unit to single precision when it creates a device,
+// unless told to leave it: the core's geometry, computed on the same thread, would round apart.
+TEST_F(Scene, TheDeviceLeavesDoublePrecisionAlone) {
+  ASSERT_NE(Load(L"\\models\\lathe_flat.x"), nullptr);
+  ASSERT_TRUE(model->StartEngine());
+  ASSERT_TRUE(WaitFrames(2));
+  volatile double one = 1, three = 3;
+  volatile double third = one / three;
+  EXPECT_EQ(third, 1.0 / 3.0);
+  volatile double step = 0.05, fifty = 50;
+  volatile double samples = fifty / step;
+  EXPECT_EQ(samples, 1000.0);
+}
 
 TEST_F(Scene, ASizeChangeTheSceneNeverHeardOfStillResizesTheBackBuffer) {
   ASSERT_NE(Load(L"\\models\\mill.x"), nullptr);
