@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the x86_64 and i686 programs and the native parser tests, and
-# runs every test (Windows ones under Wine + Xvfb). Ends with CTest's summary.
+# runs every test (Windows ones under Wine + Xvfb), then the i686 phase: the 32-bit program's
+# subset under 32-bit Wine, emulated by qemu. Ends with that phase's CTest summary.
 #   ./test.sh            everything
 #   ./test.sh -R regex   only the CTest tests whose names match (passed on to ctest)
 # BUILD_ROOT (default: build) lets several checkouts or helpers keep separate build folders.
@@ -38,4 +39,14 @@ bash tools/winebed.sh start "$build_root/x86_64"
 trap 'bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
 # Window tests share one display; a few at a time keeps them fast without starving Wine.
 ctest --test-dir "$build_root/x86_64" --output-on-failure -j "${LATHE_TEST_JOBS:-4}" "$@" || status=1
+bash tools/winebed.sh stop "$build_root/x86_64"
+
+# The shipped 32-bit program under 32-bit Wine, emulated by qemu: the tests labelled i686 (the list
+# in cmake/Lathe.cmake), one at a time, since each emulated program keeps about two cores busy.
+# A runner that cannot be set up fails here (setup.sh checked it); it is never skipped.
+echo "== i686 tests under 32-bit Wine (emulated)"
+bash tools/winebed.sh start "$build_root/i686"
+trap 'bash tools/winebed.sh stop "$build_root/i686"' EXIT
+# A -R that matches no i686 test is not a failure here: the x86_64 phase has judged it.
+ctest --test-dir "$build_root/i686" --output-on-failure -j 1 -L i686 --no-tests=ignore "$@" || status=1
 exit $status

@@ -18,12 +18,15 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
 if(WIN32)
   enable_language(RC)
   set(LATHE_WINDOWS ON)
-  # Only the x86_64 build can run on this kernel; the i686 build is compiled, never run.
+  # Both builds run: the i686 one under 32-bit Wine, which runs through qemu's user-mode
+  # emulation here (tools/setup.sh). Its test bed reads the prefix's architecture from this file.
+  set(LATHE_CAN_RUN ON)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(LATHE_CAN_RUN ON)
+    set(LATHE_WINEARCH win64)
   else()
-    set(LATHE_CAN_RUN OFF)
+    set(LATHE_WINEARCH win32)
   endif()
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/winearch" CONTENT "${LATHE_WINEARCH}\n")
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine-run;${CMAKE_BINARY_DIR};${LATHE_STAGE_DIR}")
   add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
   # windres reads our UTF-8 .rc files (they say #pragma code_page(65001)).
@@ -131,6 +134,7 @@ function(lathe_add_test name)
     # would take focus, capture and open menus from each other (and cover each other's pixels).
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK lathe_display)
   endif()
+  lathe_i686_test(${name})
 endfunction()
 
 # A test that starts Lathe.exe holds the display like every window test, and takes its turn with
@@ -223,4 +227,78 @@ function(lathe_add_plugin name)
   endif()
   lathe_target_defaults(${name})
   lathe_check_plugin_exports(${name})
+endfunction()
+
+# The i686 phase: what only the 32-bit form can get wrong (calling conventions of exports and
+# callbacks, record layout, long and pointer sizes, x87 against SSE arithmetic, stack use), within
+# about ten minutes of emulated running. The i686 build labels these tests "i686" and ./test.sh
+# runs that label alone there; "test:filter" runs only the named cases (a GoogleTest filter).
+set(LATHE_I686_TESTS
+  # the platform under 32-bit Wine
+  smoke_runtime smoke_window smoke_d3d9 smoke_gdiplus smoke_dialog smoke_serial smoke_monitors smoke_testbed
+  # each DLL's exports and contract, every staged plug-in as the host loads it
+  numtext_test options_tests kpz_tests rigdex_catalogue_test rigdex_assembly_test plugin_contract_test
+  "engine_reset_tests:*DoublePrecision*"
+  # the controller core's DLL
+  controllor_dll_test controllor_run_test controllor_scene_test nccore_tests
+  # the program up to "system ready", with a screenshot, and a trainee's first part (short leg)
+  "lathe_e2e_test:LatheE2E.FirstRunShowsTheFrameAndShutsDownInOrder"
+  "lathe_trainee_e2e_test:Trainee.FirstPartEndToEnd"
+)
+# Settings of the listed tests in this phase: "test|VARIABLE=value".
+set(LATHE_I686_ENVIRONMENT
+  "lathe_trainee_e2e_test|LATHE_TRAINEE_LEG=short"
+)
+
+# Gives a registered test its i686-phase properties when the phase lists it. lathe_add_test calls
+# it; a test added with add_test directly calls it after add_test. Directory-scoped, as test
+# properties are.
+function(lathe_i686_test name)
+  if(NOT LATHE_WINDOWS OR NOT CMAKE_SIZEOF_VOID_P EQUAL 4 OR NOT TEST ${name})
+    return()
+  endif()
+  foreach(entry IN LISTS LATHE_I686_TESTS)
+    string(FIND "${entry}" ":" _colon)
+    set(_filter "")
+    if(_colon LESS 0)
+      set(_name "${entry}")
+    else()
+      string(SUBSTRING "${entry}" 0 ${_colon} _name)
+      math(EXPR _from "${_colon} + 1")
+      string(SUBSTRING "${entry}" ${_from} -1 _filter)
+    endif()
+    if(NOT _name STREQUAL name)
+      continue()
+    endif()
+    # Emulated, a program runs several times slower than the x86_64 one.
+    get_test_property(${name} TIMEOUT _timeout)
+    if(NOT _timeout)
+      set(_timeout 300)
+    endif()
+    math(EXPR _timeout "${_timeout} * 3")
+    set_tests_properties(${name} PROPERTIES LABELS i686 TIMEOUT ${_timeout})
+    if(_filter)
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=${_filter}")
+    endif()
+    foreach(setting IN LISTS LATHE_I686_ENVIRONMENT)
+      if(setting MATCHES "^${name}\\|(.*)$")
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY LATHE_I686_REGISTERED ${name})
+  endforeach()
+endfunction()
+
+# At the end of the configuration: every test the phase lists was registered and labelled.
+function(lathe_i686_phase)
+  if(NOT LATHE_WINDOWS OR NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+    return()
+  endif()
+  get_property(_seen GLOBAL PROPERTY LATHE_I686_REGISTERED)
+  foreach(entry IN LISTS LATHE_I686_TESTS)
+    string(REGEX REPLACE ":.*" "" _name "${entry}")
+    if(NOT _name IN_LIST _seen)
+      message(FATAL_ERROR "the i686 phase lists ${_name}, which no lathe_add_test or lathe_i686_test registered")
+    endif()
+  endforeach()
 endfunction()

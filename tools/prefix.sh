@@ -1,6 +1,7 @@
 # The Wine settings every prefix of ours gets, the test bed's and ./run.sh's alike: a pinned set of
 # fonts (only what tools/setup.sh installs, whatever else the host has) and the registry settings
-# below. Sourced by tools/winebed.sh, tools/with-two-monitors.sh and run.sh.
+# below. Sourced by tools/winebed.sh, tools/with-two-monitors.sh and run.sh. The Wine that runs
+# the prefix is $LATHE_WINE (the 64-bit one when unset; the 32-bit one for a win32 prefix).
 #   lathe_fonts BUILD_DIR           exports FONTCONFIG_FILE: a font configuration of our own that
 #                                   lists only the pinned font files (linked into BUILD_DIR/fonts)
 #   lathe_prefix_settings [managed] brings $WINEPREFIX up to date with the settings below (once per
@@ -152,7 +153,7 @@ lathe_prefix_outdated() {
 }
 
 lathe_prefix_settings() {
-  local managed=N wine=/usr/lib/wine/wine64 reg stamp want f key
+  local managed=N wine=${LATHE_WINE:-/usr/lib/wine/wine64} reg stamp want f key
   [ "${1:-}" = managed ] && managed=Y
   [ -d "$lathe_wine_fonts" ] || { echo "prefix: Wine's fonts ($lathe_wine_fonts) are missing; run tools/setup.sh" >&2; return 1; }
   lathe_prefix_outdated "$@" || return 0
@@ -181,4 +182,12 @@ lathe_prefix_settings() {
     return 1
   fi
   echo "$want" >"$stamp"
+}
+
+# True when 32-bit Linux programs run here: qemu's i386 emulator is installed and registered with
+# the kernel for i386 ELF files (32-bit Wine re-executes its own loader, so a wrapper is not enough).
+lathe_i686_binfmt=/proc/sys/fs/binfmt_misc/lathe-i386
+lathe_i686_runner_ready() {
+  [ -x /usr/bin/qemu-i386 ] && [ -x /usr/lib/wine/wine ] && [ -x /usr/lib/wine/wine-preloader ] &&
+    grep -qx enabled "$lathe_i686_binfmt" 2>/dev/null
 }

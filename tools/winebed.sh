@@ -10,11 +10,20 @@ cmd=${1:?usage: winebed.sh start|stop BUILD_DIR}
 build=$(cd "${2:?usage: winebed.sh start|stop BUILD_DIR}" && pwd)
 envfile="$build/winebed.env"
 export WINEPREFIX="$build/wineprefix"
-export WINEARCH=win64
+# The build says which Wine runs it (written when it is configured): win64 for x86_64, win32 for
+# i686, whose 32-bit Wine runs under qemu's user-mode emulation (tools/setup.sh installs it).
+export WINEARCH
+WINEARCH=$(cat "$build/winearch" 2>/dev/null || echo win64)
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko install prompts: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-WINE=/usr/lib/wine/wine64
+case "$WINEARCH" in
+  win64) WINE=/usr/lib/wine/wine64 ;;
+  win32) WINE=/usr/lib/wine/wine ;;
+  *) echo "winebed: unknown Wine architecture '$WINEARCH' in $build/winearch" >&2; exit 1 ;;
+esac
+export LATHE_WINE=$WINE
+# The 64-bit server serves 32-bit programs too, and runs natively.
 WINESERVER=/usr/lib/wine/wineserver64
 # shellcheck source=tools/prefix.sh
 . "$(dirname "$0")/prefix.sh"
@@ -26,7 +35,8 @@ write_env() {
 export DISPLAY=$DISPLAY
 export XVFB_PID=$XVFB_PID
 export WINEPREFIX=$WINEPREFIX
-export WINEARCH=win64
+export WINEARCH=$WINEARCH
+export LATHE_WINE=$LATHE_WINE
 export WINEDEBUG=$WINEDEBUG
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES"
 export FONTCONFIG_FILE=$FONTCONFIG_FILE
@@ -35,6 +45,10 @@ ENV
 
 case "$cmd" in
 start)
+  if [ "$WINEARCH" = win32 ] && ! lathe_i686_runner_ready; then
+    echo "winebed: the 32-bit runner is not set up; run tools/setup.sh" >&2
+    exit 1
+  fi
   lathe_fonts "$build"
   if [ -f "$envfile" ]; then
     # shellcheck disable=SC1090

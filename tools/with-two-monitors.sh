@@ -28,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 export LATHE_DISPLAY=":$num" LATHE_WINEPREFIX="$prefix2"
 DISPLAY=":$num" WINEPREFIX="$prefix2" lathe_prefix_settings
-DISPLAY=":$num" WINEPREFIX="$prefix2" /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
+DISPLAY=":$num" WINEPREFIX="$prefix2" "${LATHE_WINE:-/usr/lib/wine/wine64}" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
 # The desktop process that reg started read the monitors before the setting existed: restart the
 # prefix's wineserver so the program under test meets a desktop that reads them through Xinerama.
 WINEPREFIX="$prefix2" /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true

@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -427,10 +429,20 @@ const char* const kProgram[] = {
     "G71P10Q20U0.4W0.1F0.3", "N10G00X46", "G01Z-20F0.2", "N20X52", "G70P10Q20", "G00X56Z-12",
     "G01X40F0.15", "G00X56", "Z-32", "X200Z100", "M30",
 };
+// The short leg's program: the facing pass of the full one, typed with the same two mends.
+const char* const kShortProgram[] = {"G21G99T0101", "G97S2500M03", "G00X54Z2", "G01Z0F0.3", "X-1", "G00X200Z100", "M30"};
 
 }  // namespace
 
+// LATHE_TRAINEE_LEG=short (the emulated 32-bit run, where every key costs about two seconds): the
+// same start, reference return, typing and measuring with a short program run once to its end;
+// no feed hold, report or second machine.
 TEST(Trainee, FirstPartEndToEnd) {
+  const char* leg = std::getenv("LATHE_TRAINEE_LEG");
+  const bool shortLeg = leg != nullptr && std::string(leg) == "short";
+  const std::vector<const char*> program =
+      shortLeg ? std::vector<const char*>(std::begin(kShortProgram), std::end(kShortProgram))
+               : std::vector<const char*>(std::begin(kProgram), std::end(kProgram));
   FreshProgramFolder();
   HwPanel hw;
   ASSERT_TRUE(hw.port.IsOpen()) << "COM14 should be the far end of the test's port pair";
@@ -474,7 +486,7 @@ TEST(Trainee, FirstPartEndToEnd) {
   EXPECT_EQ("O0100", app.Page("prg")["name"]);
   app.Type({VK_END});
   for (int i = 0; i < 5; ++i) app.Type({VK_RIGHT});
-  for (const char* line : kProgram) {
+  for (const char* line : program) {
     const std::string text = line;
     if (text == "G01Z0F0.3") {
       app.TypeText("\nG01Z0F0.35\b");  // CAN takes the last character back
@@ -486,7 +498,7 @@ TEST(Trainee, FirstPartEndToEnd) {
     }
   }
   std::string expected = "O0100\n";
-  for (const char* line : kProgram) expected += std::string(line) + "\n";
+  for (const char* line : program) expected += std::string(line) + "\n";
   expected += "%";
   const std::wstring programFile = ProgDir() + L"\\programs\\O0100.cnc";
   const std::string stored = ReadAll(programFile);
@@ -512,6 +524,29 @@ TEST(Trainee, FirstPartEndToEnd) {
   ASSERT_TRUE(app.Click(kAuto));
   ASSERT_TRUE(app.Click(kPos));
   ASSERT_TRUE(app.Click(kCycleStart));
+  std::map<std::string, std::string> info;
+  if (shortLeg) {
+    EXPECT_TRUE(WaitFor([&] { info = app.Page("runinfo"); return info["value 5,1"] == "1"; }, 240000)) << "no part made";
+    album.Take(app, L"5_run_ended");
+    Pixels after;
+    EXPECT_TRUE(WaitFor([&] {
+      if (!app.Scene(after) || after.px.size() != before.px.size()) return false;
+      size_t changed = 0;
+      for (size_t i = 0; i < after.px.size(); ++i) changed += (after.px[i] & 0xFFFFFF) != (before.px[i] & 0xFFFFFF);
+      return changed > 500u;
+    }, 20000)) << "the scene did not change with the run's trace";
+    ::PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(app.WaitExit(60000, &code));
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(stored, ReadAll(programFile));
+    const std::string log = ReadAll(env.coreLog);
+    EXPECT_EQ(1u, Count(log, "\nconOnCycStart("));
+    EXPECT_EQ(0u, Count(log, "\nconOnCycStop(") + Count(log, "\nconOnReset("));
+    EXPECT_EQ(1u, Count(log, "\nconOnPowerOnControllor("));
+    EXPECT_EQ("", ReadAll(env.messageLog));
+    return;
+  }
   auto absZ = [&] { return app.Page("pos")["abs2"]; };
   EXPECT_TRUE(WaitFor([&] { const std::string z = absZ(); return !z.empty() && z[0] == '-'; }, 30000))
       << "the run never reached the part";
@@ -528,7 +563,6 @@ TEST(Trainee, FirstPartEndToEnd) {
   EXPECT_EQ(held, absZ()) << "the axes move while held";
   album.Take(app, L"5_feed_hold");
   hw.Key(0x65);  // cycle start
-  std::map<std::string, std::string> info;
   EXPECT_TRUE(WaitFor([&] { info = app.Page("runinfo"); return info["value 5,1"] == "1"; }, 60000)) << "no part made";
   EXPECT_NE("00H00M00S", info["value 6,1"]) << "no cycle time";
   printf("cycle time shown: %s\n", info["value 6,1"].c_str());
