@@ -41,7 +41,8 @@ std::wstring NumberText(int p) {
 
 std::wstring ValueText(int p, int32_t value) {
   std::wstring s = std::to_wstring(value);
-  if (p >= 4 && p <= 15 && s.size() < 8) s.insert(0, 8 - s.size(), L'0');
+  // A negative value is no row of bits: it shows as the number it is, never padded inside its sign.
+  if (p >= 4 && p <= 15 && value >= 0 && s.size() < 8) s.insert(0, 8 - s.size(), L'0');
   return s;
 }
 

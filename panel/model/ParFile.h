@@ -35,7 +35,8 @@ int IntegerOfParameter(int p);
 
 // "001" ... "020".
 std::wstring NumberText(int p);
-// "%d", zero-padded to eight characters for the bit parameters 004..015.
+// "%d", zero-padded to eight characters for the bit parameters 004..015 (a negative value is not
+// padded).
 std::wstring ValueText(int p, int32_t value);
 // What cell (row, col) of the table shows.
 std::wstring CellText(const Buffer& buffer, int row, int col);

@@ -1,5 +1,6 @@
 #include "numtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -19,6 +20,27 @@ bool IsBlank(Ch c) {
   return c == Ch(' ') || c == Ch('\t') || c == Ch('\n') || c == Ch('\r') || c == Ch('\v') || c == Ch('\f');
 }
 
+// The power of ten of the first significant digit of `num` (digits, optional '.', optional
+// exponent as "e[sign]digits"), the exponent saturated far beyond the double range.
+long long Magnitude(const std::string& num) {
+  const std::size_t e = num.find('e');
+  const std::string mantissa = num.substr(0, e);
+  const std::size_t dot = std::min(mantissa.find('.'), mantissa.size());
+  long long magnitude = 0;
+  const std::size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string::npos) return std::numeric_limits<int>::min();  // zero
+  magnitude = first < dot ? static_cast<long long>(dot - first) - 1 : -static_cast<long long>(first - dot);
+  if (e != std::string::npos) {
+    std::size_t j = e + 1;
+    const bool minus = j < num.size() && num[j] == '-';
+    if (j < num.size() && (num[j] == '-' || num[j] == '+')) ++j;
+    long long exponent = 0;
+    for (; j < num.size(); ++j) exponent = std::min(exponent * 10 + (num[j] - '0'), 1000000000LL);
+    magnitude += minus ? -exponent : exponent;
+  }
+  return magnitude;
+}
+
 template <class Ch>
 std::size_t Read(std::basic_string_view<Ch> t, double& value) {
   std::size_t i = 0;
@@ -36,14 +58,10 @@ std::size_t Read(std::basic_string_view<Ch> t, double& value) {
     for (++i; i < n && IsDigit(t[i]); ++i, ++digits) num += static_cast<char>(t[i]);
   }
   if (digits == 0) return 0;
-  bool smallExponent = false;
   if (i < n && (t[i] == Ch('e') || t[i] == Ch('E'))) {
     std::size_t j = i + 1;
     std::string exp = "e";
-    if (j < n && (t[j] == Ch('+') || t[j] == Ch('-'))) {
-      smallExponent = t[j] == Ch('-');
-      exp += static_cast<char>(t[j++]);
-    }
+    if (j < n && (t[j] == Ch('+') || t[j] == Ch('-'))) exp += static_cast<char>(t[j++]);
     std::size_t expDigits = 0;
     for (; j < n && IsDigit(t[j]); ++j, ++expDigits) exp += static_cast<char>(t[j]);
     if (expDigits) {
@@ -54,7 +72,9 @@ std::size_t Read(std::basic_string_view<Ch> t, double& value) {
   double v = 0;
   const auto r = std::from_chars(num.data(), num.data() + num.size(), v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    v = smallExponent ? 0.0 : std::numeric_limits<double>::infinity();
+    // Too large or too small: the number's magnitude says which, whether or not an exponent
+    // was read.
+    v = Magnitude(num) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (r.ec != std::errc() || r.ptr != num.data() + num.size()) {
     return 0;
   }

@@ -91,7 +91,9 @@ TEST(ParFile, CellsShowTheirIntegers) {
   };
   for (const Case& c : cases) EXPECT_EQ(parfile::CellText(buf, c.row, c.col), c.text) << c.row << "," << c.col;
   // A negative bit parameter keeps its sign behind the zeros.
-  EXPECT_EQ(parfile::ValueText(4, -5), L"000000-5");
+  EXPECT_EQ(parfile::ValueText(4, -5), L"-5");
+  EXPECT_EQ(parfile::ValueText(15, -1), L"-1");
+  EXPECT_EQ(parfile::ValueText(15, INT32_MIN), L"-2147483648");
   EXPECT_EQ(parfile::ValueText(5, 123456789), L"123456789");
 }
 

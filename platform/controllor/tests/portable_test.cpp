@@ -42,6 +42,30 @@ TEST(Text, DecodesEveryEncodingAndNeverFails) {
   EXPECT_EQ(DecodeText(EncodeText(text, TextEncoding::Ansi)), text);  // not representable: UTF-8 with a mark
 }
 
+// Only well-formed UTF-8 is read as UTF-8: encoded surrogates and code points beyond U+10FFFF make
+// the file an ANSI one, read byte for byte rather than turned into replacement characters.
+TEST(Text, OnlyWellFormedUtf8IsReadAsUtf8) {
+  const struct {
+    const char* bytes;
+    TextEncoding encoding;
+  } cases[] = {
+      {"a\xF6\xAB\xA0\xAD", TextEncoding::Ansi}, {"a\xF4\x90\x80\x80", TextEncoding::Ansi},  // > U+10FFFF
+      {"a\xED\xA0\x80", TextEncoding::Ansi},      {"a\xED\xBF\xBF", TextEncoding::Ansi},      // surrogates
+      {"a\xF4\x8F\xBF\xBF", TextEncoding::Utf8}, {"a\xED\x9F\xBF", TextEncoding::Utf8},      // U+10FFFF, U+D7FF
+      {"a\xEE\x80\x80", TextEncoding::Utf8},      {"a\xC0\x80", TextEncoding::Ansi},           // U+E000, overlong
+  };
+  for (const auto& c : cases) {
+    TextEncoding e = TextEncoding::Utf16LE;
+    bool bad = true;
+    const std::wstring w = DecodeText(c.bytes, &e, &bad);
+    EXPECT_EQ(e, c.encoding) << c.bytes;
+    EXPECT_EQ(w.find(L'\uFFFD'), std::wstring::npos) << c.bytes;
+    if (c.encoding == TextEncoding::Ansi) {
+      EXPECT_EQ(w.size(), std::string(c.bytes).size()) << "byte for byte: " << c.bytes;
+    }
+  }
+}
+
 TEST(Text, NumbersIgnoreTheLocale) {
   EXPECT_EQ(FormatFixed(-12.3456, 3), L"-12.346");
   EXPECT_EQ(FormatFixed(-0.0001, 3), L"0.000");

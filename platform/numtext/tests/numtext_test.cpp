@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "commalocale.h"
@@ -33,6 +34,25 @@ void CheckPrefixes() {
     double w = -99;
     EXPECT_EQ(numtext::ReadPrefix(std::wstring(s.begin(), s.end()), w), c.read) << c.text;
     EXPECT_EQ(w, v) << c.text;
+  }
+}
+
+// Beyond the double range, whether or not an exponent was read: the magnitude decides, as with
+// strtod (the C locale's).
+void CheckOutOfRange() {
+  const std::string z311(311, '0'), z324(324, '0');
+  const std::string texts[] = {
+      "1" + z311 + "e-",   "." + z324 + "5",        "-1" + z311,          "1" + z311 + "e-2",
+      "-." + z324 + "5e+", "0." + z324 + "1e-999",  "1" + z311 + "e-400", "." + z324 + "5e+400",
+  };
+  for (const std::string& text : texts) {
+    double v = -99;
+    const std::size_t read = numtext::ReadPrefix(std::string_view(text), v);
+    char* end = nullptr;
+    const double expected = std::strtod(text.c_str(), &end);
+    EXPECT_EQ(read, static_cast<std::size_t>(end - text.c_str())) << text.substr(0, 8) << "... " << text.size();
+    EXPECT_EQ(v, expected) << text.substr(0, 8) << "... " << text.size();
+    EXPECT_EQ(std::signbit(v), std::signbit(expected)) << text.substr(0, 8);
   }
 }
 
@@ -73,6 +93,7 @@ void CheckWriting() {
 }  // namespace
 
 TEST(NumText, ReadsTheLeadingNumber) { CheckPrefixes(); }
+TEST(NumText, OutOfRangeFollowsTheMagnitude) { CheckOutOfRange(); }
 TEST(NumText, ParsesAWholeText) { CheckWhole(); }
 TEST(NumText, WritesPrintfForms) { CheckWriting(); }
 

@@ -85,7 +85,8 @@ std::wstring FromUtf8(const std::string& s, bool* ok) {
       cp = (cp << 6) | (d & 0x3F);
     }
     static const uint32_t minForExtra[] = {0, 0x80, 0x800, 0x10000};
-    if (!seqOk || cp < minForExtra[extra]) {
+    // Overlong forms, encoded surrogates and code points beyond U+10FFFF are no UTF-8.
+    if (!seqOk || cp < minForExtra[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
       good = false; AppendCodePoint(out, kReplacement); ++i; continue;
     }
     if (cp == 0) good = false;
