@@ -57,6 +57,30 @@ TEST(DeviceTable, RowsMapKeyBytesAndLampBytes) {
   EXPECT_FALSE(LampPacket(t, 200, 0, 1)) << "a lamp code without a row sends nothing";
 }
 
+// Key and lamp bytes are hexadecimal digits after blanks and an optional 0x; anything else in a
+// field refuses the row.
+TEST(DeviceTable, RowFieldsReadAsHexOrRefuseTheRow) {
+  const struct {
+    const wchar_t* text;
+    int k0, k1;  // -1: refused
+  } cases[] = {
+      {L"87.02,4C.01", 0x87, 0x02},   {L" 0x87.\t2,4C.01", 0x87, 0x02}, {L"0X1ff.0,0.0", 0xFF, 0x00},
+      {L"87.02x,4C.01", 0x87, 0x02},  {L"0x.02,4C.01", -1, 0},          {L"-1.02,4C.01", -1, 0},
+      {L"+1.02,4C.01", -1, 0},        {L"\v1.02,4C.01", -1, 0},         {L"87.,4C.01", -1, 0},
+      {L"87.02,4C", -1, 0},           {L"87.02", -1, 0},                {L"g.02,4C.01", -1, 0},
+  };
+  for (const auto& c : cases) {
+    auto row = ParseRow(c.text, 5);
+    if (c.k0 < 0) {
+      EXPECT_FALSE(row) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(row) << c.text;
+    EXPECT_EQ(row->k0, c.k0) << c.text;
+    EXPECT_EQ(row->k1, c.k1) << c.text;
+  }
+}
+
 TEST(DeviceTable, LoadingRules) {
   KeyTable t = TableOf({L"90.01,4C.01,a", L"0x90.0x02 ,4c.2,b"});
   ASSERT_EQ(t.Size(), 2u);

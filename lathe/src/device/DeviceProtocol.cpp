@@ -8,8 +8,9 @@
 namespace device {
 namespace {
 
-// Hexadecimal as the C runtime's base-16 conversion reads it (blanks, optional 0x); only the
-// low byte is used. Text without hex digits gives nullopt.
+// Hexadecimal digits after spaces or tabs and an optional 0x; only the low byte is used. Stricter
+// than the C runtime's base-16 conversion, on purpose: a sign ("-1", "+1"), other white space, or a
+// "0x" without digits is no key byte, so such a row is refused rather than read as 0xFF or 0.
 std::optional<uint8_t> HexByte(const std::wstring& s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == L' ' || s[i] == L'\t')) ++i;
