@@ -73,7 +73,7 @@ bool PrgNameCreatable(const std::wstring& name, int number) {
 
 int PrgRemaining(int stored) { return stored >= kPrgCapacity ? 0 : kPrgCapacity - (stored < 0 ? 0 : stored); }
 
-int PrgGridRows(int count) { return count <= 0 ? 0 : (count + kPrgGridColumns - 1) / kPrgGridColumns; }
+int PrgGridRows(int count) { return count <= 0 ? 0 : count / kPrgGridColumns + (count % kPrgGridColumns != 0); }
 
 std::wstring PrgFormatWithName(const std::wstring& text, const std::wstring& name, std::size_t capacity) {
   std::wstring out;

@@ -1,5 +1,6 @@
 #include "SubPageModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -380,6 +381,11 @@ bool StatusModel::SelectModeCell(int n, std::vector<CellChange>& changes) {
 // ---- small position pane --------------------------------------------------------------------
 
 bool SubPosModel::TableRects(int layout, int width, int height, int top, PaneRect& absolute, PaneRect& relative) {
+  // Sizes come from windows: clamped to what a screen can be, so the sums below cannot overflow.
+  const int kMaxExtent = 1 << 20;
+  width = std::clamp(width, 0, kMaxExtent);
+  height = std::clamp(height, 0, kMaxExtent);
+  top = std::clamp(top, 0, height);
   if (layout == 0) {
     const int h = static_cast<int>((height - top) * 0.5);
     absolute = PaneRect{5, top, width - 5, h};

@@ -20,8 +20,9 @@ Cell CellOf(int system, int axis) {
 
 bool SystemOfCell(int row, int column, int* system, int* axis) {
   for (int s = 0; s < kSystemCount; ++s) {
-    const int a = row - kOrigin[s].row;
-    if (column == kOrigin[s].column && a >= 0 && a <= 2) {
+    // Compared before subtracting: a row from outside may be any int.
+    if (column == kOrigin[s].column && row >= kOrigin[s].row && row <= kOrigin[s].row + 2) {
+      const int a = row - kOrigin[s].row;
       if (system) *system = s;
       if (axis) *axis = a;
       return true;

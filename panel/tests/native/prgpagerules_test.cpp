@@ -2,6 +2,8 @@
 // program that travels to the core.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -71,7 +73,7 @@ TEST(PrgPageRules, CountsAndGridPlaces) {
   EXPECT_EQ(PrgRemaining(7), 137);
   EXPECT_EQ(PrgRemaining(144), 0);
   EXPECT_EQ(PrgRemaining(200), 0);  // a store filled behind the page's back
-  const int rows[][2] = {{0, 0}, {1, 1}, {6, 1}, {7, 2}, {12, 2}, {13, 3}};
+  const int rows[][2] = {{0, 0}, {1, 1}, {6, 1}, {7, 2}, {12, 2}, {13, 3}, {INT_MAX, 357913942}, {INT_MIN, 0}};
   for (const auto& r : rows) EXPECT_EQ(PrgGridRows(r[0]), r[1]) << r[0];
   EXPECT_EQ(PrgGridRow(6), 1);
   EXPECT_EQ(PrgGridColumn(6), 0);

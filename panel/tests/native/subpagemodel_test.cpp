@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <map>
 #include <string>
 
@@ -243,6 +245,10 @@ TEST(SubPageModel, SubPosLayoutsAndLabels) {
       {1, 221, 100, 5, true, {5, 5, 105, 95}, {115, 5, 105, 95}},
       {1, 220, 100, 16, true, {5, 16, 105, 84}, {115, 16, 105, 84}},
       {2, 220, 100, 5, false, {1, 2, 3, 4}, {5, 6, 7, 8}},
+      // sizes from a window beyond any screen are clamped where they enter
+      {0, INT_MIN, 100, 5, true, {5, 5, -5, 47}, {5, 52, -5, 47}},
+      {1, INT_MAX, INT_MAX, INT_MIN, true, {5, 0, 524283, 1048576}, {524293, 0, 524283, 1048576}},
+      {0, 100, INT_MIN, INT_MAX, true, {5, 0, 95, 0}, {5, 0, 95, 0}},
   };
   for (const Case& c : cases) {
     PaneRect a{1, 2, 3, 4}, r{5, 6, 7, 8};

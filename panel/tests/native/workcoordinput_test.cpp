@@ -1,6 +1,8 @@
 // The work-coordinate view's cell map and how a prompt and its input are read.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "WorkCoordInput.h"
 
 using namespace workcoord;
@@ -20,7 +22,8 @@ TEST(WorkCoordInput, EverySystemAxisHasOneCellAndBack) {
     EXPECT_EQ(a, c.axis);
   }
   for (auto rc : {std::make_pair(0, 1), std::make_pair(2, 0), std::make_pair(5, 1), std::make_pair(16, 3),
-                  std::make_pair(18, 5), std::make_pair(7, 3), std::make_pair(19, 1)})
+                  std::make_pair(18, 5), std::make_pair(7, 3), std::make_pair(19, 1), std::make_pair(INT_MIN, 1),
+                  std::make_pair(INT_MAX, 1), std::make_pair(INT_MIN + 1, 3)})
     EXPECT_FALSE(SystemOfCell(rc.first, rc.second, nullptr, nullptr)) << rc.first << "," << rc.second;
   EXPECT_EQ(CellOf(7, 0).row, -1);
   EXPECT_EQ(CellOf(0, 3).row, -1);
