@@ -2,6 +2,7 @@
 // conversion, the defaults file and the tool list file.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <map>
 
 #include "tools/ToolEditor.h"
@@ -112,6 +113,21 @@ TEST(ToolEditor, ReadEditorConversions) {
   EditorTexts e = Texts(0);
   e.toolNumber = L"300";
   EXPECT_EQ(ReadEditor(e).toolNumber, 44);
+  // Numbers beyond any integer or angle are refused rather than cast out of range.
+  const struct {
+    const wchar_t* toolNumber;
+    const wchar_t* angle;
+    int number;
+    double insertAngle;
+  } extremes[] = {{L"1e19", L"1e10", 0, 0}, {L"-1e300", L"-361", 0, 0}, {L"7", L"-360", 7, -360}, {L"1e400", L"inf", 0, 0}};
+  for (const auto& c : extremes) {
+    EditorTexts x = Texts(0);
+    x.toolNumber = c.toolNumber;
+    x.angle = c.angle;
+    const ToolRecord read = ReadEditor(x);
+    EXPECT_EQ(read.toolNumber, c.number) << c.toolNumber;
+    EXPECT_DOUBLE_EQ(read.insertAngle, c.insertAngle) << c.angle;
+  }
   e.length = L"abc";
   e.material = -1;
   e.angle = L"";
@@ -129,6 +145,13 @@ TEST(ToolEditor, ShowRecordFormatsThreeDecimalsAndRoundTrips) {
   EXPECT_EQ(shown.angle, L"55");
   EXPECT_EQ(ShowRecord(ReadEditor(shown)).length, L"80.000");
   EXPECT_EQ(AngleEntryText(80.9), L"80");
+  EXPECT_EQ(AngleEntryText(1e10), L"0") << "a stored angle beyond a turn is none";
+  EXPECT_EQ(AngleEntryText(-1e300), L"0");
+  // A long number shows whole, not cut to a different one.
+  r.length = 8e80;
+  const std::wstring shownLength = ShowRecord(r).length;
+  EXPECT_EQ(shownLength.size(), 81u + 4u) << "81 digits and three decimals";
+  EXPECT_EQ(std::wcstod(shownLength.c_str(), nullptr), 8e80);
 }
 
 TEST(ToolEditor, DefaultsFile) {

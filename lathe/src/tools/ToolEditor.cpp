@@ -31,6 +31,10 @@ std::wstring Key(const wchar_t* fmt, int n) {
 
 double Num(const std::wstring& text) { return hostcfg::ToDouble(text); }
 
+// An angle from an angle table or a stored record: a turn either way at most; anything else
+// (1e10, an infinity) is no angle and counts as none.
+double SaneAngle(double a) { return std::isfinite(a) && std::fabs(a) <= 360 ? a : 0; }
+
 // The editor's number fields and the record's values they show, both ways.
 struct NumberField {
   std::wstring EditorTexts::*text;
@@ -105,7 +109,9 @@ std::wstring PictureFile(PictureGroup g, const std::wstring& entry, bool large) 
 }
 
 std::wstring FormatValue(double v) {
-  char buf[64];
+  // Wide enough for the largest double in full (309 digits, sign, point, three decimals): a
+  // narrower buffer cut a long number short and showed another one.
+  char buf[400];
   // Our own formatting: printf's "%f" follows no locale in this runtime's "C" default, but the
   // host may set one; building the digits here keeps "." whatever it is.
   std::snprintf(buf, sizeof buf, "%0.3f", v);
@@ -114,7 +120,7 @@ std::wstring FormatValue(double v) {
   return std::wstring(buf, buf + std::strlen(buf));
 }
 
-std::wstring AngleEntryText(double angle) { return std::to_wstring(static_cast<int>(angle)); }
+std::wstring AngleEntryText(double angle) { return std::to_wstring(static_cast<int>(SaneAngle(angle))); }
 
 ToolRecord ReadEditor(const EditorTexts& e) {
   ToolRecord r{};
@@ -130,7 +136,7 @@ ToolRecord ReadEditor(const EditorTexts& e) {
     r.cutDirection = e.secondDirection ? 1 : 0;
   } else if (StatesOfType(t).enabled[kAngleList]) {
     // No selected entry (an empty angle section): no angle rather than a neighbour's text.
-    r.insertAngle = Num(e.angle);
+    r.insertAngle = SaneAngle(Num(e.angle));
   } else {
     // A disabled angle list still shows the last type's entries; they are not this tool's.
     r.insertAngle = 0;
@@ -147,7 +153,9 @@ ToolRecord ReadEditor(const EditorTexts& e) {
     double fifth = 0.5 * r.diameter - 0.6 * (0.5 * r.diameter);
     r.insertLength = r.insertWidth = r.insertThickness = fifth;
   }
-  r.toolNumber = static_cast<int32_t>(static_cast<int64_t>(Num(e.toolNumber)) & 0xFF);
+  // The low byte of the number typed, as before; a number beyond any integer (1e19) is none.
+  const double number = Num(e.toolNumber);
+  r.toolNumber = std::fabs(number) < 1e18 ? static_cast<int32_t>(static_cast<int64_t>(number) & 0xFF) : 0;
   return r;
 }
 
