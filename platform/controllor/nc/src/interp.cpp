@@ -907,9 +907,13 @@ private:
         double sign = t.x <= s.x ? 1 : -1;  // outer threads cut toward the axis
         std::vector<double> depths;
         double prev = 0;
-        for (int n = 1; depths.size() < 10000; ++n) {
+        // No thread needs a thousand passes: a first depth far below the height with no minimum
+        // cut would make tens of thousands of moves a block, so such a cycle is refused.
+        const size_t kMaxPasses = 1000;
+        for (int n = 1;; ++n) {
             double dn = std::max(dd * std::sqrt(double(n)), prev + g76qmin_);
             if (dn >= k - g76fin_ - 1e-9) break;
+            if (depths.size() >= kMaxPasses) fail(ALM_CYCLE_ARGUMENT);
             depths.push_back(dn);
             prev = dn;
         }
