@@ -518,7 +518,8 @@ TEST(Trainee, FirstPartEndToEnd) {
   }
   album.Take(app, L"4_offsets_measured");
   Pixels before;
-  ASSERT_TRUE(app.Scene(before));
+  // The capture is replaced every 300 ms, and is briefly missing while it is.
+  ASSERT_TRUE(WaitFor([&] { return app.Scene(before); }, 5000));
 
   // 5. AUTO, cycle start on the panel; halfway feed hold and cycle start from the hardware panel.
   ASSERT_TRUE(app.Click(kAuto));
