@@ -38,6 +38,48 @@ unsigned MenuId(const std::string& menu, const std::string& name) {
   return static_cast<unsigned>(std::stoul(menu.substr(at, menu.find('|', at) - at)));
 }
 
+// The pixel at a point of a window's client area as the screen shows it (0x00RRGGBB), read from
+// the top-level window's DC; with savePath the top-level window is saved as a BMP.
+DWORD ScreenPixel(HWND hwnd, int x, int y, const std::wstring* savePath = nullptr) {
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  RECT tr;
+  GetWindowRect(top, &tr);
+  POINT p = {x, y};
+  ClientToScreen(hwnd, &p);
+  const int w = tr.right - tr.left, h = tr.bottom - tr.top;
+  HDC dc = GetWindowDC(top);
+  HDC mem = CreateCompatibleDC(dc);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  const int px = p.x - tr.left, py = p.y - tr.top;
+  DWORD c = 0xFFFFFFFF;
+  if (px >= 0 && py >= 0 && px < w && py < h) c = static_cast<const DWORD*>(bits)[py * w + px] & 0xFFFFFF;
+  if (savePath) {
+    BITMAPFILEHEADER fh{};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
+    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(w * h * 4);
+    std::string out(reinterpret_cast<const char*>(&fh), sizeof(fh));
+    out.append(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(bi.bmiHeader));
+    out.append(static_cast<const char*>(bits), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    testsupport::WriteAll(*savePath, out);
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(top, dc);
+  DeleteObject(bmp);
+  return c;
+}
+
 struct Process {
   PROCESS_INFORMATION pi{};
   ~Process() {
@@ -95,6 +137,22 @@ TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
   const size_t at = after.rfind("C5T|");
   ASSERT_NE(at, std::string::npos);
   EXPECT_NE(after.substr(at, after.find('\n', at) - at).find('C', 3), std::string::npos) << after;
+
+  // Power on with a click on the panel's own key: the screen shows the pages' grey.
+  HWND caldexPower = GetDlgItem(panel, 3050);
+  ASSERT_NE(caldexPower, nullptr);
+  EXPECT_NE(ScreenPixel(panel, 300, 200), 0xC0C0C0u);
+  PostMessageW(caldexPower, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(caldexPower, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  DWORD screen = 0;
+  for (DWORD start = GetTickCount(); screen != 0xC0C0C0u && GetTickCount() - start < 10000; Sleep(100))
+    screen = ScreenPixel(panel, 300, 200);
+  EXPECT_EQ(screen, 0xC0C0C0u);
+  Sleep(500);
+  const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  const std::wstring shot = shots + L"\\caldex_lathe_c5t.bmp";
+  ScreenPixel(panel, 0, 0, &shot);
 
   PostMessageW(frame, WM_COMMAND, MAKEWPARAM(v70b, 0), 0);
   bool back = false;
