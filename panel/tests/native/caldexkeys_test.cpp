@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "CaldexKeys.h"
@@ -156,4 +157,20 @@ TEST(CaldexKeys, PcKeyboard) {
     EXPECT_EQ(a.key, c.key) << c.vk;
     EXPECT_EQ(a.ch, c.ch) << c.vk;
   }
+}
+
+// The hardware panel's key table of the Caldex panel names every code that acts, and only those.
+TEST(CaldexKeys, ShippedKeyTableNamesTheActingCodes) {
+  std::ifstream in(std::string(LATHE_SOURCE_DIR) + "/data/prog/com/keyboard_Caldex_0_0.ini");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("Name", 0) != 0) continue;
+    const int code = std::stoi(line.substr(4));
+    const std::string label = line.substr(line.rfind(',') + 1);
+    EXPECT_EQ(label == "-", ActionOf(code).kind == Kind::kNone) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, kCodeCount);
 }
