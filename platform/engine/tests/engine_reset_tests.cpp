@@ -1,6 +1,8 @@
 // Engine.dll under Wine: device resets after the render window changes size.
 #include "engine_fixture.h"
 
+#include <float.h>
+
 namespace enginetest {
 namespace {
 
@@ -38,12 +40,16 @@ TEST_F(Scene, DeviceResetAfterAResizeKeepsDrawing) {
   EXPECT_TRUE(WaitFrames(2));
 }
 
+// The main thread's precision as the runtime set it, read before any test made a device.
+const unsigned kStartPrecision = _controlfp(0, 0) & _MCW_PC;
+
 // Direct3D 9 switches a 32-bit process's x87 unit to single precision when it creates a device,
 // unless told to leave it: the core's geometry, computed on the same thread, would round apart.
 TEST_F(Scene, TheDeviceLeavesDoublePrecisionAlone) {
   ASSERT_NE(Load(L"\\models\\lathe_flat.x"), nullptr);
   ASSERT_TRUE(model->StartEngine());
   ASSERT_TRUE(WaitFrames(2));
+  EXPECT_EQ(_controlfp(0, 0) & _MCW_PC, kStartPrecision) << "the device changed the x87 precision";
   volatile double one = 1, three = 3;
   volatile double third = one / three;
   EXPECT_EQ(third, 1.0 / 3.0);
