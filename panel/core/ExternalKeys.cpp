@@ -6,10 +6,8 @@
 
 void CVantorV70BSys::VMC2PC(const uint8_t*, const uint8_t* keyCode, const uint8_t*, const uint8_t* state) {
   if (!keyCode || !state) return;
-  // Posting keeps the arrival order and leaves every panel member to the panel's own thread; a
-  // key posted to a panel that is gone by then is simply dropped with its window.
-  HWND hwnd = m_hWnd;
-  if (hwnd) ::PostMessageW(hwnd, WM_PANEL_EXTERNAL_KEY, *keyCode, *state);
+  // A key posted to a panel that is gone by then is simply dropped with its window.
+  PostPanelKeyCode(m_hWnd, *keyCode, *state);
 }
 
 void CVantorV70BSys::RunExternalKey(int code, uint8_t state) {

@@ -11,6 +11,10 @@ void ShowStop(CCtrlStaticKey* key, bool down, const CString& downImage, const CS
 
 }  // namespace
 
+void PostPanelKeyCode(HWND panel, uint8_t code, uint8_t state) {
+  if (panel) ::PostMessageW(panel, WM_PANEL_EXTERNAL_KEY, code, state);
+}
+
 void RotateSpindleFromKey(SpindleKey key) { conOnRotateMainSpindle(static_cast<int>(key)); }
 
 bool ToggleEmergencyStop(CCtrlStaticKey* key, const CString& downImage, const CString& upImage) {

@@ -2,9 +2,19 @@
 // emergency-stop key.
 #pragma once
 
+#include <cstdint>
+
 #include "afx.h"
 
 class CCtrlStaticKey;
+
+// A hardware panel key handed from another thread: wParam the key code, lParam the press state.
+enum { WM_PANEL_EXTERNAL_KEY = WM_APP + 0x170 };
+
+// The hardware panel's key codes arrive on the host's serial thread: each is posted to the panel's
+// own thread, in arrival order, and runs there as the on-screen keys run. A panel without a
+// window drops it.
+void PostPanelKeyCode(HWND panel, uint8_t code, uint8_t state);
 
 // The spindle keys' directions as the core counts them. An enum so that a key id or a state
 // passed by mistake does not compile.

@@ -13,6 +13,7 @@
 #include "CtrlEdit.h"
 #include "CtrlStaticKey.h"
 #include "CustomButton.h"
+#include "PanelHandlers.h"
 #include "PngBitmap.h"
 #include "SystemBase.h"
 #include "VantorPar.h"
@@ -38,8 +39,6 @@ bool PcKeyAction(UINT vk, wchar_t* ch, int* key);
 // PageIndex: the page the panel shows.
 enum VantorPageIndex { PAGE_POS = 1, PAGE_PRG = 2, PAGE_OFFSET = 3, PAGE_PAR = 4, PAGE_SET = 6 };
 
-// A hardware panel key handed from another thread: wParam the key code, lParam the press state.
-enum { WM_PANEL_EXTERNAL_KEY = WM_APP + 0x170 };
 
 // The emergency-stop key: a picture key on the panel's colour that reports its click to the
 // panel as a command (the key's post-click member).

@@ -5,6 +5,7 @@
 #include "PanelHandlers.h"
 #include "PanelPaint.h"
 #include "PluginGlobals.h"
+#include "V70KeyCodes.h"
 #include "V70Layout.h"
 #include "controllor.h"
 
@@ -920,19 +921,146 @@ void CVantorV70SYS::OnSpindleOverride100() {
 // ---- controller notices -----------------------------------------------------------------------
 
 LRESULT CVantorV70SYS::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= WM_SYS_EXEC_LINE && message <= WM_SYS_BLOCK_NUMBER) {
-    const int axis = static_cast<int>(wParam);
-    const wchar_t* text = reinterpret_cast<const wchar_t*>(lParam);
-    if (text) {
-      if (message == WM_SYS_ABS_POS) m_posPage.SetAbsolute(axis, text);
-      if (message == WM_SYS_REL_POS) m_posPage.SetRelative(axis, text);
-      if (message == WM_SYS_MACH_POS) m_posPage.SetMachine(axis, text);
-      if (message == WM_SYS_DIST_TO_GO) m_posPage.SetDistanceToGo(axis, text);
-    }
-    GiveBackNoticeTexts(message, wParam, lParam);
+  if (message == WM_PANEL_EXTERNAL_KEY) {
+    RunExternalKey(static_cast<int>(wParam), static_cast<uint8_t>(lParam));
     return 0;
   }
+  if (message >= WM_SYS_EXEC_LINE && message <= WM_SYS_BLOCK_NUMBER) OnSysNotify(message, wParam, lParam);
   return CSystemBase::WindowProc(message, wParam, lParam);
+}
+
+void CVantorV70SYS::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
+  const int axis = static_cast<int>(wParam);
+  const wchar_t* text = reinterpret_cast<const wchar_t*>(lParam);
+  const bool posShown = m_posPage.GetSafeHwnd() && m_posPage.IsWindowVisible();
+  auto rate = [](WPARAM w) { return static_cast<double>(static_cast<float>(static_cast<uint32_t>(w)) * 0.001f); };
+  wchar_t buf[64];
+  switch (message) {
+    case WM_SYS_EXEC_LINE:
+      if (m_prgPage.GetSafeHwnd() && m_prgPage.IsWindowVisible()) m_prgPage.m_text.SetCursor(static_cast<int>(wParam), 0);
+      break;
+    case WM_SYS_ABS_POS:
+      if (posShown && text) m_posPage.SetAbsolute(axis, text);
+      break;
+    case WM_SYS_REL_POS:
+      if (posShown && text) m_posPage.SetRelative(axis, text);
+      break;
+    case WM_SYS_DIST_TO_GO:
+      if (posShown && text && m_posPage.m_nView == POS_VIEW_COMBINED) m_posPage.SetDistanceToGo(axis, text);
+      break;
+    case WM_SYS_MACH_POS:
+      if (posShown && text && m_posPage.m_nView == POS_VIEW_COMBINED) m_posPage.SetMachine(axis, text);
+      break;
+    case WM_SYS_CUT_TIME:
+      if (text) {
+        swprintf(buf, 64, L"切削时间:%ls", text);
+        m_posPage.SetField(1060, buf);
+      }
+      break;
+    case WM_SYS_SPINDLE_TOOL:
+      swprintf(buf, 64, L"S:%5d  T:%5d", static_cast<int>(wParam), static_cast<int>(lParam & 0xFF));
+      m_posPage.SetField(1038, buf);
+      break;
+    case WM_SYS_REF_LAMP:
+      if (axis >= 0 && axis < 4 && m_lamps[axis].GetSafeHwnd()) m_lamps[axis].SetBitmap(lParam ? m_hLedOn : m_hLedOff);
+      if (axis >= 0 && axis < 4) ReportLamp(static_cast<uint8_t>(LAMP_REF_AXIS0 + axis), (lParam & 0xFF) != 0);
+      break;
+    case WM_SYS_SPINDLE_STATE: {
+      SetLed(3009, wParam == 1);
+      SetLed(3008, wParam == 0);
+      SetLed(3007, wParam == 2);
+      const uint8_t state = static_cast<uint8_t>(wParam);
+      ReportSpindleLamps(&state);
+      break;
+    }
+    case WM_SYS_RUN_STATE:
+      if (wParam) {
+        SetLed(3048, true);
+        SetLed(3047, false);
+        if (m_btnCycleStart.GetSafeHwnd()) m_btnCycleStart.LoadBitmaps(1206, 1207), m_btnCycleStart.RedrawWindow();
+        if (m_btnCycleStop.GetSafeHwnd()) m_btnCycleStop.LoadBitmaps(1209, 1208), m_btnCycleStop.RedrawWindow();
+      } else {
+        if (m_btnCycleStart.GetSafeHwnd()) m_btnCycleStart.LoadBitmaps(1204, 1205), m_btnCycleStart.RedrawWindow();
+        const bool on = conIsPowerOn();
+        if (m_btnCycleStop.GetSafeHwnd()) {
+          m_btnCycleStop.LoadBitmaps(on ? 1211 : 1209, on ? 1210 : 1208);
+          m_btnCycleStop.RedrawWindow();
+        }
+        if (on) SetLed(3048, false);
+        SetLed(3047, on);
+      }
+      break;
+    case WM_SYS_PROGRAM_RESET:
+      m_prgPage.m_text.SetLines(reinterpret_cast<const ConProgramText*>(wParam));
+      break;
+    case WM_SYS_PROGRAM_TEXT:
+      m_prgPage.m_text.Clear();
+      m_prgPage.m_text.SetLines(reinterpret_cast<const ConProgramText*>(wParam));
+      break;
+    case WM_SYS_M_CODE:
+      if ((wParam & 0xFF) == 8) SetLed(3020, true);
+      if ((wParam & 0xFF) == 9) SetLed(3020, false);
+      break;
+    case WM_SYS_CYCLE_START:
+      OnCycleStart();
+      break;
+    case WM_SYS_FEED_HOLD:
+      OnFeedHold();
+      break;
+    case WM_SYS_FEED_RATE:
+      swprintf(buf, 64, L"%0.2lf", rate(wParam));
+      m_posPage.SetField(1039, buf);
+      break;
+    case WM_SYS_ACTUAL_FEED:
+      swprintf(buf, 64, L"实际速率:%0.2lf", rate(wParam));
+      m_posPage.SetField(1056, buf);
+      break;
+    case WM_SYS_BLOCK_NUMBER:
+      if ((conSysModeCmp(2) || conSysModeCmp(0)) && m_title.m_cells.GetSize() > 2) {
+        swprintf(buf, 64, L"N%05d", static_cast<int>(wParam));
+        m_title.SetCellText(2, buf);
+      }
+      break;
+    default:
+      break;
+  }
+  GiveBackNoticeTexts(message, wParam, lParam);
+}
+
+void CVantorV70SYS::VMC2PC(const uint8_t*, const uint8_t* keyCode, const uint8_t*, const uint8_t* state) {
+  if (keyCode && state) PostPanelKeyCode(m_hWnd, *keyCode, *state);
+}
+
+void CVantorV70SYS::RunExternalKey(int code, uint8_t state) {
+  using keydispatch::Kind;
+  const keydispatch::Action a = v70keys::ActionOf(code);
+  if (!keydispatch::Acts(a, state)) return;
+  switch (a.kind) {
+    case Kind::kKey:
+      OnCommand(MAKEWPARAM(a.value, BN_CLICKED), 0);
+      break;
+    case Kind::kReset: conOnReset(); break;
+    case Kind::kToolChange: conOnChangeTool(); break;
+    case Kind::kSpindle: conOnRotateMainSpindle(a.value); break;
+    case Kind::kCycleStart: OnCycleStart(); break;
+    case Kind::kFeedHold: OnFeedHold(); break;
+    case Kind::kHold: {
+      const uint8_t s = state ? 1 : 0;
+      switch (a.value) {
+        case keydispatch::kXPlus: OnJogXPlusKey(&s); break;
+        case keydispatch::kXMinus: OnJogXMinusKey(&s); break;
+        case keydispatch::kYPlus: OnJogYPlusKey(&s); break;
+        case keydispatch::kYMinus: OnJogYMinusKey(&s); break;
+        case keydispatch::kZPlus: OnJogZPlusKey(&s); break;
+        case keydispatch::kZMinus: OnJogZMinusKey(&s); break;
+        case keydispatch::kJogPlus: OnJogPlusKey(&s); break;
+        case keydispatch::kJogMinus: OnJogMinusKey(&s); break;
+        default: break;
+      }
+      break;
+    }
+    case Kind::kNone: break;
+  }
 }
 
 #ifdef LATHE_PANEL_TEST

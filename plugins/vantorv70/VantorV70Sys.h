@@ -35,6 +35,10 @@ class CVantorV70SYS : public CSystemBase {
   void GetCurrentProgram(wchar_t* path, wchar_t* name) override;
   void SetCurrentProgramName(const wchar_t* name) override;
   void GetChildRect(int* left, int* top, int* right, int* bottom) override;
+  // The hardware panel's key codes, from the host's serial thread: posted to the panel's thread.
+  void VMC2PC(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2, const uint8_t* state) override;
+  // One key code on the panel's thread, as the on-screen key acts.
+  void RunExternalKey(int code, uint8_t state);
   void GetPanelSize(int* width, int* height) override;
   // Import: the program page shows the file's lines; only with a current program in the core.
   bool CanImportProgram() override;
@@ -139,6 +143,7 @@ class CVantorV70SYS : public CSystemBase {
   void CreateFonts();
   void SetLed(int id, bool on);
   void SetPressMode(int id, int mode);
+  void OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam);
   struct ModeKey;
   void SelectMode(const ModeKey& key);
 };

@@ -178,12 +178,16 @@ TEST_F(V70Prg, CursorAndPageKeysMoveThroughALongProgram) {
 
 TEST_F(V70Prg, PositionPageViewsFieldsAndCoordinateNotices) {
   Start();
-  Click(3050);
   auto f = State();
   EXPECT_EQ(f[L"posview"], L"0");
   EXPECT_EQ(f[L"postable"], L"O0000|N0000|X|0.000|Z|0.000");
-  EXPECT_EQ(f[L"posfields"],
-            L"手动速率:|G功能码:  G01,G98|实际速率: 0|进给倍率:100%|快速倍率:100%|加工件数:       1|切削时间:0H00M00S|S:0000 T: 25|");
+  // The start texts (the actual feed follows the core's first notice at once).
+  const std::wstring start = L"手动速率:|G功能码:  G01,G98|实际速率:";
+  EXPECT_EQ(f[L"posfields"].substr(0, start.size()), start);
+  EXPECT_NE(f[L"posfields"].find(L"|进给倍率:100%|快速倍率:F0|加工件数:       1|切削时间:0H00M00S|"), std::wstring::npos);
+  Click(3050);
+  f = State();
+  EXPECT_EQ(f[L"posfields"].find(L"快速倍率:100%"), f[L"posfields"].find(L"快速倍率"));
   // Absolute: the X and Z notices into the table; every notice into the combined view.
   conTestNotify(WM_SYS_ABS_POS, 0, L"12.500", 1);
   conTestNotify(WM_SYS_ABS_POS, 2, L"-3.000", 1);
@@ -194,7 +198,7 @@ TEST_F(V70Prg, PositionPageViewsFieldsAndCoordinateNotices) {
   f = State();
   EXPECT_EQ(f[L"postable"], L"O0000|N0000|X|12.500|Z|-3.000");
   EXPECT_EQ(f[L"poscombined"],
-            L"(相对坐标)|(绝对坐标)|||U|7.000|X|12.500|||||W|0.000|Z|-3.000|(机械坐标)|(余量移动)|||X|0.000|X|1.250|||||Z|100.000|Z|0.000");
+            L"(相对坐标)|(绝对坐标)|||U|7.000|X|12.500|||||W|0.000|Z|-3.000|(机械坐标)|(余量移动)|||X|0.000|X|0.000|||||Z|0.000|Z|0.000");
   // POS cycles absolute, combined, relative (labels U, W and the relative soft keys), absolute.
   struct Step {
     const wchar_t* view;
@@ -205,6 +209,14 @@ TEST_F(V70Prg, PositionPageViewsFieldsAndCoordinateNotices) {
     f = State();
     EXPECT_EQ(f[L"posview"], st.view);
     EXPECT_EQ(f[L"title"].substr(0, f[L"title"].find(L'|')), st.title);
+    if (std::wstring(st.view) == L"2") {
+      // Machine positions and distances to go only while the combined view shows.
+      conTestNotify(WM_SYS_MACH_POS, 2, L"100.000", 1);
+      conTestNotify(WM_SYS_DIST_TO_GO, 0, L"1.250", 1);
+      testsupport::PumpMessages();
+      const std::wstring c = State()[L"poscombined"];
+      EXPECT_NE(c.find(L"(余量移动)|||X|0.000|X|1.250|||||Z|100.000|Z|0.000"), std::wstring::npos) << v70btest::Narrow(c);
+    }
     if (std::wstring(st.view) == L"1") {
       EXPECT_EQ(f[L"postable"].substr(0, 18), L"O0000|N0000|U|12.5");
       EXPECT_EQ(f[L"softkeys"], L" 相对 | 绝对 | 综合 |   |   ");
@@ -281,6 +293,86 @@ TEST_F(V70Prg, PcKeysTypeAndJogKeysMoveWhileHeld) {
   PostMessageW(GetDlgItem(panel_, 3025), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   host_->PumpAsHost();
   EXPECT_EQ(conTestCountCalls(L"conOnTravelAxis"), 0);
+}
+
+TEST_F(V70Prg, CoreNoticesReachLampsFieldsAndTheTextView) {
+  Start(0, 0, 0, true);
+  Click(3050);
+  PluginHost::ClearRecords();
+  struct Notice {
+    UINT message;
+    WPARAM wParam;
+    const wchar_t* text;
+  } notices[] = {
+      {WM_SYS_SPINDLE_STATE, 2, nullptr}, {WM_SYS_M_CODE, 8, nullptr}, {WM_SYS_RUN_STATE, 1, nullptr},
+      {WM_SYS_CUT_TIME, 0, L"0H01M05S"},   {WM_SYS_FEED_RATE, 150000, nullptr}, {WM_SYS_ACTUAL_FEED, 2500, nullptr},
+      {WM_SYS_BLOCK_NUMBER, 12, nullptr},  // JOG: not shown
+  };
+  for (const Notice& n : notices) conTestNotify(n.message, n.wParam, n.text, 1);
+  conTestNotify(WM_SYS_SPINDLE_TOOL, 800, nullptr, 1);
+  SendMessageW(panel_, WM_SYS_REF_LAMP, 2, 1);
+  testsupport::PumpMessages();
+  auto f = State();
+  EXPECT_EQ(f[L"leds"], L"3007,3017,3020,3036,3046,3048");
+  EXPECT_EQ(f[L"posfields"],
+            L"手动速率:|G功能码:  G01,G98|实际速率:2.50|进给倍率:100%|快速倍率:100%|加工件数:       1|切削时间:0H01M05S|S:  800  T:    0|150.00");
+  EXPECT_EQ(f[L"title"], L"现在位置(绝对坐标)|O0000|N0000");
+  // The reference lamp of axis 2 lights on the panel and is reported as 'k'.
+  std::wstring lamps;
+  for (const auto& r : PluginHost::s_lamps) lamps += std::wstring(1, static_cast<wchar_t>(r.code)) + (r.on ? L"1 " : L"0 ");
+  EXPECT_NE(lamps.find(L"k1"), std::wstring::npos) << v70btest::Narrow(lamps);
+  EXPECT_NE(lamps.find(L"^1"), std::wstring::npos) << v70btest::Narrow(lamps);
+  // The run ends with the controller powered: cycle stop lit, cycle start dark.
+  conTestNotify(WM_SYS_RUN_STATE, 0, nullptr, 1);
+  conTestNotify(WM_SYS_M_CODE, 9, nullptr, 1);
+  testsupport::PumpMessages();
+  EXPECT_EQ(State()[L"leds"], L"3007,3017,3036,3046,3047");
+  // In EDIT the block number reaches the title; the executing line moves the program's cursor.
+  Click(3031);
+  conTestNotify(WM_SYS_BLOCK_NUMBER, 12, nullptr, 1);
+  testsupport::PumpMessages();
+  EXPECT_EQ(State()[L"title"], L"现在位置(绝对坐标)|O0000|N00012");
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+}
+
+TEST_F(V70Prg, HardwareKeyCodesRunTheKeys) {
+  Start();
+  // Power on (99), EDIT (65), PRG (36), X (3), 1 (24), '.' (34), F/E with CHG (41, 20).
+  for (uint8_t code : {99, 65, 36, 3, 24, 34}) {
+    const uint8_t b = 0, pressed = 1, released = 0;
+    host_->sysVMC2PC(&b, &code, &b, &pressed);
+    host_->sysVMC2PC(&b, &code, &b, &released);
+  }
+  testsupport::PumpMessages();
+  auto f = State();
+  EXPECT_EQ(f[L"powered"], L"1");
+  EXPECT_EQ(f[L"ref"], L"编辑方式");
+  EXPECT_EQ(f[L"input"], L"数字X 1.");
+  for (uint8_t code : {42, 41, 20}) {
+    const uint8_t b = 0, pressed = 1;
+    host_->sysVMC2PC(&b, &code, &b, &pressed);
+  }
+  testsupport::PumpMessages();
+  EXPECT_EQ(State()[L"input"], L"数字E ");
+  // Codes the V70 has no key for do nothing.
+  conTestClearLog();
+  for (uint8_t code : {95, 124, 200}) {
+    const uint8_t b = 0, pressed = 1;
+    host_->sysVMC2PC(&b, &code, &b, &pressed);
+  }
+  testsupport::PumpMessages();
+  EXPECT_EQ(conTestCountCalls(L"conSel_X1"), 0);
+  EXPECT_EQ(conTestCountCalls(L"conSel_F0"), 0);
+  EXPECT_EQ(State()[L"input"], L"数字E ");
+  // Jog X+ while held (84).
+  conTestClearLog();
+  for (uint8_t state : {1, 0}) {
+    const uint8_t b = 0, code = 84;
+    host_->sysVMC2PC(&b, &code, &b, &state);
+  }
+  testsupport::PumpMessages();
+  EXPECT_EQ(conTestCountCalls(L"conOnTravelAxis"), 1);
+  EXPECT_EQ(conTestCountCalls(L"conStopTravelAxis"), 1);
 }
 
 }  // namespace
