@@ -298,6 +298,8 @@ TEST_F(V70Prg, PcKeysTypeAndJogKeysMoveWhileHeld) {
 TEST_F(V70Prg, CoreNoticesReachLampsFieldsAndTheTextView) {
   Start(0, 0, 0, true);
   Click(3050);
+  // The core's own notices after power on first.
+  testsupport::PumpFor(300);
   PluginHost::ClearRecords();
   struct Notice {
     UINT message;

@@ -210,7 +210,10 @@ TEST_F(V70Shell, PowerTurnsTheScreenOnAndOff) {
   EXPECT_EQ(f[L"title"], L"现在位置(绝对坐标)|O0000|N0000");
   // JOG mode, rate 100 %, feed override 100 %: their lamps lit.
   EXPECT_EQ(f[L"ref"], L"手动方式");
-  EXPECT_EQ(f[L"leds"], L"3017,3036,3046");
+  // (The spindle-stop lamp 3008 follows the core's spindle notice, whenever that comes.)
+  std::wstring leds = f[L"leds"];
+  if (leds.compare(0, 5, L"3008,") == 0) leds.erase(0, 5);
+  EXPECT_EQ(leds, L"3017,3036,3046");
   EXPECT_TRUE(conSysModeCmp(6));
   // The screen's own colour where no page covers it: the REF row's neighbour is the input row.
   EXPECT_EQ(testsupport::ClientPixel(panel_, 31, 250), RGB(0x33, 0xA1, 0xC9));  // 0xC9A133
