@@ -6,6 +6,7 @@
 #include "PanelPaint.h"
 #include "PluginGlobals.h"
 #include "V70KeyCodes.h"
+#include "V70Widgets.h"
 #include "V70Layout.h"
 #include "controllor.h"
 
@@ -1187,6 +1188,20 @@ int CVantorV70SYS::TestCommand(const std::wstring& command, int arg, std::wstrin
       answer += (i > 1 ? L" " : L"") + std::to_wstring(m_softKeys.m_cells[i].rect.left) + L"-" +
                 std::to_wstring(m_softKeys.m_cells[i].rect.right);
     return static_cast<int>(m_softKeys.m_cells.GetSize());
+  }
+  if (command == L"coord-cells") {
+    // The V70's work-coordinate table on a throw-away static of 240 x 150: 4 columns, 15 rows.
+    HWND h = ::CreateWindowExW(0, L"Static", L"", WS_CHILD, 0, 0, 240, 150, m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
+    CV70CoordinateStatic table;
+    if (!h || !table.SubclassWindow(h)) return -1;
+    table.BuildCells(4, 15);
+    int cells = 0;
+    for (const auto& row : table.m_rows) cells += static_cast<int>(row.GetSize());
+    const RECT r = table.m_rows[14][3].rect;
+    answer = std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," +
+             std::to_wstring(r.bottom) + L" page " + std::to_wstring(table.m_nPageHeight);
+    table.DestroyWindow();
+    return cells;
   }
   CCustomButtonST* key = OperatorKey(arg);
   if (command == L"press-mode") return key ? key->m_nPressMode : -1;

@@ -375,4 +375,15 @@ TEST_F(V70Shell, ScreenshotOfThePoweredPanel) {
   EXPECT_EQ(testsupport::ClientPixel(panel_, 8, 200), RGB(52, 56, 62));
 }
 
+TEST_F(V70Shell, CoordinateTableRowsTakeThePanelsRowHeight) {
+  for (auto size : {std::make_pair(0, 0), std::make_pair(1920, 1080)}) {
+    Start(0, size.first, size.second);
+    std::wstring answer;
+    // 15 rows of 4 cells; the last cell one row height apart per row, a page of ten rows.
+    EXPECT_EQ(host_->Command(L"coord-cells", 0, &answer), 60);
+    EXPECT_EQ(answer, size.first ? L"180,1204,240,1290 page 860" : L"180,210,240,225 page 150");
+    host_->StopPanel();
+  }
+}
+
 }  // namespace
