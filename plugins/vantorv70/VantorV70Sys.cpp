@@ -1,5 +1,6 @@
 #include "VantorV70Sys.h"
 
+#include <cmath>
 #include <cwchar>
 
 #include "PanelHandlers.h"
@@ -496,6 +497,17 @@ BOOL CVantorV70SYS::OnCommand(WPARAM wParam, LPARAM lParam) {
     case 3044:
     case 3045:
     case 3046: OnRateKey(id - 3043); return TRUE;
+    case 3010: OnOverrideStep(true, false); return TRUE;
+    case 3012: OnOverrideStep(true, true); return TRUE;
+    case 3016: OnOverrideStep(false, false); return TRUE;
+    case 3018: OnOverrideStep(false, true); return TRUE;
+    case 3038:
+    case 3039:
+    case 3040:
+    case 3041:
+    case 3042: OnSwitchKey(id); return TRUE;
+    case 3020: OnCoolant(); return TRUE;
+    case 3026: OnRapid(); return TRUE;
     case 3048:
     case 3053: OnCycleStart(); return TRUE;
     case 3047:
@@ -910,6 +922,49 @@ void CVantorV70SYS::OnFeedOverride100() {
   conSetFeedrate(&one);
   SetLed(3017, true);
   m_posPage.SetField(1057, L"进给倍率:100%");
+}
+
+void CVantorV70SYS::OnOverrideStep(bool spindle, bool up) {
+  const double x = (spindle ? conGetSpRate() : conGetFeedRate()) + (up ? 0.1 : -0.1);
+  // At 0 % down and at 150 % up nothing changes.
+  if (std::fabs(x + 0.1) < 1e-7 || std::fabs(x - 1.6) < 1e-6 || x < -1e-6 || x > 1.5 + 1e-6) return;
+  const double v = x < 0.0 ? 0.0 : x;
+  if (spindle) {
+    conSetSpRate(&v);
+    SetLed(3011, false);
+    return;
+  }
+  SetLed(3017, false);
+  conSetFeedrate(&v);
+  wchar_t text[32];
+  swprintf(text, 32, L"进给倍率:%d%%", static_cast<int>(v * 100 + 1e-6));
+  m_posPage.SetField(1057, text);
+}
+
+void CVantorV70SYS::OnSwitchKey(int id) {
+  static const struct {
+    int id;
+    bool(CONCALL* toggle)();
+    int lamp;
+  } kSwitches[] = {{3038, conSkip, 1}, {3039, conSbk, 0}, {3040, conDry, 5}, {3041, conMstLock, 8}, {3042, conZal, 9}};
+  for (const auto& k : kSwitches) {
+    if (k.id != id) continue;
+    SetLed(id, k.toggle());
+    ReportSwitchLamp(k.lamp);
+  }
+}
+
+void CVantorV70SYS::OnCoolant() {
+  const bool on = conWater();
+  SetLed(3020, on);
+  if (g_pfnCoolant) g_pfnCoolant(on ? 1 : 0);
+  ReportSwitchLamp(6);
+}
+
+void CVantorV70SYS::OnRapid() {
+  if (!conIsPowerOn() || conIsLatheLock()) return;
+  SetLed(3026, conIn_EnableRapid());
+  ReportSwitchLamp(12);
 }
 
 void CVantorV70SYS::OnSpindleOverride100() {

@@ -65,6 +65,12 @@ class CVantorV70SYS : public CSystemBase {
   // Rate keys 3043..3046 (index 0..3): step size in STEP mode, rapid override otherwise.
   void OnRateKey(int index);
   void OnFeedOverride100();
+  // Feed (false) or spindle (true) override one step of 10 % down or up, within 0 % to 150 %.
+  void OnOverrideStep(bool spindle, bool up);
+  // Skip, single block, dry run, MST lock, axis lock: the core toggles, the LED follows.
+  void OnSwitchKey(int id);
+  void OnCoolant();
+  void OnRapid();
   void OnSpindleOverride100();
   void NotifyModeChanged();
   void OnCycleStart();

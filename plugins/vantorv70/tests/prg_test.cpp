@@ -377,4 +377,49 @@ TEST_F(V70Prg, HardwareKeyCodesRunTheKeys) {
   EXPECT_EQ(conTestCountCalls(L"conStopTravelAxis"), 1);
 }
 
+TEST_F(V70Prg, OverridesSwitchesCoolantAndRapid) {
+  Start();
+  Click(3050);
+  auto feedField = [this] {
+    const std::wstring f = State()[L"posfields"];
+    const size_t at = f.find(L"进给倍率:");
+    return f.substr(at, f.find(L'|', at) - at);
+  };
+  for (int i = 0; i < 11; ++i) Click(3016);
+  EXPECT_NEAR(conGetFeedRate(), 0.0, 1e-9);
+  EXPECT_EQ(feedField(), L"进给倍率:0%");
+  Click(3017);
+  for (int i = 0; i < 6; ++i) Click(3018);
+  EXPECT_NEAR(conGetFeedRate(), 1.5, 1e-6);
+  EXPECT_EQ(feedField(), L"进给倍率:150%");
+  EXPECT_EQ(host_->Command(L"led", 3017), 0);
+  for (int i = 0; i < 11; ++i) Click(3010);
+  EXPECT_NEAR(conGetSpRate(), 0.0, 1e-9);
+  Click(3011);
+  EXPECT_NEAR(conGetSpRate(), 1.0, 1e-9);
+  EXPECT_EQ(host_->Command(L"led", 3011), 1);
+  // Switches toggle in the core and their lamps follow.
+  for (int id : {3038, 3039, 3040, 3041, 3042}) {
+    Click(id);
+    EXPECT_EQ(host_->Command(L"led", id), 1) << id;
+  }
+  EXPECT_TRUE(conIsSbk());
+  Click(3039);
+  EXPECT_FALSE(conIsSbk());
+  EXPECT_EQ(host_->Command(L"led", 3039), 0);
+  // Coolant: the core, the lamp and the host's callback; rapid is refused under the axis lock.
+  PluginHost::ClearRecords();
+  Click(3020);
+  EXPECT_TRUE(conIsWater());
+  EXPECT_EQ(host_->Command(L"led", 3020), 1);
+  ASSERT_EQ(PluginHost::s_coolant.size(), 1u);
+  EXPECT_EQ(PluginHost::s_coolant[0], 1);
+  Click(3026);
+  EXPECT_EQ(host_->Command(L"led", 3026), conIsLatheLock() ? 0 : 1);
+  Click(3042);  // axis lock off
+  EXPECT_FALSE(conIsLatheLock());
+  Click(3026);
+  EXPECT_EQ(host_->Command(L"led", 3026), conIsRapid() ? 1 : 0);
+}
+
 }  // namespace
