@@ -133,6 +133,8 @@ TEST_F(V70Prg, MdiBlockFromTheTableRunsUnderO0000) {
   for (int key : {2010, 2038, 2035, 2054}) Click(key);                // G02 IN
   for (int key : {2015, 2037, 2032, 2039, 2032, 2054}) Click(key);    // Z-5.5 IN
   EXPECT_EQ(State()[L"mdi"], L"G02 Z-5.5 ");
+  CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_mdi.bmp"));
   conTestClearLog();
   Click(3053);
   const auto calls = CoreCalls({L"conSysAnalysis", L"conOnCycStart"});
