@@ -9,6 +9,7 @@
 #include "V70KeyCodes.h"
 #include "V70Widgets.h"
 #include "V70Layout.h"
+#include "V70Operator.h"
 #include "controllor.h"
 
 CFont V70TextFont;
@@ -512,17 +513,23 @@ BOOL CVantorV70SYS::OnCommand(WPARAM wParam, LPARAM lParam) {
     case 3053: OnCycleStart(); return TRUE;
     case 3047:
     case 3052: OnFeedHold(); return TRUE;
-    case 3006: conOnReset(); return TRUE;
+    case 3006: OnReset(); return TRUE;
     case 3021: conOnChangeTool(); return TRUE;
     case 2040: OnPageKeyPos(); return TRUE;
     case 2041: OnPageKeyPrg(); return TRUE;
+    case 2042: OnPageKeyOft(); return TRUE;
+    case 2046: OnPageKeyGra(); return TRUE;
+    case 2047: OnPageKeySet(); return TRUE;
+    case 2048: OnPageKeyInd(); return TRUE;
     case 2001: OnSoftKeyPrev(); return TRUE;
     case 2007: OnSoftKeyNext(); return TRUE;
     default: break;
   }
   if (id >= 2002 && id <= 2006) return OnSoftKey(id - 2001), TRUE;
-  if (id >= 3000 && id <= 3005) return OnCursorKey(id), TRUE;
-  if ((id >= 2008 && id <= 2039) || (id >= 2049 && id <= 2054)) return OnMdiKey(id), TRUE;
+  // An unpowered panel takes no MDI, edit or cursor keys, from the mouse or the hardware panel
+  // alike (as on the V70B panels).
+  if (id >= 3000 && id <= 3005) return m_bPowered ? OnCursorKey(id) : void(), TRUE;
+  if ((id >= 2008 && id <= 2039) || (id >= 2049 && id <= 2054)) return m_bPowered ? OnMdiKey(id) : void(), TRUE;
   return CSystemBase::OnCommand(wParam, lParam);
 }
 
@@ -713,20 +720,73 @@ void CVantorV70SYS::OnPageKeyPrg() {
   ShowPage();
 }
 
+void CVantorV70SYS::OnPageKeyOft() {
+  if (!m_bPowered) return;
+  m_nPageIndex = 3;
+  m_bMenuLevel = 0;
+  m_offsetPage.Note(L"show-page");
+  ShowPage();
+  conSetPosDisplayMode(2);
+}
+
+void CVantorV70SYS::OnPageKeyGra() {
+  if (!m_bPowered) return;
+  m_nPageIndex = 5;
+  m_bMenuLevel = 0;
+  m_graPage.Note(L"show-page");
+  ShowPage();
+}
+
+void CVantorV70SYS::OnPageKeySet() {
+  if (!m_bPowered) return;
+  m_nPageIndex = 6;
+  m_bMenuLevel = 0;
+  m_setPage.Note(L"next-view");
+  ShowPage();
+}
+
+void CVantorV70SYS::OnPageKeyInd() {
+  if (!m_bPowered) return;
+  m_nPageIndex = 7;
+  m_bMenuLevel = 0;
+  m_softKeys.SetLabels(L" 方式- ", L" 方式+ ", L" 单程段 ", L" 回零 ", L" 空运行 ");
+  m_softKeys.SetHighlights(false, false, false, false, false);
+  if (m_title.m_cells.GetSize() > 0) {
+    m_title.SetCellText(0, L"机床面板");
+    if (m_title.GetSafeHwnd()) m_title.RedrawWindow();
+  }
+  if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
+  ShowPage();
+}
+
 void CVantorV70SYS::OnSoftKey(int n) {
   if (!conIsPowerOn()) return;
   if (m_bMenuLevel) {
     m_bMenuLevel = 0;
+    const bool hideInput = m_nMenuPage != 0 || n >= 4;
     if (m_nMenuPage == 0 && n == 2) {
       m_nPageIndex = 2;
       m_prgPage.OnPrgKey();
     } else if (m_nMenuPage == 0 && n == 1) {
       m_nPageIndex = 1;
       m_posPage.NextView();
+    } else if (m_nMenuPage == 0 && n == 3) {
+      m_nPageIndex = 3;
+      m_offsetPage.Note(L"show-page");
+    } else if (m_nMenuPage == 0 && n == 4) {
+      m_nPageIndex = 4;
+    } else if (m_nMenuPage == 1 && n == 2) {
+      m_nPageIndex = 5;
+      m_graPage.Note(L"show-page");
+    } else if (m_nMenuPage == 1 && n == 3) {
+      m_nPageIndex = 6;
+      m_setPage.Note(L"next-view");
+    } else if (m_nMenuPage == 1 && n == 5) {
+      m_nPageIndex = 7;
     } else {
       m_nPageIndex = 8;
-      if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
     }
+    if (hideInput && m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
     if (n == 1 || n == 5) HighlightSoftKey(n - 1);
     ShowPage();
     return;
@@ -936,9 +996,8 @@ void CVantorV70SYS::OnOverrideStep(bool spindle, bool up) {
   }
   SetLed(3017, false);
   conSetFeedrate(&v);
-  wchar_t text[32];
-  swprintf(text, 32, L"进给倍率:%d%%", static_cast<int>(v * 100 + 1e-6));
-  m_posPage.SetField(1057, text);
+  // Rounded: the tenth steps add up to 0.8999... or 1.0999....
+  m_posPage.SetField(1057, v70ops::FeedOverrideText(v).c_str());
 }
 
 void CVantorV70SYS::OnSwitchKey(int id) {
@@ -973,6 +1032,9 @@ void CVantorV70SYS::OnSpindleOverride100() {
   conSetSpRate(&one);
   SetLed(3011, true);
 }
+
+void CVantorV70SYS::OnReset() { conOnReset(); }
+
 
 // ---- controller notices -----------------------------------------------------------------------
 
@@ -1095,7 +1157,7 @@ void CVantorV70SYS::RunExternalKey(int code, uint8_t state) {
     case Kind::kKey:
       OnCommand(MAKEWPARAM(a.value, BN_CLICKED), 0);
       break;
-    case Kind::kReset: conOnReset(); break;
+    case Kind::kReset: OnReset(); break;
     case Kind::kToolChange: conOnChangeTool(); break;
     case Kind::kSpindle: conOnRotateMainSpindle(a.value); break;
     case Kind::kCycleStart: OnCycleStart(); break;
@@ -1227,6 +1289,13 @@ void CVantorV70SYS::DescribeForTest(std::wstring& out) {
     if (!v.empty()) mdi += m_prgPage.m_table.Cell(r, 1) + v + L" ";
   }
   out += L"mdi=" + mdi + L"\n";
+  out += L"feedfield=" + std::wstring(m_posPage.FieldText(1057).GetString()) + L"\n";
+  out += L"rapidfield=" + std::wstring(m_posPage.FieldText(1058).GetString()) + L"\n";
+  std::wstring notes;
+  for (const CVantorV70Page* p : {static_cast<CVantorV70Page*>(&m_offsetPage), static_cast<CVantorV70Page*>(&m_graPage),
+                                  static_cast<CVantorV70Page*>(&m_setPage)})
+    notes += std::to_wstring(p->m_record.size()) + L" ";
+  out += L"pagenotes=" + notes + L"\n";
 }
 
 // "highlight" (arg n), "show-strip" (the soft-key strip shown over the input row), "strip-cells"

@@ -72,6 +72,12 @@ class CVantorV70SYS : public CSystemBase {
   void OnCoolant();
   void OnRapid();
   void OnSpindleOverride100();
+  void OnReset();
+  void OnPageKeyOft();
+  void OnPageKeyGra();
+  void OnPageKeySet();
+  void OnPageKeyInd();
+
   void NotifyModeChanged();
   void OnCycleStart();
   void OnFeedHold();

@@ -1,0 +1,365 @@
+// The V70 panel's operator keys and the hardware panel's codes through the test host with the
+// real core: what each key asks of the core (its call log), the LEDs, the override texts, and
+// the codes run on the panel's thread exactly as the matching clicks.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::PluginHost;
+using v70btest::Fields;
+
+std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70_test.dll"; }
+
+// The core's log: "name(args)" of every call, and the threads they came from.
+// The power query is left out where asked: a mouse press on a key asks it too.
+std::vector<std::wstring> LogTexts(std::vector<DWORD>* threads = nullptr, bool withPowerQuery = true) {
+  std::vector<std::wstring> out;
+  for (int i = 0, n = conTestLogCount(); i < n; ++i) {
+    wchar_t name[64], args[512];
+    DWORD thread = 0;
+    if (!conTestLogEntry(i, name, 64, args, 512, &thread)) continue;
+    if (!withPowerQuery && wcscmp(name, L"conIsPowerOn") == 0) continue;
+    out.push_back(std::wstring(name) + L"(" + args + L")");
+    if (threads) threads->push_back(thread);
+  }
+  return out;
+}
+
+std::string Narrow(const std::vector<std::wstring>& v) {
+  std::string s;
+  for (const auto& t : v) s += v70btest::Narrow(t) + " ";
+  return s;
+}
+
+bool Logged(const std::vector<std::wstring>& log, const std::wstring& call) {
+  for (const auto& t : log)
+    if (t == call || (call.back() != L')' && t.rfind(call + L"(", 0) == 0)) return true;
+  return false;
+}
+
+class V70Ops : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = v70btest::ProgramFolder("v70ops_", {L"\\programs"});
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    PluginHost::ClearRecords();
+    boxes_ = new testsupport::MessageBoxRecorder(IDOK);
+    host_ = new PluginHost(TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    host_->StartPanel(parent_, 0, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+    ASSERT_NE(panel_, nullptr);
+  }
+  void TearDown() override {
+    delete host_;
+    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << v70btest::Narrow(b.text);
+    delete boxes_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    v70btest::StopCore();
+  }
+  std::map<std::wstring, std::wstring> State() { return Fields(host_->Describe()); }
+  // A click on a shown key; a hidden key (soft keys, GRA, IND) sends its command as the PC
+  // keyboard's and the hardware panel's way to it does.
+  void Click(int id) {
+    HWND key = GetDlgItem(panel_, id);
+    ASSERT_NE(key, nullptr) << id;
+    if (IsWindowVisible(key)) {
+      SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+      SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    } else {
+      SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(key));
+    }
+    testsupport::PumpMessages();
+  }
+  void PowerOn() {
+    Click(3050);
+    if (conIsEStop()) Click(3049);
+    ASSERT_TRUE(conIsPowerOn());
+    ASSERT_FALSE(conIsEStop());
+  }
+  // (code, state) pairs from a second thread while this thread pumps as the host does.
+  void FromListenThread(const std::vector<std::pair<uint8_t, uint8_t>>& keys) {
+    std::atomic<bool> done(false);
+    std::thread t([&] {
+      for (auto k : keys) {
+        uint8_t b0 = 0xA0, b2 = 0;
+        host_->sysVMC2PC(&b0, &k.first, &b2, &k.second);
+      }
+      done = true;
+    });
+    const DWORD deadline = GetTickCount() + 20000;
+    while (!done && int(deadline - GetTickCount()) > 0) {
+      host_->PumpAsHost();
+      Sleep(1);
+    }
+    t.join();
+    host_->PumpAsHost();
+  }
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  testsupport::MessageBoxRecorder* boxes_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(V70Ops, CommandTableAgainstTheCallLog) {
+  PowerOn();
+  struct Row {
+    int id;
+    std::vector<std::wstring> calls;  // each must be in the log ("name" alone: any arguments)
+    std::wstring page;                // the page index afterwards, when it matters
+  } rows[] = {
+      {3036, {}, L""},  // JOG is the mode already: no second selection
+      {3031, {L"conSysModeSelect(0)"}, L""},
+      {3032, {L"conSysModeSelect(2)"}, L""},
+      {3034, {L"conSysModeSelect(5)"}, L""},
+      {3035, {L"conSysModeSelect(4)"}, L""},
+      {3036, {L"conSysModeSelect(6)"}, L""},
+      {3007, {L"conOnRotateMainSpindle(2)"}, L""},
+      {3008, {L"conOnRotateMainSpindle(0)"}, L""},
+      {3009, {L"conOnRotateMainSpindle(1)"}, L""},
+      {3008, {L"conOnRotateMainSpindle(0)"}, L""},
+      {3010, {L"conGetSpRate", L"conSetSpRate"}, L""},
+      {3012, {L"conGetSpRate", L"conSetSpRate"}, L""},
+      {3011, {L"conIsPowerOn", L"conSetSpRate"}, L""},
+      {3016, {L"conGetFeedRate", L"conSetFeedrate"}, L""},
+      {3018, {L"conGetFeedRate", L"conSetFeedrate"}, L""},
+      {3017, {L"conIsPowerOn", L"conSetFeedrate"}, L""},
+      {3020, {L"conWater()"}, L""},
+      {3020, {L"conWater()"}, L""},
+      {3021, {L"conOnChangeTool()"}, L""},
+      {3026, {L"conIsPowerOn", L"conIsLatheLock", L"conIn_EnableRapid()"}, L""},
+      {3026, {L"conIn_EnableRapid()"}, L""},
+      {3038, {L"conSkip()"}, L""},
+      {3038, {L"conSkip()"}, L""},
+      {3039, {L"conSbk()"}, L""},
+      {3039, {L"conSbk()"}, L""},
+      {3040, {L"conDry()"}, L""},
+      {3040, {L"conDry()"}, L""},
+      {3041, {L"conMstLock()"}, L""},
+      {3041, {L"conMstLock()"}, L""},
+      {3042, {L"conZal()"}, L""},
+      {3042, {L"conZal()"}, L""},
+      {3043, {L"conSel_F0()"}, L""},
+      {3044, {L"conSel_25P()"}, L""},
+      {3045, {L"conSel_50P()"}, L""},
+      {3046, {L"conSel_100P()"}, L""},
+      {3006, {L"conOnReset()"}, L""},
+      {3047, {L"conOnFeedHold()"}, L""},
+      {3052, {L"conOnFeedHold()"}, L""},
+      {2042, {L"conSetPosDisplayMode(2)"}, L"3"},
+      {2046, {}, L"5"},
+      {2047, {}, L"6"},
+      {2048, {}, L"7"},
+      {2040, {L"conSetPosDisplayMode"}, L"1"},  // the position page's next view
+      {2043, {}, L"1"},  // PAR: nothing
+      {2044, {}, L"1"},
+      {2045, {}, L"1"},
+      {3019, {}, L"1"},  // lubrication: nothing
+      {3037, {}, L"1"},  // DNC: nothing
+      {3033, {L"conSysModeSelect(1)"}, L"2"},
+      {3033, {L"conSysModeSelect(1)"}, L"2"},  // MDI runs again
+  };
+  const std::vector<std::wstring> quiet = {L"conSysModeSelect", L"conOnRotateMainSpindle", L"conSetSpRate",
+                                           L"conSetFeedrate", L"conWater", L"conOnChangeTool", L"conIn_EnableRapid",
+                                           L"conSkip", L"conSbk", L"conDry", L"conMstLock", L"conZal", L"conSel_",
+                                           L"conOnReset", L"conOnFeedHold", L"conSetPosDisplayMode"};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    conTestClearLog();
+    Click(r.id);
+    const std::vector<std::wstring> log = LogTexts();
+    for (const auto& c : r.calls) EXPECT_TRUE(Logged(log, c)) << v70btest::Narrow(c) << " in " << Narrow(log);
+    if (r.calls.empty()) {
+      for (const auto& t : log) {
+        for (const auto& q : quiet) EXPECT_NE(t.rfind(q, 0), 0u) << "a key without a handler acted: " << Narrow(log);
+      }
+    }
+    if (!r.page.empty()) {
+      EXPECT_EQ(State()[L"page"], r.page);
+    }
+  }
+  // The switches were pressed twice: their LEDs follow the core back to off.
+  const std::wstring leds = State()[L"leds"];
+  for (const wchar_t* id : {L"3020", L"3026", L"3038", L"3039", L"3040", L"3041", L"3042"})
+    EXPECT_EQ(leds.find(id), std::wstring::npos) << v70btest::Narrow(leds);
+  Click(3039);
+  EXPECT_NE(State()[L"leds"].find(L"3039"), std::wstring::npos);
+  EXPECT_TRUE(conIsSbk());
+  conSbk();
+}
+
+TEST_F(V70Ops, OverridesStepTenDownAndFiveUpWithTheFieldsText) {
+  PowerOn();
+  for (int i = 1; i <= 10; ++i) {
+    Click(3016);
+    EXPECT_EQ(State()[L"feedfield"], L"进给倍率:" + std::to_wstring(100 - 10 * i) + L"%") << i;
+  }
+  EXPECT_NEAR(conGetFeedRate(), 0.0, 1e-9);
+  EXPECT_EQ(State()[L"leds"].find(L"3017"), std::wstring::npos) << "100 % is no longer lit";
+  conTestClearLog();
+  Click(3016);  // at 0 %: nothing
+  EXPECT_EQ(conTestCountCalls(L"conSetFeedrate"), 0);
+  EXPECT_EQ(State()[L"feedfield"], L"进给倍率:0%");
+  Click(3017);
+  EXPECT_EQ(State()[L"feedfield"], L"进给倍率:100%");
+  EXPECT_NE(State()[L"leds"].find(L"3017"), std::wstring::npos);
+  for (int i = 1; i <= 5; ++i) {
+    Click(3018);
+    EXPECT_EQ(State()[L"feedfield"], L"进给倍率:" + std::to_wstring(100 + 10 * i) + L"%") << i;
+  }
+  conTestClearLog();
+  Click(3018);  // at 150 %: nothing
+  EXPECT_EQ(conTestCountCalls(L"conSetFeedrate"), 0);
+  EXPECT_NEAR(conGetFeedRate(), 1.5, 1e-9);
+  // The spindle override likewise, without a text; its 100 % LED goes out on a step.
+  for (int i = 0; i < 10; ++i) Click(3010);
+  EXPECT_NEAR(conGetSpRate(), 0.0, 1e-9);
+  EXPECT_EQ(State()[L"leds"].find(L"3011"), std::wstring::npos);
+  conTestClearLog();
+  Click(3010);
+  EXPECT_EQ(conTestCountCalls(L"conSetSpRate"), 0);
+  for (int i = 0; i < 16; ++i) Click(3012);
+  EXPECT_NEAR(conGetSpRate(), 1.5, 1e-9);
+  Click(3011);
+  EXPECT_NEAR(conGetSpRate(), 1.0, 1e-9);
+  EXPECT_NE(State()[L"leds"].find(L"3011"), std::wstring::npos);
+}
+
+TEST_F(V70Ops, RateKeysSelectTheStepInStepModeAndTheRapidOverrideElsewhere) {
+  PowerOn();
+  Click(3035);  // STEP
+  conTestClearLog();
+  Click(3044);
+  EXPECT_EQ(conTestCountCalls(L"conSel_X10"), 1);
+  EXPECT_EQ(conTestCountCalls(L"conSel_25P"), 0);
+  EXPECT_EQ(State()[L"rapidfield"], L"快速倍率:25%");
+  const std::wstring leds = State()[L"leds"];
+  EXPECT_NE(leds.find(L"3044"), std::wstring::npos);
+  for (const wchar_t* off : {L"3043", L"3045", L"3046"}) EXPECT_EQ(leds.find(off), std::wstring::npos);
+  Click(3036);  // JOG
+  conTestClearLog();
+  Click(3043);
+  EXPECT_EQ(conTestCountCalls(L"conSel_F0"), 1);
+  EXPECT_EQ(conTestCountCalls(L"conSel_X1"), 0);
+  EXPECT_EQ(State()[L"rapidfield"], L"快速倍率:F0");
+}
+
+TEST_F(V70Ops, PowerOffLeavesOnlyTheLocksLit) {
+  PowerOn();
+  for (int id : {3009, 3020, 3038, 3039, 3040, 3041, 3042, 3032}) Click(id);
+  Click(3051);
+  EXPECT_FALSE(conIsPowerOn());
+  // 3041 and 3042 keep their LED through power off; every other key is dark but the spindle stop,
+  // which follows the core's stop notice.
+  std::wstring leds = State()[L"leds"];
+  if (leds.rfind(L"3008,", 0) == 0) leds.erase(0, 5);
+  EXPECT_EQ(leds, L"3041,3042");
+  Click(3041);
+  Click(3042);
+  Click(3038);
+  Click(3039);
+  Click(3040);
+}
+
+TEST_F(V70Ops, PowerOnInMdiLandsOnTheProgramPagesMdiView) {
+  conSysModeSelect(1);
+  Click(3050);
+  auto s = State();
+  EXPECT_EQ(s[L"page"], L"2");
+  EXPECT_EQ(s[L"pages"], L"prg");
+  EXPECT_EQ(s[L"leds"].find(L"3033") != std::wstring::npos, true) << v70btest::Narrow(s[L"leds"]);
+  EXPECT_EQ(s[L"ref"], L"录入方式");
+  // The MDI view of the program page (its table of the typed block).
+  EXPECT_EQ(s[L"prgview"], L"11") << "MDI view";
+}
+
+// Keys the panel lets act unpowered (overrides, switches, coolant) act from a click and from the
+// hardware panel alike; the mode, page, MDI and cursor keys do nothing.
+TEST_F(V70Ops, UnpoweredKeysActFromClicksAndCodesAlike) {
+  ASSERT_FALSE(conIsPowerOn());
+  conTestClearLog();
+  for (int id : {3016, 3018, 3010, 3012, 3039, 3020, 3036, 2042, 2013, 3002}) Click(id);
+  std::vector<std::wstring> clicks = LogTexts(nullptr, false);
+  conTestClearLog();
+  FromListenThread({{119, 1}, {119, 0}, {118, 1}, {118, 0}, {122, 1}, {122, 0}, {121, 1}, {121, 0}, {71, 1}, {71, 0},
+                    {77, 1}, {77, 0}, {70, 1}, {70, 0}, {37, 1}, {37, 0}, {3, 1}, {3, 0}, {48, 1}, {48, 0}});
+  std::vector<std::wstring> codes = LogTexts(nullptr, false);
+  EXPECT_EQ(codes, clicks) << Narrow(codes) << " / " << Narrow(clicks);
+  for (const wchar_t* call : {L"conSetFeedrate", L"conSetSpRate", L"conSbk()", L"conWater()"})
+    EXPECT_TRUE(Logged(codes, call)) << v70btest::Narrow(call);
+  EXPECT_FALSE(Logged(codes, L"conSysModeSelect"));
+  EXPECT_FALSE(Logged(codes, L"conSetPosDisplayMode"));
+  EXPECT_EQ(State()[L"input"], L"");
+}
+
+TEST_F(V70Ops, CodesFromASecondThreadActAsTheirClicks) {
+  PowerOn();
+  struct Pair {
+    uint8_t code;
+    int id;
+  } pairs[] = {{70, 3036}, {67, 3035}, {69, 3034}, {64, 3032}, {65, 3031}, {66, 3033}, {72, 3038}, {72, 3038},
+               {71, 3039}, {71, 3039}, {76, 3040}, {76, 3040}, {79, 3041}, {79, 3041}, {80, 3042}, {80, 3042},
+               {77, 3020}, {77, 3020}, {83, 3026}, {83, 3026}, {118, 3018}, {119, 3016}, {120, 3017}, {121, 3012},
+               {122, 3010}, {123, 3011}, {37, 2042}, {39, 2047}, {36, 2041}, {75, 3006}, {82, 3021},
+               {102, 3052}, {41, 2052}, {41, 2052}};
+  std::vector<std::pair<uint8_t, uint8_t>> packets;
+  for (const Pair& p : pairs) {
+    packets.push_back({p.code, 1});
+    packets.push_back({p.code, 0});
+  }
+  conTestClearLog();
+  FromListenThread(packets);
+  std::vector<DWORD> threads;
+  const std::vector<std::wstring> fromCodes = LogTexts(&threads, false);
+  for (size_t i = 0; i < threads.size(); ++i)
+    EXPECT_EQ(threads[i], GetCurrentThreadId()) << "on the panel's thread: " << v70btest::Narrow(fromCodes[i]);
+  const auto afterCodes = State();
+
+  // The same keys clicked from the same start.
+  Click(3051);
+  PowerOn();
+  Click(3036);
+  conTestClearLog();
+  for (const Pair& p : pairs) Click(p.id);
+  const std::vector<std::wstring> fromClicks = LogTexts(nullptr, false);
+  EXPECT_EQ(fromCodes, fromClicks) << Narrow(fromCodes) << "\n / " << Narrow(fromClicks);
+  const auto afterClicks = State();
+  for (const wchar_t* field : {L"leds", L"page", L"ref", L"chg", L"feedfield"})
+    EXPECT_EQ(afterCodes.at(field), afterClicks.at(field)) << v70btest::Narrow(field);
+
+  // Hold codes act on press and release; the spindle codes and cycle start have no key of their own.
+  conSysModeSelect(6);
+  conTestClearLog();
+  FromListenThread({{84, 1}, {84, 0}, {89, 1}, {89, 0}, {92, 1}, {93, 1}, {94, 1}, {124, 1}, {200, 1}, {4, 1}});
+  const std::vector<std::wstring> log = LogTexts();
+  std::vector<std::wstring> moves;
+  for (const auto& t : log)
+    if (t.rfind(L"conOnTravelAxis", 0) == 0 || t.rfind(L"conStopTravelAxis", 0) == 0 ||
+        t.rfind(L"conOnRotateMainSpindle", 0) == 0)
+      moves.push_back(t);
+  EXPECT_EQ(moves, (std::vector<std::wstring>{L"conOnTravelAxis(0, 0)", L"conStopTravelAxis(1)", L"conOnTravelAxis(2, 1)",
+                                              L"conStopTravelAxis(1)", L"conOnRotateMainSpindle(1)",
+                                              L"conOnRotateMainSpindle(0)", L"conOnRotateMainSpindle(2)"}))
+      << Narrow(log);
+  conOnRotateMainSpindle(0);
+}
