@@ -168,14 +168,19 @@ std::wstring CCaldexPage::CharName(wchar_t c) {
   return L"#" + std::to_wstring(static_cast<int>(c));
 }
 
-void CCaldexPage::OnSoftKeyF(int k) {
-  if (!m_pSys) return;
-  std::string id;
+bool CCaldexPage::StepMenu(int k, std::string& id) {
+  if (!m_pSys) return false;
   int exec = 0;
   const bool entered = m_pSys->OnSoftKey(k - 1, id, exec);
   wchar_t note[96];
   swprintf(note, 96, L"soft %d %ls %hs %d", k - 1, entered ? L"menu" : L"leaf", id.c_str(), exec);
   Note(note);
+  return entered;
+}
+
+void CCaldexPage::OnSoftKeyF(int k) {
+  std::string id;
+  StepMenu(k, id);
 }
 
 void CCaldexPage::SetCoord(int kind, int axis, const wchar_t* text) {

@@ -26,6 +26,8 @@ class CCaldexPage : public CDialog {
 
   // What the panel hands every page (recorded here; the pages proper come with their classes).
   virtual void OnSoftKeyF(int k);
+  // One step of the panel's soft-key menu at key k (1..8): true when it entered a submenu.
+  bool StepMenu(int k, std::string& id);
   virtual void OnSoftKeyPrev() { Note(L"prev"); }
   virtual void OnPageKey() { Note(L"page-key"); }
   virtual void OnPageKeyAgain() { Note(L"page-key-again"); }
@@ -117,13 +119,51 @@ class CCaldex5Status : public CCaldexPage {
   BOOL OnInitDialog() override;
 };
 
-// Position page as the panel drives it.
+// The three small coordinate panes beside the position page's large table: each shows one of
+// the four coordinate kinds; the view kind rotates which three. While frozen nothing is written.
+class CCaldexSubPos {
+ public:
+  void Create(CWnd* parent, UINT firstId);
+  void LayOut(int x, int y, int width, int height);
+  void SetView(const int& viewKind);
+  // kind: caldexdisplay::Kind; axis 0..2.
+  void SetCoord(int kind, int axis, const wchar_t* text);
+  CString PaneText(int pane, int row, int col);
+
+  bool m_bFrozen = false;
+  int m_nLayoutMode = 0;
+  int m_nViewKind = 0;
+  CKovCoordinateStatic m_panes[3];
+
+ private:
+  void Label(int pane);
+};
+
+// Position page: one coordinate kind in large digits, the three small panes beside it; soft
+// keys cycle the kind and set relative axes through the core.
 class CCaldexPos : public CCaldexPage {
  public:
-  CCaldexPos() : CCaldexPage(1001) {}
+  CCaldexPos();
   virtual void ShowView() { Note(L"view"); }
-  virtual void ResetView() { Note(L"reset-view"); }
+  virtual void ResetView();
   virtual void OnSoftKeyNext() { Note(L"next"); }
+  void OnSoftKeyF(int k) override;
+  void OnModeChanged() override;
+  void SetCoord(int kind, int axis, const wchar_t* text) override;
+  // Where the panel lays the page out (screen width and page height).
+  void LayOut(int w, int h);
+
+  CKovCoordinateStatic m_table;
+  CCaldexSubPos m_sub;
+  int m_nView = 0;  // 0 machine, 1 relative, 2 absolute, 3 distance to go
+  bool m_bEnglish = false;
+
+ protected:
+  BOOL OnInitDialog() override;
+
+ private:
+  void ShowLetters();
+  bool Milling() const;
 };
 
 // Program page as the panel drives it; the program, its name and the MDI text are set by tests.

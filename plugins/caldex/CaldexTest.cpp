@@ -86,6 +86,25 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
     out += page == m_pPosPage ? L"[pos]\n" : page == m_pPrgPage ? L"[prg]\n" : L"[offset]\n";
     for (const auto& c : page->m_calls) out += c + L"\n";
   }
+  if (m_pPosPage) {
+    // The position page's large table and its three panes, row by row.
+    auto rows = [&out](const wchar_t* name, CKovCoordinateStatic& t) {
+      for (size_t r = 0; r < t.m_rows.size(); ++r) {
+        out += std::wstring(name) + L"." + std::to_wstring(r) + L"=";
+        for (auto& c : t.m_rows[r]) out += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
+        out += L"\n";
+      }
+    };
+    out += L"posview=" + std::to_wstring(m_pPosPage->m_nView) + L"\nposkind=" +
+           std::to_wstring(m_pPosPage->m_sub.m_nViewKind) + L"\n";
+    rows(L"postable", m_pPosPage->m_table);
+    rows(L"pane0", m_pPosPage->m_sub.m_panes[0]);
+    rows(L"pane1", m_pPosPage->m_sub.m_panes[1]);
+    rows(L"pane2", m_pPosPage->m_sub.m_panes[2]);
+    out += L"rects.postable=" + RectIn(m_pPosPage->m_table.GetSafeHwnd(), m_hWnd) + L"\n";
+    for (int i = 0; i < 3; ++i)
+      out += L"rects.pane" + std::to_wstring(i) + L"=" + RectIn(m_pPosPage->m_sub.m_panes[i].GetSafeHwnd(), m_hWnd) + L"\n";
+  }
 }
 
 void CCaldex5Sys::DescribeForTest(std::wstring& out) {
@@ -126,6 +145,9 @@ int CCaldexSys::TestCommand(const std::wstring& c, int arg, std::wstring& answer
     return ok ? 1 : 0;
   }
   if (c == L"at-root") return IsAtRootMenu() ? 1 : 0;
+  if (c.compare(0, 10, L"set-input:") == 0) return m_inputLine.m_strText = c.substr(10).c_str(), 0;
+  if (c == L"clear-input") return ClearInput(), 0;
+  if (c == L"pos-frozen") return m_pPosPage ? (m_pPosPage->m_sub.m_bFrozen = arg != 0, 0) : -1;
   if (c == L"soft-lamp") return SetSoftKeyLamp(arg & 7, (arg & 8) != 0), 0;
   if (c == L"ready-state") return ShowReadyState(arg & 0xFF, (arg & 0x100) != 0), 0;
   if (c == L"indicator") return SetIndicatorLamp(arg >> 1, (arg & 1) != 0), 0;

@@ -127,6 +127,8 @@ CONAPI void CONCALL conInitPos(void);
 CONAPI void CONCALL conSetPosDisplayMode(int mode);
 CONAPI void CONCALL conSetRelPos(const uint8_t* axis, const double* value, int flag);
 CONAPI double CONCALL conGetMacPos(int axis, double unused, double* result);
+// The relative position of an axis (0..2; others 0) at full precision, as conSetRelPos sets it.
+CONAPI double CONCALL conGetRelPos(int axis, double* result);
 CONAPI int CONCALL conGetPartZeroIdx(void);                  // work system in force, 0..6
 CONAPI void CONCALL conResetPartCount(void);
 CONAPI void CONCALL conResetCycleTime(void);

@@ -200,9 +200,9 @@ TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
   HWND panel = Start(0);
   ASSERT_NE(panel, nullptr);
   RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  // The screen's middle below the pages (the mode bar's left, hidden while off) shows the
+  // The position page's bottom band, below its coordinate table (hidden while off), shows the
   // picture's dark glass while off.
-  const int sx = 300, sy = 200;
+  const int sx = 300, sy = 280;
   EXPECT_NE(Pixel(panel, sx, sy), 0xC0C0C0u);
   Click(panel, 3050);
   RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -220,7 +220,8 @@ TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
   ASSERT_EQ(host_->Command(L"title-tick", 86400 * 365 + 43200), 0);
   const std::wstring cells = Fields(host_->Describe())[L"titlecells"];
   EXPECT_NE(cells.find(L"|1971/01/0"), std::wstring::npos) << cells;
-  EXPECT_EQ(cells.size(), std::wstring(L"G54|||1971/01/02|12:00:00|未登入|").size()) << cells;
+  // The position page names itself in the title at power on.
+  EXPECT_EQ(cells.size(), std::wstring(L"G54||机台坐标|1971/01/02|12:00:00|未登入|").size()) << cells;
   // The knob labels (spindle, rapid, feed) found their pictures in the program folder.
   EXPECT_EQ(Describe()[L"labels"], L"111");
   const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";

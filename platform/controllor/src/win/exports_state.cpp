@@ -385,6 +385,14 @@ double CONCALL conGetMacPos(int axis, double unused, double* result) {
   return v;
 }
 
+double CONCALL conGetRelPos(int axis, double* result) {
+  CON_LOG(axis);
+  CON_LOCK;
+  const double v = RelPos(axis);
+  if (result) *result = v;
+  return v;
+}
+
 int CONCALL conGetPartZeroIdx(void) { CON_LOG(); CON_LOCK; return G().activeSystem; }
 
 void CONCALL conResetPartCount(void) {

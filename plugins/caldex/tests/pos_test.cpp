@@ -1,0 +1,238 @@
+// The Caldex position page through the test host with the real core: coordinates from the core's
+// notices in the large table and the three panes, the views the soft keys cycle through, and the
+// relative axes the soft keys set in the core.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::PluginHost;
+using v70btest::CoreCalls;
+using v70btest::Fields;
+
+std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\Caldex_test.dll"; }
+std::wstring ShippedMenu() { return testsupport::SourceDir() + L"\\data\\prog\\language\\caldex\\menu.json"; }
+
+class CaldexPosPage : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    dir_ = v70btest::ProgramFolder("caldexpos_", {L"\\language\\caldex", L"\\programs"});
+    CopyFileW(ShippedMenu().c_str(), (dir_ + L"\\language\\caldex\\menu.json").c_str(), FALSE);
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    PluginHost::ClearRecords();
+    host_ = new PluginHost(TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    conTestSetMachineKind(GetParam());
+    auto s = host_->StartPanel(parent_, 0, 0, 0, 0, 0, true, conGetController(conSysGetSysController()));
+    ASSERT_NE(s.panel, nullptr);
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+    Click(3050);  // power on
+    ASSERT_TRUE(conIsPowerOn());
+    // The core's power-on notices arrive from its thread: let them land before the keys.
+    for (int i = 0; i < 10; ++i) {
+      Sleep(30);
+      testsupport::PumpMessages();
+    }
+  }
+  void TearDown() override {
+    delete host_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    v70btest::StopCore();
+  }
+  bool Mill() const { return GetParam() == 1; }
+  void Click(int id) {
+    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel_, id)));
+    testsupport::PumpMessages();
+  }
+  void Notify(UINT message, int axis, const wchar_t* text) {
+    ASSERT_TRUE(conTestNotify(message, static_cast<WPARAM>(axis), text, 1));
+    testsupport::PumpMessages();
+  }
+  // The soft key F1 at the root opens the position page; then it steps the view.
+  void OpenPosition() {
+    host_->Command(L"press-soft-key", 0);
+    host_->Command(L"caldex-page", 1);
+    testsupport::PumpMessages();
+    ASSERT_EQ(host_->Command(L"at-root"), 0);
+  }
+  void Type(const wchar_t* text) { host_->Command((std::wstring(L"set-input:") + text).c_str(), 0); }
+  std::map<std::wstring, std::wstring> D() { return Fields(host_->Describe()); }
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+};
+
+std::wstring Fixed4(double v) {
+  wchar_t buf[64];
+  swprintf(buf, 64, L"%.4f", v);
+  return buf;
+}
+
+// Each coordinate notice lands in the large table only in its own view, and in the pane that
+// shows its kind; the panes show the three kinds the large view does not.
+TEST_P(CaldexPosPage, CoordinatesLandInTheirViewAndPanes) {
+  OpenPosition();
+  auto d = D();
+  ASSERT_EQ(d[L"pos"], L"1");
+  EXPECT_EQ(d[L"posview"], L"0");
+  EXPECT_EQ(d[L"postable.0"], L"机械坐标||");
+  EXPECT_EQ(d[L"postable.1"], L"X|0.000|");
+  EXPECT_EQ(d[L"postable.2"], Mill() ? L"Y|0.000|" : L"||");
+  EXPECT_EQ(d[L"postable.3"], L"Z|0.000|");
+  // Machine view: the panes show relative, absolute, distance to go.
+  EXPECT_EQ(d[L"pane0.0"], L"[相对坐标]||");
+  EXPECT_EQ(d[L"pane1.0"], L"[绝对坐标]||");
+  EXPECT_EQ(d[L"pane2.0"], L"[剩余距离]||");
+  EXPECT_EQ(d[L"pane0.1"].substr(0, 2), Mill() ? L"X|" : L"U|");
+  EXPECT_EQ(d[L"pane0.3"].substr(0, 2), Mill() ? L"Z|" : L"W|");
+
+  struct Case {
+    UINT message;
+    int axis;
+    const wchar_t* text;
+    const wchar_t* table3;  // postable row 3 afterwards (axis 2 cases only)
+    const wchar_t* field;   // the pane row it lands in
+    const wchar_t* row;
+  } cases[] = {
+      {1329, 2, L"-101.250", L"Z|-101.250|", nullptr, nullptr},            // machine: the large table
+      {1325, 2, L"12.500", L"Z|-101.250|", L"pane1.3", L"Z|12.500|"},      // absolute: pane only
+      {1326, 0, L"%s%n", nullptr, L"pane0.1", Mill() ? L"X|%s%n|" : L"U|%s%n|"},  // a text is data
+      {1327, 2, L"0.100", nullptr, L"pane2.3", L"Z|0.100|"},
+  };
+  for (const Case& c : cases) {
+    Notify(c.message, c.axis, c.text);
+    d = D();
+    if (c.table3) {
+      EXPECT_EQ(d[L"postable.3"], c.table3) << c.message;
+    }
+    if (c.field) {
+      EXPECT_EQ(d[c.field], c.row) << c.message;
+    }
+  }
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+
+  // Frozen panes take nothing; the large table still follows its view.
+  ASSERT_EQ(host_->Command(L"pos-frozen", 1), 0);
+  Notify(1325, 2, L"7.000");
+  Notify(1329, 2, L"-1.000");
+  d = D();
+  EXPECT_EQ(d[L"pane1.3"], L"Z|12.500|");
+  EXPECT_EQ(d[L"postable.3"], L"Z|-1.000|");
+  ASSERT_EQ(host_->Command(L"pos-frozen", 0), 0);
+
+  // A real notice: the core's own relative position after a set.
+  const uint8_t x = 0;
+  const double v = 4.5;
+  conSetRelPos(&x, &v, 0);
+  testsupport::PumpMessages();
+  EXPECT_EQ(D()[L"pane0.1"], Mill() ? L"X|4.500|" : L"U|4.500|");
+}
+
+// Soft key 1 steps machine -> relative -> absolute -> distance to go -> machine with the letters
+// of each view; the panes rotate so that they never repeat the large view.
+TEST_P(CaldexPosPage, SoftKeyOneCyclesTheViews) {
+  OpenPosition();
+  Notify(1329, 0, L"3.000");
+  struct Step {
+    const wchar_t* caption;
+    const wchar_t* letters;  // rows 1-3, column 0 (lathe)
+    const wchar_t* panes;    // the three pane captions
+  } steps[] = {
+      {L"相对坐标", L"U,,W", L"[绝对坐标][剩余距离][机械坐标]"},
+      {L"绝对坐标", L"X,,Z", L"[剩余距离][机械坐标][相对坐标]"},
+      {L"剩余距离", L"X,,Z", L"[机械坐标][相对坐标][绝对坐标]"},
+      {L"机械坐标", L"X,,Z", L"[相对坐标][绝对坐标][剩余距离]"},
+  };
+  int view = 0;
+  for (const Step& s : steps) {
+    Click(2002);
+    view = (view + 1) % 4;
+    auto d = D();
+    EXPECT_EQ(d[L"posview"], std::to_wstring(view));
+    EXPECT_EQ(d[L"posview"], d[L"poskind"]);
+    EXPECT_EQ(d[L"postable.0"], std::wstring(s.caption) + L"||");
+    const std::wstring letters = d[L"postable.1"].substr(0, d[L"postable.1"].find(L'|')) + L"," +
+                                 d[L"postable.2"].substr(0, d[L"postable.2"].find(L'|')) + L"," +
+                                 d[L"postable.3"].substr(0, d[L"postable.3"].find(L'|'));
+    EXPECT_EQ(letters, Mill() ? L"X,Y,Z" : s.letters) << view;
+    EXPECT_EQ(d[L"postable.1"].substr(d[L"postable.1"].find(L'|')), L"|0.000|") << view;
+    std::wstring panes;
+    for (int p = 0; p < 3; ++p) {
+      const std::wstring r = d[L"pane" + std::to_wstring(p) + L".0"];
+      panes += r.substr(0, r.find(L'|'));
+    }
+    EXPECT_EQ(panes, s.panes) << view;
+  }
+  EXPECT_GE(CoreCalls({L"conSetPosDisplayMode"}).size(), 4u);
+}
+
+// In the relative view soft key 2 halves the named axis from the core's exact value, 3 zeroes
+// it, 4 zeroes every axis; no axis letter sends nothing. Other views send nothing.
+TEST_P(CaldexPosPage, SoftKeysSetRelativeAxesInTheCore) {
+  OpenPosition();
+  const uint8_t z = 2;
+  const double start = 10.12345;
+  conSetRelPos(&z, &start, 0);
+  testsupport::PumpMessages();
+  // Machine view: keys 2-4 do nothing.
+  Type(L"W");
+  conTestClearLog();
+  Click(2003);
+  EXPECT_TRUE(CoreCalls({L"conSetRelPos"}).empty());
+  host_->Command(L"clear-input", 0);
+  Click(2002);  // relative view
+  ASSERT_EQ(D()[L"posview"], L"1");
+  ASSERT_EQ(D()[L"page"], L"1");
+  double rel = 0;
+  conGetRelPos(2, &rel);
+  ASSERT_NEAR(rel, start, 1e-9);
+  struct Case {
+    const wchar_t* typed;
+    int key;
+    std::vector<std::wstring> calls;
+  } cases[] = {
+      {L"W", 2003, {L"conSetRelPos(&2, &" + Fixed4(start * 0.5) + L", 0)"}},  // 5.0617, not 5.0615 of "10.123"
+      {L"z", 2003, {L"conSetRelPos(&2, &" + Fixed4(start * 0.25) + L", 0)"}},
+      {L"Q", 2003, {}},
+      {L"", 2003, {}},
+      {L"U", 2004, {L"conSetRelPos(&0, &0.0000, 1)"}},
+      {L"XZ", 2004, {}},
+      {L"", 2005,
+       Mill() ? std::vector<std::wstring>{L"conSetRelPos(&0, &0.0000, 1)", L"conSetRelPos(&1, &0.0000, 1)",
+                                          L"conSetRelPos(&2, &0.0000, 1)"}
+              : std::vector<std::wstring>{L"conSetRelPos(&0, &0.0000, 1)", L"conSetRelPos(&2, &0.0000, 1)"}},
+  };
+  for (const Case& c : cases) {
+    Type(c.typed);
+    conTestClearLog();
+    Click(c.key);
+    EXPECT_EQ(CoreCalls({L"conSetRelPos"}), c.calls) << c.key;
+    std::wstring typed;
+    host_->Command(L"input-text", 0, &typed);
+    EXPECT_EQ(typed, L"") << c.key;  // the input line is cleared in every case
+  }
+  conGetRelPos(2, &rel);
+  EXPECT_NEAR(rel, 0.0, 1e-9);
+  // The pane and the large table show the core's zero.
+  EXPECT_EQ(D()[L"postable.3"].substr(1), L"|0.000|");
+  const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, shots + L"\\caldex_pos_relative_" + std::to_wstring(GetParam()) + L".bmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LatheAndMill, CaldexPosPage, ::testing::Values(0, 1));
+
+}  // namespace
