@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CaldexDisp.h"
 #include "DialogFontScaler.h"
 #include "KovCoordinateStatic.h"
 #include "TitleStatic.h"
@@ -150,11 +151,22 @@ class CCaldexPos : public CCaldexPage {
   void OnSoftKeyF(int k) override;
   void OnModeChanged() override;
   void SetCoord(int kind, int axis, const wchar_t* text) override;
+  void SetFeedRate(const float& v) override;
+  void SetActualFeedRate(const float& v) override;
+  void SetFeedOverride(const float& v) override;
+  void SetSpindleOverride(const float& v) override;
+  void SetSpindleSpeed(const wchar_t* text) override;
+  void SetToolNumber(const wchar_t* text) override;
+  void SetPartCount(const wchar_t* text) override;
+  void SetCycleTime(const wchar_t* text) override;
   // Where the panel lays the page out (screen width and page height).
   void LayOut(int w, int h);
 
   CKovCoordinateStatic m_table;
   CCaldexSubPos m_sub;
+  CDispF m_feed;
+  CDispS m_spindle;
+  CDispHelper m_tool, m_timer, m_parts;
   int m_nView = 0;  // 0 machine, 1 relative, 2 absolute, 3 distance to go
   bool m_bEnglish = false;
 

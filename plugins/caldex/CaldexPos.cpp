@@ -136,8 +136,66 @@ BOOL CCaldexPos::OnInitDialog() {
   CCaldexPage::OnInitDialog();
   m_table.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, kTableId);
   m_sub.Create(this, kFirstPaneId);
+  // The band's blocks: items first, then their tables.
+  auto item = [](const wchar_t* caption) {
+    CDispHelper::Item it;
+    it.caption = caption;
+    it.font = &PageStyle.m_font[6];
+    it.background = PageColors[13];
+    it.text = PageColors[3];
+    it.caption_colour = PageColors[15];
+    return it;
+  };
+  m_timer.AddItem(item(m_bEnglish ? L"Cyc.Time" : L"加工时间"), 8000);
+  m_parts.AddItem(item(m_bEnglish ? L"PartCount" : L"工件数"), 8005);
+  m_tool.AddItem(item(L"T"), 8004);
+  const float parts[] = {0.7f, 0.3f}, tool[] = {0.2f, 0.8f}, timer[] = {0.35f, 0.65f};
+  m_parts.AppendRatios(parts, 2);
+  m_tool.AppendRatios(tool, 2);
+  m_timer.AppendRatios(timer, 2);
+  CFont* lcd = m_pSys && m_pSys->m_lcdFont.GetSafeHandle() ? &m_pSys->m_lcdFont : &PageStyle.m_font[0];
+  m_feed.m_pTableFont = lcd;
+  m_spindle.m_pTableFont = lcd;
+  m_feed.Create(this, 8002);
+  m_spindle.Create(this, 8003);
+  m_tool.Create(this);
+  m_timer.Create(this);
+  m_parts.Create(this);
   LayOut(PageLayout.nScreenWidth, PageLayout.nPageHeight);
   return TRUE;
+}
+
+void CCaldexPos::SetFeedRate(const float& v) {
+  CCaldexPage::SetFeedRate(v);
+  m_feed.SetFeedRate(v);
+}
+void CCaldexPos::SetActualFeedRate(const float& v) {
+  CCaldexPage::SetActualFeedRate(v);
+  m_feed.SetActualFeedRate(v);
+}
+void CCaldexPos::SetFeedOverride(const float& v) {
+  CCaldexPage::SetFeedOverride(v);
+  m_feed.SetFeedOverride(v);
+}
+void CCaldexPos::SetSpindleOverride(const float& v) {
+  CCaldexPage::SetSpindleOverride(v);
+  m_spindle.SetSpindleOverride(v);
+}
+void CCaldexPos::SetSpindleSpeed(const wchar_t* text) {
+  CCaldexPage::SetSpindleSpeed(text);
+  m_spindle.SetSpindleSpeed(text);
+}
+void CCaldexPos::SetToolNumber(const wchar_t* text) {
+  CCaldexPage::SetToolNumber(text);
+  m_tool.SetText(1, 8004, text, 0);
+}
+void CCaldexPos::SetPartCount(const wchar_t* text) {
+  CCaldexPage::SetPartCount(text);
+  m_parts.SetText(1, 8005, text, 0);
+}
+void CCaldexPos::SetCycleTime(const wchar_t* text) {
+  CCaldexPage::SetCycleTime(text);
+  m_timer.SetText(1, 8000, text, 0);
 }
 
 void CCaldexPos::LayOut(int w, int h) {
@@ -147,6 +205,11 @@ void CCaldexPos::LayOut(int w, int h) {
   m_sub.m_nLayoutMode = 0;
   m_sub.LayOut(r.subPos.x, r.subPos.y, r.subPos.w, r.subPos.h);
   m_sub.SetView(m_nView);
+  m_feed.Layout(r.feed.x, r.feed.y, r.feed.w, r.feed.h);
+  m_spindle.Layout(r.spindle.x, r.spindle.y, r.spindle.w, r.spindle.h);
+  m_timer.Layout(r.timer.x, r.timer.y, r.timer.w, r.timer.h, true);
+  m_parts.Layout(r.partCount.x, r.partCount.y, r.partCount.w, r.partCount.h, false);
+  m_tool.Layout(r.tool.x, r.tool.y, r.tool.w, r.tool.h, false);
   if (!m_table.GetSafeHwnd()) return;
   CFont* lcd = m_pSys && m_pSys->m_lcdFont.GetSafeHandle() ? &m_pSys->m_lcdFont : &PageStyle.m_font[0];
   Frame(m_table, RECT{r.table.x, r.table.y, r.table.x + r.table.w, r.table.y + r.table.h}, lcd);

@@ -101,6 +101,11 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
     rows(L"pane0", m_pPosPage->m_sub.m_panes[0]);
     rows(L"pane1", m_pPosPage->m_sub.m_panes[1]);
     rows(L"pane2", m_pPosPage->m_sub.m_panes[2]);
+    rows(L"feed", m_pPosPage->m_feed.m_table);
+    rows(L"spindle", m_pPosPage->m_spindle.m_table);
+    out += L"tool=" + std::wstring(static_cast<const wchar_t*>(m_pPosPage->m_tool.Text(8004, 0, 1))) + L"\nparts=" +
+           std::wstring(static_cast<const wchar_t*>(m_pPosPage->m_parts.Text(8005, 0, 1))) + L"\ncycle=" +
+           std::wstring(static_cast<const wchar_t*>(m_pPosPage->m_timer.Text(8000, 0, 1))) + L"\n";
     out += L"rects.postable=" + RectIn(m_pPosPage->m_table.GetSafeHwnd(), m_hWnd) + L"\n";
     for (int i = 0; i < 3; ++i)
       out += L"rects.pane" + std::to_wstring(i) + L"=" + RectIn(m_pPosPage->m_sub.m_panes[i].GetSafeHwnd(), m_hWnd) + L"\n";
@@ -147,6 +152,13 @@ int CCaldexSys::TestCommand(const std::wstring& c, int arg, std::wstring& answer
   if (c == L"at-root") return IsAtRootMenu() ? 1 : 0;
   if (c.compare(0, 10, L"set-input:") == 0) return m_inputLine.m_strText = c.substr(10).c_str(), 0;
   if (c == L"clear-input") return ClearInput(), 0;
+  if (c == L"pos-overrides") {
+    if (!m_pPosPage) return -1;
+    const float rate = static_cast<float>(arg) / 1000.0f;
+    m_pPosPage->SetFeedOverride(rate);
+    m_pPosPage->SetSpindleOverride(rate);
+    return 0;
+  }
   if (c == L"pos-frozen") return m_pPosPage ? (m_pPosPage->m_sub.m_bFrozen = arg != 0, 0) : -1;
   if (c == L"soft-lamp") return SetSoftKeyLamp(arg & 7, (arg & 8) != 0), 0;
   if (c == L"ready-state") return ShowReadyState(arg & 0xFF, (arg & 0x100) != 0), 0;

@@ -200,9 +200,9 @@ TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
   HWND panel = Start(0);
   ASSERT_NE(panel, nullptr);
   RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  // The position page's bottom band, below its coordinate table (hidden while off), shows the
-  // picture's dark glass while off.
-  const int sx = 300, sy = 280;
+  // The position page's gap between its coordinate table and its display blocks (hidden while
+  // off) shows the picture's dark glass while off.
+  const int sx = 300, sy = 237;
   EXPECT_NE(Pixel(panel, sx, sy), 0xC0C0C0u);
   Click(panel, 3050);
   RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

@@ -62,10 +62,17 @@ class CaldexPosPage : public ::testing::TestWithParam<int> {
   }
   // The soft key F1 at the root opens the position page; then it steps the view.
   void OpenPosition() {
-    host_->Command(L"press-soft-key", 0);
     host_->Command(L"caldex-page", 1);
-    testsupport::PumpMessages();
+    // The core's late power-on notices may bring the menu back to its root: press F1 (at the
+    // root it opens the position page's menu) until the menu stays there.
+    for (int i = 0; i < 20; ++i) {
+      if (host_->Command(L"at-root") == 1) Click(2002);
+      Sleep(20);
+      testsupport::PumpMessages();
+      if (i >= 3 && host_->Command(L"at-root") == 0) break;
+    }
     ASSERT_EQ(host_->Command(L"at-root"), 0);
+    ASSERT_EQ(D()[L"page"], L"1");
   }
   void Type(const wchar_t* text) { host_->Command((std::wstring(L"set-input:") + text).c_str(), 0); }
   std::map<std::wstring, std::wstring> D() { return Fields(host_->Describe()); }
@@ -231,6 +238,52 @@ TEST_P(CaldexPosPage, SoftKeysSetRelativeAxesInTheCore) {
   const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
   CreateDirectoryW(shots.c_str(), nullptr);
   EXPECT_TRUE(testsupport::SaveClientBmp(panel_, shots + L"\\caldex_pos_relative_" + std::to_wstring(GetParam()) + L".bmp"));
+}
+
+// The band under the coordinates: programmed and actual feed each keep their row, overrides in
+// whole percents rounded to nearest, spindle speed in both rows, tool, part count, cycle time.
+TEST_P(CaldexPosPage, TheBandShowsFeedSpindleToolPartsAndCycleTime) {
+  OpenPosition();
+  SendMessageW(panel_, 1350, 1500900, 0);  // programmed feed 1500.9
+  SendMessageW(panel_, 1351, 250456, 0);   // actual feed 250.456
+  auto d = D();
+  EXPECT_EQ(d[L"feed.0"].substr(0, 7), L"F|1500|") << d[L"feed.0"];
+  EXPECT_EQ(d[L"feed.1"].substr(0, 8), L"|250.46|") << d[L"feed.1"];
+  SendMessageW(panel_, 1332, 800, 0x105);
+  ASSERT_TRUE(conTestNotify(1330, 0, L"00:01:02", 1));
+  SendMessageW(panel_, 1347, 3, 0);
+  testsupport::PumpMessages();
+  d = D();
+  EXPECT_EQ(d[L"spindle.0"].substr(0, 6), L"S|800|");
+  EXPECT_EQ(d[L"spindle.1"].substr(0, 5), L"|800|");
+  EXPECT_EQ(d[L"tool"], L"05");
+  EXPECT_EQ(d[L"parts"], L"3");
+  EXPECT_EQ(d[L"cycle"], L"00:01:02");
+  // Override percents through the page's setters, as the knobs and keys hand them.
+  const struct {
+    int thousandths;
+    const wchar_t* percent;
+  } rates[] = {{0, L"0"}, {900, L"90"}, {1000, L"100"}, {1500, L"150"}, {100, L"10"}, {700, L"70"}, {1100, L"110"}};
+  for (const auto& r : rates) {
+    host_->Command(L"pos-overrides", r.thousandths);
+    d = D();
+    const std::wstring f = d[L"feed.0"], s = d[L"spindle.0"];
+    // Row 0: letter|value|unit|percent|%|
+    auto percent = [](const std::wstring& row) {
+      size_t p = 0;
+      for (int i = 0; i < 3; ++i) p = row.find(L'|', p) + 1;
+      return row.substr(p, row.find(L'|', p) - p);
+    };
+    EXPECT_EQ(percent(f), r.percent) << r.thousandths;
+    EXPECT_EQ(percent(s), r.percent) << r.thousandths;
+  }
+  // Every knob step of the feed knob, as the core answers its rate.
+  for (int step = 0; step <= 15; ++step) {
+    host_->Command(L"pos-overrides", step * 100);
+    const std::wstring f = D()[L"feed.0"];
+    EXPECT_NE(f.find(L"|" + std::to_wstring(step * 10) + L"|%|"), std::wstring::npos) << f;
+  }
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(LatheAndMill, CaldexPosPage, ::testing::Values(0, 1));

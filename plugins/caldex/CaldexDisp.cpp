@@ -1,0 +1,175 @@
+#include "CaldexDisp.h"
+
+#include "CaldexDisplay.h"
+#include "PageStyle.h"
+#include "controllor.h"
+
+namespace cd = caldexdisplay;
+
+namespace {
+
+bool English() {
+  const wchar_t* code = conSysGetLanguageCode();
+  return code && *code;
+}
+
+void Put(CKovCoordinateStatic& t, int row, int col, const CString& text) {
+  if (!t.GetSafeHwnd() || row >= static_cast<int>(t.m_rows.size()) || col >= static_cast<int>(t.m_rows[row].size()))
+    return;
+  if (t.m_rows[row][col].text == text) return;
+  t.SetCellText(text, row, col);
+}
+
+// Places the table, rebuilds its image and grid with the blocks' defaults.
+void FrameTable(CKovCoordinateStatic& t, int x, int y, int w, int h, CFont* font, COLORREF back, COLORREF text,
+                const std::vector<float>& columns, int rows) {
+  t.CreateMemoryDC(RECT{0, 0, w, h});
+  ::SetWindowPos(t.GetSafeHwnd(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  t.m_crBackground = back;
+  t.m_crMemBackground = back;
+  t.m_crText = text;
+  t.m_pFont = font;
+  t.BuildGrid(columns, rows);
+  t.m_bFramed = true;
+}
+
+void Finish(CKovCoordinateStatic& t) {
+  t.PaintAll(&t.m_memDC);
+  t.DrawFrame(0xFFFFFF);
+  t.Invalidate(FALSE);
+}
+
+}  // namespace
+
+void CDispF::Create(CWnd* parent, UINT id) {
+  if (!m_table.GetSafeHwnd()) m_table.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, id);
+}
+
+void CDispF::Layout(int x, int y, int width, int height) {
+  if (!m_table.GetSafeHwnd()) return;
+  FrameTable(m_table, x, y, width, height, &PageStyle.m_font[6], PageColors[13], PageColors[3], m_columns, 2);
+  m_table.MergeDown(0, 0);
+  m_table.m_rows[1][3].rect.right = m_table.m_rows[1][4].rect.right;
+  m_table.m_rows[1][4].rect = RECT{0, 0, 0, 0};
+  for (auto& row : m_table.m_rows)
+    for (auto& cell : row) {
+      cell.format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+      cell.pFont = &PageStyle.m_font[6];
+    }
+  m_table.m_rows[0][0].format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+  m_table.m_rows[0][0].pFont = m_pTableFont ? m_pTableFont : &PageStyle.m_font[6];
+  m_table.m_rows[0][1].format = m_table.m_rows[1][1].format = m_valueFormat;
+  for (int c : {0, 2, 4}) m_table.m_rows[0][c].crText = PageColors[15];
+  for (int c : {2, 3}) m_table.m_rows[1][c].crText = PageColors[15];
+  Texts(English());
+  Finish(m_table);
+}
+
+void CDispF::Texts(bool english) {
+  auto& r = m_table.m_rows;
+  r[0][0].text = L"F";
+  r[0][1].text = L"0.0";
+  r[0][2].text = L"mm/min";
+  r[0][3].text = L"0";
+  r[0][4].text = L"%";
+  r[1][1].text = L"0.0";
+  r[1][2].text = L"mm/min";
+  r[1][3].text = english ? L"(Act.)" : L"(实际)";
+}
+
+void CDispF::SetFeedRate(const float& rate) { Put(m_table, 0, 1, cd::FeedText(rate).c_str()); }
+
+// The actual feed has its own row: the programmed feed stays as it was.
+void CDispF::SetActualFeedRate(const float& rate) { Put(m_table, 1, 1, cd::ActualFeedText(rate).c_str()); }
+
+void CDispF::SetFeedOverride(const float& rate) { Put(m_table, 0, 3, cd::PercentText(rate).c_str()); }
+
+CDispS::CDispS() {
+  m_columns = {0.15f, 0.4f, 0.2f, 0.15f, 0.1f};
+  m_valueFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
+}
+
+void CDispS::Texts(bool english) {
+  auto& r = m_table.m_rows;
+  r[0][0].text = L"S";
+  r[0][1].text = L"0";
+  r[0][2].text = L"RPM";
+  r[0][3].text = L"0";
+  r[0][4].text = L"%";
+  r[1][1].text = L"0.0";
+  r[1][2].text = L"RPM";
+  r[1][3].text = english ? L"(Act.)" : L"(实际)";
+}
+
+void CDispS::SetSpindleOverride(const float& rate) { Put(m_table, 0, 3, cd::PercentText(rate).c_str()); }
+
+void CDispS::SetSpindleSpeed(const wchar_t* text) {
+  Put(m_table, 0, 1, text ? text : L"");
+  Put(m_table, 1, 1, text ? text : L"");
+}
+
+void CDispHelper::AddItem(const Item& item, const int& id) { m_items.emplace(id, item); }
+
+void CDispHelper::AppendRatios(const float* ratios, const int& count) {
+  for (int i = 0; ratios && i < count; ++i) m_ratios.push_back(ratios[i]);
+}
+
+void CDispHelper::SetText(const int& column, const int& id, const wchar_t* text, const int& row) {
+  auto it = m_items.find(id);
+  if (it == m_items.end() || !it->second.table || row < 0 || column < 0) return;
+  Put(*it->second.table, row, column, text ? text : L"");
+}
+
+CString CDispHelper::Text(int id, int row, int column) {
+  auto it = m_items.find(id);
+  if (it == m_items.end() || !it->second.table) return CString();
+  CKovCoordinateStatic& t = *it->second.table;
+  if (row < 0 || row >= static_cast<int>(t.m_rows.size()) || column < 0 ||
+      column >= static_cast<int>(t.m_rows[row].size()))
+    return CString();
+  return t.m_rows[row][column].text;
+}
+
+void CDispHelper::Clear() {
+  for (auto& entry : m_items) {
+    if (entry.second.table) {
+      if (entry.second.table->GetSafeHwnd()) entry.second.table->DestroyWindow();
+      delete entry.second.table;
+    }
+  }
+  m_items.clear();
+  m_ratios.clear();
+}
+
+void CDispHelper::Create(CWnd* parent) {
+  for (auto& entry : m_items) {
+    if (entry.second.table) continue;
+    entry.second.table = new CKovCoordinateStatic();
+    entry.second.table->Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, static_cast<UINT>(entry.first));
+  }
+}
+
+void CDispHelper::Layout(int x, int y, int width, int height, bool timer) {
+  const int rowH = cd::RowHeight(height, static_cast<int>(m_items.size()));
+  if (rowH <= 0) return;
+  int top = y;
+  for (auto& entry : m_items) {
+    Item& item = entry.second;
+    if (!item.table || !item.table->GetSafeHwnd()) continue;
+    CKovCoordinateStatic& t = *item.table;
+    FrameTable(t, x, top, width, rowH, item.font, item.background, item.text, m_ratios, 1);
+    for (auto& cell : t.m_rows[0]) cell.pFont = item.font;
+    t.m_rows[0][0].crText = item.caption_colour;
+    t.m_rows[0][0].text = item.caption;
+    if (t.m_rows[0].size() > 1) {
+      t.m_rows[0][1].text = timer ? L"00:00:00" : L"0";
+      if (timer) {
+        t.m_rows[0][0].format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+        t.m_rows[0][1].format = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
+        t.m_rows[0][1].crText = item.text;
+      }
+    }
+    Finish(t);
+    top += rowH;
+  }
+}

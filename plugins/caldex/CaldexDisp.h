@@ -1,0 +1,62 @@
+// The Caldex display blocks under the position page's coordinates: programmed and actual feed,
+// commanded and actual spindle speed, and the one-line value blocks (tool, part count, cycle
+// time). Each is a framed cell table (or one per item) on its owner page; the owner feeds them.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "KovCoordinateStatic.h"
+#include "afx.h"
+
+// Programmed feed (row 0) and actual feed (row 1) with the feed override.
+class CDispF {
+ public:
+  virtual ~CDispF() = default;
+  void Create(CWnd* parent, UINT id);
+  void Layout(int x, int y, int width, int height);
+  void SetFeedRate(const float& rate);
+  void SetActualFeedRate(const float& rate);
+  void SetFeedOverride(const float& rate);
+  CKovCoordinateStatic m_table;
+  CFont* m_pTableFont = nullptr;  // the large "F"/"S" letter
+
+ protected:
+  virtual void Texts(bool english);
+  std::vector<float> m_columns{0.15f, 0.3f, 0.3f, 0.15f, 0.1f};
+  UINT m_valueFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+};
+
+// Commanded (row 0) and actual (row 1) spindle speed with the spindle override.
+class CDispS : public CDispF {
+ public:
+  CDispS();
+  void SetSpindleOverride(const float& rate);
+  void SetSpindleSpeed(const wchar_t* text);
+
+ protected:
+  void Texts(bool english) override;
+};
+
+// Blocks of one table per registered item, caption in column 0 and value in column 1.
+class CDispHelper {
+ public:
+  struct Item {
+    CKovCoordinateStatic* table = nullptr;
+    CString caption;
+    CFont* font = nullptr;
+    COLORREF background = 0, text = 0, caption_colour = 0;
+  };
+  ~CDispHelper() { Clear(); }
+  void AddItem(const Item& item, const int& id);
+  void AppendRatios(const float* ratios, const int& count);
+  void SetText(const int& column, const int& id, const wchar_t* text, const int& row);
+  void Clear();
+  void Create(CWnd* parent);
+  // Stacks the items' tables in the rectangle; nothing without items.
+  void Layout(int x, int y, int width, int height, bool timer);
+  CString Text(int id, int row, int column);
+
+  std::map<int, Item> m_items;
+  std::vector<float> m_ratios;
+};
