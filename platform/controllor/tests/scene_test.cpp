@@ -688,6 +688,68 @@ TEST_F(Scene, ManualStepsCutWithTheSpindleOnAndStopAtThePartWithout) {
   EXPECT_NEAR(outer, 22, 1e-3);
 }
 
+// Jogging in JOG with the spindle stopped until the move ends, from starts with and without a
+// tool offset in force. Without one the tool's point is where the turret holds it: X200 Z100 of
+// the part at the reference position (machine 0, 0), so a trainee jogs from there to the part.
+TEST_F(Scene, JogStopsWhereTheToolMeetsTheStock) {
+  struct Case {
+    const char* what;
+    const wchar_t* program;  // run first (null: none, no offset in force)
+    double startX, startZ;   // machine position
+    int axis, dir;           // 0 X, 2 Z; 1 minus
+    double stopX, stopZ;     // machine position where the move ended
+    bool alarm;
+  };
+  // With T0101 in force, tool 1's geometry (X-50 Z0) and G54 (X-200 Z-300): the point is at
+  // machine + (250, 300). Without it: machine + (200, 100). The bar: diameter 50, face at Z0.
+  const Case cases[] = {
+      {"reference, no offset, -X in front of the face", nullptr, 0, 0, 0, 1, -300, 0, false},
+      {"reference, no offset, -Z beside the bar", nullptr, 0, 0, 2, 1, 0, -600, false},
+      {"no offset, -Z onto the face at X40", nullptr, -160, 0, 2, 1, -160, -100, true},
+      {"no offset, -X onto the diameter at Z-10", nullptr, 0, -110, 0, 1, -150, -110, true},
+      {"offset cancelled (T0100), -Z onto the face", L"G54 T0100\r\nM30\r\n", -160, 0, 2, 1, -160, -100, true},
+      {"offset in force, -Z onto the face at X40", L"G54 T0101\r\nM30\r\n", -210, -290, 2, 1, -210, -300, true},
+      {"offset in force, -X onto the diameter", L"G54 T0101\r\nM30\r\n", -100, -310, 0, 1, -200, -310, true},
+      {"offset in force, point inside the bar: no move", L"G54 T0101\r\nM30\r\n", -230, -310, 0, 1, -230, -310, true},
+      {"offset in force, +X out of reach of the bar", L"G54 T0101\r\nM30\r\n", -100, -310, 0, 0, 0, -310, false},
+  };
+  const int one = 1, x = 0;
+  const double geomX = -50;
+  ASSERT_TRUE(conSysSetOffsetValue(&one, &x, &geomX));
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    conOnReset();
+    conTestSetMachinePos(0, 0);
+    conTestSetMachinePos(2, 0);
+    if (t.program) {
+      ASSERT_TRUE(Run(t.program));
+    }
+    conSysModeSelect(6);  // JOG
+    conTestSetMachinePos(0, t.startX);
+    conTestSetMachinePos(2, t.startZ);
+    testsupport::PumpFor(20);
+    g_msgs.clear();
+    conOnTravelAxis(t.axis, t.dir);
+    // until the axis stands still (at the stock or at the end of its travel)
+    double last = 1e9;
+    DWORD t0 = GetTickCount();
+    while (GetTickCount() - t0 < 5000) {
+      testsupport::PumpFor(100);
+      double now = conTestGetMachinePos(t.axis);
+      if (now == last) break;
+      last = now;
+    }
+    conStopTravelAxis(0);
+    testsupport::PumpFor(20);
+    EXPECT_NEAR(conTestGetMachinePos(0), t.stopX, 1.0);
+    EXPECT_NEAR(conTestGetMachinePos(2), t.stopZ, 1.0);
+    EXPECT_EQ(Alarmed(600), t.alarm);
+  }
+  double outer = 0;
+  ASSERT_TRUE(conTestStockRadius(-10, &outer, nullptr));
+  EXPECT_NEAR(outer, 25, 1e-3) << "touching with the spindle stopped cuts nothing";
+}
+
 TEST_F(Scene, LocateAndTheVariablesWindow) {
   conSysModeSelect(6);  // JOG
   struct { int where; double x, z; } want[] = {{0, 0, 2}, {1, 60, 10}};  // the 50 mm bar

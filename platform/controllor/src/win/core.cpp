@@ -308,18 +308,19 @@ static void Tick(double dt) {
   bool moved = false;
   if (c.jogAxis >= 0 && c.jogAxis < 3 && c.power && !c.estop && !c.axisLock) {
     double feed = c.rapid ? c.params.rapidFeed * c.rapidRate : c.params.jogFeed * c.feedRate;
-    double step = feed * dt / 60.0 * (c.jogDir ? -1.0 : 1.0);
+    double step = feed * dt * c.timeScale / 60.0 * (c.jogDir ? -1.0 : 1.0);  // machine time, as a run
     double before = c.mac[c.jogAxis];
     double next = ClampAxis(c.jogAxis, before + step, &c.overTravel);
     double to[3] = {c.mac[0], c.mac[1], c.mac[2]};
     to[c.jogAxis] = next;
     double f = RunManualMove(c.mac, to, c.rapid);
+    const int axis = c.jogAxis;
     if (f < 1) {
       next = before + (next - before) * f;
       c.jogAxis = -1;  // stopped at the workpiece
     }
     if (next != before) {
-      c.mac[c.jogAxis] = next;
+      c.mac[axis] = next;
       moved = true;
     }
   }

@@ -77,6 +77,7 @@ class PanelObserver : public nc::Observer {
   bool quiet = false;        // internal bookkeeping calls: nothing reaches the panel
   std::string mainProgram;
   bool runPosted = false;
+  bool clearPosted = false;  // an alarm was cleared since RunReset began
 
   void onLine(const std::string& program, int line) override {
     if (quiet) return;
@@ -209,6 +210,7 @@ class PanelObserver : public nc::Observer {
       c.alarmText.clear();
     }
     if (a.code >= nc::ALM_OVERTRAVEL_POS_X && a.code <= nc::ALM_OVERTRAVEL_NEG_Z) c.overTravel = raised;
+    if (!raised) clearPosted = true;
     Post(WM_SYS_ALARM, static_cast<WPARAM>((a.code & 0xFFFF) | (raised ? 0x10000 : 0)), 0);
   }
   void onReference(int axis, bool at) override {
@@ -366,17 +368,32 @@ void RunSetStock(nc::Stock* stock) {
   if (r.machine) r.machine->setStock(stock);
 }
 
+void RunToolPoint(const double mac[3], double out[3]) {
+  Core& c = G();
+  Runner& r = R();
+  // With a tool offset in force the machine cuts where the offset says (a program's cut and a
+  // jog after it agree). Without one, the point is where the turret physically holds it: a
+  // trainee touches the part before any offset exists.
+  bool inForce = r.machine && r.machine->modal().toolOffset > 0;
+  for (int i = 0; i < 3; ++i) {
+    double off = 0;
+    if (!IsMill() && !inForce) off = c.reference[i] - kToolPointAtReference[i];
+    else if (!RunOffset(i, off)) off = c.mac[i] - AbsPos(i);
+    out[i] = mac[i] - off;
+  }
+}
+
 double RunManualMove(const double from[3], const double to[3], bool rapid) {
   Core& c = G();
   Runner& r = R();
   if (!r.stock || c.axisLock || (r.machine && !Idle(*r.machine))) return 1;
-  // work position of the tool point: the machine's offsets in force, else the work system's
   nc::Vec3 a, b;
+  double pa[3], pb[3];
+  RunToolPoint(from, pa);
+  RunToolPoint(to, pb);
   for (int i = 0; i < 3; ++i) {
-    double off = 0;
-    if (!RunOffset(i, off)) off = c.mac[i] - AbsPos(i);
-    a[i] = from[i] - off;
-    b[i] = to[i] - off;
+    a[i] = pa[i];
+    b[i] = pb[i];
   }
   if (!IsMill()) {
     a.x /= 2;
@@ -456,18 +473,24 @@ void RunReset() {
   Core& c = G();
   Runner& r = R();
   r.instantCancel = true;
+  const int had = c.alarmCode;
   c.alarmCode = 0;
   c.alarmText.clear();
   c.instantMode = false;
-  if (!r.machine) return;
-  SyncPosition(*r.machine);
-  bool coolant = c.coolant;
-  r.machine->reset();
-  if (coolant && !c.coolant) Post(WM_SYS_M_CODE, 9, 0);  // the coolant lamp goes out with it
-  if (r.haveReport || r.machine->report().total > 0) {
-    r.lastReport = r.machine->report();
-    r.haveReport = true;
+  r.observer.clearPosted = false;
+  if (r.machine) {
+    SyncPosition(*r.machine);
+    bool coolant = c.coolant;
+    r.machine->reset();
+    if (coolant && !c.coolant) Post(WM_SYS_M_CODE, 9, 0);  // the coolant lamp goes out with it
+    if (r.haveReport || r.machine->report().total > 0) {
+      r.lastReport = r.machine->report();
+      r.haveReport = true;
+    }
   }
+  // Panels show the alarm in force: an alarm the machine did not raise (a manual move into the
+  // part, an instant run's) is cleared for them here.
+  if (had != 0 && !r.observer.clearPosted) Post(WM_SYS_ALARM, static_cast<WPARAM>(had & 0xFFFF), 0);
 }
 
 bool RunUnderWay() { return R().machine && !Idle(*R().machine); }

@@ -25,6 +25,13 @@ void RunSetPartCount(int count);
 // Offset between machine and absolute position in force (tool and work offsets, G50 shift).
 bool RunOffset(int axis, double& offset);
 
+// Where a lathe's turret holds the ready tool's point at the reference position, in part
+// coordinates (diameter, Y, Z from the face): clear of the largest bar, in front of its face.
+constexpr double kToolPointAtReference[3] = {200.0, 0.0, 100.0};
+// Work position (operator units) of the ready tool's point at machine position `mac`: the tool
+// offset in force, or without one (lathe) the tool's physical place.
+void RunToolPoint(const double mac[3], double out[3]);
+
 // Manual motion (jog, step, handwheel) from machine position `from` to `to` through the
 // workpiece with the ready tool: with the spindle turning a feed cuts; a rapid, or any move with
 // the spindle stopped, stops at the first contact with the collision alarm. Answers the

@@ -439,8 +439,9 @@ std::vector<Station> Stations() {
   int n = static_cast<int>(c.magazine.stations.size());
   if (n <= 0 || !c.turretCreated) return out;
   nc::Vec3 at;
-  double off[3];
-  for (int a = 0; a < 3; ++a) at[a] = RunOffset(a, off[a]) ? c.mac[a] - off[a] : AbsPos(a);
+  double point[3];
+  RunToolPoint(c.mac, point);  // where jogging meets the stock
+  for (int a = 0; a < 3; ++a) at[a] = point[a];
   D3DXVECTOR3 tip = WorkToModel(at);
   const float reach = 60, ring = 90;
   D3DXVECTOR3 side = IsMill() ? D3DXVECTOR3(0, 1, 0) : s.toolSide;
@@ -646,8 +647,9 @@ void DrawToolMark() {
   Core& c = G();
   if (!c.turretCreated || c.instantMode) return;
   nc::Vec3 at;
-  double off[3];
-  for (int a = 0; a < 3; ++a) at[a] = RunOffset(a, off[a]) ? c.mac[a] - off[a] : AbsPos(a);
+  double point[3];
+  RunToolPoint(c.mac, point);  // where jogging meets the stock
+  for (int a = 0; a < 3; ++a) at[a] = point[a];
   D3DXVECTOR3 p = WorkToPlane(at);
   float side = IsMill() ? 1.0f : (s.toolSide.y >= 0 ? 1.0f : -1.0f);
   D3DCOLOR colour = D3DCOLOR_XRGB(255, 220, 0);
