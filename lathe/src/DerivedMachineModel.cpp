@@ -2,6 +2,7 @@
 
 #include <controllor.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cwchar>
@@ -349,26 +350,40 @@ void CDerivedMachineModel::RenderScene() {
   }
 }
 
+// The alarm in force over the middle of the view, in a box as large as its text: the core's
+// text is read every frame, so a cleared or replaced alarm never stays.
 void CDerivedMachineModel::DrawOverTravelNotice() {
-  if (conGetController() == nullptr || !conIsOverTravel()) {
+  wchar_t text[256];
+  memset(text, 0, sizeof(text));
+  if (conGetController() != nullptr) conGetAlarmInfo(text, 256);
+  text[255] = 0;
+  if (text[0] == 0 || m_pDevice == nullptr) {
     delete m_pBannerTexts;
     m_pBannerTexts = nullptr;
     return;
   }
-  const int w = (int)m_MainViewport.Width, h = (int)m_MainViewport.Height;
-  const int left = w > 250 ? (w - 250) / 2 : 0;
-  const int top = h > 45 ? (h - 45) / 2 : 0;
-  wchar_t text[128];
-  memset(text, 0, sizeof(text));
-  conGetAlarmInfo(text, 128);
-  text[127] = 0;
   if (m_pBannerTexts == nullptr) {
     m_pBannerTexts = new CMachineTexts();
     m_pBannerTexts->Create(m_pDevice, L"Arial", 25, false, 250, 45);
   }
-  m_pBannerTexts->SetVertices(250, 45);
-  RECT rc = {left, top, left + 250, top + 45};
-  m_pBannerTexts->DrawText(text, rc, 0, 0xFFFF0000);
+  const int w = (int)m_MainViewport.Width, h = (int)m_MainViewport.Height;
+  SIZE extent = {250, 30};
+  if (HDC dc = ::CreateCompatibleDC(nullptr)) {
+    HGDIOBJ old = ::SelectObject(dc, m_pBannerTexts->m_hFont);
+    ::GetTextExtentPoint32W(dc, text, (int)wcslen(text), &extent);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+  }
+  // One line when the view is wide enough, else wrapped over as many as it needs.
+  const int boxW = std::max(1, std::min(w, (int)extent.cx + 24));
+  const int lines = boxW > 24 ? std::max(1, (int)((extent.cx + boxW - 25) / (boxW - 24))) : 1;
+  const int boxH = std::max(45, lines * (int)extent.cy + 16);
+  const int left = w > boxW ? (w - boxW) / 2 : 0;
+  const int top = h > boxH ? (h - boxH) / 2 : 0;
+  m_pBannerTexts->SetVertices(boxW, boxH);
+  RECT rc = {left, top, left + boxW, top + boxH};
+  m_pBannerTexts->DrawText(text, rc, lines > 1 ? DT_CENTER | DT_WORDBREAK : DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                           0xFFFF0000);
 }
 
 void CDerivedMachineModel::DrawTurretTip() {

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "PageStyle.h"
+#include "PanelAlarm.h"
 #include "PanelHandlers.h"
 #include "PanelPaint.h"
 #include "PluginGlobals.h"
@@ -258,6 +259,8 @@ void CVantorV70BSys::ShowPowerOn() {}
 
 void CVantorV70BSys::ShowAlarm(const unsigned* number, const uint8_t* raised) {
   if (conIsPowerOn() && m_pTitlePage) m_pTitlePage->SetAlarmState(number, raised);
+  // Every alarm the core raises, with its text and line, until the core clears it.
+  if (m_pTitlePage) m_pTitlePage->SetAlarmLine(PanelAlarmLine());
 }
 
 void CVantorV70BSys::SetReferenceLamp(const int* axis, const uint8_t* on) {

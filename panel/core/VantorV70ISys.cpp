@@ -149,8 +149,9 @@ void CVantorV70ISys::ShowPowerOff() {
 }
 
 // The strip shows the alarm with or without power; the title line is not told.
-void CVantorV70ISys::ShowAlarm(const unsigned*, const uint8_t* raised) {
+void CVantorV70ISys::ShowAlarm(const unsigned* number, const uint8_t* raised) {
   if (raised) SetLamp(V70I_LAMP_ALM, *raised != 0);
+  CVantorV70CSys::ShowAlarm(number, raised);
 }
 
 // Only X, Y and Z have a lamp: a fourth axis (the core reports axes 0 to 3) would otherwise

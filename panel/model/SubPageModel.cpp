@@ -290,6 +290,23 @@ std::vector<CellChange> TitleModel::AlarmState(unsigned number, bool raised) con
   return {Recolour(5, L"", LookColor::HeaderText, LookColor::HeaderText)};
 }
 
+// V70B: the page title's cell; V70C style: the free middle cell; V50E: the emergency-stop cell.
+int TitleModel::AlarmCell() const {
+  if (kind_ == PanelKind::V50E) return 5;
+  return IsV70CStyle(kind_) ? 1 : 0;
+}
+
+std::vector<CellChange> TitleModel::AlarmLine(const std::wstring& line, const std::wstring& restore) const {
+  const std::vector<StripCell> cells = Cells();
+  const int col = AlarmCell();
+  if (!line.empty()) return {Recolour(col, line, LookColor::AlarmText, LookColor::AlarmBack)};
+  CellChange c = Change(0, 0, col, restore);
+  c.recolour = true;
+  c.text_color = cells[static_cast<size_t>(col)].text_color;
+  c.back_color = cells[static_cast<size_t>(col)].back_color;
+  return {c};
+}
+
 std::vector<CellChange> TitleModel::Mode(int mode) const {
   if (kind_ == PanelKind::V50E) {
     switch (mode) {

@@ -159,6 +159,10 @@ class TitleModel {
   std::vector<CellChange> ToolText(const std::wstring& text) const;
   std::vector<CellChange> PageTitle(const std::wstring& text) const;
   std::vector<CellChange> AlarmState(unsigned number, bool raised) const;
+  // The alarm line (AlarmText.h) in the cell where this title shows messages, in the alarm
+  // colours; an empty line gives the cell back `restore` in its own colours.
+  std::vector<CellChange> AlarmLine(const std::wstring& line, const std::wstring& restore) const;
+  int AlarmCell() const;
   std::vector<CellChange> Mode(int sysMode) const;
   std::vector<CellChange> RunState(int state) const;
 

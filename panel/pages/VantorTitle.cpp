@@ -1,5 +1,7 @@
 #include "VantorTitle.h"
 
+#include <cwchar>
+
 #include "VantorLook.h"
 
 using vantor::CellChange;
@@ -10,7 +12,9 @@ IMPLEMENT_DYNAMIC(CVantorTitleV50, CVantorTitle)
 IMPLEMENT_DYNAMIC(CVantorTitleV70C, CVantorTitle)
 
 CVantorTitle::CVantorTitle() : CVantorTitle(PanelKind::V70B) {}
-CVantorTitle::CVantorTitle(PanelKind kind) : CVantorSubPage(IDD_PAGE_TITLE), m_model(kind) {}
+CVantorTitle::CVantorTitle(PanelKind kind) : CVantorSubPage(IDD_PAGE_TITLE), m_model(kind) {
+  m_underAlarm = m_model.Cells()[static_cast<size_t>(m_model.AlarmCell())].text;
+}
 CVantorTitleV50::CVantorTitleV50() : CVantorTitle(PanelKind::V50E) {}
 CVantorTitleV70C::CVantorTitleV70C() : CVantorTitle(PanelKind::V70C) {}
 
@@ -54,10 +58,22 @@ void CVantorTitle::ApplyCell(const CellChange& change) { ApplyChange(m_strip, ch
 void CVantorTitleV70C::ApplyCell(const CellChange& change) { ApplyChange(m_table, change); }
 
 void CVantorTitle::Apply(const std::vector<CellChange>& changes, const wchar_t* slot) {
+  const bool alarm = wcscmp(slot, L"alarm") == 0;
   for (const CellChange& c : changes) {
-    ApplyCell(c);
     m_slots[slot] = c.text;
+    if (!alarm && c.col == m_model.AlarmCell()) {
+      m_underAlarm = c.text;
+      if (!m_alarmLine.empty()) continue;  // shown again when the alarm is cleared
+    }
+    ApplyCell(c);
   }
+}
+
+void CVantorTitle::SetAlarmLine(const std::wstring& line) {
+  if (line == m_alarmLine) return;
+  m_alarmLine = line;
+  Apply(m_model.AlarmLine(line, m_underAlarm), L"alarm");
+  m_slots[L"alarm"] = line;
 }
 
 void CVantorTitle::SetCellText(const CString& text, const int& cell) {

@@ -33,6 +33,9 @@ class CVantorTitle : public CVantorSubPage {
   void SetAlarmState(const unsigned* number, const uint8_t* raised) {
     if (number && raised) SetAlarmState(static_cast<int>(*number), *raised);
   }
+  // The alarm in force (PanelAlarmLine) over the cell where the line shows messages; what the
+  // cell held comes back when the line is empty.
+  void SetAlarmLine(const std::wstring& line);
 #ifdef LATHE_PANEL_TEST
   void DescribeForTest(std::wstring& out) override;
 #endif
@@ -47,6 +50,8 @@ class CVantorTitle : public CVantorSubPage {
   virtual void ApplyCell(const vantor::CellChange& change);
   void Apply(const std::vector<vantor::CellChange>& changes, const wchar_t* slot);
   std::map<std::wstring, std::wstring> m_slots;
+  std::wstring m_alarmLine;   // shown over the alarm cell while not empty
+  std::wstring m_underAlarm;  // the alarm cell's own text
 };
 
 class CVantorTitleV50 : public CVantorTitle {

@@ -1,0 +1,147 @@
+// Every alarm the core raises is shown on every Vantor panel, in its title line: number, text in
+// the language in force and program line, until RESET clears it. The alarms are raised by the real
+// core: two by the analysis of a program, one by a run past the X travel, one by a rapid into the
+// workpiece.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <d3d9.h>
+
+#include <string>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::PluginHost;
+using v70btest::Narrow;
+using v70btest::Section;
+
+size_t Count(const std::wstring& text, const std::wstring& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class PanelAlarms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = v70btest::ProgramFolder("alarm_", {L"\\programs", L"\\ncdata"});
+    // G54 puts the work zero at machine X-200 Z-300, inside the travel.
+    testsupport::WriteAll(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-300\r\n");
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    conTestSetTimeScale(100);
+    // A bar of 50 x 100 mm whose face is the work zero.
+    D3DMATERIAL9 m{};
+    WorkpieceRecord wp{};
+    wp.values[0] = 100;
+    wp.values[1] = 25;
+    conWPReset(&m, &m, &m, &wp);
+    boxes_ = new testsupport::MessageBoxRecorder(IDOK);
+    host_ = new PluginHost(v70btest::TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+  }
+  void TearDown() override {
+    delete host_;
+    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << Narrow(b.text);
+    delete boxes_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    conTestSetTimeScale(1);
+    v70btest::StopCore();
+  }
+  void Start(uint8_t model) {
+    host_->StartPanel(parent_, model, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+    ASSERT_NE(panel_, nullptr);
+    if (conIsEStop()) conEmergencyStop();
+    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(3050, BN_CLICKED), 0);
+    host_->PumpAsHost();
+    testsupport::PumpFor(100);
+    ASSERT_TRUE(conIsPowerOn());
+  }
+
+ public:
+  // Analysis, and a run when the analysis accepts the program, until an alarm is in force.
+  void Raise(const wchar_t* program) {
+    conTestSetMachinePos(0, 0);
+    conTestSetMachinePos(2, 0);
+    conSysModeSelect(2);
+    const int kind = 0;
+    if (conSysAnalysis(&kind, L"O0100", program)) {
+      conOnCycStart();
+      wchar_t info[256];
+      const DWORD t0 = GetTickCount();
+      while (conGetAlarmInfo(info, 256) == 0 && GetTickCount() - t0 < 5000) testsupport::PumpFor(20);
+    }
+    host_->PumpAsHost();
+    testsupport::PumpFor(50);
+    host_->PumpAsHost();
+  }
+  std::wstring Title() { return Section(host_->Describe(), L"title"); }
+
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  testsupport::MessageBoxRecorder* boxes_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+};
+
+struct AlarmCase {
+  const wchar_t* program;
+  const wchar_t* shown;  // the line (its start, when the run adds a place)
+};
+const AlarmCase kAlarms[] = {
+    {L"G21 G99\r\nG01 X20. Z-10. F0.2\r\nM30\r\n", L"报警 022 每转进给时没有主轴转速  O0100 第2行"},
+    {L"G00 X60.\r\nG01X20Z-10F\r\nM30\r\n", L"报警 005 地址后没有数据  O0100 第2行"},
+    {L"G00 U100.\r\nM30\r\n", L"报警 500 超程 +X"},
+    {L"G54 G00 X100. Z50.\r\nG00 X20. Z-10.\r\nM30\r\n", L"报警 600 快速移动撞上工件"},
+};
+
+void CheckEachAlarm(PanelAlarms& t, const char* model) {
+  for (const AlarmCase& c : kAlarms) {
+    SCOPED_TRACE(std::string(model) + " " + Narrow(c.shown));
+    t.Raise(c.program);
+    const std::wstring title = t.Title();
+    // the slot that says what the line shows and the cell that shows it
+    EXPECT_EQ(Count(title, c.shown), 2u) << Narrow(title);
+    conOnReset();
+    testsupport::PumpFor(50);
+    const std::wstring after = t.Title();
+    EXPECT_EQ(Count(after, L"报警"), 0u) << "RESET clears it: " << Narrow(after);
+  }
+}
+
+}  // namespace
+
+TEST_F(PanelAlarms, V50E) {
+  Start(0);
+  CheckEachAlarm(*this, "V50E");
+}
+TEST_F(PanelAlarms, V70B) {
+  Start(1);
+  CheckEachAlarm(*this, "V70B");
+}
+TEST_F(PanelAlarms, V70C) {
+  Start(2);
+  CheckEachAlarm(*this, "V70C");
+}
+TEST_F(PanelAlarms, V70I) {
+  Start(3);
+  CheckEachAlarm(*this, "V70I");
+}
+
+// The language in force: English has no table text for the alarm, so the core's own is shown.
+TEST_F(PanelAlarms, EnglishShowsTheCoresText) {
+  ASSERT_TRUE(conSysWriteConfig(L"\\config.ini", L"SYSTEM", L"language", L"en"));
+  conSysInitializeSysController();
+  Start(1);
+  Raise(kAlarms[0].program);
+  EXPECT_EQ(Count(Title(), L"ALARM 022 NO SPINDLE SPEED FOR FEED PER REVOLUTION  O0100 LINE 2"), 2u) << Narrow(Title());
+}
