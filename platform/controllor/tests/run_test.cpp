@@ -808,3 +808,24 @@ TEST_F(Run, MountingByToolNumberWritesOnlyWhatChanged) {
 }
 
 }  // namespace
+
+// The panel's rate cell shows what the axes move at: in JOG and REF the jog feed with the feed
+// override, in the program modes the programmed feed.
+TEST_F(Run, TheShownFeedIsTheJogFeedInJogAndTheProgrammedOneInAuto) {
+  Start(1, L"O0000", L"G98 G01 W-1. F300.\r\n");
+  ASSERT_TRUE(WaitEnd());
+  struct Step {
+    int mode;         // conSysModeSelect
+    double override;  // feed override
+    WPARAM shown;     // mm/min x 1000
+  } steps[] = {{6, 1.0, 1200000}, {6, 0.5, 600000}, {5, 0.5, 600000}, {2, 0.5, 300000}, {4, 1.0, 300000}};
+  for (const Step& s : steps) {
+    g_received.clear();
+    conSetFeedrate(&s.override);
+    conSysModeSelect(s.mode);
+    testsupport::PumpFor(20);
+    std::vector<WPARAM> v = Values(WM_SYS_FEED_RATE);
+    ASSERT_FALSE(v.empty()) << s.mode;
+    EXPECT_EQ(v.back(), s.shown) << s.mode << " " << s.override;
+  }
+}

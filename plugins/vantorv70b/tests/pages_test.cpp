@@ -129,11 +129,12 @@ TEST_F(VantorPages, V70BSpindleToolFeedAndCutTimeReachTheirCells) {
   RECT rc;
   GetClientRect(values, &rc);
   const RECT feedCell = {rc.right / 2, 0, rc.right, rc.bottom / 7};
-  EXPECT_EQ(CellText(Page(L"runinfo"), L"value 0,1"), L"0");
+  // Power on selects JOG, whose cell shows the jog feed the core moves at.
+  EXPECT_EQ(CellText(Page(L"runinfo"), L"value 0,1"), L"1200.00");
   const int before = InkIn(values, feedCell, kScreen);
   SendMessageW(panel_, kFeedRate, 1500, 0);
   const int after = InkIn(values, feedCell, kScreen);
-  EXPECT_GT(after, before) << "\"1.50\" draws more than \"0\"";
+  EXPECT_LT(after, before) << "\"1.50\" draws less than \"1200.00\"";
   EXPECT_EQ(CellText(Page(L"runinfo"), L"value 0,1"), L"1.50");
 
   // The cutting-time notice carries two texts; both go back to the core.

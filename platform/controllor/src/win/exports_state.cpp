@@ -44,6 +44,15 @@ void MoveBy(int axis, double delta) {
   PostPositions();
 }
 
+// The feed the panel's rate cell shows: in JOG and REF the jog feed the axes move at (with the
+// feed override), else the programmed one.
+void PostShownFeed() {
+  Core& c = G();
+  double f = c.programmedFeed;
+  if (c.mode == SYSMODE_JOG || c.mode == SYSMODE_REF) f = (c.params.jogFeed > 0 ? c.params.jogFeed : 1000) * c.feedRate;
+  Post(WM_SYS_FEED_RATE, static_cast<WPARAM>(f > 0 ? std::lround(f * 1000.0) : 0), 0);
+}
+
 void PostActualFeed() {
   Core& c = G();
   double f = c.programmedFeed * c.feedRate * 1000.0;
@@ -106,11 +115,13 @@ void CONCALL conSysModeSelect(int mode) {
                                SYSMODE_REF, SYSMODE_JOG, SYSMODE_MPG};
   for (int m : kModes) {
     if (m == mode) {
-      if (c.mode != mode) {
+      const bool changed = c.mode != mode;
+      if (changed) {
         StopMotion();
         if (RunUnderWay()) RunFeedHold();  // leaving the running mode holds the program
       }
       c.mode = mode;
+      if (changed) PostShownFeed();
       return;
     }
   }
@@ -190,6 +201,7 @@ void CONCALL conSetFeedrate(const double* rate) {
   if (!GoodRate(rate)) return;
   G().feedRate = *rate;
   PostActualFeed();
+  if (G().mode == SYSMODE_JOG || G().mode == SYSMODE_REF) PostShownFeed();
 }
 double CONCALL conGetSpRate(void) { CON_LOG(); CON_LOCK; return G().spRate; }
 void CONCALL conSetSpRate(const double* rate) {
