@@ -2,6 +2,8 @@
 
 #include <controllor.h>
 
+#include <vector>
+
 #include "DerivedMachineModel.h"
 #include "DialogProgress.h"
 #include "Lathe.h"
@@ -12,6 +14,12 @@
 #include "tools/DlgToolMagazine.h"
 
 CRenderWnd g_wndRender;
+
+namespace {
+// The render window checks its place above the frame this often: the X driver can restack the
+// frame without a message to either window.
+const UINT_PTR kRestackTimer = 0x5253;
+}  // namespace
 
 namespace {
 
@@ -34,11 +42,20 @@ END_MESSAGE_MAP()
 
 BOOL CRenderWnd::CreateRenderWindow(CWnd* owner) {
   LPCWSTR cls = AfxRegisterWndClass(CS_DBLCLKS);
-  return CreateEx(0, cls, L"", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 800, 800,
-                  owner != nullptr ? owner->GetSafeHwnd() : nullptr, nullptr);
+  if (!CreateEx(0, cls, L"", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 800, 800,
+                owner != nullptr ? owner->GetSafeHwnd() : nullptr, nullptr))
+    return FALSE;
+  SetTimer(kRestackTimer, 250, nullptr);
+  return TRUE;
 }
 
 LRESULT CRenderWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kRestackTimer) {
+    // Not while a machine loads: the load's own windows come and go then.
+    const CDerivedMachineModel* loaded = g_pMachineModel;
+    if (loaded != nullptr && loaded->sceneLoaded) KeepRenderAboveFrame(::GetAncestor(m_hWnd, GA_ROOTOWNER));
+    return 0;
+  }
   if (message == WM_SIZE) {
     int w = (short)LOWORD(lParam), h = (short)HIWORD(lParam);
     wchar_t line[64];
@@ -63,6 +80,77 @@ LRESULT CRenderWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CRenderWnd::OnContextMenu(CWnd*, CPoint point) { ShowSceneContextMenu(this, point); }
+
+namespace {
+
+// The program's windows above the render window in the stacking (dialogs, menus), in screen
+// coordinates.
+std::vector<RECT> WindowsOver(HWND render) {
+  std::vector<RECT> out;
+  const DWORD self = ::GetCurrentProcessId();
+  for (HWND h = ::GetWindow(render, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    RECT r{};
+    if (pid == self && ::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top)
+      out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<RECT> g_renderHoles;  // the holes of the render window's region, then its place
+
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!::EqualRect(&a[i], &b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+void KeepRenderAboveFrame(HWND frame) {
+  const HWND render = g_wndRender.GetSafeHwnd();
+  if (render == nullptr || frame == nullptr || !::IsWindowVisible(render)) return;
+  bool above = false;
+  for (HWND h = ::GetWindow(frame, GW_HWNDPREV); h != nullptr && !above; h = ::GetWindow(h, GW_HWNDPREV))
+    above = h == render;
+  if (!above) {
+    // Wine's X driver restacks an X window only when its window becomes the topmost one, so the
+    // render window goes to the top, and the program's windows that were above the frame (dialogs,
+    // menus) go back over it in their order. Nothing is activated.
+    const DWORD self = ::GetCurrentProcessId();
+    std::vector<HWND> over;  // from the top down
+    for (HWND h = ::GetTopWindow(nullptr); h != nullptr && h != frame; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(h, &pid);
+      if (pid == self && h != render && ::IsWindowVisible(h)) over.push_back(h);
+    }
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    ::SetWindowPos(render, HWND_TOP, 0, 0, 0, 0, flags);
+    for (auto it = over.rbegin(); it != over.rend(); ++it) ::SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, flags);
+  }
+  // A window manager keeps its managed dialogs under the unmanaged render window whatever the
+  // stacking says: the render window leaves out the places of the program's windows above it.
+  const std::vector<RECT> holes = WindowsOver(render);
+  RECT mine{};
+  ::GetWindowRect(render, &mine);
+  std::vector<RECT> key = holes;  // the region depends on the holes and on where the window is
+  key.push_back(mine);
+  if (SameRects(key, g_renderHoles)) return;
+  g_renderHoles = key;
+  if (holes.empty()) {
+    ::SetWindowRgn(render, nullptr, TRUE);
+    return;
+  }
+  HRGN rgn = ::CreateRectRgn(0, 0, mine.right - mine.left, mine.bottom - mine.top);
+  for (const RECT& r : holes) {
+    HRGN hole = ::CreateRectRgn(r.left - mine.left, r.top - mine.top, r.right - mine.left, r.bottom - mine.top);
+    ::CombineRgn(rgn, rgn, hole, RGN_DIFF);
+    ::DeleteObject(hole);
+  }
+  if (!::SetWindowRgn(render, rgn, TRUE)) ::DeleteObject(rgn);  // the window owns it when set
+}
 
 // ---- view ------------------------------------------------------------------------------------------------------
 

@@ -22,6 +22,15 @@ class CRenderWnd : public CWnd {
 // The one render window of the program.
 extern CRenderWnd g_wndRender;
 
+// Puts the render window back directly above the frame that owns it, without activating it, when
+// anything came between them. Windows keeps an owned popup above its owner; under Wine's X driver
+// a click on the frame (unmanaged windows) raises the frame's X window over the popup and copies
+// that order back, and a window manager stacks its managed dialogs under the unmanaged popup. The
+// frame calls this whenever its own place in the stacking or its activation changes, the render
+// window on a timer. The render window's region also leaves out the program's windows above it:
+// a window manager keeps its managed dialogs under the unmanaged popup whatever the stacking says.
+void KeepRenderAboveFrame(HWND frame);
+
 class CFenmoraView : public CView {
   DECLARE_DYNCREATE(CFenmoraView)
  public:

@@ -347,8 +347,17 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     conClampPlace(&kind, &height);
   } else if (message == WM_CLAMP_RELOAD && g_pMachineModel != nullptr && lParam != 0) {
     g_pMachineModel->ReloadClamp(reinterpret_cast<const wchar_t*>(lParam));
+  } else if (message == WM_KEEP_RENDER_ABOVE) {
+    KeepRenderAboveFrame(m_hWnd);
+    return 0;
   }
-  return CMDIFrameWndEx::WindowProc(message, wParam, lParam);
+  const LRESULT result = CMDIFrameWndEx::WindowProc(message, wParam, lParam);
+  // After the frame moved in the stacking or was activated (a click, a dialog closed): the 3-D
+  // view's window back above it, once the driver has settled the order.
+  const bool restacked = message == WM_WINDOWPOSCHANGED && lParam != 0 &&
+                         !(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOZORDER);
+  if (restacked || message == WM_ACTIVATE || message == WM_ACTIVATEAPP) PostMessage(WM_KEEP_RENDER_ABOVE, 0, 0);
+  return result;
 }
 
 // ---- commands ----------------------------------------------------------------------------------

@@ -40,3 +40,5 @@
 // Messages from the clamp dialog of Options.
 #define WM_CLAMP_PLACE 2104
 #define WM_CLAMP_RELOAD 2105
+// Posted by the frame to itself: the render window back above the frame (FenmoraView.h).
+#define WM_KEEP_RENDER_ABOVE 2106
