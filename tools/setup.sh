@@ -16,6 +16,8 @@ packages=(
   # bitmap fonts.
   fonts-liberation2 fonts-wqy-microhei fonts-dejavu-core fonts-wine
   socat xdotool imagemagick
+  # The light window manager of the X-driven road's managed leg.
+  openbox
   # The generators of pictures, models and the panel font.
   python3
   googletest dpkg-dev

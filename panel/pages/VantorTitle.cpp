@@ -14,6 +14,19 @@ IMPLEMENT_DYNAMIC(CVantorTitleV70C, CVantorTitle)
 CVantorTitle::CVantorTitle() : CVantorTitle(PanelKind::V70B) {}
 CVantorTitle::CVantorTitle(PanelKind kind) : CVantorSubPage(IDD_PAGE_TITLE), m_model(kind) {
   m_underAlarm = m_model.Cells()[static_cast<size_t>(m_model.AlarmCell())].text;
+  for (const auto& c : m_model.Cells()) m_shown.push_back(c.text);
+}
+
+void CVantorTitle::Shown(int cell, const std::wstring& text) {
+  if (cell < 0 || cell >= static_cast<int>(m_shown.size())) return;
+  m_shown[static_cast<size_t>(cell)] = text;
+  std::wstring all;
+  for (const std::wstring& t : m_shown) {
+    if (t.empty()) continue;
+    if (!all.empty()) all += L"  ";
+    all += t;
+  }
+  if (GetSafeHwnd()) ::SetWindowTextW(m_hWnd, all.c_str());
 }
 CVantorTitleV50::CVantorTitleV50() : CVantorTitle(PanelKind::V50E) {}
 CVantorTitleV70C::CVantorTitleV70C() : CVantorTitle(PanelKind::V70C) {}
@@ -21,6 +34,7 @@ CVantorTitleV70C::CVantorTitleV70C() : CVantorTitle(PanelKind::V70C) {}
 BOOL CVantorTitle::OnInitDialog() {
   CVantorSubPage::OnInitDialog();
   SetUpLine();
+  if (!m_shown.empty()) Shown(0, m_shown[0]);
   return TRUE;
 }
 
@@ -66,6 +80,7 @@ void CVantorTitle::Apply(const std::vector<CellChange>& changes, const wchar_t* 
       if (!m_alarmLine.empty()) continue;  // shown again when the alarm is cleared
     }
     ApplyCell(c);
+    Shown(c.col, c.text);
   }
 }
 
@@ -79,11 +94,13 @@ void CVantorTitle::SetAlarmLine(const std::wstring& line) {
 void CVantorTitle::SetCellText(const CString& text, const int& cell) {
   m_strip.SetCellText(cell, text);
   m_slots[L"cell" + std::to_wstring(cell)] = text.GetString();
+  Shown(cell, text.GetString());
 }
 
 void CVantorTitleV70C::SetCellText(const CString& text, const int& cell) {
   if (m_table.GetSafeHwnd() && !m_table.m_rows.empty()) m_table.SetCellText(text, 0, cell);
   m_slots[L"cell" + std::to_wstring(cell)] = text.GetString();
+  Shown(cell, text.GetString());
 }
 
 void CVantorTitle::SetProgramNumber(const int& number) { Apply(m_model.ProgramNumber(number), L"program"); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "SubPageModel.h"
 #include "VantorSubPage.h"
@@ -52,6 +53,10 @@ class CVantorTitle : public CVantorSubPage {
   std::map<std::wstring, std::wstring> m_slots;
   std::wstring m_alarmLine;   // shown over the alarm cell while not empty
   std::wstring m_underAlarm;  // the alarm cell's own text
+  // The texts the line shows, cell by cell; the page's window text joins them, so that what the
+  // line says can be read as the text of a window (screen readers, outside tools).
+  std::vector<std::wstring> m_shown;
+  void Shown(int cell, const std::wstring& text);
 };
 
 class CVantorTitleV50 : public CVantorTitle {

@@ -1,0 +1,144 @@
+// Where things are on the screen, for the X-driven road (lathe/tests/xroad/trainee_mouse.py): it
+// reads the running program's window tree as any outside tool may (no test switch), and the road
+// then moves the pointer and types through the X server. Prints one answer a line:
+//   frame                   x y w h of the main window
+//   render                  x y w h of the 3-D view's window
+//   keys ID...              "ID x y" for the centre of each visible panel key with that control id
+//   text ID                 the text of the window that holds control ID (the title line's page)
+//   window CLASS            x y w h of a visible top-level window of that class (none: "none")
+//   stack                   the program's visible top-level windows from the top of the stacking
+// Exit code 1 when the program's main window is not there.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kFrameClass[] = L"QzCutvora_ClassName";
+
+std::wstring ClassOf(HWND h) {
+  wchar_t buf[256] = {0};
+  ::GetClassNameW(h, buf, 256);
+  return buf;
+}
+
+struct TopCtx {
+  DWORD pid;
+  std::vector<HWND>* out;
+};
+
+BOOL CALLBACK AddTop(HWND h, LPARAM lp) {
+  auto* c = reinterpret_cast<TopCtx*>(lp);
+  DWORD p = 0;
+  ::GetWindowThreadProcessId(h, &p);
+  if (p == c->pid && ::IsWindowVisible(h)) c->out->push_back(h);
+  return TRUE;
+}
+
+std::vector<HWND> TopWindows(DWORD pid) {
+  std::vector<HWND> out;
+  TopCtx ctx{pid, &out};
+  ::EnumWindows(AddTop, reinterpret_cast<LPARAM>(&ctx));
+  return out;
+}
+
+struct ControlCtx {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchControl(HWND h, LPARAM lp) {
+  auto* c = reinterpret_cast<ControlCtx*>(lp);
+  if (::GetDlgCtrlID(h) != c->id || !::IsWindowVisible(h)) return TRUE;
+  c->found = h;
+  return FALSE;
+}
+
+HWND FindControl(const std::vector<HWND>& tops, int id) {
+  ControlCtx ctx{id, nullptr};
+  for (HWND top : tops) {
+    ::EnumChildWindows(top, MatchControl, reinterpret_cast<LPARAM>(&ctx));
+    if (ctx.found) break;
+  }
+  return ctx.found;
+}
+
+void PrintRect(HWND h) {
+  RECT r{};
+  ::GetWindowRect(h, &r);
+  printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
+  HWND frame = ::FindWindowW(kFrameClass, nullptr);
+  if (frame == nullptr || !::IsWindowVisible(frame)) {
+    printf("none\n");
+    return 1;
+  }
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(frame, &pid);
+  const std::vector<HWND> tops = TopWindows(pid);
+  const std::wstring what = argv[1];
+  if (what == L"frame") {
+    PrintRect(frame);
+  } else if (what == L"render") {
+    // The largest visible popup of the program's own window class family, the frame aside.
+    HWND best = nullptr;
+    long area = 0;
+    for (HWND h : tops) {
+      if (h == frame || !(::GetWindowLongW(h, GWL_STYLE) & WS_POPUP) || ClassOf(h).rfind(L"Afx:", 0) != 0) continue;
+      RECT r{};
+      ::GetWindowRect(h, &r);
+      const long a = (r.right - r.left) * (r.bottom - r.top);
+      if (a > area) area = a, best = h;
+    }
+    if (best) PrintRect(best);
+    else printf("none\n");
+  } else if (what == L"keys") {
+    for (int i = 2; i < argc; ++i) {
+      const int id = _wtoi(argv[i]);
+      HWND h = FindControl(tops, id);
+      if (!h) {
+        printf("%d none\n", id);
+        continue;
+      }
+      RECT r{};
+      ::GetWindowRect(h, &r);
+      printf("%d %ld %ld\n", id, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+  } else if (what == L"text" && argc > 2) {
+    HWND h = FindControl(tops, _wtoi(argv[2]));
+    HWND holder = h ? ::GetParent(h) : nullptr;
+    wchar_t buf[1024] = {0};
+    if (holder) ::GetWindowTextW(holder, buf, 1024);
+    char utf8[4096] = {0};
+    ::WideCharToMultiByte(CP_UTF8, 0, buf, -1, utf8, sizeof utf8, nullptr, nullptr);
+    printf("%s\n", utf8);
+  } else if (what == L"window" && argc > 2) {
+    HWND found = nullptr;
+    for (HWND h : tops)
+      if (ClassOf(h) == argv[2]) found = h;
+    if (found) PrintRect(found);
+    else printf("none\n");
+  } else if (what == L"stack") {
+    // The program's visible top-level windows from the top of the stacking down.
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      DWORD p = 0;
+      ::GetWindowThreadProcessId(h, &p);
+      if (p != pid || !::IsWindowVisible(h)) continue;
+      RECT r{};
+      ::GetWindowRect(h, &r);
+      printf("%p %ls %ld %ld %ld %ld\n", (void*)h, ClassOf(h).c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+  } else {
+    return 2;
+  }
+  fflush(stdout);
+  return 0;
+}
