@@ -37,10 +37,6 @@ class CVantorV70Page : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-class CVantorV70Gra : public CVantorV70Page {
- public:
-  CVantorV70Gra() : CVantorV70Page(IDD_V70_GRA) {}
-};
 
 class CVantorV70Par : public CVantorV70Page {
  public:
@@ -52,12 +48,4 @@ class CVantorV70Set : public CVantorV70Page {
   CVantorV70Set() : CVantorV70Page(IDD_V70_SET) {}
 };
 
-class CVantorV70Index : public CVantorV70Page {
- public:
-  CVantorV70Index() : CVantorV70Page(IDD_V70_INDEX) {}
-};
 
-class CVantorV70Offset : public CVantorV70Page {
- public:
-  CVantorV70Offset() : CVantorV70Page(IDD_V70_OFFSET) {}
-};

@@ -617,7 +617,8 @@ void CVantorV70SYS::SelectMode(const ModeKey& key) {
   if (key.mode != 1 && conSysModeCmp(key.mode)) return;
   conSysModeSelect(key.mode);
   NotifyModeChanged();
-  if (m_refField.GetSafeHwnd()) m_refField.SetText(key.refText);
+  m_strModeText = key.refText;
+  ShowRefText();
   for (int id = 3031; id <= 3036; ++id) SetLed(id, id == key.id);
   ReportModeLamps(&key.lamp);
   if (key.mode == 1) {
@@ -671,6 +672,7 @@ void CVantorV70SYS::OnMdiKey(int id) {
   } else if (id >= 2028 && id <= 2039) {
     const wchar_t c = kDigitKeys[id - 2028];
     if (prg && m_inputLine.IsDigitMode()) m_inputLine.AppendChar(c);
+    if (m_nPageIndex == 3) m_inputLine.AppendRaw(c);
   } else if (id == 2027) {
     // EOB in MDI mode does nothing and keeps CHG.
     if (conSysModeCmp(1)) return;
@@ -695,10 +697,15 @@ void CVantorV70SYS::OnMdiKey(int id) {
     if (prg || m_nPageIndex == 6) m_inputLine.Reset();
     if (m_nPageIndex == 3) m_inputLine.SetTextValue(L"");
   } else if (id == 2054) {
-    if (m_bMenuLevel)
+    if (m_bMenuLevel) {
       m_inputLine.SetTextValue(L"");
-    else if (prg)
+    } else if (prg) {
       m_prgPage.OnInputKey();
+    } else if (m_nPageIndex == 3) {
+      double value = 0.0;
+      m_inputLine.GetDouble(&value);
+      m_offsetPage.MeasureOffset(value);
+    }
   }
   m_bChg = 0;
 }
@@ -724,7 +731,7 @@ void CVantorV70SYS::OnPageKeyOft() {
   if (!m_bPowered) return;
   m_nPageIndex = 3;
   m_bMenuLevel = 0;
-  m_offsetPage.Note(L"show-page");
+  m_offsetPage.ShowPage();
   ShowPage();
   conSetPosDisplayMode(2);
 }
@@ -733,7 +740,7 @@ void CVantorV70SYS::OnPageKeyGra() {
   if (!m_bPowered) return;
   m_nPageIndex = 5;
   m_bMenuLevel = 0;
-  m_graPage.Note(L"show-page");
+  m_graPage.ShowPage();
   ShowPage();
 }
 
@@ -772,12 +779,12 @@ void CVantorV70SYS::OnSoftKey(int n) {
       m_posPage.NextView();
     } else if (m_nMenuPage == 0 && n == 3) {
       m_nPageIndex = 3;
-      m_offsetPage.Note(L"show-page");
+      m_offsetPage.ShowPage();
     } else if (m_nMenuPage == 0 && n == 4) {
       m_nPageIndex = 4;
     } else if (m_nMenuPage == 1 && n == 2) {
       m_nPageIndex = 5;
-      m_graPage.Note(L"show-page");
+      m_graPage.ShowPage();
     } else if (m_nMenuPage == 1 && n == 3) {
       m_nPageIndex = 6;
       m_setPage.Note(L"next-view");
@@ -846,6 +853,21 @@ void CVantorV70SYS::OnSoftKeyNext() {
 }
 
 void CVantorV70SYS::OnCursorKey(int id) {
+  if (m_nPageIndex == 3) {
+    CCtrlListCustomized& list = m_offsetPage.m_list;
+    if (!list.GetSafeHwnd()) return;
+    switch (id) {
+      case 3002: list.SendMessage(WM_KEYDOWN, VK_DOWN, 0); break;
+      case 3003: list.SendMessage(WM_KEYDOWN, VK_UP, 0); break;
+      case 3004: list.MoveRight(); break;
+      case 3005: list.MoveLeft(); break;
+      case 3000: list.PageUp(-1); break;
+      case 3001: list.PageDown(-1); break;
+      default: break;
+    }
+    m_offsetPage.ShowRowNumber();
+    return;
+  }
   if (m_nPageIndex != 2) return;
   switch (id) {
     case 3002: m_prgPage.OnCursorDown(); break;
@@ -1033,7 +1055,36 @@ void CVantorV70SYS::OnSpindleOverride100() {
   SetLed(3011, true);
 }
 
-void CVantorV70SYS::OnReset() { conOnReset(); }
+void CVantorV70SYS::OnReset() {
+  conOnReset();
+  // RESET takes the alarm off the panel, as on the other panels.
+  if (m_bAlarm) ShowAlarm(m_nAlarm, false);
+}
+
+void CVantorV70SYS::ShowRefText() {
+  if (!m_refField.GetSafeHwnd()) return;
+  m_refField.m_crText = m_bAlarm ? 0x0000FF : 0x00D7FF;
+  m_refField.SetText(m_bAlarm ? L"报警" : m_strModeText.c_str());
+}
+
+void CVantorV70SYS::ShowAlarm(unsigned number, bool raised) {
+  // Another alarm's clearing leaves the one shown.
+  if (!raised && !(m_bAlarm && number == m_nAlarm)) return;
+  std::wstring text;
+  if (raised) {
+    wchar_t buffer[256] = {};
+    text = conGetAlarmInfo(buffer, 256) > 0 ? std::wstring(buffer) : L"报警 " + std::to_wstring(number);
+  }
+  const bool hasTitle = m_title.m_cells.GetSize() > 0;
+  if (raised && !m_bAlarm && hasTitle) m_strTitleText = m_title.m_cells[0].text.GetString();
+  m_bAlarm = raised;
+  m_nAlarm = number;
+  ShowRefText();
+  if (hasTitle) {
+    m_title.SetCellText(0, raised ? text.c_str() : m_strTitleText.c_str());
+    if (m_title.GetSafeHwnd()) m_title.RedrawWindow();
+  }
+}
 
 
 // ---- controller notices -----------------------------------------------------------------------
@@ -1052,6 +1103,15 @@ void CVantorV70SYS::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
   const wchar_t* text = reinterpret_cast<const wchar_t*>(lParam);
   const bool posShown = m_posPage.GetSafeHwnd() && m_posPage.IsWindowVisible();
   auto rate = [](WPARAM w) { return static_cast<double>(static_cast<float>(static_cast<uint32_t>(w)) * 0.001f); };
+  // The offset page's machine-position row, while it is shown.
+  if (text && axis >= 0 && axis <= 2 && m_offsetPage.GetSafeHwnd() && m_offsetPage.IsWindowVisible()) {
+    if (message == WM_SYS_ABS_POS || message == WM_SYS_MACH_POS) m_offsetPage.SetMachineCell(axis, text);
+    if (message == WM_SYS_REL_POS && !posShown) {
+      wchar_t cell[40];
+      swprintf(cell, 40, L"%lc %.31ls", L"XYZ"[axis], text);
+      m_offsetPage.SetMachineCell(axis, cell);
+    }
+  }
   wchar_t buf[64];
   switch (message) {
     case WM_SYS_EXEC_LINE:
@@ -1118,6 +1178,9 @@ void CVantorV70SYS::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYS_M_CODE:
       if ((wParam & 0xFF) == 8) SetLed(3020, true);
       if ((wParam & 0xFF) == 9) SetLed(3020, false);
+      break;
+    case WM_SYS_ALARM:
+      ShowAlarm(static_cast<unsigned>(wParam & 0xFFFF), ((wParam >> 16) & 0xFFFF) != 0);
       break;
     case WM_SYS_CYCLE_START:
       OnCycleStart();
@@ -1296,6 +1359,26 @@ void CVantorV70SYS::DescribeForTest(std::wstring& out) {
                                   static_cast<CVantorV70Page*>(&m_setPage)})
     notes += std::to_wstring(p->m_record.size()) + L" ";
   out += L"pagenotes=" + notes + L"\n";
+  std::wstring gra;
+  for (const CVantorBaseStatic& line : m_graPage.m_lines) gra += (gra.empty() ? L"" : L"|") + std::wstring(line.m_strText.GetString());
+  out += L"gralines=" + gra + L"\n";
+  std::wstring index;
+  for (int r = 0; r < 11; ++r)
+    for (int c = 0; c < m_indexPage.m_table.m_rows[r].GetSize(); ++c)
+      index += (r || c ? L"|" : L"") + std::wstring(m_indexPage.m_table.CellText(r, c).GetString());
+  out += L"indexrows=" + index + L"\n";
+  if (m_offsetPage.m_list.GetSafeHwnd()) {
+    CCtrlListCustomized& list = m_offsetPage.m_list;
+    out += L"offsetcell=" + std::to_wstring(list.m_nItem) + L"," + std::to_wstring(list.m_nSubItem) + L"\n";
+    std::wstring row;
+    for (int c = 0; c < 5; ++c) row += (c ? L"|" : L"") + std::wstring(list.GetItemText(list.m_nItem, c).GetString());
+    out += L"offsetrow=" + row + L"\n";
+    out += L"offsetline=" + std::wstring(m_offsetPage.m_rowLine.m_strText.GetString()) + L"\n";
+    std::wstring machine;
+    for (int c = 0; c < 3; ++c) machine += (c ? L"|" : L"") + std::wstring(m_offsetPage.m_machine.Cell(0, c).text.GetString());
+    out += L"offsetmachine=" + machine + L"\n";
+  }
+  out += L"alarm=" + std::wstring(m_bAlarm ? L"1" : L"0") + L"\n";
 }
 
 // "highlight" (arg n), "show-strip" (the soft-key strip shown over the input row), "strip-cells"

@@ -14,6 +14,8 @@
 #include "SystemBase.h"
 #include "TitleStatic.h"
 #include "V70Pages.h"
+#include "V70FixedPages.h"
+#include "V70OffsetPage.h"
 #include "V70PosPage.h"
 #include "V70PrgPage.h"
 #include "VantorBaseStatic.h"
@@ -73,6 +75,11 @@ class CVantorV70SYS : public CSystemBase {
   void OnRapid();
   void OnSpindleOverride100();
   void OnReset();
+  // An alarm raised or cleared: "报警" in the REF field, the core's text in the title row until
+  // RESET.
+  void ShowAlarm(unsigned number, bool raised);
+  unsigned m_nAlarm = 0;
+  bool m_bAlarm = false;
   void OnPageKeyOft();
   void OnPageKeyGra();
   void OnPageKeySet();
@@ -156,6 +163,9 @@ class CVantorV70SYS : public CSystemBase {
   void SetLed(int id, bool on);
   void SetPressMode(int id, int mode);
   void OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam);
+  void ShowRefText();
+  std::wstring m_strModeText;   // what the REF field shows without an alarm
+  std::wstring m_strTitleText;  // the title's first cell the alarm text covers
   struct ModeKey;
   void SelectMode(const ModeKey& key);
 };

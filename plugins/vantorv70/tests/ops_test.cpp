@@ -363,3 +363,127 @@ TEST_F(V70Ops, CodesFromASecondThreadActAsTheirClicks) {
       << Narrow(log);
   conOnRotateMainSpindle(0);
 }
+
+TEST_F(V70Ops, AnAlarmShowsInTheRefFieldAndTitleUntilReset) {
+  PowerOn();
+  const std::wstring title = State()[L"title"];
+  const int mdi = 1;
+  EXPECT_FALSE(conSysAnalysis(&mdi, L"O0000", L"G999;"));
+  testsupport::PumpMessages();
+  wchar_t text[256] = {};
+  ASSERT_GT(conGetAlarmInfo(text, 256), 0);
+  auto s = State();
+  EXPECT_EQ(s[L"alarm"], L"1");
+  EXPECT_EQ(s[L"ref"], L"报警");
+  EXPECT_EQ(s[L"title"].rfind(std::wstring(text) + L"|", 0), 0u) << v70btest::Narrow(s[L"title"]);
+  // A mode change keeps the alarm shown; RESET takes it off and brings back what it covered.
+  Click(3035);
+  EXPECT_EQ(State()[L"ref"], L"报警");
+  Click(3006);
+  s = State();
+  EXPECT_EQ(s[L"alarm"], L"0");
+  EXPECT_EQ(s[L"ref"], L"单步方式");
+  EXPECT_EQ(s[L"title"], title);
+  // Another alarm number's clearing leaves a shown alarm alone; the hardware RESET code clears too.
+  PostMessageW(panel_, 1335, 0x10000 | 7, 0);
+  PostMessageW(panel_, 1335, 8, 0);
+  testsupport::PumpMessages();
+  EXPECT_EQ(State()[L"alarm"], L"1");
+  uint8_t b0 = 0xA0, code = 75, b2 = 0, press = 1;
+  host_->sysVMC2PC(&b0, &code, &b2, &press);
+  testsupport::PumpMessages();
+  EXPECT_EQ(State()[L"alarm"], L"0");
+}
+
+TEST_F(V70Ops, OffsetPageMeasuresTheCellsToolAndAxis) {
+  PowerOn();
+  conTestClearLog();
+  Click(2042);  // OFT
+  auto s = State();
+  EXPECT_EQ(s[L"pages"], L"offset");
+  EXPECT_EQ(s[L"softkeys"], L" 偏置 | 宏变量 | 宏变量 ||");
+  EXPECT_EQ(s[L"title"].rfind(L"刀具补正|", 0), 0u) << v70btest::Narrow(s[L"title"]);
+  EXPECT_EQ(s[L"shown"].find(L"input:1") != std::wstring::npos, true);
+  EXPECT_EQ(s[L"offsetcell"], L"0,1");
+  EXPECT_EQ(s[L"offsetline"], L"序号1");
+  EXPECT_TRUE(Logged(LogTexts(), L"conSetPosDisplayMode(2)"));
+  // Tool 7, Z: six rows down, one cell right.
+  for (int i = 0; i < 6; ++i) Click(3002);
+  Click(3004);
+  s = State();
+  EXPECT_EQ(s[L"offsetcell"], L"6,2");
+  EXPECT_EQ(s[L"offsetline"], L"序号7");
+  Click(2036);  // 3
+  Click(2038);  // 0
+  EXPECT_EQ(State()[L"input"], L"30");
+  conTestClearLog();
+  Click(2054);  // IN
+  const std::vector<std::wstring> log = LogTexts();
+  std::wstring measure;
+  for (const auto& t : log)
+    if (t.rfind(L"conOffsetMeasure(", 0) == 0) measure = t;
+  EXPECT_EQ(measure.rfind(L"conOffsetMeasure(2, &7, &1, &30.0000", 0), 0u) << Narrow(log);
+  const int tool = 7, axis = 1;
+  wchar_t expect[32];
+  swprintf(expect, 32, L"%9.3lf", conSysGetOffsetValue(&tool, &axis));
+  s = State();
+  std::vector<std::wstring> cells;
+  std::wstring row = s[L"offsetrow"] + L"|";
+  for (size_t at; (at = row.find(L'|')) != std::wstring::npos; row.erase(0, at + 1)) cells.push_back(row.substr(0, at));
+  ASSERT_EQ(cells.size(), 5u);
+  EXPECT_EQ(cells[0], L"007");
+  EXPECT_EQ(cells[2], expect);
+  EXPECT_EQ(s[L"input"], L"");
+  EXPECT_EQ(s[L"offsetcell"], L"6,2");
+  // R and T: machine axis 0, offset axes 2 and 3.
+  Click(3004);
+  Click(2031);  // 4
+  conTestClearLog();
+  Click(2054);
+  bool measured = false;
+  for (const auto& t : LogTexts()) measured |= t.rfind(L"conOffsetMeasure(0, &7, &2, &4.0000", 0) == 0;
+  EXPECT_TRUE(measured) << Narrow(LogTexts());
+  // The last row reads 序号200 and cursor down stays there.
+  for (int i = 0; i < 30; ++i) Click(3001);
+  for (int i = 0; i < 10; ++i) Click(3002);
+  EXPECT_EQ(State()[L"offsetline"], L"序号200");
+  // The machine position written while the page is shown.
+  ASSERT_TRUE(conTestNotify(1329, 0, L"12.500", 1));
+  ASSERT_TRUE(conTestNotify(1326, 2, L"-3.000", 1));
+  EXPECT_EQ(State()[L"offsetmachine"], L"12.500||Z -3.000");
+  CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_offset.bmp"));
+}
+
+TEST_F(V70Ops, GraphicsAndSwitchPagesShowTheirFixedTexts) {
+  PowerOn();
+  Click(2046);  // GRA
+  auto s = State();
+  EXPECT_EQ(s[L"pages"], L"gra");
+  EXPECT_EQ(s[L"softkeys"], L" 参数 | 图形 |||");
+  EXPECT_EQ(s[L"highlights"], L"10000");
+  EXPECT_EQ(s[L"title"].rfind(L"图形参数|", 0), 0u) << v70btest::Narrow(s[L"title"]);
+  EXPECT_NE(s[L"shown"].find(L"input:0"), std::wstring::npos);
+  EXPECT_EQ(s[L"gralines"],
+            L"描画面|P=|           0|(XY=0,YZ=1,ZY=2,XZ=3,XYZ=4,ZXY=5)|描画范围      (最大值)|"
+            L"X=     110000    Y=     200000     Z=           0|描画范围      (最小值)|"
+            L"X=               0    Y=               0     Z=  -50000|倍率                  K=             70|"
+            L"画面中心坐标|X=       55000    Y=     100000     Z=  -25000|描画终了单节           57600|"
+            L"自动消去         A=              1");
+  CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_graphics.bmp"));
+  Click(2048);  // IND
+  s = State();
+  EXPECT_EQ(s[L"pages"], L"ind");
+  EXPECT_EQ(s[L"softkeys"], L" 方式- | 方式+ | 单程段 | 回零 | 空运行 ");
+  EXPECT_EQ(s[L"title"].rfind(L"机床面板|", 0), 0u);
+  EXPECT_EQ(s[L"indexrows"],
+            L"操作方式(F12):|录入方式|单程序段  (F3):|◆关 开|回零开关  (F4):|◆关 开|空运行      (F5):|◆关 开|"
+            L"程序选跳(键1):|◆关 开|内外卡盘(键2):|◆关 开|辅助锁住(键3):|◆关 开|程序保护(键4):|◆内 外||"
+            L"录入 自动 编辑 单步/手轮 手动 手轮 示教|");
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_switches.bmp"));
+  // The state cells keep their fixed texts whatever the switches are.
+  Click(3039);
+  EXPECT_EQ(State()[L"indexrows"], s[L"indexrows"]);
+  Click(3039);
+}
