@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "PanelAlarm.h"
 #include "PanelHandlers.h"
 #include "PanelPaint.h"
 #include "PluginGlobals.h"
@@ -1070,10 +1071,11 @@ void CVantorV70SYS::ShowRefText() {
 void CVantorV70SYS::ShowAlarm(unsigned number, bool raised) {
   // Another alarm's clearing leaves the one shown.
   if (!raised && !(m_bAlarm && number == m_nAlarm)) return;
+  // The shared alarm line (number, text, program line) as every panel shows it.
   std::wstring text;
   if (raised) {
-    wchar_t buffer[256] = {};
-    text = conGetAlarmInfo(buffer, 256) > 0 ? std::wstring(buffer) : L"报警 " + std::to_wstring(number);
+    text = PanelAlarmLine();
+    if (text.empty()) text = L"报警 " + std::to_wstring(number);
   }
   const bool hasTitle = m_title.m_cells.GetSize() > 0;
   if (raised && !m_bAlarm && hasTitle) m_strTitleText = m_title.m_cells[0].text.GetString();

@@ -375,7 +375,9 @@ TEST_F(V70Ops, AnAlarmShowsInTheRefFieldAndTitleUntilReset) {
   auto s = State();
   EXPECT_EQ(s[L"alarm"], L"1");
   EXPECT_EQ(s[L"ref"], L"报警");
-  EXPECT_EQ(s[L"title"].rfind(std::wstring(text) + L"|", 0), 0u) << v70btest::Narrow(s[L"title"]);
+  // The shared alarm line: "报警 <number> <the core's text> ...".
+  EXPECT_EQ(s[L"title"].rfind(L"报警 ", 0), 0u) << v70btest::Narrow(s[L"title"]);
+  EXPECT_GT(s[L"title"].find(L'|'), 8u) << v70btest::Narrow(s[L"title"]);
   // A mode change keeps the alarm shown; RESET takes it off and brings back what it covered.
   Click(3035);
   EXPECT_EQ(State()[L"ref"], L"报警");
