@@ -208,6 +208,59 @@ TEST(DevicePacket, APartialPacketIsDroppedAfterAGap) {
   EXPECT_EQ(got[0], (Packet{0x90, 0x02, 0x00, 0x01}));
 }
 
+// A turning handwheel sends packets back to back, so the line is never quiet long enough for the
+// gap timeout: after a stray byte the next whole packet must be taken at once.
+TEST(DevicePacket, AStrayByteInAHandwheelStreamLosesAtMostThePacketItHit) {
+  KeyTable t = TableWithRow70();
+  const size_t kPackets = 40;
+  std::vector<uint8_t> clean;
+  for (size_t i = 0; i < kPackets; ++i) clean.insert(clean.end(), {0x87, 0x01, uint8_t(i % 2 ? 0xFF : 0x00), 0x00});
+  // Stray values: line noise, a handwheel or selector first byte, a key's first byte.
+  for (uint8_t stray : {uint8_t(0x00), uint8_t(0x55), uint8_t(0x87), uint8_t(0x86), uint8_t(0x90), uint8_t(0xFF)}) {
+    for (size_t at = 0; at <= 12; ++at) {  // every position within and between the first packets
+      SCOPED_TRACE(testing::Message() << "stray 0x" << std::hex << int(stray) << std::dec << " at " << at);
+      std::vector<uint8_t> stream = clean;
+      stream.insert(stream.begin() + static_cast<long>(at), stray);
+      Reassembler r;
+      size_t jogs = 0, packets = 0;
+      uint64_t now = 1000;
+      for (size_t pos = 0; pos < stream.size(); pos += 3, now += 1) {  // continuous, in 3-byte reads
+        size_t n = std::min<size_t>(3, stream.size() - pos);
+        r.Feed(
+            stream.data() + pos, n, now,
+            [&](const Packet& p) {
+              ++packets;
+              if (Decode(p, t, {}).kind == Action::kJog) ++jogs;
+            },
+            [&](uint8_t b0, uint8_t b1) { return IsPacketStart(t, b0, b1); });
+      }
+      EXPECT_GE(jogs, kPackets - 1);
+      EXPECT_LE(packets, kPackets) << "a packet was invented";
+    }
+  }
+}
+
+TEST(DevicePacket, ResynchronisingKeepsKeysAndSelectorsAndDropsOnlyWhatOpensNothing) {
+  KeyTable t = TableWithRow70();
+  std::vector<uint8_t> stream = {0x33, 0x44,                     // noise
+                                 0x90, 0x05, 0x00, 0x01,         // key row 5 pressed
+                                 0x12,                           // noise
+                                 0x86, 0x07, 0x00, 0x02,         // axis selector
+                                 0x86, 0x86, 0x08, 0x00, 0x03,   // a doubled first byte, increment
+                                 0x87, 0x02, 0x00, 0x01};        // key row 70
+  Reassembler r;
+  std::vector<Packet> got;
+  r.Feed(stream.data(), stream.size(), 5, [&](const Packet& p) { got.push_back(p); },
+         [&](uint8_t b0, uint8_t b1) { return IsPacketStart(t, b0, b1); });
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], (Packet{0x90, 0x05, 0x00, 0x01}));
+  EXPECT_EQ(got[1], (Packet{0x86, 0x07, 0x00, 0x02}));
+  EXPECT_EQ(got[2], (Packet{0x86, 0x08, 0x00, 0x03}));
+  EXPECT_EQ(got[3], (Packet{0x87, 0x02, 0x00, 0x01}));
+  EXPECT_EQ(r.Dropped(), 4u);
+  EXPECT_EQ(r.Pending(), 0u);
+}
+
 TEST(DevicePacket, GarbageNeverDecodesOutsideTheTable) {
   KeyTable t = TableWithRow70();
   std::set<uint8_t> echo = {0x02, 0x10};

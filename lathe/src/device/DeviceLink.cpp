@@ -99,6 +99,11 @@ void CDeviceLink::HandleDevicePacket(const device::Packet& p) {
   }
 }
 
+bool CDeviceLink::IsPacketStart(uint8_t b0, uint8_t b1) {
+  std::lock_guard<std::mutex> g(m_tableLock);
+  return device::IsPacketStart(m_keys, b0, b1);
+}
+
 void CDeviceLink::ReportLamp(uint8_t lampCode, uint8_t data, uint8_t on) {
   std::optional<device::Packet> p;
   {
@@ -134,8 +139,9 @@ unsigned __stdcall CDeviceLink::ListenThread(void* arg) {
       continue;
     }
     quick = 0;
-    assembler.Feed(buf, static_cast<size_t>(n), GetTickCount64(),
-                   [self](const device::Packet& p) { self->HandleDevicePacket(p); });
+    assembler.Feed(
+        buf, static_cast<size_t>(n), GetTickCount64(), [self](const device::Packet& p) { self->HandleDevicePacket(p); },
+        [self](uint8_t b0, uint8_t b1) { return self->IsPacketStart(b0, b1); });
   }
   return 0;
 }

@@ -63,6 +63,7 @@ class CDeviceLink {
  private:
   void Start(const device::ComSettings& s);
   void WritePacket(const device::Packet& p);
+  bool IsPacketStart(uint8_t b0, uint8_t b1);
   static unsigned __stdcall ListenThread(void* self);
 
   bool m_bEnabled = false;

@@ -150,6 +150,12 @@ Action Decode(const Packet& p, const KeyTable& table, const std::set<uint8_t>& e
   return a;
 }
 
+bool IsPacketStart(const KeyTable& table, uint8_t b0, uint8_t b1) {
+  if (b0 == 0x87 && b1 == 0x01) return true;
+  if (b0 == 0x86 && (b1 == 0x07 || b1 == 0x08)) return true;
+  return table.FindKey(b0, b1) != nullptr;
+}
+
 Packet EchoPacket(uint8_t b1) { return {0x40, b1, 0x00, 0x01}; }
 
 std::optional<Packet> LampPacket(const KeyTable& table, uint8_t lampCode, uint8_t data, uint8_t on) {

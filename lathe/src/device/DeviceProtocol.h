@@ -73,18 +73,33 @@ Packet EchoPacket(uint8_t b1);
 // The packet for a lamp report, or nullopt when the table has no row for the lamp code.
 std::optional<Packet> LampPacket(const KeyTable& table, uint8_t lampCode, uint8_t data, uint8_t on);
 
-// Bytes arrive from the port in any split: whole packets come out in order; nothing is lost
-// or invented. A gap longer than the timeout drops a partial packet (a cable pulled mid-packet
-// must not shift every later packet by the bytes that did arrive).
+// Whether two bytes can open a packet: the handwheel (0x87 0x01), a selector (0x86 0x07 or
+// 0x86 0x08) or a key of the table.
+bool IsPacketStart(const KeyTable& table, uint8_t b0, uint8_t b1);
+
+// Bytes arrive from the port in any split: whole packets come out in order; nothing is invented.
+// A gap longer than the timeout drops a partial packet (a cable pulled mid-packet must not shift
+// every later packet by the bytes that did arrive). Given `isStart`, a pair of leading bytes
+// that opens no packet loses its first byte, so that after a stray byte the next whole packet
+// is taken at once instead of every later one being cut in the wrong place.
 class Reassembler {
  public:
   // `now` in milliseconds of any monotonic clock.
   template <class Out>
   void Feed(const uint8_t* data, size_t n, uint64_t now, Out&& out) {
+    Feed(data, n, now, out, [](uint8_t, uint8_t) { return true; });
+  }
+  template <class Out, class IsStart>
+  void Feed(const uint8_t* data, size_t n, uint64_t now, Out&& out, IsStart&& isStart) {
     if (fill_ > 0 && now - last_ > kGapMs) fill_ = 0;
     last_ = now;
     for (size_t i = 0; i < n; ++i) {
       buf_[fill_++] = data[i];
+      if (fill_ == 2 && !isStart(buf_[0], buf_[1])) {
+        buf_[0] = buf_[1];
+        fill_ = 1;
+        ++dropped_;
+      }
       if (fill_ == 4) {
         out(buf_);
         fill_ = 0;
@@ -92,12 +107,15 @@ class Reassembler {
     }
   }
   size_t Pending() const { return fill_; }
+  // Bytes skipped because they opened no packet.
+  uint64_t Dropped() const { return dropped_; }
   static constexpr uint64_t kGapMs = 200;
 
  private:
   Packet buf_{};
   size_t fill_ = 0;
   uint64_t last_ = 0;
+  uint64_t dropped_ = 0;
 };
 
 }  // namespace device
