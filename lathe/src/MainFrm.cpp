@@ -16,6 +16,8 @@
 #include "Menus.h"
 #include "OptionsApi.h"
 #include "TestSwitches.h"
+#include "Views.h"
+#include "tools/ToolCommands.h"
 #include "resource.h"
 
 namespace {
@@ -526,7 +528,7 @@ void CMainFrame::OnReadWorkpiece() {
 
 void CMainFrame::OnReadTool() {
   CString path;
-  if (AskFile(TRUE, L".tls", kToolFilter, path)) conReadTool(path);
+  if (AskFile(TRUE, L".tls", kToolFilter, path)) toolcmd::ReadToolFile(path, ToolMagazineWindow());
 }
 
 void CMainFrame::OnSaveTool() {

@@ -11,6 +11,7 @@
 #include "Lathe.h"
 #include "Menus.h"
 #include "tools/DlgToolMagazine.h"
+#include "tools/ToolCommands.h"
 
 namespace {
 
@@ -48,37 +49,19 @@ void UseCamera(CDerivedMachineModel& m, int camera) {
   conSet3DMatrix(m.m_pCurView, m.m_pCurProj);
 }
 
-CDlgToolMagazine* ToolMagazine() {
+void WarnStopFirst() { AfxMessageBox(conSysLoadLanString2(L"APP_WARNING_STOP"), MB_OK | MB_ICONWARNING); }
+
+}  // namespace
+
+CDlgToolMagazine* ToolMagazineWindow() {
   CDerivedMachineModel* m = g_pMachineModel;
   if (m == nullptr || m->m_pToolMagDlg == nullptr || m->m_pToolMagDlg->GetSafeHwnd() == nullptr) return nullptr;
   return static_cast<CDlgToolMagazine*>(m->m_pToolMagDlg);
 }
 
-void WarnStopFirst() { AfxMessageBox(conSysLoadLanString2(L"APP_WARNING_STOP"), MB_OK | MB_ICONWARNING); }
+void ReadyNearestTool() { toolcmd::ReadyNearestTool(ToolMagazineWindow()); }
 
-}  // namespace
-
-void ReadyNearestTool() {
-  const TurretHolder holder{conTurretGetNearestHolderIndex()};
-  conTurretToolReady(&holder);
-  if (CDlgToolMagazine* dlg = ToolMagazine()) dlg->RefreshStation(false, holder.index);
-}
-
-bool RemoveNearestTool(bool all) {
-  if (!conTurretIfReadyForRemoveAllTools() && !conTurretIfReadyForRemoveTool()) return false;
-  const TurretHolder holder{conTurretGetNearestHolderIndex()};
-  ToolRecord r{};
-  conTurretGetToolInfo2(&holder, &r);
-  const uint8_t allByte = all ? 1 : 0;
-  if (!conRemoveTool(&holder, &allByte)) return false;
-  if (CDlgToolMagazine* dlg = ToolMagazine()) {
-    if (all)
-      dlg->RefreshLists(false);
-    else
-      dlg->RefreshStation(false, holder.index);
-  }
-  return true;
-}
+bool RemoveNearestTool(bool all) { return toolcmd::RemoveNearestTool(all, ToolMagazineWindow()); }
 
 void SetShowBody(bool show) {
   conIniWriteInt(L"MODEL", L"showbody", show ? 1 : 0);

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+class CDlgToolMagazine;
+
+// The tool magazine dialog while its window exists, else null.
+CDlgToolMagazine* ToolMagazineWindow();
 void ReadyNearestTool();
 bool RemoveNearestTool(bool all);
 void SetShowBody(bool show);

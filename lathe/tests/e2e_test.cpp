@@ -4,6 +4,7 @@
 // one; one test runs the shipped Lathe.exe from the staged folder to see that it has none.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <controllor_test.h>
 
@@ -847,9 +848,55 @@ HWND RenderWindow(DWORD pid) {
 
 }  // namespace
 
+namespace {
+
+// A list view row of another process, read through memory of that process (the list's messages
+// carry pointers the list dereferences in its own address space).
+struct RemoteRow {
+  std::wstring text;
+  int image = -1;
+};
+RemoteRow ReadRemoteRow(HWND list, DWORD pid, int row, int column) {
+  RemoteRow out;
+  HANDLE p = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (p == nullptr) return out;
+  const SIZE_T size = sizeof(LVITEMW) + 256 * sizeof(wchar_t);
+  char* mem = static_cast<char*>(::VirtualAllocEx(p, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  if (mem != nullptr) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = row;
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(mem + sizeof(LVITEMW));
+    item.cchTextMax = 256;
+    ::WriteProcessMemory(p, mem, &item, sizeof(item), nullptr);
+    DWORD_PTR r = 0;
+    ::SendMessageTimeoutW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(mem), SMTO_NORMAL, 5000, &r);
+    wchar_t text[256] = {};
+    ::ReadProcessMemory(p, mem, &item, sizeof(item), nullptr);
+    ::ReadProcessMemory(p, mem + sizeof(LVITEMW), text, sizeof(text) - sizeof(wchar_t), nullptr);
+    out.text = text;
+    out.image = item.iImage;
+    ::VirtualFreeEx(p, mem, 0, MEM_RELEASE);
+  }
+  ::CloseHandle(p);
+  return out;
+}
+
+}  // namespace
+
 TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
   Env env;
   env.capture = Scratch() + L"\\toolmag_capture.bmp";
+  const std::wstring saved = Scratch() + L"\\toolmag_saved.tls", other = Scratch() + L"\\toolmag_two.tls";
+  ::DeleteFileW(saved.c_str());
+  {
+    // Two drills; station 3 holds the second one and is the ready station.
+    std::ofstream f(other.c_str(), std::ios::binary);
+    f << "[MAGAZINE]\r\ncount=2\r\nstations=1\r\nready=2\r\nstation3=1\r\n"
+         "[TOOL0]\r\nT_L=60\r\nT_TN=61\r\nT_TYPE=4\r\n[TOOL1]\r\nT_L=70\r\nT_TN=62\r\nT_TYPE=4\r\n";
+  }
+  env.fileAnswer = saved + L"|" + other + L"|" + saved;
   Lathe app(env);
   ASSERT_TRUE(app.started());
   ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
@@ -872,10 +919,33 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
   ::GetWindowRect(render, &rr);
   ASSERT_NE(nullptr, mag) << "the tool magazine did not open; render window " << rr.left << "," << rr.top << " "
                           << rr.right - rr.left << "x" << rr.bottom - rr.top;
+  const int before = (int)::SendMessageW(::GetDlgItem(mag, 1167), LVM_GETITEMCOUNT, 0, 0);
   click();
   ::Sleep(500);
   HWND again = WaitDialog(app.pid(), 1167, 1000);
   EXPECT_EQ(mag, again) << "a second dialog opened over the visible one";
+
+  // The file menu's tool-file read (command 180) while the dialog is open: the dialog shows the
+  // file's tools and stations, not the rows it had. The tools of the program folder are saved
+  // first (command 181) and read back at the end, as the core keeps them in its data folder.
+  auto command = [&](unsigned id) {
+    ::PostMessageW(frame, WM_COMMAND, id, 0);
+    DWORD_PTR r = 0;
+    ::SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &r);
+  };
+  HWND tools = ::GetDlgItem(mag, 1167), turret = ::GetDlgItem(mag, 1169);
+  command(181);
+  ASSERT_TRUE(WaitFile(saved, 5000)) << "the tools were not saved";
+  command(180);
+  EXPECT_EQ(2, (int)::SendMessageW(tools, LVM_GETITEMCOUNT, 0, 0));
+  EXPECT_EQ(L"61", ReadRemoteRow(tools, app.pid(), 0, 1).text);
+  EXPECT_EQ(L"62", ReadRemoteRow(tools, app.pid(), 1, 1).text);
+  EXPECT_EQ(L"62", ReadRemoteRow(turret, app.pid(), 2, 2).text);
+  EXPECT_EQ(L"", ReadRemoteRow(turret, app.pid(), 0, 2).text);
+  const int stations = (int)::SendMessageW(turret, LVM_GETITEMCOUNT, 0, 0);
+  for (int s = 0; s < stations; ++s) EXPECT_EQ(s == 2 ? 0 : 1, ReadRemoteRow(turret, app.pid(), s, 0).image) << s;
+  command(180);
+  EXPECT_EQ(before, (int)::SendMessageW(tools, LVM_GETITEMCOUNT, 0, 0));
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   DWORD code = 99;
   ASSERT_TRUE(app.WaitExit(20000, &code));

@@ -210,3 +210,26 @@ TEST(ToolEditor, RowsAndMountItems) {
   EXPECT_EQ(MountItemText(L"刀位", 3, L"刀号", 12), L"刀位:3<-刀号:12");
   EXPECT_EQ(MountItemText(L"刀位", 1, L"刀号", 0), L"刀位:1");
 }
+
+TEST(ToolEditor, ANewToolGetsANumberNoOtherToolHas) {
+  std::vector<int> all;
+  for (int n = 1; n <= 255; ++n) all.push_back(n);
+  std::vector<int> allBut7 = all;
+  allBut7.erase(allBut7.begin() + 6);
+  struct Case {
+    int wanted;
+    std::vector<int> taken;
+    int expected;
+  } cases[] = {
+      {1, {}, 1},                  // free: kept
+      {1, {1, 2, 3, 5}, 4},        // the default of the first type while tools 1 to 3 exist
+      {44, {1, 44, 45}, 46},       // the next free one after the typed number
+      {255, {255, 1, 2}, 3},       // counting on from 1 after the last byte value
+      {0, {1}, 2},                 // 0 is no tool number
+      {-5, {}, 1},
+      {300, {}, 1},                // only what the editor's low byte could give
+      {9, allBut7, 7},
+      {9, all, 0},                 // nothing free
+  };
+  for (const Case& c : cases) EXPECT_EQ(FreeToolNumber(c.wanted, c.taken), c.expected) << c.wanted;
+}

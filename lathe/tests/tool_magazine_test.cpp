@@ -14,6 +14,7 @@
 
 #include "testsupport.h"
 #include "tools/DlgToolMagazine.h"
+#include "tools/ToolCommands.h"
 
 namespace {
 
@@ -200,7 +201,9 @@ TEST_F(ToolMagazine, FieldsFollowTheTypeAndTheEditorRulesReachTheCore) {
     ASSERT_EQ(conToolGetToolCount(), before + 1);
     ToolRecord r = Tool(before);
     EXPECT_EQ(r.type, c.type);
-    EXPECT_EQ(r.toolNumber, 44) << "a tool number keeps its low byte";
+    // 300 keeps its low byte, 44; once 44 is taken the next free number.
+    EXPECT_EQ(r.toolNumber, 44 + (&c - cases));
+    EXPECT_EQ(Text(IDC_TM_TOOLNO), std::to_wstring(r.toolNumber)) << "the editor shows the number given";
     EXPECT_DOUBLE_EQ(r.insertLength, c.insertLength);
     EXPECT_DOUBLE_EQ(r.insertWidth, c.insertWidth);
     EXPECT_DOUBLE_EQ(r.insertThickness, c.thickness);
@@ -278,22 +281,97 @@ TEST_F(ToolMagazine, TurretClicksReadyRemoveAndRemoveAll) {
   for (int s = 0; s < dlg_->StationCount(); ++s) EXPECT_EQ(ListText(IDC_TM_TURRETLIST, s, 2), L"") << s;
 }
 
+namespace {
+
+// A tool file as the core writes it: `numbers` become tools 0.. of the given type, station k + 1
+// holds tool `onStation[k]` (-1 none) and `ready` is the ready station's index.
+std::wstring WriteToolFile(const std::wstring& name, const std::vector<int>& numbers, int type,
+                           const std::vector<int>& onStation, int ready) {
+  std::string text = "[MAGAZINE]\r\ncount=" + std::to_string(numbers.size()) + "\r\nstations=" +
+                     std::to_string(onStation.size()) + "\r\nready=" + std::to_string(ready) + "\r\n";
+  for (size_t k = 0; k < onStation.size(); ++k)
+    text += "station" + std::to_string(k + 1) + "=" + std::to_string(onStation[k]) + "\r\n";
+  for (size_t i = 0; i < numbers.size(); ++i)
+    text += "[TOOL" + std::to_string(i) + "]\r\nT_L=" + std::to_string(60 + i) + "\r\nT_TN=" +
+            std::to_string(numbers[i]) + "\r\nT_TYPE=" + std::to_string(type) + "\r\n";
+  std::wstring path = testsupport::ScratchDir(L"tool_magazine_files") + L"\\" + name;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n = 0;
+  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+  CloseHandle(h);
+  return path;
+}
+
+}  // namespace
+
+// What the file menu's read does: the open dialog shows the file's tools, stations and ready
+// station, and the editor the tool now at the selected row, so Modify, Delete and Mount act on
+// what the user sees.
 TEST_F(ToolMagazine, ReadingAnotherToolFileShowsTheNewToolsNotStaleRows) {
-  int before = conToolGetToolCount();
-  int last = before - 1;
-  ASSERT_TRUE(conToolDelTool(&last));
-  int first = 0;
-  ASSERT_TRUE(conToolDelTool(&first));
-  dlg_->RefreshLists(false);
-  EXPECT_EQ(ListView_GetItemCount(Item(IDC_TM_TOOLLIST)), before - 2);
-  ToolRecord r{};
-  r.toolNumber = 77;
-  r.type = CON_TOOL_DRILL;
-  ASSERT_TRUE(conToolAppendTool(&r));
-  ASSERT_TRUE(conToolAppendTool(&r));
-  ASSERT_TRUE(conToolAppendTool(&r));
-  dlg_->RefreshLists(false);
-  ASSERT_EQ(ListView_GetItemCount(Item(IDC_TM_TOOLLIST)), before + 1);
-  EXPECT_EQ(ListText(IDC_TM_TOOLLIST, before, 1), L"77");
-  EXPECT_EQ(ListText(IDC_TM_TOOLLIST, before, 2), L"钻头");
+  const int before = conToolGetToolCount();
+  ClickRow(IDC_TM_TOOLLIST, 1, false);
+  ASSERT_EQ(dlg_->SelectedTool(), 1);
+  std::vector<int> stations(static_cast<size_t>(dlg_->StationCount()), -1);
+  stations[3] = 1;
+  // Fewer tools than the dialog shows, then more.
+  ASSERT_TRUE(toolcmd::ReadToolFile(WriteToolFile(L"two.tls", {61, 62}, CON_TOOL_DRILL, stations, 3).c_str(), dlg_));
+  ASSERT_EQ(ListView_GetItemCount(Item(IDC_TM_TOOLLIST)), 2);
+  EXPECT_EQ(ListText(IDC_TM_TOOLLIST, 0, 1), L"61");
+  EXPECT_EQ(ListText(IDC_TM_TOOLLIST, 1, 2), L"钻头");
+  EXPECT_EQ(Text(IDC_TM_TOOLNO), L"62") << "the editor still showed the tool read over";
+  EXPECT_EQ(Text(IDC_TM_LENGTH), L"61.000");
+  EXPECT_EQ(ListText(IDC_TM_TURRETLIST, 3, 2), L"62");
+  EXPECT_EQ(ListText(IDC_TM_TURRETLIST, 0, 2), L"");
+  EXPECT_EQ(dlg_->MarkedStation(), 3);
+  for (int s = 0; s < dlg_->StationCount(); ++s) EXPECT_EQ(RowImage(IDC_TM_TURRETLIST, s), s == 3 ? 0 : 1) << s;
+
+  std::vector<int> many;
+  for (int i = 0; i < before + 3; ++i) many.push_back(70 + i);
+  ASSERT_TRUE(toolcmd::ReadToolFile(WriteToolFile(L"many.tls", many, CON_TOOL_TURNING, stations, 0).c_str(), dlg_));
+  ASSERT_EQ(ListView_GetItemCount(Item(IDC_TM_TOOLLIST)), before + 3);
+  EXPECT_EQ(ListText(IDC_TM_TOOLLIST, before + 2, 1), std::to_wstring(70 + before + 2));
+  EXPECT_EQ(ListText(IDC_TM_TOOLLIST, before + 2, 2), L"外圆车刀");
+
+  // A hidden dialog is left alone (it is rebuilt when opened again); a broken file changes nothing.
+  ShowWindow(dlg_->GetSafeHwnd(), SW_HIDE);
+  ASSERT_TRUE(toolcmd::ReadToolFile(WriteToolFile(L"one.tls", {5}, CON_TOOL_DRILL, stations, 0).c_str(), dlg_));
+  EXPECT_EQ(ListView_GetItemCount(Item(IDC_TM_TOOLLIST)), before + 3);
+  ShowWindow(dlg_->GetSafeHwnd(), SW_SHOW);
+  EXPECT_FALSE(toolcmd::ReadToolFile(L"C:\\no\\such\\file.tls", dlg_));
+  EXPECT_EQ(conToolGetToolCount(), 1);
+}
+
+// The 3-D view's turret menu: Ready for the station nearest the pointer moves the one ready mark.
+TEST_F(ToolMagazine, ReadyFromTheTurretMenuLeavesOneReadyStation) {
+  const int ready = dlg_->MarkedStation();
+  ASSERT_GE(ready, 0);
+  const int other = ready == 1 ? 2 : 1;
+  conTurretSetNearestHolderIndex(other);
+  toolcmd::ReadyNearestTool(dlg_);
+  EXPECT_EQ(dlg_->MarkedStation(), other);
+  int marks = 0;
+  for (int s = 0; s < dlg_->StationCount(); ++s) marks += RowImage(IDC_TM_TURRETLIST, s) == 0 ? 1 : 0;
+  EXPECT_EQ(marks, 1) << "two stations show the ready icon";
+  EXPECT_EQ(RowImage(IDC_TM_TURRETLIST, other), 0);
+  // No station under the pointer: nothing changes.
+  conTurretSetNearestHolderIndex(255);
+  toolcmd::ReadyNearestTool(dlg_);
+  EXPECT_EQ(dlg_->MarkedStation(), other);
+}
+
+// Tool 1 exists and the first type's defaults propose number 1: the new tool gets a free one.
+TEST_F(ToolMagazine, AnAddedToolNeverTakesAnotherToolsNumber) {
+  ChooseType(0);
+  ASSERT_EQ(Text(IDC_TM_TOOLNO), L"1");
+  for (int round = 0; round < 3; ++round) {
+    ChooseType(0);
+    const int before = conToolGetToolCount();
+    Click(IDC_TM_ADD);
+    ASSERT_EQ(conToolGetToolCount(), before + 1);
+    const int number = Tool(before).toolNumber;
+    EXPECT_GE(number, 1);
+    for (int i = 0; i < before; ++i) EXPECT_NE(Tool(i).toolNumber, number) << "tool " << i << " has it too";
+    EXPECT_EQ(ListText(IDC_TM_TOOLLIST, before, 1), std::to_wstring(number));
+  }
+  EXPECT_TRUE(g_boxes.empty());
 }

@@ -507,10 +507,23 @@ void CDlgToolMagazine::OnToolRightClick(NMHDR* pNMHDR, LRESULT* pResult) {
 void CDlgToolMagazine::OnAdd() {
   ToolRecord r{};
   ReadEditor(&r);
+  // Two tools with one number could not be told apart on the turret or in a program's T word.
+  std::vector<int> taken;
+  for (int i = 0, n = conToolGetToolCount(); i < n; ++i) {
+    ToolRecord t{};
+    conToolGetToolInfo(&i, &t);
+    taken.push_back(t.toolNumber);
+  }
+  r.toolNumber = tooled::FreeToolNumber(r.toolNumber, taken);
+  if (r.toolNumber == 0) {
+    AfxMessageBox(Lan(L"TOOLDLG_NOFREENUMBER").c_str(), MB_OK | MB_ICONWARNING);
+    return;
+  }
   if (!conToolAppendTool(&r)) return;
   int index = conToolGetToolCount() - 1;
   ToolRecord stored{};
   conToolGetToolInfo(&index, &stored);
+  SetItemText(IDC_TM_TOOLNO, std::to_wstring(stored.toolNumber));
   WriteToolRow(index, stored, true);
   m_toolList.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   m_toolList.EnsureVisible(index, FALSE);

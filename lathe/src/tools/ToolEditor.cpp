@@ -246,4 +246,14 @@ std::wstring MountItemText(const std::wstring& stationCaption, int station1Based
   return s;
 }
 
+int FreeToolNumber(int wanted, const std::vector<int>& taken) {
+  std::vector<bool> used(256, false);
+  for (int t : taken)
+    if (t >= 1 && t <= 255) used[static_cast<size_t>(t)] = true;
+  int n = wanted >= 1 && wanted <= 255 ? wanted : 1;
+  for (int k = 0; k < 255; ++k, n = n % 255 + 1)
+    if (!used[static_cast<size_t>(n)]) return n;
+  return 0;
+}
+
 }  // namespace tooled

@@ -90,4 +90,9 @@ std::vector<std::wstring> ToolRowTexts(const ToolRecord& r, const std::wstring& 
 std::wstring MountItemText(const std::wstring& stationCaption, int station1Based,
                            const std::wstring& toolNoCaption, int toolNumber);
 
+// The number a new tool gets: `wanted` when no tool has it, else the next number after it that no
+// tool has, counting on from 1 after 255 (a tool number is one byte; 0 marks an empty station).
+// 0 when every number from 1 to 255 is taken.
+int FreeToolNumber(int wanted, const std::vector<int>& taken);
+
 }  // namespace tooled

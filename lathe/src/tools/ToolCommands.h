@@ -1,0 +1,17 @@
+// The tool commands that come from outside the tool magazine dialog (the 3-D view's turret menu,
+// the file menu's tool-file read). Each changes the controller core and then keeps an open dialog
+// true to it, so that its rows and its ready mark never show what the core no longer holds.
+#pragma once
+
+class CDlgToolMagazine;
+
+namespace toolcmd {
+
+// Makes the tool on the station nearest the pointer the ready one.
+void ReadyNearestTool(CDlgToolMagazine* open);
+// Removes the nearest station's tool, or every mounted tool; false when the core refused.
+bool RemoveNearestTool(bool all, CDlgToolMagazine* open);
+// Reads a tool file into the core; a visible dialog then shows the file's tools and stations.
+bool ReadToolFile(const wchar_t* path, CDlgToolMagazine* open);
+
+}  // namespace toolcmd
