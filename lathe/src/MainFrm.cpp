@@ -398,7 +398,7 @@ void CMainFrame::OnViewPanel() { ShowPane(&m_wndPanel, TRUE, FALSE, TRUE); }
 
 void CMainFrame::OnOptions() {
   const OptionsLibrary& lib = Options();
-  if (lib.OpenOptionsDlg == nullptr) return;
+  if (!OptionsEntryOrSay(reinterpret_cast<const void*>(lib.OpenOptionsDlg), L"OpenOptionsDlg")) return;
   if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
   int sound = conIniReadInt(L"MODEL", L"sound");
   uint8_t showBody = conIniReadInt(L"MODEL", L"showbody") != 0 ? 1 : 0;
@@ -504,7 +504,7 @@ LRESULT CMainFrame::OnDisplayChange(WPARAM, LPARAM) {
 
 void CMainFrame::OnCheckForUpdate() {
   const OptionsLibrary& lib = Options();
-  if (lib.CheckForUpdate == nullptr) return;
+  if (!OptionsEntryOrSay(reinterpret_cast<const void*>(lib.CheckForUpdate), L"CheckForUpdate")) return;
   if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
   ContactFields c;
   lib.CheckForUpdate(c.f[0], c.f[1], c.f[2], c.f[3], c.f[4]);

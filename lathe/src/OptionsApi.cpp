@@ -2,6 +2,8 @@
 
 #include "Lathe.h"
 
+#include <controllor.h>
+
 const OptionsLibrary& Options() {
   static OptionsLibrary lib = [] {
     OptionsLibrary l;
@@ -20,4 +22,12 @@ const OptionsLibrary& Options() {
     return l;
   }();
   return lib;
+}
+
+bool OptionsEntryOrSay(const void* entry, const wchar_t* name) {
+  if (entry != nullptr) return true;
+  CString what = ProgPath(L"\\Options.dll");
+  if (Options().module != nullptr) what += CString(L": ") + name;
+  AfxMessageBox(CString(conSysLoadLanString(L"APP_OPTIONS_MISSING")) + L"\n" + what, MB_OK | MB_ICONERROR);
+  return false;
 }

@@ -1,5 +1,5 @@
 // The Options library's dialogs, bound at run time so the host still starts where Options.dll is
-// missing (the options and update commands then do nothing).
+// missing; a command that needs a missing file or entry says which instead of doing nothing.
 #pragma once
 #include <windows.h>
 #include <cstdint>
@@ -28,3 +28,7 @@ struct OptionsLibrary {
 
 // Loads Options.dll from the program folder once; the functions it lacks stay null.
 const OptionsLibrary& Options();
+
+// True when `entry` of the library is there; otherwise shows a message naming the missing file
+// (or the file and the entry) and returns false.
+bool OptionsEntryOrSay(const void* entry, const wchar_t* name);

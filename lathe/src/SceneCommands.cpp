@@ -27,7 +27,7 @@ double MacProperty(const char* key) {
 
 void OpenWorkpieceDialog() {
   const OptionsLibrary& lib = Options();
-  if (lib.OpenSetWPDlg == nullptr) return;
+  if (!OptionsEntryOrSay(reinterpret_cast<const void*>(lib.OpenSetWPDlg), L"OpenSetWPDlg")) return;
   if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
   float f1 = 0, f2 = 0, f3 = 0, f4 = 0, f5 = 0, f7 = 0;
   uint8_t b6 = 0;
@@ -39,7 +39,7 @@ void OpenWorkpieceDialog() {
 
 void OpenClampDialog() {
   const OptionsLibrary& lib = Options();
-  if (lib.OpenClampDlg == nullptr) return;
+  if (!OptionsEntryOrSay(reinterpret_cast<const void*>(lib.OpenClampDlg), L"OpenClampDlg")) return;
   if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
   CWnd* main = AfxGetMainWnd();
   HWND owner = main != nullptr ? main->GetSafeHwnd() : nullptr;

@@ -58,10 +58,36 @@ int Find(const std::vector<std::string>& log, const std::string& name, bool last
 
 struct Env {
   std::wstring coreLog, messageLog, fileAnswer, capture, engineLog, popupLog;
+  std::wstring programDir;  // Lathe_test.exe's folder when not the test program folder
 };
 
 // Lathe_test.exe's folder: links to the staged program folder's files.
 std::wstring ProgramDir() { return testsupport::BinaryDir() + L"\\testprogram"; }
+
+void CopyTree(const std::wstring& from, const std::wstring& to, const std::wstring& skip = L"") {
+  ::CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW((from + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = fd.cFileName;
+    if (name == L"." || name == L".." || name == skip) continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      CopyTree(from + L"\\" + name, to + L"\\" + name);
+    else
+      ::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
+  } while (::FindNextFileW(h, &fd));
+  ::FindClose(h);
+}
+
+// A program folder of the test's own: a copy of the staged one (small) with Lathe_test.exe, less
+// the file `without`. The test program folder holds links, which a move would follow.
+std::wstring OwnProgramFolder(const std::wstring& name, const std::wstring& without) {
+  const std::wstring dir = testsupport::ScratchDir(name);
+  CopyTree(testsupport::StageDir(), dir, without);
+  ::CopyFileW((ProgramDir() + L"\\Lathe_test.exe").c_str(), (dir + L"\\Lathe_test.exe").c_str(), FALSE);
+  return dir;
+}
 
 class Lathe {
  public:
@@ -73,7 +99,8 @@ class Lathe {
     ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", env.capture.empty() ? nullptr : env.capture.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_ENGINE_LOG", env.engineLog.empty() ? nullptr : env.engineLog.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_POPUP_LOG", env.popupLog.empty() ? nullptr : env.popupLog.c_str());
-    const std::wstring dir = build == kTest ? ProgramDir() : testsupport::StageDir();
+    const std::wstring dir =
+        build == kTest ? (env.programDir.empty() ? ProgramDir() : env.programDir) : testsupport::StageDir();
     std::wstring exe = dir + (build == kTest ? L"\\Lathe_test.exe" : L"\\Lathe.exe");
     std::wstring cmd = L"\"" + exe + L"\"";
     STARTUPINFOW si{};
@@ -755,6 +782,55 @@ TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
   const int placed = Find(log, "conClampPlace", true);
   ASSERT_GE(placed, 0);
   EXPECT_NE(std::string::npos, log[placed].find("45")) << log[placed];
+}
+
+// Options, workpiece, clamp and check-for-update with Options.dll missing, and with a file of that
+// name that lacks the entries: each says what is missing instead of doing nothing.
+TEST(LatheScene, TheOptionsCommandsNameAMissingOptionsLibrary) {
+  const std::wstring folder = OwnProgramFolder(L"options_missing_prog", L"Options.dll");
+  const std::wstring dll = folder + L"\\Options.dll";
+  const std::wstring text = Lan(L"APP_OPTIONS_MISSING");
+  ASSERT_NE(L"APP_OPTIONS_MISSING", text);
+  struct Case {
+    bool present;  // a DLL of that name without the entries
+    const wchar_t* log;
+  } cases[] = {{false, L"\\options_missing.log"}, {true, L"\\options_lacking.log"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.present ? "lacking entries" : "missing");
+    if (c.present) {
+      ASSERT_TRUE(::CopyFileW((folder + L"\\Kpz.dll").c_str(), dll.c_str(), FALSE));
+    }
+    Env env;
+    env.messageLog = Scratch() + c.log;
+    env.programDir = folder;
+    ::DeleteFileW(env.messageLog.c_str());
+    {
+      Lathe app(env);
+      ASSERT_TRUE(app.started());
+      HWND frame = app.WaitWindow();
+      ASSERT_NE(nullptr, frame);
+      for (unsigned id : {166u, 168u, 49903u, 49904u}) {
+        ::PostMessageW(frame, WM_COMMAND, id, 0);
+        DWORD_PTR r = 0;
+        ::SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &r);
+      }
+      ::PostMessageW(frame, WM_CLOSE, 0, 0);
+      DWORD code = 99;
+      EXPECT_TRUE(app.WaitExit(30000, &code));
+    }
+    const std::string said = ReadAll(env.messageLog);
+    auto occurrences = [&](const std::string& what) {
+      int n = 0;
+      for (size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(4, occurrences(Utf8(text))) << said;
+    EXPECT_EQ(4, occurrences("Options.dll")) << said;
+    if (c.present) {
+      for (const char* entry : {"OpenOptionsDlg", "CheckForUpdate", "OpenSetWPDlg", "OpenClampDlg"})
+        EXPECT_NE(std::string::npos, said.find(entry)) << entry;
+    }
+  }
 }
 
 namespace {
