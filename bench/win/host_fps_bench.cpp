@@ -1,12 +1,18 @@
-// Frames per second of the host's scene at 1280 x 720: idle, then while a part program cuts.
-// The scene is the host's own (lathe_scene) on the real engine and controller core, loaded from
-// the staged program folder as the splash dialog loads it.
+// Frames per second of the host's scene at 1280 x 720: idle, then while a part program cuts,
+// each beside the frame rate of a trivial Direct3D 9 loop (clear and present, same size) measured
+// just before it, so that a busy machine shows in both. The scene is the host's own (lathe_scene)
+// on the real engine and controller core, loaded from a copy of the staged program folder as the
+// splash dialog loads it. The cutting figure is printed only when the program ran and material
+// came off throughout the measurement.
 //
 //   bash tools/winebed.sh start build/x86_64
 //   tools/wine-run build/x86_64 $PWD/build/x86_64/Lathe build/x86_64/bench/host_fps_bench.exe [seconds]
 #include <windows.h>
 
 #include <controllor_test.h>
+
+#include <d3d9.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -49,27 +55,98 @@ double Fps(CDerivedMachineModel* model, DWORD ms) {
   return (model->GetFrameCount() - n0) / (double(b.QuadPart - a.QuadPart) / f.QuadPart);
 }
 
-// A facing and turning program long enough to cut through the whole measurement.
+// Tool 1's offsets are measured at the reference position as a trainee does (the tool point at
+// X200 Z100 of the part); the program then turns the bar at a slow feed: one pass along Z-40
+// takes about a minute and a half, longer than any measurement window here.
 const wchar_t kProgram[] =
     L"O0001\n"
     L"G21 G18 G40 G97 G99\n"
     L"T0101\n"
-    L"M03 S800\n"
+    L"M03 S500\n"
     L"M08\n"
-    L"G00 X52 Z2\n"
-    L"G01 Z-60 F0.08\n"
+    L"G00 X54 Z2\n"
+    L"G01 X47 F0.3\n"
+    L"G01 Z-40 F0.05\n"
     L"X54\n"
     L"G00 Z2\n"
-    L"X48\n"
-    L"G01 Z-60 F0.08\n"
-    L"X50\n"
-    L"G00 Z2\n"
     L"X44\n"
-    L"G01 Z-60 F0.08\n"
-    L"G00 X100 Z100\n"
+    L"G01 Z-40 F0.05\n"
+    L"G00 X200 Z100\n"
     L"M09\n"
     L"M05\n"
     L"M30\n";
+
+// Frames per second of a trivial Direct3D 9 loop on a window of its own: clear and present.
+double TrivialFps(DWORD ms) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TrivialD3D9";
+  ::RegisterClassW(&wc);
+  HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1280, 720, nullptr, nullptr, wc.hInstance,
+                                nullptr);
+  ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 1280, 720, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  if (d3d == nullptr) {
+    ::DestroyWindow(hwnd);
+    return 0;
+  }
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferWidth = 1280;
+  pp.BackBufferHeight = 720;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  pp.hDeviceWindow = hwnd;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  IDirect3DDevice9* dev = nullptr;
+  double fps = 0;
+  if (SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                                  &dev))) {
+    LARGE_INTEGER f, a, b;
+    ::QueryPerformanceFrequency(&f);
+    ::QueryPerformanceCounter(&a);
+    long frames = 0;
+    const DWORD t0 = ::GetTickCount();
+    while (::GetTickCount() - t0 < ms) {
+      dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u + (DWORD)(frames & 0xFF), 1.0f, 0);
+      dev->BeginScene();
+      dev->EndScene();
+      dev->Present(nullptr, nullptr, nullptr, nullptr);
+      ++frames;
+    }
+    ::QueryPerformanceCounter(&b);
+    fps = frames / (double(b.QuadPart - a.QuadPart) / f.QuadPart);
+    dev->Release();
+  }
+  d3d->Release();
+  ::DestroyWindow(hwnd);
+  return fps;
+}
+
+// A fresh copy of the staged program folder: the run stores offsets and tools in it.
+std::wstring CopyOfStage(const std::wstring& stage, const std::wstring& copy) {
+  std::wstring from = stage + L"\\*", to = copy;
+  from.push_back(L'\0');
+  std::wstring old = copy;
+  old.push_back(L'\0');
+  SHFILEOPSTRUCTW del{};
+  del.wFunc = FO_DELETE;
+  del.pFrom = old.c_str();
+  del.fFlags = FOF_NO_UI;
+  ::SHFileOperationW(&del);
+  ::CreateDirectoryW(copy.c_str(), nullptr);
+  to.push_back(L'\0');
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_COPY;
+  op.pFrom = from.c_str();
+  op.pTo = to.c_str();
+  op.fFlags = FOF_NO_UI;
+  ::SHFileOperationW(&op);
+  return copy;
+}
 
 std::wstring Folder(const wchar_t* path) {
   std::wstring p = path;
@@ -83,7 +160,7 @@ int main(int argc, char** argv) {
   const DWORD seconds = argc > 1 ? (DWORD)atoi(argv[1]) : 5;
   wchar_t self[MAX_PATH];
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring stage = Folder(self) + L"\\..\\Lathe";
+  const std::wstring stage = CopyOfStage(Folder(self) + L"\\..\\Lathe", Folder(self) + L"\\host_fps_prog");
   conTestSetProgPath(stage.c_str());
   conSysInitializeSysController();
 
@@ -125,22 +202,40 @@ int main(int argc, char** argv) {
     return 1;
   }
   Pump(1000);  // the first frames take the size and warm the caches
+  const double trivialIdle = TrivialFps(seconds * 1000);
   const double idle = Fps(model, seconds * 1000);
 
   conOnPowerOnControllor(1);
   if (conIsEStop()) conEmergencyStop();
+  const int tool = 1, axisX = 0, axisZ = 1;
+  const double x = 200, z = 100;
+  conOffsetMeasure(0, &tool, &axisX, &x, nullptr);
+  conOffsetMeasure(2, &tool, &axisZ, &z, nullptr);
   conSysModeSelect(SYSMODE_AUTO);
   const int kind = 0;
   const bool analysed = conSysAnalysis(&kind, L"O0001", kProgram);
   conOnCycStart();
-  Pump(300);
-  const bool running = conIsAutoRun();
+  // Until the tool is in the bar: the rapid approach and the plunge take a few seconds.
+  const unsigned before = conTestStockVersion();
+  for (DWORD t0 = ::GetTickCount(); conIsAutoRun() && conTestStockVersion() == before && ::GetTickCount() - t0 < 30000;)
+    Pump(50);
+  const bool cuttingAtStart = conIsAutoRun() && conTestStockVersion() != before;
+  const double trivialCutting = TrivialFps(seconds * 1000);
+  const unsigned atStart = conTestStockVersion();
   const double cutting = Fps(model, seconds * 1000);
-  const bool stillRunning = conIsAutoRun();
+  const bool cutThroughout = cuttingAtStart && conIsAutoRun() && conTestStockVersion() != atStart;
+  wchar_t alarm[256] = {0};
+  conGetAlarmInfo(alarm, 256);
   conOnReset();
 
-  wprintf(L"scene 1280 x 720: idle %.1f fps; while a program cuts %.1f fps (program %ls, %ls)\n", idle, cutting,
-          analysed ? L"analysed" : L"refused", running && stillRunning ? L"ran throughout" : L"did not run throughout");
+  wprintf(L"scene 1280 x 720: idle %.1f fps (a trivial Direct3D 9 loop just before: %.1f fps)\n", idle, trivialIdle);
+  if (analysed && cutThroughout)
+    wprintf(L"scene 1280 x 720: while a program cuts %.1f fps (a trivial Direct3D 9 loop just before: %.1f fps)\n",
+            cutting, trivialCutting);
+  else
+    wprintf(L"no cutting figure: the program %ls (%ls)\n",
+            !analysed ? L"was refused" : !cuttingAtStart ? L"never cut" : L"did not cut throughout the measurement",
+            alarm[0] ? alarm : L"no alarm");
   model->QuitEngine();
   conQuitControllerThreads();
   model->ReleaseScene();

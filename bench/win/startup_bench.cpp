@@ -1,5 +1,8 @@
 // Start-up of Lathe.exe to "system ready" against a trivial Direct3D 9 program, both whole
-// processes started under the same Wine with a warm wineserver.
+// processes started under the same Wine with a warm wineserver, alternating, so that a busy
+// machine slows both alike. Where the time goes: the program's own timeline of each run (the
+// switch LATHE_TEST_TIMING: frame, plug-in start, engine, every load step, first frame), printed
+// as the median length of each stretch.
 //
 //   bash tools/winebed.sh start build/x86_64
 //   tools/wine-run build/x86_64 $PWD/build/x86_64/Lathe build/x86_64/bench/startup_bench.exe [runs]
@@ -13,6 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,9 +84,32 @@ double RunTrivial(const std::wstring& self) {
   return code == 0 ? Seconds(t0, t1, f) : -1;
 }
 
-double RunLathe(const std::wstring& stage, const std::wstring& capture) {
+// One moment of the program's timeline: seconds since its process was created.
+struct Moment {
+  std::string what;
+  double at;
+};
+
+std::vector<Moment> ReadTimeline(const std::wstring& path) {
+  std::vector<Moment> out;
+  std::ifstream in(path.c_str());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Moment m;
+    if (!(fields >> m.at)) continue;
+    std::getline(fields >> std::ws, m.what);
+    out.push_back(m);
+  }
+  return out;
+}
+
+double RunLathe(const std::wstring& stage, const std::wstring& capture, const std::wstring& timing,
+                std::vector<Moment>& timeline) {
   ::DeleteFileW(capture.c_str());
+  ::DeleteFileW(timing.c_str());
   ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", capture.c_str());
+  ::SetEnvironmentVariableW(L"LATHE_TEST_TIMING", timing.c_str());
   LARGE_INTEGER f, t0, t1;
   ::QueryPerformanceFrequency(&f);
   std::wstring exe = stage + L"\\Lathe_test.exe", cmd = L"\"" + exe + L"\"";
@@ -105,6 +134,9 @@ double RunLathe(const std::wstring& stage, const std::wstring& capture) {
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);
   ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
+  ::SetEnvironmentVariableW(L"LATHE_TEST_TIMING", nullptr);
+  timeline = ReadTimeline(timing);
+  if (took > 0) timeline.push_back({"seen by this benchmark", took});
   return took;
 }
 
@@ -122,14 +154,31 @@ int main(int argc, char** argv) {
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::wstring stage = Folder(self) + L"\\..\\testprogram";
   const std::wstring capture = Folder(self) + L"\\startup_bench_capture.bmp";
+  const std::wstring timing = Folder(self) + L"\\startup_bench_timing.txt";
   std::vector<double> trivial, lathe;
+  // Stretches of the timeline in the order of the last run, each with its lengths over the runs.
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<double>> stretches;
+  std::vector<Moment> timeline;
   RunTrivial(self);  // warms the server and the disk cache for both
-  RunLathe(stage, capture);
+  RunLathe(stage, capture, timing, timeline);
   for (int i = 0; i < runs; ++i) {
     trivial.push_back(RunTrivial(self));
-    lathe.push_back(RunLathe(stage, capture));
+    lathe.push_back(RunLathe(stage, capture, timing, timeline));
     wprintf(L"run %d: trivial D3D9 %.3f s, Lathe to system ready %.3f s\n", i + 1, trivial.back(), lathe.back());
+    order.clear();
+    double last = 0;
+    std::string lastWhat = "process created";
+    for (const Moment& m : timeline) {
+      const std::string name = lastWhat + " -> " + m.what;
+      order.push_back(name);
+      stretches[name].push_back(m.at - last);
+      last = m.at;
+      lastWhat = m.what;
+    }
   }
+  wprintf(L"where the time goes (median over the runs, seconds):\n");
+  for (const std::string& name : order) wprintf(L"  %6.3f  %hs\n", Median(stretches[name]), name.c_str());
   const double t = Median(trivial), l = Median(lathe);
   wprintf(L"median of %d: trivial %.3f s, Lathe %.3f s, ratio %.2f (goal <= 3)\n", runs, t, l, t > 0 ? l / t : 0);
   return 0;

@@ -7,9 +7,12 @@
 #include <cwchar>
 #include <type_traits>
 
+#include "ConfigReaders.h"
 #include "HostConfig.h"
 #include "DerivedMachineModel.h"
 #include "Lathe.h"
+#include "Monitors.h"
+#include "TestSwitches.h"
 #include "resource.h"
 
 namespace {
@@ -27,13 +30,6 @@ bool IsBareFileName(const std::wstring& name) {
   return name.find_first_of(L"\\/:") == std::wstring::npos;
 }
 
-std::wstring ReadSystemValue(const wchar_t* key, bool* found) {
-  wchar_t buf[128] = {0};
-  if (conSysReadConfig(L"\\config.ini", L"SYSTEM", key, buf, 128)) *found = true;
-  buf[127] = 0;
-  return buf;
-}
-
 // Sizes of the window the panel lives in: the client rectangle the plug-in reports.
 bool ChildRect(const SysEntryPoints& sys, RECT& rc) {
   rc = RECT{0, 0, 0, 0};
@@ -47,13 +43,6 @@ bool ChildRect(const SysEntryPoints& sys, RECT& rc) {
 CPoint ScrollPosition(CWnd* host) {
   CScrollView* view = DYNAMIC_DOWNCAST(CScrollView, host);
   return view != nullptr ? view->GetScrollPosition() : CPoint(0, 0);
-}
-
-BOOL CALLBACK CollectMonitor(HMONITOR hMon, HDC, LPRECT, LPARAM lp) {
-  MONITORINFOEXW mi{};
-  mi.cbSize = sizeof(mi);
-  if (::GetMonitorInfoW(hMon, &mi) && (mi.dwFlags & MONITORINFOF_PRIMARY) == 0) *reinterpret_cast<RECT*>(lp) = mi.rcMonitor;
-  return TRUE;
 }
 
 }  // namespace
@@ -74,11 +63,9 @@ BOOL CExScrollView::CreateIn(CWnd* pParent) {
 }
 
 BOOL CExScrollView::OnEraseBkgnd(CDC* pDC) {
-  wchar_t buf[128] = {0};
-  conSysReadConfig(L"\\config.ini", L"MACHINE", L"panelcolor", buf, 128);
   CRect rc;
   GetClientRect(&rc);
-  pDC->FillSolidRect(&rc, (COLORREF)hostcfg::ToColor(buf));
+  pDC->FillSolidRect(&rc, (COLORREF)hostcfg::ReadPanelColor(CoreConfigReader()));
   return TRUE;
 }
 
@@ -338,22 +325,26 @@ void CCNCPanel::StartPlugin(HWND parent, const std::wstring& file, uint8_t* subS
   m_pSubPanel = nullptr;
   UnlockExclusive();
 
+  NoteStartupTime("plug-in start");
   if (!LoadPlugin(file)) {
     AfxMessageBox(L"Failed to load system's DLL", MB_OK);
     return;
   }
+  NoteStartupTime("plug-in loaded");
   if (*lamps != 0 && m_sys.sysPC2VMC != nullptr) m_sys.sysPC2VMC(CDeviceLink::DeviceLampCallBack);
   if (m_sys.sysSetFont != nullptr) m_sys.sysSetFont(0);
   if (m_sys.sysSetMachineControllorInstance != nullptr)
     m_sys.sysSetMachineControllorInstance(conGetController(conSysGetSysController()));
   HWND hParent = parent;
   m_sys.sysCreatDlg(&hParent, x, y, subSysId, width, height);
+  NoteStartupTime("plug-in dialog created");
   if (m_sys.sysSetCoolantCallBack != nullptr) m_sys.sysSetCoolantCallBack(m_pfnCoolant);
   void* instance = m_sys.sysGetSYSInstance != nullptr ? m_sys.sysGetSYSInstance() : nullptr;
   LockExclusive();
   m_pPanelInstance = instance;
   UnlockExclusive();
   conSystemReady();
+  NoteStartupTime("plug-in started");
 }
 
 void CCNCPanel::OpenPanel(uint8_t subSysId, int width, CWnd* host, const std::wstring& file, int lamps, int height) {
@@ -404,7 +395,7 @@ void CCNCPanel::CreateScrollView() {
 }
 
 bool CCNCPanel::SecondMonitorHosting() const {
-  return m_deviceLink.IsEnabled() && ::GetSystemMetrics(SM_CMONITORS) >= 2;
+  return m_deviceLink.IsEnabled() && SystemMonitors().size() >= 2;
 }
 
 void CCNCPanel::SwitchPanel(UINT nID) {
@@ -477,11 +468,10 @@ BOOL CCNCPanel::PreTranslateMessage(MSG* pMsg) {
 int CCNCPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CDockablePane::OnCreate(lpCreateStruct) == -1) return -1;
 
-  bool found = false;
-  m_strPluginFile = ReadSystemValue(L"system", &found);
-  m_nPanel = hostcfg::ToInt(ReadSystemValue(L"panel", &found));
-  if (m_nPanel < 0) m_nPanel = 1;
-  m_nSubSysID = (uint8_t)(hostcfg::ToInt(ReadSystemValue(L"SubSysID", &found)) & 0xFF);
+  const hostcfg::SystemSection system = hostcfg::ReadSystem(CoreConfigReader());
+  m_strPluginFile = system.system;
+  m_nPanel = system.panel;
+  m_nSubSysID = system.subSysId;
   m_bSystemRead = true;
 
   // A default install always shows a panel: without a configured plug-in that exists, the first
@@ -511,9 +501,8 @@ int CCNCPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   CWnd* host = nullptr;
   int width = 0, height = 0;
   if (SecondMonitorHosting()) {
-    RECT mon{0, 0, 0, 0};
-    ::EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&mon));
-    m_rcMonitor = mon;
+    const placement::Rect mon = placement::FindSecondMonitor(SystemMonitors()).value_or(placement::Rect{});
+    m_rcMonitor = CRect(mon.left, mon.top, mon.right, mon.bottom);
     m_pPanel4VMC = new CCNCPanel4VMC(this);
     if (m_pPanel4VMC->Create(CCNCPanel4VMC::IDD, this)) {
       m_pPanel4VMC->SetWindowPos(nullptr, m_rcMonitor.left, m_rcMonitor.top, m_rcMonitor.Width(), m_rcMonitor.Height(),
@@ -536,6 +525,7 @@ int CCNCPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (start) {
     OpenPanel(m_nSubSysID, width, host, m_strPluginFile, lamps, height);
     CreateSubPanel(host, m_nPanel);
+    NoteStartupTime("plug-in panel created");
     // Docked with the link on, the hardware panel still needs the key table of its panel.
     if (m_deviceLink.IsEnabled() && host == m_pScrollView)
       m_deviceLink.LoadDeviceTable(m_nPanel, m_nSubSysID, m_strPluginFile);
@@ -600,7 +590,8 @@ void CCNCPanel::OnAfterDock(CBasePane* pBar, LPCRECT lpRect, AFX_DOCK_METHOD doc
 void CCNCPanel::MovePanelToPane() {
   CreateScrollView();
   if (m_pScrollView != nullptr) {
-    OpenPanel(m_nSubSysID, 0, m_pScrollView, m_strPluginFile, 0, 0);
+    // The restarted plug-in keeps reporting lamps while the hardware panel is on the link.
+    OpenPanel(m_nSubSysID, 0, m_pScrollView, m_strPluginFile, m_deviceLink.IsEnabled() ? 1 : 0, 0);
     CreateSubPanel(m_pScrollView, m_nPanel);
   }
   m_deviceLink.LoadDeviceTable(m_nPanel, m_nSubSysID, m_strPluginFile);
@@ -618,7 +609,8 @@ void CCNCPanel::MovePanelToSecondMonitor(const CRect& monitor) {
   if (!dlg->Create(CCNCPanel4VMC::IDD, this)) {
     delete dlg;
     CreateScrollView();  // the panel stays reachable in the pane
-    if (m_pScrollView != nullptr) OpenPanel(m_nSubSysID, 0, m_pScrollView, m_strPluginFile, 0, 0);
+    if (m_pScrollView != nullptr)
+      OpenPanel(m_nSubSysID, 0, m_pScrollView, m_strPluginFile, m_deviceLink.IsEnabled() ? 1 : 0, 0);
     return;
   }
   delete m_pPanel4VMC;

@@ -5,6 +5,7 @@
 #include "DerivedMachineModel.h"
 #include "Lathe.h"
 #include "MainFrm.h"
+#include "TestSwitches.h"
 
 namespace {
 
@@ -283,7 +284,11 @@ UINT __cdecl SceneLoadStepThread(LPVOID param) {
   bool ok = false;
   if (model != nullptr) {
     model->m_hProgressWnd = hwnd;
+    NoteStartupTime("scene load");
+    WatchLoadStepsIfAsked(&dlg->m_nStep);
     ok = model->LoadScene(&dlg->m_nStep);
+    StopWatchingLoadSteps();
+    NoteStartupTime("scene loaded");
     model->m_hProgressWnd = nullptr;
   }
   if (ok && dlg->m_nStep >= dlg->m_nTotalSteps) {

@@ -176,7 +176,10 @@ void CFenmoraView::OnInitialUpdate() {
   model->m_pfnCoolant = CMainFrame::CoolantCallBack;
   model->m_pfnNewToolMagazine = NewToolMagazine;
   model->m_pszProgPath = conSysGetProgPath();
-  if (model->InitEngine(g_wndRender.GetSafeHwnd()))
+  NoteStartupTime("engine start");
+  const bool engine = model->InitEngine(g_wndRender.GetSafeHwnd());
+  NoteStartupTime("engine started");
+  if (engine)
     PostMessage(WM_SHOW_SPLASH, 0, 0);
   else
     ReportSceneLoadFailure(this);
@@ -202,9 +205,11 @@ LRESULT CFenmoraView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
       if (frame == nullptr) break;
       const HWND self = m_hWnd;
+      NoteStartupTime("splash");
       CDialogProgress dlg(&frame->m_loadSteps, true, nullptr);
       dlg.m_nTotalSteps = 25;
       const INT_PTR result = dlg.DoModal();
+      NoteStartupTime("splash closed");
       // The program may have been closed while the dialog ran: this view is gone then.
       if (!::IsWindow(self)) return 0;
       if (result == IDOK)

@@ -80,7 +80,7 @@ Look ReadLook(const Reader& read) {
 Scene ReadScene(const Reader& read) {
   Scene s;
   s.machineIndex = ToInt(read(L"MACHINE", L"index"));
-  s.panelColor = ToColor(read(L"MACHINE", L"panelcolor"));
+  s.panelColor = ReadPanelColor(read);
   s.bgColor = ToColor(read(L"MACHINE", L"bgcolor"));
   s.toolbarColor = ToColor(read(L"MACHINE", L"toolbarcolor"));
   s.gripColor1 = ToColor(read(L"MACHINE", L"gripcolor1"));
@@ -98,6 +98,8 @@ Scene ReadScene(const Reader& read) {
   s.holderNo = (uint8_t)(ToInt(read(L"TOOL", L"holderNO")) & 0xFF);
   return s;
 }
+
+uint32_t ReadPanelColor(const Reader& read) { return ToColor(read(L"MACHINE", L"panelcolor")); }
 
 std::wstring ClampSection(int machineIndex) { return L"CLAMP" + std::to_wstring(machineIndex); }
 

@@ -49,6 +49,9 @@ struct Scene {
 };
 Scene ReadScene(const Reader& read);
 
+// [MACHINE] panelcolor alone: the pane paints with it on every paint.
+uint32_t ReadPanelColor(const Reader& read);
+
 // "CLAMP%d" of a machine index.
 std::wstring ClampSection(int machineIndex);
 // posz of the current machine's clamp section (0 when missing or broken).

@@ -28,6 +28,7 @@ CMachiningApp::CMachiningApp() : CWinAppEx(TRUE) {}
 
 BOOL CMachiningApp::InitInstance() {
   InstallTestSwitches();
+  NoteStartupTime("instance");
   conSysInitializeSysController();
 
   m_hSingleInstance = ::CreateMutexW(nullptr, TRUE, L"Quorvex_Turning");

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "DerivedMachineModel.h"
+#include "ConfigReaders.h"
 #include "HostConfig.h"
 #include "SceneText.h"
 
@@ -24,12 +25,7 @@ constexpr DWORD kPictureFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 }  // namespace
 
-D3DCOLOR ReadSceneColor(const wchar_t* key) {
-  wchar_t buf[128] = {0};
-  conSysReadConfig(L"\\config.ini", L"MACHINE", key, buf, 128);
-  buf[127] = 0;
-  return hostcfg::ToColor(buf);
-}
+hostcfg::Scene ReadSceneConfig() { return hostcfg::ReadScene(CoreConfigReader()); }
 
 // ---- tool overlay -----------------------------------------------------------------------------------------
 
@@ -46,8 +42,9 @@ CMachineTool::~CMachineTool() {
 }
 
 void CMachineTool::InitToolOverlay() {
-  m_crGrip1 = ReadSceneColor(L"gripcolor1");
-  m_crGrip2 = ReadSceneColor(L"gripcolor2");
+  const hostcfg::Scene config = ReadSceneConfig();
+  m_crGrip1 = config.gripColor1;
+  m_crGrip2 = config.gripColor2;
   InitVerBuf(68);
   SetCaption(SceneText(L"APP_TOOL"));
   if (m_grip.CreateVB(m_pDevice, 4, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT))
@@ -169,7 +166,8 @@ LRESULT CMachineTool::HandleToolOverlayMouse(LPARAM lParam, HWND hwnd, UINT mess
 
 void CreateToolOverlay(CDerivedMachineModel* model, volatile LONG* steps) {
   if (model == nullptr || model->m_pToolOverlay != nullptr) return;
-  const D3DCOLOR colour = ReadSceneColor(L"toolbarcolor");
+  const hostcfg::Scene config = ReadSceneConfig();
+  const D3DCOLOR colour = config.toolbarColor;
   auto* tool = new CMachineTool();
   tool->SetBkColor(colour);
   tool->Create(model->m_pDevice, nullptr);
@@ -181,7 +179,7 @@ void CreateToolOverlay(CDerivedMachineModel* model, volatile LONG* steps) {
   swprintf(path, 1024, L"%ls\\models\\screw.x", model->m_pszProgPath ? model->m_pszProgPath : L"");
   tool->AddOverlayMesh(path);
   conToolCreateToolMag(L"Tool.ini");
-  const int stored = conIniReadInt(L"Model", L"toolbarhide");
+  const int stored = config.toolbarHide ? 1 : 0;
   if (stored != 0 && tool->m_bFolded == 0) {
     tool->m_bFolded = 1;
     tool->m_bTransition = 2;
@@ -195,7 +193,7 @@ void CreateToolOverlay(CDerivedMachineModel* model, volatile LONG* steps) {
 
 CMachineToolBar::CMachineToolBar(const wchar_t* progPath) : m_strProgPath(progPath ? progPath : L"") {
   m_strTips = conSysLoadLanString2(L"APP_USERTIPS");
-  m_crTipText = ReadSceneColor(L"tiptxtcolor");
+  m_crTipText = ReadSceneConfig().tipTextColor;
 }
 
 CMachineToolBar::~CMachineToolBar() {

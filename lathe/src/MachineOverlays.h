@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "HostConfig.h"
+
 class CDerivedMachineModel;
 
 class CMachineTool : public CD3DDialog {
@@ -76,4 +78,5 @@ void CreateToolOverlay(CDerivedMachineModel* model, volatile LONG* steps);
 // The scene load's tips overlay, only when [MODEL] showtip is set.
 void CreateTipsOverlay(CDerivedMachineModel* model);
 // "%08X"-style ARGB text of a [MACHINE] key of config.ini (0 when missing or broken).
-D3DCOLOR ReadSceneColor(const wchar_t* key);
+// [MACHINE] colours and [MODEL] switches of config.ini as they are now.
+hostcfg::Scene ReadSceneConfig();

@@ -11,9 +11,11 @@
 
 #include "DerivedMachineModel.h"
 #include "FenmoraView.h"
+#include "ConfigReaders.h"
 #include "HostConfig.h"
 #include "Lathe.h"
 #include "Menus.h"
+#include "Monitors.h"
 #include "OptionsApi.h"
 #include "TestSwitches.h"
 #include "Views.h"
@@ -21,12 +23,6 @@
 #include "resource.h"
 
 namespace {
-
-int ReadConfigInt(LPCWSTR section, LPCWSTR key) {
-  wchar_t buf[128] = {0};
-  conSysReadConfig(L"\\config.ini", section, key, buf, 128);
-  return hostcfg::ToInt(buf);
-}
 
 struct ContactFields {
   wchar_t f[6][1024];
@@ -82,27 +78,10 @@ static void DualMonitorOffCallBack() {
   theApp.WriteProfileInt(L"Settings", L"DualMonitor", 0);
 }
 
-// The system's monitors in enumeration order.
-static BOOL CALLBACK AddMonitor(HMONITOR hMon, HDC, LPRECT, LPARAM lp) {
-  MONITORINFOEXW mi{};
-  mi.cbSize = sizeof(mi);
-  if (::GetMonitorInfoW(hMon, &mi)) {
-    placement::Monitor m;
-    m.area = {mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom};
-    m.primary = (mi.dwFlags & MONITORINFOF_PRIMARY) != 0;
-    reinterpret_cast<std::vector<placement::Monitor>*>(lp)->push_back(m);
-  }
-  return TRUE;
-}
-
-static std::vector<placement::Monitor> Monitors() {
-  std::vector<placement::Monitor> list;
-  ::EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list));
-  return list;
-}
+static int MonitorCount() { return static_cast<int>(SystemMonitors().size()); }
 
 static CRect SecondMonitorRect() {
-  std::optional<placement::Rect> r = placement::FindSecondMonitor(Monitors());
+  std::optional<placement::Rect> r = placement::FindSecondMonitor(SystemMonitors());
   return r ? CRect(r->left, r->top, r->right, r->bottom) : CRect(0, 0, 0, 0);
 }
 
@@ -175,6 +154,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 void CMainFrame::OnUpdateFrameTitle(BOOL) { SetWindowText(m_strStoredTitle); }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  NoteStartupTime("frame");
   if (CMDIFrameWndEx::OnCreate(lpCreateStruct) == -1) return -1;
 
   AFX_THREADPROC procs[3] = {AnalysisStepThread, SceneLoadStepThread, ProgressStepThread};
@@ -196,8 +176,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_MainButton.SetText(L"\nf");
   m_MainButton.SetToolTipText(L"Exit");
 
-  const int style = ReadConfigInt(L"MACHINE", L"style");
-  const int tab = ReadConfigInt(L"MACHINE", L"tab");
+  const hostcfg::Look look = hostcfg::ReadLook(CoreConfigReader());
+  const int style = look.style;
+  const int tab = look.tab;
   CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CMFCVisualManagerOffice2007OwnerDraw));
   CDockingManager::SetDockingMode(DT_SMART, AFX_SDT_DEFAULT);
   CMFCVisualManagerOffice2007::SetStyle((CMFCVisualManagerOffice2007::Style)style);
@@ -244,6 +225,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   RecordPanelMenuIfAsked(this, m_hPanelMenu);
   StartKeyStormIfAsked(&m_wndPanel);
   StartPanelTextIfAsked();
+  NoteStartupTime("frame created");
   return 0;
 }
 
@@ -251,7 +233,7 @@ void CMainFrame::BuildRibbon() {
   m_PanelImages.SetImageSize(CSize(16, 16));
   m_PanelImages.Load(IDB_TOOLBAR16);
 
-  if (ReadConfigInt(L"MACHINE", L"oem_no") < 1) {
+  if (hostcfg::ReadLook(CoreConfigReader()).ApplicationButton()) {
     m_wndRibbonBar.SetApplicationButton(&m_MainButton, CSize(45, 45));
     CString category, exitText;
     category.LoadString(IDS_MAIN_CATEGORY);
@@ -400,11 +382,12 @@ void CMainFrame::OnOptions() {
   const OptionsLibrary& lib = Options();
   if (!OptionsEntryOrSay(reinterpret_cast<const void*>(lib.OpenOptionsDlg), L"OpenOptionsDlg")) return;
   if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
-  int sound = conIniReadInt(L"MODEL", L"sound");
-  uint8_t showBody = conIniReadInt(L"MODEL", L"showbody") != 0 ? 1 : 0;
-  int showTrace = conIniReadInt(L"MODEL", L"showtrace");
-  int shadow = conIniReadInt(L"MODEL", L"showshadow");
-  int antiAlias = conIniReadInt(L"MODEL", L"antialias");
+  const hostcfg::Scene stored = hostcfg::ReadScene(CoreConfigReader());
+  int sound = stored.sound ? 1 : 0;
+  uint8_t showBody = stored.showBody ? 1 : 0;
+  int showTrace = stored.showTrace ? 1 : 0;
+  int shadow = stored.showShadow ? 1 : 0;
+  int antiAlias = stored.antialias ? 1 : 0;
   CDerivedMachineModel* model = g_pMachineModel;
   const bool shadowSupported = model != nullptr && model->IsShadowVolumeSupported();
   const bool aaSupported = model != nullptr && model->IsAntiAliasSupport();
@@ -443,7 +426,7 @@ void CMainFrame::DockPanelBack() {
 
 void CMainFrame::PlacePanelAtStart() {
   const bool link = m_wndPanel.IsDeviceLinkEnabled() != FALSE;
-  const int monitors = ::GetSystemMetrics(SM_CMONITORS);
+  const int monitors = MonitorCount();
   const bool setting = theApp.GetProfileInt(L"Settings", L"DualMonitor", 0) != 0;
   placement::StartPlace s = placement::DecideAtStart(link, static_cast<size_t>(monitors), setting);
   placement::SetMode(s.mode);
@@ -463,7 +446,7 @@ void CMainFrame::PlacePanelAtStart() {
 
 void CMainFrame::OnViewDualMonitor() {
   const bool link = m_wndPanel.IsDeviceLinkEnabled() != FALSE;
-  const bool two = ::GetSystemMetrics(SM_CMONITORS) >= 2;
+  const bool two = MonitorCount() >= 2;
   if (!two) return;
   if (link) {
     if (placement::Mode()) {
@@ -551,7 +534,7 @@ void CMainFrame::OnUpdateOptions(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnUpdateViewDualMonitor(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(::GetSystemMetrics(SM_CMONITORS) >= 2);
+  pCmdUI->Enable(MonitorCount() >= 2);
   pCmdUI->SetRadio(FALSE);
   pCmdUI->SetCheck(placement::Mode() ? 1 : 0);
 }

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "DerivedMachineModel.h"
+#include "ConfigReaders.h"
 #include "HostConfig.h"
 #include "Lathe.h"
 #include "MachineOverlays.h"
@@ -53,22 +54,10 @@ CString SceneText(const wchar_t* key) {
 }
 
 float ReadClampHeightProfile(const wchar_t* progPath, int index) {
-  wchar_t section[32], buf[260] = {0};
-  swprintf(section, 32, L"CLAMP%d", index);
-  CString ini = CString(progPath != nullptr ? progPath : L"") + L"\\config.ini";
-  ::GetPrivateProfileStringW(section, L"posx", L"", buf, 260, ini);
-  ::GetPrivateProfileStringW(section, L"posy", L"", buf, 260, ini);
-  ::GetPrivateProfileStringW(section, L"posz", L"", buf, 260, ini);
-  return (float)hostcfg::ToDouble(buf);
+  return (float)hostcfg::ReadClampHeight(ProfileConfigReader(progPath), index);
 }
 
-float ReadClampHeightCore(int index) {
-  wchar_t section[32], buf[260] = {0};
-  swprintf(section, 32, L"CLAMP%d", index);
-  conSysReadConfig(L"\\config.ini", section, L"posz", buf, 260);
-  buf[259] = 0;
-  return (float)hostcfg::ToDouble(buf);
-}
+float ReadClampHeightCore(int index) { return (float)hostcfg::ReadClampHeight(CoreConfigReader(260), index); }
 
 void CDerivedMachineModel::Status(const wchar_t* key, volatile LONG* steps, int add) {
   if (m_hProgressWnd != nullptr && key != nullptr) {
@@ -84,12 +73,13 @@ void CDerivedMachineModel::Status(const wchar_t* key, volatile LONG* steps, int 
 // ---- engine ------------------------------------------------------------------------------------------------
 
 bool CDerivedMachineModel::InitEngine(HWND renderWindow) {
-  EnableAntiAlias(conIniReadInt(L"MODEL", L"antialias") != 0);
+  const hostcfg::Scene config = ReadSceneConfig();
+  EnableAntiAlias(config.antialias);
   if (!CreateTheD3DDevice(renderWindow, false)) {
     SetLoadError(L"Direct3D 9");
     return false;
   }
-  m_dwBkColor = ReadSceneColor(L"bgcolor");
+  m_dwBkColor = config.bgColor;
   const CString folder = Folder(this);
   struct Wave {
     const wchar_t* file;
@@ -137,7 +127,7 @@ bool CDerivedMachineModel::InitEngine(HWND renderWindow) {
 
 int CDerivedMachineModel::LoadMachineCatalogue() {
   CString path = CString(conSysGetProgPath()) + L"\\machines.json";
-  m_nMachineIndex = conIniReadInt(L"MACHINE", L"index");
+  m_nMachineIndex = ReadSceneConfig().machineIndex;
   m_nMachineCount = Rigdx_LoadMachines(path);
   m_bCatalogueLoaded = true;
   return m_nMachineCount;
@@ -219,7 +209,7 @@ void CDerivedMachineModel::TakeMachineFrames() {
 }
 
 void CDerivedMachineModel::ApplyBodySwitch() {
-  const bool show = conIniReadInt(L"MODEL", L"showbody") != 0;
+  const bool show = ReadSceneConfig().showBody;
   conIniWriteInt(L"MODEL", L"showbody", show ? 1 : 0);
   const int body = ComponentType_Enclosure;
   Rigdx_ShowAssembly(body, show);
@@ -273,16 +263,17 @@ bool CDerivedMachineModel::LoadMachineModel(volatile LONG* steps, const wchar_t*
 
   Status(L"APP_LOAD_READPAR", steps, 1);
   Status(L"APP_LOAD_SETCTRL", steps, 1);
-  conSetShowTrace(conIniReadInt(L"MODEL", L"showtrace") != 0);
-  EnableSound(conIniReadInt(L"MODEL", L"sound") != 0);
+  const hostcfg::Scene config = ReadSceneConfig();
+  conSetShowTrace(config.showTrace);
+  EnableSound(config.sound);
   ApplyBodySwitch();
-  ShowShadowVolume(conIniReadInt(L"MODEL", L"showshadow") != 0);
+  ShowShadowVolume(config.showShadow);
 
   m_pSteps = steps;
   SetupTurretAndWorkpiece(clampHeight);
   m_pSteps = nullptr;
 
-  if (conIniReadInt(L"MODEL", L"showtip") != 0) CreateTipsOverlay(this);
+  if (config.showTip) CreateTipsOverlay(this);
 
   Status(L"APP_LOAD_INICOOL", steps, 1);
   CreateSprinkler(this, steps);
@@ -293,8 +284,9 @@ bool CDerivedMachineModel::LoadMachineModel(volatile LONG* steps, const wchar_t*
 }
 
 void CDerivedMachineModel::PlaceToolNumberMesh() {
-  const int tool = conIniReadInt(L"TOOL", L"ToolNO");
-  const uint8_t holder = (uint8_t)(conIniReadInt(L"TOOL", L"holderNO") & 0xFF);
+  const hostcfg::Scene config = ReadSceneConfig();
+  const int tool = config.toolNo;
+  const uint8_t holder = config.holderNo;
   const uint8_t flag = 0;
   conPutToolNoMesh(&tool, &holder, &flag);
 }

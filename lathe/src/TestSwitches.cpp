@@ -10,6 +10,7 @@
 #include <tlhelp32.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,8 +54,10 @@ DWORD WINAPI CaptureLoop(LPVOID param) {
   DWORD wait = 5;
   while (::WaitForSingleObject(g_captureStop, wait) == WAIT_TIMEOUT) {
     if (scene->SaveLastCaptureBmp(temp.c_str()) &&
-        ::MoveFileExW(temp.c_str(), g_capture.c_str(), MOVEFILE_REPLACE_EXISTING))
+        ::MoveFileExW(temp.c_str(), g_capture.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      if (wait != 300) NoteStartupTime("first frame");
       wait = 300;
+    }
   }
   return 0;
 }
@@ -237,4 +240,75 @@ void StartPanelTextIfAsked() {
 void StopPanelText() {
   if (g_panelText != nullptr) ::DestroyWindow(g_panelText);
   g_panelText = nullptr;
+}
+
+bool TestMonitorsIfAsked(std::vector<placement::Monitor>& out) {
+  const std::wstring list = Env(L"LATHE_TEST_MONITORS");
+  if (list.empty()) return false;
+  out.clear();
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find(L';', at);
+    if (end == std::wstring::npos) end = list.size();
+    long v[4] = {0, 0, 0, 0};
+    if (swscanf(list.substr(at, end - at).c_str(), L"%ld,%ld,%ld,%ld", &v[0], &v[1], &v[2], &v[3]) == 4) {
+      placement::Monitor m;
+      m.area = {v[0], v[1], v[2], v[3]};
+      m.primary = out.empty();
+      out.push_back(m);
+    }
+    at = end + 1;
+  }
+  return !out.empty();
+}
+
+namespace {
+
+// Seconds since this process was created, as the benchmark that started it counts.
+double SinceProcessStart() {
+  FILETIME created, exited, kernel, user, now;
+  ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+  ::GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER a, b;
+  a.LowPart = created.dwLowDateTime;
+  a.HighPart = created.dwHighDateTime;
+  b.LowPart = now.dwLowDateTime;
+  b.HighPart = now.dwHighDateTime;
+  return double(b.QuadPart - a.QuadPart) / 1e7;
+}
+
+std::atomic<bool> g_stepsStop{false};
+std::thread g_stepsWatch;
+
+}  // namespace
+
+void NoteStartupTime(const char* what) {
+  static const std::wstring path = Env(L"LATHE_TEST_TIMING");
+  if (path.empty()) return;
+  char line[160];
+  snprintf(line, sizeof(line), "%.4f %s\n", SinceProcessStart(), what);
+  Append(path, line);
+}
+
+void WatchLoadStepsIfAsked(volatile LONG* steps) {
+  if (Env(L"LATHE_TEST_TIMING").empty() || steps == nullptr || g_stepsWatch.joinable()) return;
+  g_stepsStop = false;
+  const LONG first = *steps;
+  g_stepsWatch = std::thread([steps, first] {
+    LONG seen = first;
+    while (!g_stepsStop.load()) {
+      const LONG now = *steps;
+      if (now != seen) {
+        for (LONG k = seen + 1; k <= now; ++k) NoteStartupTime(("load step " + std::to_string(k)).c_str());
+        seen = now;
+      }
+      ::Sleep(1);
+    }
+  });
+}
+
+void StopWatchingLoadSteps() {
+  if (!g_stepsWatch.joinable()) return;
+  g_stepsStop = true;
+  g_stepsWatch.join();
 }

@@ -29,8 +29,17 @@
 //                                      loaded module has the export. WM_APP+1 (posted) keeps its
 //                                      wParam and WM_APP+2 answers the last one kept, so that the test
 //                                      knows when what it posted before has been handled
+//   LATHE_TEST_MONITORS=l,t,r,b;...    the monitors the panel placement sees, in enumeration order,
+//                                      the first one primary (one screen can then offer two)
+//   LATHE_TEST_TIMING=<path>           the start-up's moments, "seconds-since-process-start what"
+//                                      (UTF-8, one line each), appended to <path>: the frame, the
+//                                      plug-in start, every load step, system ready
 #pragma once
 #include <afx.h>
+
+#include <vector>
+
+#include "Placement.h"
 
 class CCNCPanel;
 
@@ -48,6 +57,11 @@ void StartSceneCaptureIfAsked(CSceneManager* scene);
 void StopSceneCapture();
 void StartPanelTextIfAsked();
 void StopPanelText();
+bool TestMonitorsIfAsked(std::vector<placement::Monitor>& out);
+void NoteStartupTime(const char* what);
+// Notes every change of the splash's step counter until the scene load returns.
+void WatchLoadStepsIfAsked(volatile LONG* steps);
+void StopWatchingLoadSteps();
 #else
 inline void InstallTestSwitches() {}
 inline void WriteCoreLogIfAsked() {}
@@ -58,4 +72,8 @@ inline void StartSceneCaptureIfAsked(CSceneManager*) {}
 inline void StopSceneCapture() {}
 inline void StartPanelTextIfAsked() {}
 inline void StopPanelText() {}
+inline bool TestMonitorsIfAsked(std::vector<placement::Monitor>&) { return false; }
+inline void NoteStartupTime(const char*) {}
+inline void WatchLoadStepsIfAsked(volatile LONG*) {}
+inline void StopWatchingLoadSteps() {}
 #endif

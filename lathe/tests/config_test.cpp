@@ -110,6 +110,7 @@ TEST(HostConfigDefaults, BrokenValuesFallBackSafely) {
   EXPECT_TRUE(ReadLook(ini.reader()).ApplicationButton());
   Scene sc = ReadScene(ini.reader());
   EXPECT_EQ(0u, sc.panelColor);
+  EXPECT_EQ(0u, ReadPanelColor(ini.reader()));
   EXPECT_TRUE(sc.showBody);    // any non-zero value shows the body
   EXPECT_EQ(1, sc.holderNo);
   EXPECT_DOUBLE_EQ(0.0, ReadClampHeight(ini.reader(), 1));

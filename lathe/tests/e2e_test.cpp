@@ -810,9 +810,8 @@ TEST(LatheScene, TheOptionsCommandsNameAMissingOptionsLibrary) {
       HWND frame = app.WaitWindow();
       ASSERT_NE(nullptr, frame);
       for (unsigned id : {166u, 168u, 49903u, 49904u}) {
-        ::PostMessageW(frame, WM_COMMAND, id, 0);
         DWORD_PTR r = 0;
-        ::SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &r);
+        ::SendMessageTimeoutW(frame, WM_COMMAND, id, 0, SMTO_NORMAL, 20000, &r);
       }
       ::PostMessageW(frame, WM_CLOSE, 0, 0);
       DWORD code = 99;
@@ -1004,10 +1003,10 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
   // The file menu's tool-file read (command 180) while the dialog is open: the dialog shows the
   // file's tools and stations, not the rows it had. The tools of the program folder are saved
   // first (command 181) and read back at the end, as the core keeps them in its data folder.
+  // Sent, not posted: each returns once the frame has handled it.
   auto command = [&](unsigned id) {
-    ::PostMessageW(frame, WM_COMMAND, id, 0);
     DWORD_PTR r = 0;
-    ::SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &r);
+    ::SendMessageTimeoutW(frame, WM_COMMAND, id, 0, SMTO_NORMAL, 20000, &r);
   };
   HWND tools = ::GetDlgItem(mag, 1167), turret = ::GetDlgItem(mag, 1169);
   command(181);

@@ -47,6 +47,18 @@ struct Panel {
     std::vector<uint8_t> got = port.Receive(ms);
     received.insert(received.end(), got.begin(), got.end());
   }
+  // Sends the key's press until its echo (Power On is an echo key) shows the link is served.
+  bool WaitServed(uint8_t echoKey) {
+    for (int i = 0; i < 120; ++i) {
+      Send({0xA0, echoKey, 0x00, 0x01});
+      Listen(500);
+      if (Got({0x40, echoKey, 0x00, 0x01})) {
+        Send({0xA0, echoKey, 0x00, 0x00});
+        return true;
+      }
+    }
+    return false;
+  }
   bool Got(const device::Packet& p) const {
     for (size_t i = 0; i + 4 <= received.size(); i += 4)
       if (received[i] == p[0] && received[i + 1] == p[1] && received[i + 2] == p[2] && received[i + 3] == p[3]) return true;
@@ -124,4 +136,75 @@ TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
   EXPECT_GE(Count(log, "conOnSelAxis("), 1u);
   EXPECT_GE(Count(log, "conOnSelIncRate("), 1u);
   EXPECT_GE(Count(log, "conOnPowerOnControllor(0"), 1u) << "a key after the garbage still works";
+}
+
+namespace {
+
+struct HostedWindow {
+  DWORD pid;
+  long left;
+  // A visible top-level window of the process that sits on the second monitor.
+  HWND Find() const {
+    return testsupport::FindTopWindow(pid, [this](HWND h) {
+      RECT r{};
+      return ::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.left == left;
+    });
+  }
+};
+
+}  // namespace
+
+// With the hardware panel on and two monitors (a list given to the program) the panel starts in
+// the dialog on the second monitor; command 167 brings it back into the docked pane. The plug-in
+// is restarted there and must go on reporting lamps to the hardware panel.
+TEST(SerialEndToEnd, DockingThePanelBackKeepsTheHardwareLamps) {
+  const std::wstring dir = ProgDir();
+  WriteText(dir + L"\\com\\com.ini",
+            "[PARAM]\r\nENABLECOM=1\r\nCOMPORT=11\r\nDATABITS=8\r\nBAUD=9600\r\nPARITY=0\r\n\r\n"
+            "[KEY]\r\ncount=1\r\nkey1=63\r\n");
+  WriteText(dir + L"\\config.ini",
+            "[SYSTEM]\r\nsystem=VantorV70B.dll\r\npanel=0\r\nSubSysID=1\r\n\r\n[MACHINE]\r\nindex=0\r\n");
+  Panel panel;
+  ASSERT_TRUE(panel.port.IsOpen()) << "COM12 should be the far end of the test's port pair";
+
+  SetEnvironmentVariableW(L"LATHE_TEST_MONITORS", L"0,0,1024,768;1024,0,1824,600");
+  std::wstring exe = dir + L"\\Lathe_test.exe", cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+  SetEnvironmentVariableW(L"LATHE_TEST_MONITORS", nullptr);
+  struct Ender {
+    PROCESS_INFORMATION& pi;
+    ~Ender() {
+      HWND frame = testsupport::FindTopWindow(
+          pi.dwProcessId, [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; });
+      if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+  } ender{pi};
+
+  ASSERT_TRUE(panel.WaitServed(99)) << "the program never served the hardware panel";
+  const HostedWindow hosted{pi.dwProcessId, 1024};
+  EXPECT_NE(hosted.Find(), nullptr) << "the panel did not start on the second monitor";
+  panel.received.clear();
+  panel.Key(63);  // emergency stop released
+  panel.Key(68);  // MPG
+  panel.Listen(800);
+  EXPECT_TRUE(panel.Got({0x4C, 68, 0x00, 0x01})) << "MPG lamp while on the second monitor";
+
+  HWND frame = testsupport::FindTopWindow(pi.dwProcessId,
+                                          [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; });
+  ASSERT_NE(frame, nullptr);
+  // Sent, not posted: it returns once the frame has handled the command.
+  DWORD_PTR r = 0;
+  SendMessageTimeoutW(frame, WM_COMMAND, 167, 0, SMTO_NORMAL, 20000, &r);
+  EXPECT_EQ(hosted.Find(), nullptr) << "the second-monitor dialog stayed";
+
+  panel.received.clear();
+  panel.Key(70);  // JOG: its lamp comes on
+  panel.Listen(800);
+  EXPECT_TRUE(panel.Got({0x4C, 70, 0x00, 0x01})) << "no lamp packet after the panel was docked back";
 }
