@@ -173,6 +173,10 @@ bool CDerivedMachineModel::LoadScene(volatile LONG* steps) {
   Status(L"APP_LOAD_CREATEWH", steps, 1);
   InitializeEffect(folder + L"\\effect\\shadowvolume.fx");
   CreateCoord("Z", "Y", "X");
+  // A frame drawn before the load may already have taken the window's size, when the overlays
+  // did not exist: forgetting it lets the size posted below lay them out (else the tool overlay
+  // stays off the view and cannot be clicked).
+  m_nLastWidth = m_nLastHeight = 0;
   sceneLoaded = 1;
   ::ReleaseMutex(GetMutex());
   // The program was closed while the scene was built: the controller hears of no ready scene.
