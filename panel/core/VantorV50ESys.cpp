@@ -340,10 +340,11 @@ void CVantorV50ESys::OnOftKey() {
 
 void CVantorV50ESys::OnParKey() {
   if (!conIsPowerOn()) return;
-  if (m_nPageIndex == PAGE_PAR) m_parPage.ShowPage();
   const int cell = 3;
   if (m_pStatusPage) m_pStatusPage->SelectModeCell(cell);
   m_nPageIndex = PAGE_PAR;
+  // The page types its digits into the input line: it is shown whenever the page is.
+  m_parPage.ShowPage();
   if (m_pTitlePage) m_pTitlePage->SetPageTitle(L"参数");
   ShowPage();
   if (m_parPage.GetSafeHwnd()) m_parPage.RedrawWindow();

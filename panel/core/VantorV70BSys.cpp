@@ -649,11 +649,15 @@ void CVantorV70BSys::OnCycleStart() {
     }
     const int kind = 0;
     if (!conSysAnalysis(&kind, name.c_str(), text.c_str())) return;
+    // The title names the program that runs.
+    if (m_pTitlePage && name.size() > 1) m_pTitlePage->SetProgramNumber(_wtoi(name.c_str() + 1));
   } else if (conSysModeCmp(1)) {
     std::wstring text;
     if (m_pPrgPage) m_pPrgPage->GetMdiText(text);
     const int kind = 1;
     if (!conSysAnalysis(&kind, L"O0000", text.c_str())) return;
+    const int mdi = 0;
+    if (m_pTitlePage) m_pTitlePage->SetProgramNumber(mdi);
   }
   conOnCycStart();
 }
@@ -875,6 +879,8 @@ void CVantorV70BSys::OnPowerOn() {
   OnStep1000Key();
   UpdateDials();
   ShowPage();
+  // The title line names the page shown, not the last page that wrote it.
+  if (m_nPageIndex == PAGE_POS && m_pPosPage) m_pPosPage->UpdateTitle();
   InvalidateRect(&m_screenRect, FALSE);
   if (m_pPosPage) {
     static const int kDisplayMode[] = {1, 0, 5};
@@ -1167,7 +1173,8 @@ bool PcKeyAction(UINT vk, wchar_t* ch, int* key) {
   if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) *ch = static_cast<wchar_t>(vk);
   else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) *ch = static_cast<wchar_t>(L'0' + (vk - VK_NUMPAD0));
   else if (vk == VK_DECIMAL || vk == VK_OEM_PERIOD) *ch = static_cast<wchar_t>(kDecimalPoint);
-  else if (vk == VK_SUBTRACT) *ch = L'-';
+  else if (vk == VK_SUBTRACT || vk == VK_OEM_MINUS) *ch = L'-';
+  else if (vk == VK_ADD) *ch = L'+';
   else if (vk == VK_DIVIDE) *ch = L'/';
   else if (vk == VK_BACK) *key = 2050;
   else if (vk == VK_RETURN || vk == VK_INSERT) *key = 2047;
@@ -1179,7 +1186,6 @@ bool PcKeyAction(UINT vk, wchar_t* ch, int* key) {
   else if (vk == VK_RIGHT) *key = 3005;
   else if (vk == VK_DOWN) *key = 3002;
   else if (vk == VK_OEM_1) *key = 2027;
-  else if (vk == VK_OEM_MINUS) *key = 2037;
   else return false;
   return true;
 }

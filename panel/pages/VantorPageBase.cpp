@@ -1,6 +1,9 @@
 #include "VantorPageBase.h"
 
 #include "VantorLook.h"
+#include "VantorRuninfo.h"
+#include "VantorV70BSys.h"
+#include "controllor.h"
 
 using vantor::LookColor;
 
@@ -11,6 +14,18 @@ CVantorPageBase::CVantorPageBase(UINT nIDTemplate) : CDialog(nIDTemplate), m_nDi
 CVantorPageBase::~CVantorPageBase() {
   if (m_header.GetSafeHwnd()) m_header.DestroyWindow();
   m_scaler.Restore();
+}
+
+const wchar_t* CVantorPageBase::ShowFeedLabelOfMode() {
+  const wchar_t* label = nullptr;
+  if (conSysModeCmp(2) || conSysModeCmp(0) || conSysModeCmp(1))
+    label = L"编程速率:";
+  else if (conSysModeCmp(4))
+    label = L"单步速率:";
+  else if (conSysModeCmp(5) || conSysModeCmp(6))
+    label = L"手动速率:";
+  if (label && m_pOwner && m_pOwner->m_pRuninfoPage) m_pOwner->m_pRuninfoPage->SetFeedLabel(label);
+  return label;
 }
 
 BOOL CVantorPageBase::OnInitDialog() {

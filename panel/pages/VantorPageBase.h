@@ -52,6 +52,9 @@ class CVantorPageBase : public CDialog {
   // The base frees the record after this returns, so a page that ignores the message, or
   // handles it, never leaks or double-frees it.
   virtual void OnListCellEvent(UINT message, const ListCellEvent& event, HWND list);
+  // The run-information page's feed caption for the current mode, written there and returned;
+  // in MPG mode and before any mode it stays (null).
+  const wchar_t* ShowFeedLabelOfMode();
 
 #ifdef LATHE_PANEL_TEST
   // Test builds: "view=..." and the page's cells as lines "row,col<TAB>text<TAB>fg<TAB>bg".

@@ -195,6 +195,7 @@ void CVantorPos::UpdateSoftKeys() {}
 void CVantorPos::OnInputKey() {}
 void CVantorPos::OnAutoMode() {}
 bool CVantorPos::AcceptsPopupInput() { return false; }
+CVantorPrg* CVantorPos::ProgramPane() { return nullptr; }
 
 namespace {
 const wchar_t* TitleOfView(int view) {
@@ -222,18 +223,8 @@ void CVantorPos::ShowView() {
 }
 
 void CVantorPos::OnModeChanged() {
-  const wchar_t* label = nullptr;
-  if (conSysModeCmp(2) || conSysModeCmp(0) || conSysModeCmp(1))
-    label = L"编程速率:";
-  else if (conSysModeCmp(4))
-    label = L"单步速率:";
-  else if (conSysModeCmp(5) || conSysModeCmp(6))
-    label = L"手动速率:";
   // In MPG mode, or before any mode, the label stays as it was.
-  if (label) {
-    m_strFeedLabel = label;
-    if (m_pOwner && m_pOwner->m_pRuninfoPage) m_pOwner->m_pRuninfoPage->SetFeedLabel(label);
-  }
+  if (const wchar_t* label = ShowFeedLabelOfMode()) m_strFeedLabel = label;
   double feed = conGetFeedRate();
   conSetFeedrate(&feed);
   UpdateSoftKeys();

@@ -11,6 +11,8 @@
 #include "KovCoordinateStatic.h"
 #include "VantorPageBase.h"
 
+class CVantorPrg;
+
 enum { IDC_POS_SINGLE = 1052, IDC_POS_COMBINED = 1063 };
 enum { POS_VIEW_ABSOLUTE = 0, POS_VIEW_RELATIVE = 1, POS_VIEW_COMBINED = 2, POS_VIEW_COORD_PROGRAM = 3 };
 
@@ -51,6 +53,8 @@ class CVantorPos : public CVantorPageBase {
   virtual void OnInputKey();
   virtual void OnAutoMode();
   virtual bool AcceptsPopupInput();
+  // The program view this page embeds (the V70C pages' coordinates-and-program view), or null.
+  virtual CVantorPrg* ProgramPane();
 
   void SetProgramNameText(const wchar_t* text);
   void SetBlockNumberText(const wchar_t* text);

@@ -300,6 +300,7 @@ void CVantorPosV70C::OnInputKey() {
 }
 
 bool CVantorPosV70C::AcceptsPopupInput() { return m_nView == POS_VIEW_COORD_PROGRAM; }
+CVantorPrg* CVantorPosV70C::ProgramPane() { return &m_prgPane; }
 
 #ifdef LATHE_PANEL_TEST
 void CVantorPosV70C::DescribeForTest(std::wstring& out) {

@@ -58,6 +58,7 @@ class CVantorPosV70C : public CVantorPos {
   void OnInputKey() override;
   void OnAutoMode() override;
   bool AcceptsPopupInput() override;
+  CVantorPrg* ProgramPane() override;
 #ifdef LATHE_PANEL_TEST
   void DescribeForTest(std::wstring& out) override;
 #endif

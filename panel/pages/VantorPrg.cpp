@@ -188,6 +188,10 @@ void CVantorPrg::UpdateTitle() {
 
 void CVantorPrg::UpdateSoftKeys() {}
 
+void CVantorPrg::SetTitleProgram(int number) {
+  if (m_pOwner && m_pOwner->m_pTitlePage) m_pOwner->m_pTitlePage->SetProgramNumber(number);
+}
+
 // ---- current program ------------------------------------------------------------------------------
 
 void CVantorPrg::GetProgramText(std::wstring& text) { text = m_editor.GetSafeHwnd() ? m_editor.GetText() : L""; }
@@ -208,10 +212,32 @@ void CVantorPrg::SetCurrentProgram(int number) {
   if (number < 1 || number > 9999) {
     m_nProgramNumber = 0;
     m_strProgramName.clear();
-    return;
+  } else {
+    m_nProgramNumber = number;
+    m_strProgramName = PrgNameOf(number);
   }
+  // One current program for the panel: what cycle start runs is what every program view shows,
+  // whichever of them picked it.
+  if (!m_pOwner) return;
+  CVantorPrg* main = m_pOwner->m_pPrgPage;
+  CVantorPrg* pane = m_pOwner->m_pPosPage ? m_pOwner->m_pPosPage->ProgramPane() : nullptr;
+  for (CVantorPrg* other : {main, pane})
+    if (other && other != this && other->GetSafeHwnd() && other->m_nProgramNumber != m_nProgramNumber)
+      other->FollowProgram(m_nProgramNumber);
+}
+
+void CVantorPrg::FollowProgram(int number) {
   m_nProgramNumber = number;
-  m_strProgramName = PrgNameOf(number);
+  m_strProgramName = number > 0 ? PrgNameOf(number) : std::wstring();
+  const ConProgramText* lines = number > 0 ? conSysOpenNCForFormattedStr(m_strProgramName.c_str(), number, 0) : nullptr;
+  if (lines) {
+    LoadOpened(lines);
+  } else if (m_editor.GetSafeHwnd()) {
+    m_editor.Clear();
+    MarkStored(false);
+  }
+  m_bProgramOpen = lines != nullptr;
+  if (m_editor.GetSafeHwnd()) m_editor.RedrawWindow();
 }
 
 void CVantorPrg::MarkStored(bool coreInStep) {
@@ -278,6 +304,7 @@ bool CVantorPrg::OpenProgram(CString name, int number, bool toFullView) {
   const ConProgramText* lines = conSysOpenNCForFormattedStr(name.GetString(), number, 0);
   if (!lines) return false;
   LoadOpened(lines);
+  SetTitleProgram(number);
   if (m_pOwner && m_pOwner->m_pPosPage) m_pOwner->m_pPosPage->SetProgramNameText(name.GetString());
   if (m_autoPos.GetSafeHwnd()) m_autoPos.SetProgramNameText(name.GetString());
   m_bProgramOpen = true;
@@ -298,6 +325,8 @@ bool CVantorPrg::OpenSelectedProgram() {
 
 void CVantorPrg::ReopenLastProgram() {
   const int last = conSysGetLastOpenedCNC();
+  // The title's set-up number names no program: it shows what is open, nothing included.
+  SetTitleProgram(m_nProgramNumber);
   if (last < 1) return;
   SetCurrentProgram(last);
   if (OpenProgram(m_strProgramName.c_str(), m_nProgramNumber, false)) SelectProgramInList(m_nProgramNumber);
@@ -317,6 +346,7 @@ bool CVantorPrg::CreateProgram(const CString& name, const int& number) {
   m_bProgramOpen = true;
   m_nView = PRG_VIEW_PROGRAM_FULL;
   ShowView();
+  SetTitleProgram(number);
   ClearInputLine();
   if (m_pOwner && m_pOwner->m_pPosPage) m_pOwner->m_pPosPage->SetProgramNameText(name.GetString());
   if (m_autoPos.GetSafeHwnd()) m_autoPos.SetProgramNameText(name.GetString());
@@ -347,14 +377,15 @@ bool CVantorPrg::DeleteProgram(CString name) {
       if (m_editor.GetSafeHwnd()) m_editor.Clear();
       MarkStored(false);
       m_bProgramOpen = false;
+      SetCurrentProgram(0);
       m_strProgramName = L"O0000";
-      m_nProgramNumber = 0;
     } else {
       SetCurrentProgram(conSysGetCncNum(&index));
       if (OpenProgram(m_strProgramName.c_str(), m_nProgramNumber, false)) SelectProgramInList(m_nProgramNumber);
     }
     UpdateSoftKeys();
     ShowView();
+    SetTitleProgram(m_nProgramNumber);
     if (m_pOwner && m_pOwner->m_pPosPage) m_pOwner->m_pPosPage->SetProgramNameText(m_strProgramName.c_str());
     if (m_autoPos.GetSafeHwnd()) m_autoPos.SetProgramNameText(m_strProgramName.c_str());
   } else if (m_nProgramNumber > 0) {
@@ -520,6 +551,7 @@ void CVantorPrg::OnSoftKeyPrev() {
 
 void CVantorPrg::OnModeChanged() {
   ShowInputLine();
+  ShowFeedLabelOfMode();
   const double feed = conGetFeedRate();
   conSetFeedrate(&feed);
   if (conSysModeCmp(2) || conSysModeCmp(0)) {
@@ -529,9 +561,11 @@ void CVantorPrg::OnModeChanged() {
       m_editor.EnableCursor(edit);
       m_editor.RedrawWindow();
     }
+    SetTitleProgram(m_nProgramNumber);
     if (m_pOwner && m_pOwner->m_pPosPage) m_pOwner->m_pPosPage->SetProgramNameText(m_strProgramName.c_str());
     if (m_autoPos.GetSafeHwnd()) m_autoPos.SetProgramNameText(m_strProgramName.c_str());
   } else if (conSysModeCmp(1)) {
+    SetTitleProgram(0);
     m_nView = PRG_VIEW_MDI;
     if (m_mdiEditor.GetSafeHwnd()) {
       m_mdiEditor.EnableCursor(true);
@@ -732,7 +766,7 @@ void CVantorPrg::InputChar(wchar_t ch) {
         }
         return;
       }
-      if (m_pOwner && m_pOwner->m_inputLine.GetSafeHwnd()) m_pOwner->m_inputLine.InputChar(ch);
+      if (m_pOwner && m_pOwner->m_inputLine.GetSafeHwnd()) m_pOwner->m_inputLine.InputChar(InputLineCode(ch));
       return;
     }
     case PRG_VIEW_PROGRAM:
@@ -743,7 +777,7 @@ void CVantorPrg::InputChar(wchar_t ch) {
         ShowView();
         return;
       }
-      if (!m_editor.GetSafeHwnd()) return;
+      if (!m_editor.GetSafeHwnd() || RefuseEditWithoutProgram()) return;
       m_editor.InputKey(ch);
       StoreEditedProgram();
       return;
@@ -765,20 +799,33 @@ void CVantorPrg::InputChar(wchar_t ch) {
       return;
     }
     case PRG_VIEW_MDI:
-      if (conSysModeCmp(1) && m_mdiEditor.GetSafeHwnd()) m_mdiEditor.InputKey(ch);
+      // The view the PRG key reaches in EDIT mode too: what it shows takes the keys there.
+      if (MdiEditable() && m_mdiEditor.GetSafeHwnd()) m_mdiEditor.InputKey(ch);
       return;
     default: return;
   }
 }
 
+// The input line reads a point as 190 in its alpha mode (46 deletes there), as 46 otherwise.
+UINT CVantorPrg::InputLineCode(wchar_t ch) const {
+  if (ch != kDecimalPoint) return ch;
+  return m_pOwner && m_pOwner->m_inputLine.m_bAlphaMode ? 190u : 46u;
+}
+
 void CVantorPrg::ReplaceLastChar(wchar_t ch) {
   int code = ch;
-  if (m_nView == PRG_VIEW_MDI && conSysModeCmp(1)) {
+  // A multi-tap key's next turn in the directory's input line, where its first turn went.
+  if (m_nView == PRG_VIEW_DIRECTORY) {
+    if (m_pOwner && m_pOwner->m_inputLine.GetSafeHwnd()) m_pOwner->m_inputLine.ReplaceLastChar(static_cast<WORD>(ch));
+    return;
+  }
+  if (m_nView == PRG_VIEW_MDI && MdiEditable()) {
     if (m_mdiEditor.GetSafeHwnd()) m_mdiEditor.ReplaceLastChar(code);
     return;
   }
   if ((m_nView == PRG_VIEW_PROGRAM || m_nView == PRG_VIEW_PROGRAM_FULL) && (conSysModeCmp(0) || conSysModeCmp(1))) {
-    if (!m_editor.GetSafeHwnd()) return;
+    // Without a program the first tap was refused with the warning already.
+    if (!m_editor.GetSafeHwnd() || !HasCurrentProgram()) return;
     m_editor.ReplaceLastChar(code);
     StoreEditedProgram();
   }
@@ -807,6 +854,12 @@ void CVantorPrg::OnInputKey() {
 
 void CVantorPrg::OnInsertKey() {
   if (!conSysModeCmp(0) && !conSysModeCmp(1)) return;
+  // A typed text that is no program name ("O...") goes in at the caret of what is shown.
+  const CString typed = InputLineText();
+  if (!typed.IsEmpty() && typed[0] != L'O') {
+    InsertTypedText(typed);
+    return;
+  }
   CString name;
   int number = 0;
   ParseInputLine(name, number);
@@ -825,6 +878,34 @@ void CVantorPrg::OnInsertKey() {
     RefreshDirectory();
   }
 }
+
+void CVantorPrg::InsertTypedText(const CString& typed) {
+  CCtrlPrgEdit* editor = nullptr;
+  if (m_nView == PRG_VIEW_MDI) {
+    if (MdiEditable() && m_mdiEditor.GetSafeHwnd()) editor = &m_mdiEditor;
+  } else if (EditorVisible()) {
+    if (RefuseEditWithoutProgram()) return;
+    editor = &m_editor;
+  }
+  if (!editor) return;
+  for (int i = 0; i < typed.GetLength(); ++i) {
+    // The input line holds a point as '.', which is DEL to the editor.
+    const wchar_t ch = typed[i];
+    editor->InputKey(ch == L'.' ? static_cast<int>(kDecimalPoint) : static_cast<int>(ch));
+  }
+  if (editor == &m_editor) StoreEditedProgram();
+  ClearInputLine();
+}
+
+bool CVantorPrg::HasCurrentProgram() const { return PrgNameCreatable(m_strProgramName, m_nProgramNumber); }
+
+bool CVantorPrg::RefuseEditWithoutProgram() {
+  if (HasCurrentProgram()) return false;
+  MessageBoxKey(L"APP_WARNING_SWITCH");
+  return true;
+}
+
+bool CVantorPrg::MdiEditable() const { return conSysModeCmp(1) || conSysModeCmp(0); }
 
 bool CVantorPrg::AcceptsPopupInput() { return false; }
 

@@ -92,6 +92,10 @@ class CVantorPrg : public CVantorPageBase {
   void FillFileList();
   // The current program: number 1..9999 named "O%04d"; 0 for none (empty name).
   void SetCurrentProgram(int number);
+  // Another program view made `number` current: this one shows it too (0: none).
+  void FollowProgram(int number);
+  // The title line's program cell.
+  void SetTitleProgram(int number);
 #ifdef LATHE_PANEL_TEST
   void DescribeForTest(std::wstring& out) override;
 #endif
@@ -142,6 +146,15 @@ class CVantorPrg : public CVantorPageBase {
   void MarkStored(bool coreInStep);
   // Loads the core's lines of the opened program into the program editor.
   void LoadOpened(const std::vector<std::wstring>* lines);
+
+  // A program to edit is current; without one an edit is refused with the warning (true).
+  bool HasCurrentProgram() const;
+  bool RefuseEditWithoutProgram();
+  // The MDI editor takes keys in MDI mode and in EDIT mode, where the PRG key reaches it too.
+  bool MdiEditable() const;
+  UINT InputLineCode(wchar_t ch) const;
+  // INSERT with a text that is no program name: the text at the caret of the editor shown.
+  void InsertTypedText(const CString& typed);
 
   bool m_bCoreInStep = false;
   bool m_bLastLineEmpty = false;

@@ -500,6 +500,7 @@ void CVantorPrgV70C::OnModeChanged() {
   ClosePopup();
   const double feed = conGetFeedRate();
   conSetFeedrate(&feed);
+  ShowFeedLabelOfMode();
   if (conSysModeCmp(2)) {
     m_nView = PRG_VIEW_PROGRAM;
     if (m_editor.GetSafeHwnd()) {
@@ -678,7 +679,7 @@ void CVantorPrgV70C::InputChar(wchar_t ch) {
         return;
       }
     }
-    if (EditMode() && m_editor.GetSafeHwnd()) {
+    if (EditMode() && m_editor.GetSafeHwnd() && !RefuseEditWithoutProgram()) {
       m_editor.ClearSelection();
       m_editor.InputKey(ch);
       SaveEdit();
@@ -766,7 +767,7 @@ void CVantorPrgV70C::ReplaceLastChar(wchar_t ch) {
   if (m_nView == PRG_VIEW_MDI && conSysModeCmp(1)) {
     m_mdiPage.ReplaceLastChar(ch);
   } else if ((m_nView == PRG_VIEW_PROGRAM || m_nView == PRG_VIEW_PROGRAM_FULL) && (EditMode() || conSysModeCmp(1)) &&
-             m_editor.GetSafeHwnd()) {
+             m_editor.GetSafeHwnd() && HasCurrentProgram()) {
     m_editor.ReplaceLastChar(ch);
     SaveEdit();
   }

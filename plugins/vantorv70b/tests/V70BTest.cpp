@@ -15,6 +15,9 @@ std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70B
 std::wstring ProgramFolder(const char* prefix, std::initializer_list<const wchar_t*> extra) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string n = std::string(prefix) + info->test_suite_name() + "_" + info->name();
+  // Parameterised tests name themselves "Prefix/Suite" and "Name/Param": one folder each.
+  for (char& c : n)
+    if (c == '/') c = '_';
   const std::wstring dir = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
   CreateDirectoryW((dir + L"\\language").c_str(), nullptr);
   CreateDirectoryW((dir + L"\\font").c_str(), nullptr);

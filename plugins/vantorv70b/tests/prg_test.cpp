@@ -258,11 +258,13 @@ TEST_F(SevenPrograms, DeletingTheCurrentMiddleProgramOpensTheNext) {
   EXPECT_EQ(Prg(L"text"), L"");
   EXPECT_EQ(Prg(L"open"), L"0");
   EXPECT_EQ(Prg(L"file"), L"O0001.cnc\nO0002.cnc\nO0005.cnc\nO0008.cnc\nO0013.cnc");
-  // Typing now stores nothing: there is no program to store under.
+  // Typing now stores nothing: there is no program to store under, and each key says so.
   conTestClearLog();
   Click(kPrg);
   Click(kPrg);  // program view
   Type(L"G1");
+  EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>(2, conSysLoadLanString2(L"APP_WARNING_SWITCH")));
+  EXPECT_EQ(Prg(L"text"), L"");
   EXPECT_TRUE(CoreCalls({L"conSysWriteFileForChar", L"conSysWriteLinesForChar"}).empty());
   EXPECT_EQ(Stored(0), "<missing>");
 }
