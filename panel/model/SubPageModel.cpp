@@ -266,6 +266,8 @@ std::vector<CellChange> TitleModel::ProgramNumber(int number) const {
 
 std::vector<CellChange> TitleModel::BlockNumber(int number) const {
   if (kind_ == PanelKind::V50E) return {};
+  // A line without an N word has no block number (-1): the cell reads N00000, never "N-0001".
+  if (number < 0) number = 0;
   return {Change(0, 0, IsV70CStyle(kind_) ? 3 : 2, Format(L"N%05d", number))};
 }
 

@@ -85,6 +85,7 @@ BOOL CVantorPrg::OnInitDialog() {
 
   m_subPos.m_bHeader = m_bHeader;
   m_subPos.m_pTableFont = &PageStyle.m_font[6];
+  m_subPos.m_nLayout = 1;  // the two tables side by side, each as tall as the pane
   m_subPos.Create(IDD_PAGE_SUBPOS, this);
   if (m_subPos.GetSafeHwnd()) m_subPos.LayOut(0, head, inner, s_nDirectoryHeight);
   Hide(m_subPos);

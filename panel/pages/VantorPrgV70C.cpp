@@ -136,6 +136,7 @@ BOOL CVantorPrgV70C::OnInitDialog() {
   s_nDirectoryHeight = static_cast<int>((screenH - head) * 0.32);
   m_subPos.m_bHeader = m_bHeader;
   m_subPos.m_pTableFont = &PageStyle.m_font[6];
+  m_subPos.m_nLayout = 1;
   m_subPos.Create(IDD_PAGE_SUBPOS, this);
   if (m_subPos.GetSafeHwnd()) {
     m_subPos.LayOut(L.nPageMargin, head, inner, s_nDirectoryHeight);

@@ -144,6 +144,7 @@ TEST(SubPageModel, TitleVariants) {
       {"program 3", b.ProgramNumber(3), v.ProgramNumber(3), c.ProgramNumber(3), L"0 0,1=O0003;", L"0 0,3=%03;",
        L"0 0,2=O0003;"},
       {"block", b.BlockNumber(42), v.BlockNumber(42), c.BlockNumber(42), L"0 0,2=N00042;", L"", L"0 0,3=N00042;"},
+      {"no block", b.BlockNumber(-1), v.BlockNumber(-1), c.BlockNumber(-1), L"0 0,2=N00000;", L"", L"0 0,3=N00000;"},
       {"spindle", b.SpindleText(L"S1200"), v.SpindleText(L"S1200"), c.SpindleText(L"S1200"), L"", L"", L"0 0,2=S1200;"},
       {"tool", b.ToolText(L"T0005"), v.ToolText(L"T0005"), c.ToolText(L"T0005"), L"", L"", L"0 0,3=T0005;"},
       {"page", b.PageTitle(L"程序"), v.PageTitle(L"程序"), c.PageTitle(L"程序"), L"0 0,0=程序;", L"", L""},

@@ -239,6 +239,39 @@ TEST_P(FeedCaption, FollowsTheModeWhicheverPageHearsIt) {
 }
 INSTANTIATE_TEST_SUITE_P(Panels, FeedCaption, ::testing::Values(kV70B, kV70C), ModelName);
 
+// The program page of each panel with a program open and running, kept as a screenshot: the
+// title's program cell and the editor show the program the run analysed.
+using RunningProgram = ScreensOf;
+TEST_P(RunningProgram, ProgramPageShowsTheProgramRun) {
+  // The program opened last is opened again at power on.
+  ASSERT_NE(conSysOpenNCForFormattedStr(L"O0003", 3, 0), nullptr);
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+  ASSERT_EQ(Page(L"prg")[L"name"], L"O0003");
+  Click(kAuto);
+  conTestClearLog();
+  Click(kCycleStart);
+  EXPECT_EQ(Analysed().find(L"conSysAnalysis(&0, \"O0003\", \"O3 G00 X3"), 0u) << Narrow(Analysed());
+  conTestNotify(WM_SYS_RUN_STATE, 1, nullptr, 1);
+  // AUTO shows the program page on the V70B and V50E, the position page on the others.
+  if (v70btest::Fields(Describe())[L"page"] != L"2") Click(kPrg);
+  // V70C and V70I: the program text view.
+  if (Page(L"prg")[L"view"] == L"1") Click(kF1);
+  testsupport::PumpFor(100);
+  conTestNotify(WM_SYS_EXEC_LINE, 1, nullptr, 1);
+  EXPECT_EQ(Page(L"prg")[L"caret"], L"1");
+  EXPECT_EQ(TitleProgram(), TitleOf(3));
+  // The running line has no N word: no block number, never a negative one.
+  if (GetParam() != kV50E) {
+    EXPECT_EQ(CellText(Section(Describe(), L"title"), GetParam() == kV70B ? 2 : 3), L"N00000");
+  }
+  const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  static const wchar_t* const names[] = {L"V50E", L"V70B", L"V70C", L"V70I"};
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, shots + L"\\vantor_" + names[GetParam()] + L"_program_running.bmp"));
+  conTestNotify(WM_SYS_RUN_STATE, 0, nullptr, 1);
+}
+INSTANTIATE_TEST_SUITE_P(Panels, RunningProgram, ::testing::Values(kV50E, kV70B, kV70C, kV70I), ModelName);
+
 // V70B: at power on the title names the page shown.
 TEST_F(Screens, TitleNamesThePageShownAtPowerOn) {
   ASSERT_NO_FATAL_FAILURE(Start(kV70B));
@@ -298,6 +331,44 @@ TEST_F(Screens, TypingInTheMdiViewReachedInEditModeIsKept) {
   conTestClearLog();
   Click(kCycleStart);
   EXPECT_EQ(Analysed(), L"conSysAnalysis(&1, \"O0000\", \"G00X\")");
+}
+
+// V70B: the MDI view's position pane shows both tables whole, side by side above the prompt.
+TEST_F(Screens, MdiViewShowsTheWholePositionPane) {
+  ASSERT_NO_FATAL_FAILURE(Start(kV70B));
+  Click(kMdi);
+  ASSERT_EQ(Page(L"prg")[L"view"], L"7");
+  const std::wstring prg = Section(Describe(), L"prg");
+  void* p = nullptr;
+  swscanf(prg.c_str() + prg.find(L"hwnd=") + 5, L"%p", &p);
+  HWND page = static_cast<HWND>(p);
+  ASSERT_NE(page, nullptr);
+  HWND abs = nullptr, rel = nullptr, pane = nullptr;
+  for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (GetDlgItem(c, 1076) && GetDlgItem(c, 1077)) {
+      pane = c;
+      abs = GetDlgItem(c, 1076);
+      rel = GetDlgItem(c, 1077);
+    }
+  }
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(IsWindowVisible(pane));
+  RECT ra, rr, rp, prompt;
+  GetWindowRect(abs, &ra);
+  GetWindowRect(rel, &rr);
+  GetWindowRect(pane, &rp);
+  GetWindowRect(GetDlgItem(page, 1064), &prompt);
+  EXPECT_EQ(ra.top, rr.top);
+  EXPECT_EQ(ra.bottom - ra.top, rr.bottom - rr.top);
+  EXPECT_LE(ra.right, rr.left) << "side by side";
+  // Four rows (caption, X, Y, Z) of at least the table font's height, inside the pane and above
+  // the prompt line.
+  EXPECT_GE(ra.bottom - ra.top, 4 * 12) << "rows of " << (ra.bottom - ra.top) / 4 << " px";
+  EXPECT_LE(ra.bottom, rp.bottom);
+  EXPECT_LE(rp.bottom, prompt.top + 1);
+  const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, shots + L"\\vantor_V70B_mdi.bmp"));
 }
 
 // V70B: INSERT puts the input line's text at the caret of the program shown and stores it; a
