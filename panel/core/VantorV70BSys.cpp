@@ -109,6 +109,8 @@ BOOL CVantorV70BSys::OnInitDialog() {
     m_inputLine.m_crIdleBk = PageColors[0];
     m_inputLine.m_crText = PageColors[9];
     m_inputLine.m_pFont = &PageStyle.m_font[7];
+    // Idle, the line is painted white under its near-white text: what is typed must show.
+    m_inputLine.m_nState = kInputEditing;
     m_inputLine.RecalcVisibleWidth();
     m_inputLine.Invalidate();
   }

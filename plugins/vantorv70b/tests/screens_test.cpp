@@ -431,6 +431,46 @@ TEST_F(Screens, TypingWithoutAProgramIsRefusedWithTheWarning) {
   EXPECT_EQ(Page(L"prg")[L"text"], L"");
 }
 
+// Pixels of a window's client area that differ from the colour at its right end (the line's
+// background), in its middle row band.
+int InkPixels(HWND hwnd) {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  if (!hwnd || !testsupport::CaptureClient(hwnd, w, h, px) || w < 4 || h < 4) return -1;
+  const DWORD back = px[static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w - 3)];
+  int n = 0;
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 1; x < w - 3; ++x)
+      if ((px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFF) != (back & 0xFFFFFF)) ++n;
+  return n;
+}
+
+// A name typed for a new program shows in the line it goes to while it is typed: the panel's
+// input line (V70B, V50E) or the popup's (V70C).
+using TypedName = ScreensOf;
+TEST_P(TypedName, ShowsWhileTyping) {
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+  Click(kEdit);
+  HWND line = GetDlgItem(panel_, 1049);
+  if (GetParam() == kV70C) {
+    Click(kLeftSoft);
+    Click(kF3);  // the directory
+    Type(L"O");
+    ASSERT_EQ(v70btest::Fields(Describe())[L"popup"], L"1");
+    line = nullptr;
+    for (HWND c = GetWindow(panel_, GW_CHILD); c && !line; c = GetWindow(c, GW_HWNDNEXT))
+      if (IsWindowVisible(c) && GetDlgItem(c, 1054)) line = GetDlgItem(c, 1052);
+  }
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(IsWindowVisible(line));
+  testsupport::PumpFor(50);
+  const int empty = InkPixels(line);
+  Type(GetParam() == kV70B ? L"O12" : L"12");
+  testsupport::PumpFor(50);
+  EXPECT_GT(InkPixels(line), empty + 20) << "empty " << empty;
+}
+INSTANTIATE_TEST_SUITE_P(Panels, TypedName, ::testing::Values(kV70B, kV50E, kV70C), ModelName);
+
 // The PC keyboard types the character on its key at once; the panel's multi-tap key keeps its
 // turns ('+' first, '-' on the second tap within a second).
 TEST_F(Screens, PcKeysTypeTheirOwnCharacter) {
