@@ -114,13 +114,19 @@ TEST(V70InLathe, TheVantorMenuListsV70AndSwitchesToItAndBack) {
   PostMessageW(frame, WM_COMMAND, MAKEWPARAM(v70, 0), 0);
   HWND panel = WaitForPanel(pi.hProcess, pi.dwProcessId, 710, 645);
   ASSERT_NE(panel, nullptr) << "the V70 panel did not come";
-  Sleep(500);
-  menu = testsupport::ReadAll(menuLog);
-  ModelCommand(menu, "V70", &flags);
+  // The menu's marks and the panel's first paint follow the switch; a loaded machine is slow.
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(100)) {
+    menu = testsupport::ReadAll(menuLog);
+    ModelCommand(menu, "V70", &flags);
+    if (flags.find('C') != std::string::npos) break;
+  }
   EXPECT_NE(flags.find('C'), std::string::npos) << menu;
   // Its power key makes the screen live: the LCD turns from its dark blue to the screen colour.
   HWND power = GetDlgItem(panel, 3050);
-  EXPECT_EQ(PixelOf(panel, 31, 250), RGB(0x3D, 0x59, 0xAB));
+  bool dark = false;
+  for (DWORD start = GetTickCount(); !dark && GetTickCount() - start < 10000; Sleep(100))
+    dark = PixelOf(panel, 31, 250) == RGB(0x3D, 0x59, 0xAB);
+  EXPECT_TRUE(dark);
   PostMessageW(power, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   PostMessageW(power, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
   bool live = false;
