@@ -112,8 +112,12 @@ TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
     FAIL() << "no panel in Lathe.exe";
   }
   HWND frame = GetAncestor(power, GA_ROOT);
-  Sleep(1000);
-  const std::string menu = ReadAll(menuLog);
+  // The menu is logged once the frame has built it; a loaded machine takes a while.
+  std::string menu;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(200)) {
+    menu = ReadAll(menuLog);
+    if (menu.find("Vantor|0|") != std::string::npos) break;
+  }
   EXPECT_NE(menu.find("CALDEX|0|"), std::string::npos) << menu;
   const unsigned c5t = MenuId(menu, "C5T"), v70b = MenuId(menu, "V70B");
   ASSERT_NE(c5t, 0u) << menu;
