@@ -233,3 +233,53 @@ TEST(ToolEditor, ANewToolGetsANumberNoOtherToolHas) {
   };
   for (const Case& c : cases) EXPECT_EQ(FreeToolNumber(c.wanted, c.taken), c.expected) << c.wanted;
 }
+
+// What the editor refuses to store, and which entry it names: only entries the type lets the user
+// edit are judged.
+TEST(ToolEditor, TheFirstEntryNoToolCanTakeIsNamed) {
+  struct Case {
+    int type;
+    std::wstring EditorTexts::*text;
+    const wchar_t* typed;
+    Entry expected;
+  } cases[] = {
+      {0, &EditorTexts::length, L"80", Entry::kNone},
+      {0, &EditorTexts::length, L" 80.5 ", Entry::kNone},          // spaces around a number
+      {0, &EditorTexts::length, L"abc", Entry::kLength},
+      {0, &EditorTexts::length, L"", Entry::kLength},
+      {0, &EditorTexts::length, L"12,5", Entry::kLength},           // read as 12 before
+      {0, &EditorTexts::width, L"1e400", Entry::kWidth},            // beyond the range
+      {0, &EditorTexts::width, L"-3", Entry::kWidth},
+      {0, &EditorTexts::insertWidth, L"x", Entry::kInsertWidth},
+      {0, &EditorTexts::thickness, L"-0.1", Entry::kThickness},
+      {0, &EditorTexts::diameter, L"abc", Entry::kNone},           // disabled for type 0
+      {4, &EditorTexts::diameter, L"abc", Entry::kDiameter},
+      {2, &EditorTexts::insertLength, L"?", Entry::kInsertLength},
+      {17, &EditorTexts::noseRadius, L"r0.8", Entry::kNoseRadius},
+      {0, &EditorTexts::noseRadius, L"r0.8", Entry::kNone},        // hidden for type 0
+      {18, &EditorTexts::length, L"abc", Entry::kNone},            // the tool setter has no sizes
+      {0, &EditorTexts::feed, L"0.2mm", Entry::kFeed},
+      {0, &EditorTexts::rpm, L"-100", Entry::kRpm},
+      {0, &EditorTexts::toolNumber, L"300", Entry::kNone},         // its low byte is kept
+      {0, &EditorTexts::toolNumber, L"-1", Entry::kNone},
+      {0, &EditorTexts::toolNumber, L"T3", Entry::kToolNumber},
+      {0, &EditorTexts::toolNumber, L"1e19", Entry::kToolNumber},  // beyond any integer
+  };
+  for (const Case& c : cases) {
+    EditorTexts e = Texts(c.type);
+    e.*c.text = c.typed;
+    EXPECT_EQ(FirstBadEntry(e), c.expected) << c.type << " \"" << std::string(c.typed, c.typed + wcslen(c.typed)) << "\"";
+  }
+  EditorTexts two = Texts(0);
+  two.feed = L"x";
+  two.length = L"y";
+  EXPECT_EQ(FirstBadEntry(two), Entry::kLength) << "the first in the editor's order";
+}
+
+TEST(ToolEditor, ANumberAnotherToolHasIsTaken) {
+  const std::vector<int> numbers = {1, 2, 12, 0};
+  EXPECT_TRUE(NumberTakenByAnother(12, 0, numbers));
+  EXPECT_FALSE(NumberTakenByAnother(12, 2, numbers)) << "the tool's own number";
+  EXPECT_FALSE(NumberTakenByAnother(7, 0, numbers));
+  EXPECT_FALSE(NumberTakenByAnother(0, 0, numbers)) << "0 is no number";
+}

@@ -375,3 +375,60 @@ TEST_F(ToolMagazine, AnAddedToolNeverTakesAnotherToolsNumber) {
   }
   EXPECT_TRUE(g_boxes.empty());
 }
+
+// An entry no tool can take is named (by its label as shown, with what was typed) and nothing is
+// stored; Modify refuses a number another tool has, as Add never gives one.
+TEST_F(ToolMagazine, BadEntriesAndATakenNumberAreRefusedWithAMessage) {
+  const std::wstring bad = conSysLoadLanString(L"TOOLDLG_BADVALUE");
+  ASSERT_NE(bad, L"TOOLDLG_BADVALUE");
+  const int before = conToolGetToolCount();
+  struct Case {
+    int type;
+    int edit;
+    const wchar_t* typed;
+    const wchar_t* label;  // as the editor shows it for the type
+  } cases[] = {
+      {0, IDC_TM_LENGTH, L"12,5", L"长度"},
+      {0, IDC_TM_INSTHICK, L"-1", L"刀片厚度"},
+      {13, IDC_TM_INSWID, L"abc", L"倒角长度"},
+      {0, IDC_TM_TOOLNO, L"1e19", L"刀号"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ChooseType(c.type);
+    Type(c.edit, c.typed);
+    g_boxes.clear();
+    Click(IDC_TM_ADD);
+    EXPECT_EQ(conToolGetToolCount(), before) << "stored all the same";
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], bad + L"\n" + c.label + L": \"" + c.typed + L"\"");
+  }
+
+  // Modify: a bad entry leaves the tool as it was.
+  ClickRow(IDC_TM_TOOLLIST, 1, false);
+  ASSERT_EQ(dlg_->SelectedTool(), 1);
+  const ToolRecord one = Tool(1);
+  Type(IDC_TM_LENGTH, L"-80");
+  g_boxes.clear();
+  Click(IDC_TM_MODIFY);
+  EXPECT_DOUBLE_EQ(Tool(1).length, one.length);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], bad + L"\n长度: \"-80\"");
+
+  // Tool 0's number on tool 1: refused, named; its own number is no clash.
+  Type(IDC_TM_LENGTH, L"81");
+  Type(IDC_TM_TOOLNO, std::to_wstring(Tool(0).toolNumber).c_str());
+  g_boxes.clear();
+  Click(IDC_TM_MODIFY);
+  EXPECT_EQ(Tool(1).toolNumber, one.toolNumber);
+  EXPECT_DOUBLE_EQ(Tool(1).length, one.length);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], std::wstring(conSysLoadLanString(L"TOOLDLG_NUMBERTAKEN")) + L" " +
+                            std::to_wstring(Tool(0).toolNumber));
+  Type(IDC_TM_TOOLNO, std::to_wstring(one.toolNumber).c_str());
+  g_boxes.clear();
+  Click(IDC_TM_MODIFY);
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_DOUBLE_EQ(Tool(1).length, 81);
+  EXPECT_EQ(conToolGetToolCount(), before);
+}

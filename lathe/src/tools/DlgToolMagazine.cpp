@@ -424,7 +424,7 @@ void CDlgToolMagazine::ShowTool(int index) {
   ShowRecord(r);
 }
 
-void CDlgToolMagazine::ReadEditor(ToolRecord* record) {
+tooled::EditorTexts CDlgToolMagazine::EditorNow() const {
   tooled::EditorTexts e;
   for (const EditField& f : kEditFields) e.*f.text = ItemText(f.id);
   int angle = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_TM_ANGLE, CB_GETCURSEL, 0, 0));
@@ -432,7 +432,34 @@ void CDlgToolMagazine::ReadEditor(ToolRecord* record) {
   e.material = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_TM_MATERIAL, CB_GETCURSEL, 0, 0));
   e.type = SelectedType();
   e.secondDirection = ::IsDlgButtonChecked(m_hWnd, IDC_TM_DIR_RIGHT) == BST_CHECKED;
-  *record = tooled::ReadEditor(e);
+  return e;
+}
+
+void CDlgToolMagazine::ReadEditor(ToolRecord* record) { *record = tooled::ReadEditor(EditorNow()); }
+
+bool CDlgToolMagazine::EditorRefused() {
+  const tooled::Entry bad = tooled::FirstBadEntry(EditorNow());
+  if (bad == tooled::Entry::kNone) return false;
+  const struct { tooled::Entry entry; int edit, label; } places[] = {
+      {tooled::Entry::kLength, IDC_TM_LENGTH, IDC_TM_LABEL_LENGTH},
+      {tooled::Entry::kWidth, IDC_TM_WIDTH, IDC_TM_LABEL_WIDTH},
+      {tooled::Entry::kDiameter, IDC_TM_DIAMETER, IDC_TM_LABEL_DIAMETER},
+      {tooled::Entry::kInsertLength, IDC_TM_INSLEN, IDC_TM_LABEL_INSLEN},
+      {tooled::Entry::kInsertWidth, IDC_TM_INSWID, IDC_TM_LABEL_INSWID},
+      {tooled::Entry::kThickness, IDC_TM_INSTHICK, IDC_TM_LABEL_INSTHICK},
+      {tooled::Entry::kNoseRadius, IDC_TM_NOSER, IDC_TM_NOSER_LABEL},
+      {tooled::Entry::kFeed, IDC_TM_FEED, IDC_TM_FEED_LABEL},
+      {tooled::Entry::kRpm, IDC_TM_RPM, IDC_TM_RPM_LABEL},
+      {tooled::Entry::kToolNumber, IDC_TM_TOOLNO, IDC_TM_LABEL_TOOLNO}};
+  for (const auto& p : places) {
+    if (p.entry != bad) continue;
+    // The label as the user sees it (some follow the tool type) and what was typed.
+    AfxMessageBox((Lan(L"TOOLDLG_BADVALUE") + L"\n" + ItemText(p.label) + L": \"" + ItemText(p.edit) + L"\"").c_str(),
+                  MB_OK | MB_ICONWARNING);
+    ::SetFocus(::GetDlgItem(m_hWnd, p.edit));
+    ::SendDlgItemMessageW(m_hWnd, p.edit, EM_SETSEL, 0, -1);
+  }
+  return true;
 }
 
 void CDlgToolMagazine::SetPictureGroup(int type, int entry) {
@@ -504,17 +531,22 @@ void CDlgToolMagazine::OnToolRightClick(NMHDR* pNMHDR, LRESULT* pResult) {
   }
 }
 
-void CDlgToolMagazine::OnAdd() {
-  ToolRecord r{};
-  ReadEditor(&r);
-  // Two tools with one number could not be told apart on the turret or in a program's T word.
-  std::vector<int> taken;
+std::vector<int> CDlgToolMagazine::ToolNumbers() const {
+  std::vector<int> numbers;
   for (int i = 0, n = conToolGetToolCount(); i < n; ++i) {
     ToolRecord t{};
     conToolGetToolInfo(&i, &t);
-    taken.push_back(t.toolNumber);
+    numbers.push_back(t.toolNumber);
   }
-  r.toolNumber = tooled::FreeToolNumber(r.toolNumber, taken);
+  return numbers;
+}
+
+void CDlgToolMagazine::OnAdd() {
+  if (EditorRefused()) return;
+  ToolRecord r{};
+  ReadEditor(&r);
+  // Two tools with one number could not be told apart on the turret or in a program's T word.
+  r.toolNumber = tooled::FreeToolNumber(r.toolNumber, ToolNumbers());
   if (r.toolNumber == 0) {
     AfxMessageBox(Lan(L"TOOLDLG_NOFREENUMBER").c_str(), MB_OK | MB_ICONWARNING);
     return;
@@ -540,8 +572,15 @@ void CDlgToolMagazine::OnDelete() {
 
 void CDlgToolMagazine::OnModify() {
   int index = m_nSelectedTool;
+  if (EditorRefused()) return;
   ToolRecord r{};
   ReadEditor(&r);
+  if (index >= 0 && tooled::NumberTakenByAnother(r.toolNumber, index, ToolNumbers())) {
+    AfxMessageBox((Lan(L"TOOLDLG_NUMBERTAKEN") + L" " + std::to_wstring(r.toolNumber)).c_str(), MB_OK | MB_ICONWARNING);
+    ::SetFocus(::GetDlgItem(m_hWnd, IDC_TM_TOOLNO));
+    ::SendDlgItemMessageW(m_hWnd, IDC_TM_TOOLNO, EM_SETSEL, 0, -1);
+    return;
+  }
   if (!conToolModifyTool(&index, &r)) return;
   ToolRecord stored{};
   conToolGetToolInfo(&index, &stored);

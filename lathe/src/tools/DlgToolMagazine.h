@@ -32,6 +32,7 @@ class CDlgToolMagazine : public CDialog {
   void ReadToolDefaults(int type, ToolRecord* record);
   void ShowTool(int index);
   void ReadEditor(ToolRecord* record);
+  tooled::EditorTexts EditorNow() const;  // the texts and choices the editor shows
   void ShowInsertPicture(int entry, int type);
 
   // The mount menu (ids ID_TM_MOUNT_FIRST + station), built for the moment.
@@ -75,6 +76,9 @@ class CDlgToolMagazine : public CDialog {
   void SetPictureGroup(int type, int entry);
   void WriteToolRow(int index, const ToolRecord& r, bool insert);
   void MountOn(int station);
+  // Says which entry the tool cannot take (and puts the caret there); true when one is found.
+  bool EditorRefused();
+  std::vector<int> ToolNumbers() const;  // of every magazine tool, by index
   void ShowMenuAt(HMENU menu, CPoint screen);
   int SelectedType() const;
   int ComboExFind(int id, const std::wstring& text) const;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "HostConfig.h"
+#include "numtext.h"
 
 namespace tooled {
 namespace {
@@ -157,6 +158,38 @@ ToolRecord ReadEditor(const EditorTexts& e) {
   const double number = Num(e.toolNumber);
   r.toolNumber = std::fabs(number) < 1e18 ? static_cast<int32_t>(static_cast<int64_t>(number) & 0xFF) : 0;
   return r;
+}
+
+Entry FirstBadEntry(const EditorTexts& e) {
+  const FieldStates s = StatesOfType(e.type);
+  const struct {
+    Entry entry;
+    bool judged;
+    const std::wstring& text;
+  } entries[] = {{Entry::kLength, s.enabled[kLength], e.length},
+                 {Entry::kWidth, s.enabled[kWidth], e.width},
+                 {Entry::kDiameter, s.enabled[kDiameter], e.diameter},
+                 {Entry::kInsertLength, s.enabled[kInsertLength], e.insertLength},
+                 {Entry::kInsertWidth, s.enabled[kInsertWidth], e.insertWidth},
+                 {Entry::kThickness, s.enabled[kThickness], e.thickness},
+                 {Entry::kNoseRadius, s.noseRadius, e.noseRadius},
+                 {Entry::kFeed, true, e.feed},
+                 {Entry::kRpm, true, e.rpm},
+                 {Entry::kToolNumber, true, e.toolNumber}};
+  for (const auto& x : entries) {
+    if (!x.judged) continue;
+    double v = 0;
+    if (!numtext::Parse(x.text, v)) return x.entry;
+    if (x.entry == Entry::kToolNumber ? std::fabs(v) >= 1e18 : v < 0) return x.entry;
+  }
+  return Entry::kNone;
+}
+
+bool NumberTakenByAnother(int number, int self, const std::vector<int>& numbers) {
+  if (number < 1) return false;
+  for (size_t i = 0; i < numbers.size(); ++i)
+    if (static_cast<int>(i) != self && numbers[i] == number) return true;
+  return false;
 }
 
 EditorTexts ShowRecord(const ToolRecord& r) {

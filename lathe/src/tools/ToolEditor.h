@@ -50,6 +50,17 @@ struct EditorTexts {
   bool secondDirection = false;  // button 1216 checked (else 1215)
 };
 
+// The editor's entries a user types, for saying which one is wrong.
+enum class Entry { kNone, kLength, kWidth, kDiameter, kInsertLength, kInsertWidth, kThickness, kNoseRadius, kFeed, kRpm, kToolNumber };
+// The first entry the user can edit for the editor's type whose text no tool can take: not
+// wholly a number (spaces around it allowed), beyond the number range, or below 0 for a size or
+// a cutting datum; the tool number only has to be a number an integer can hold (its low byte is
+// kept). kNone when the tool can take every entry. Disabled entries are not the user's and are
+// not judged.
+Entry FirstBadEntry(const EditorTexts& e);
+// Whether a tool other than the one at `self` has the number `number` (0 is no number).
+bool NumberTakenByAnother(int number, int self, const std::vector<int>& numbers);
+
 // The record the editor describes (the caller's record is overwritten whole).
 ToolRecord ReadEditor(const EditorTexts& e);
 // The texts that show a record; `type` and `angle` are what the dialog selects.
