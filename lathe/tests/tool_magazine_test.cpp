@@ -432,3 +432,32 @@ TEST_F(ToolMagazine, BadEntriesAndATakenNumberAreRefusedWithAMessage) {
   EXPECT_DOUBLE_EQ(Tool(1).length, 81);
   EXPECT_EQ(conToolGetToolCount(), before);
 }
+
+// A file that is no tool file (as the file menu's read meets it): the user is told, naming the
+// file, and the tools and the dialog stay as they were.
+TEST_F(ToolMagazine, ABrokenToolFileIsRefusedWithAMessageAndLosesNoTool) {
+  const int before = conToolGetToolCount();
+  const ToolRecord first = Tool(0);
+  const std::wstring dir = testsupport::ScratchDir(L"tool_magazine_files");
+  const struct {
+    const wchar_t* name;
+    std::string bytes;
+  } files[] = {{L"text.tls", "O0001\r\nG00 X10.\r\nM30\r\n"},
+               {L"count.tls", "[MAGAZINE]\r\ncount=-3\r\n[TOOL0]\r\nT_TN=9\r\n"},
+               {L"binary.tls", std::string("\xFF\xFE\x00\x01\x02garbage\x00\x80", 14)}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(std::string(f.name, f.name + wcslen(f.name)));
+    const std::wstring path = dir + L"\\" + f.name;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(h, f.bytes.data(), static_cast<DWORD>(f.bytes.size()), &n, nullptr);
+    CloseHandle(h);
+    g_boxes.clear();
+    EXPECT_FALSE(toolcmd::ReadToolFile(path.c_str(), dlg_));
+    ASSERT_EQ(g_boxes.size(), 1u) << "refused without a word";
+    EXPECT_EQ(g_boxes[0], std::wstring(conSysLoadLanString(L"APP_READTOOL_FAILED")) + L"\n" + path);
+    EXPECT_EQ(conToolGetToolCount(), before);
+    EXPECT_EQ(Tool(0).toolNumber, first.toolNumber);
+    EXPECT_EQ(ListView_GetItemCount(Item(IDC_TM_TOOLLIST)), before);
+  }
+}

@@ -2,6 +2,8 @@
 
 #include <controllor.h>
 
+#include <string>
+
 #include "tools/DlgToolMagazine.h"
 
 namespace toolcmd {
@@ -29,7 +31,15 @@ bool RemoveNearestTool(bool all, CDlgToolMagazine* open) {
 }
 
 bool ReadToolFile(const wchar_t* path, CDlgToolMagazine* open) {
-  if (!conReadTool(path)) return false;
+  if (!conReadTool(path)) {
+    // The core keeps its tools when it refuses a file; the user learns why nothing changed.
+    if (conIsAutoRun() || conIsFeedHold())
+      AfxMessageBox(conSysLoadLanString2(L"APP_WARNING_STOP"), MB_OK | MB_ICONWARNING);
+    else
+      AfxMessageBox((std::wstring(conSysLoadLanString(L"APP_READTOOL_FAILED")) + L"\n" + (path ? path : L"")).c_str(),
+                    MB_OK | MB_ICONWARNING);
+    return false;
+  }
   if (open == nullptr || !::IsWindow(open->GetSafeHwnd()) || !::IsWindowVisible(open->GetSafeHwnd())) return true;
   open->RefreshLists(false);
   // The editor showed the tool that sat at the selected row before the read: Modify would

@@ -12,6 +12,7 @@ void ReadyNearestTool(CDlgToolMagazine* open);
 // Removes the nearest station's tool, or every mounted tool; false when the core refused.
 bool RemoveNearestTool(bool all, CDlgToolMagazine* open);
 // Reads a tool file into the core; a visible dialog then shows the file's tools and stations.
+// False, with a message saying why, when the core refuses the file (it keeps its tools then).
 bool ReadToolFile(const wchar_t* path, CDlgToolMagazine* open);
 
 }  // namespace toolcmd
