@@ -2,6 +2,9 @@
 
 #include <afx.h>
 
+#include <atomic>
+#include <thread>
+
 namespace testsupport {
 
 std::vector<LampReport> PluginHost::s_lamps;
@@ -138,6 +141,33 @@ void PluginHost::PumpAsHost(int maxMessages) {
   }
 }
 
+bool PluginHost::ClickKey(HWND panel, int id) {
+  HWND key = GetDlgItem(panel, id);
+  if (!key) return false;
+  PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  PumpAsHost();
+  return true;
+}
+
+void PluginHost::KeysFromListenThread(const std::vector<std::pair<uint8_t, uint8_t>>& keys) {
+  std::atomic<bool> done(false);
+  std::thread t([&] {
+    for (auto k : keys) {
+      uint8_t b0 = 0xA0, b2 = 0;
+      sysVMC2PC(&b0, &k.first, &b2, &k.second);
+    }
+    done = true;
+  });
+  const DWORD deadline = GetTickCount() + 20000;
+  while (!done && int(deadline - GetTickCount()) > 0) {
+    PumpAsHost();
+    Sleep(1);
+  }
+  t.join();
+  PumpAsHost();
+}
+
 HWND PluginHost::PanelWindow(HWND parent) {
   HWND child = GetWindow(parent, GW_CHILD);
   return child;
@@ -184,5 +214,12 @@ int RecordBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type, void* context) {
 
 MessageBoxRecorder::MessageBoxRecorder(int a) : answer(a) { AfxSetMessageBoxHook(&RecordBox, this); }
 MessageBoxRecorder::~MessageBoxRecorder() { AfxSetMessageBoxHook(nullptr, nullptr); }
+
+std::vector<std::wstring> MessageBoxRecorder::TakeTexts() {
+  std::vector<std::wstring> out;
+  for (const auto& b : boxes) out.push_back(b.text);
+  boxes.clear();
+  return out;
+}
 
 }  // namespace testsupport

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SysPlugin.h"
@@ -54,6 +55,13 @@ class PluginHost {
   // (whose answer the host ignores); key-downs stop there, as the host's main frame counts them
   // handled, the others are dispatched.
   void PumpAsHost(int maxMessages = 10000);
+  // A left click on the panel's key `id` as the host delivers it: press and release posted at
+  // (4, 4), then pumped as the host. False when the panel has no such key.
+  bool ClickKey(HWND panel, int id);
+  // (code, state) pairs handed to sysVMC2PC from a second thread, as the hardware listener does,
+  // while this thread pumps as the host; returns once that thread is done (given at most 20 s)
+  // and everything it handed over has run.
+  void KeysFromListenThread(const std::vector<std::pair<uint8_t, uint8_t>>& keys);
 
   // The plug-in's window for the panel object (the first child of `parent` made by the plug-in).
   static HWND PanelWindow(HWND parent);
@@ -107,6 +115,8 @@ class MessageBoxRecorder {
   };
   std::vector<Box> boxes;
   int answer;
+  // The texts of the boxes recorded so far, which are then forgotten.
+  std::vector<std::wstring> TakeTexts();
 };
 
 }  // namespace testsupport

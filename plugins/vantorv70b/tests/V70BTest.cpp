@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cwchar>
 
 #include "controllor.h"
@@ -44,6 +45,42 @@ void StopCore() {
   conQuitControllerThreads();
   conUninitializeController();
   conSysUninitializeSysController();
+}
+
+void HostPlugin(const std::wstring& dll, bool inspection, testsupport::PluginHost*& host,
+                testsupport::MessageBoxRecorder*& boxes, HWND& parent) {
+  boxes = new testsupport::MessageBoxRecorder(IDOK);
+  host = new testsupport::PluginHost(dll);
+  ASSERT_TRUE(host->Loaded());
+  if (inspection) {
+    ASSERT_NE(host->sysTestCommand, nullptr);
+  }
+  parent = testsupport::PluginHost::CreateHostWindow(1000, 800);
+}
+
+void EndPanelTest(testsupport::PluginHost*& host, testsupport::MessageBoxRecorder*& boxes, HWND& parent) {
+  delete host;
+  host = nullptr;
+  if (boxes)
+    for (const auto& b : boxes->boxes) ADD_FAILURE() << "unexpected box: " << Narrow(b.text);
+  delete boxes;
+  boxes = nullptr;
+  DestroyWindow(parent);
+  parent = nullptr;
+  testsupport::PumpMessages();
+  StopCore();
+}
+
+std::string StoredProgram(const std::wstring& dir, int number) {
+  wchar_t name[32];
+  swprintf(name, 32, L"\\programs\\O%04d.cnc", number);
+  FILE* f = _wfopen((dir + name).c_str(), L"rb");
+  if (!f) return "<missing>";
+  std::string bytes;
+  char buf[65536];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  fclose(f);
+  return bytes;
 }
 
 std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "PluginHost.h"
+
 namespace v70btest {
 
 // The test build of the plug-in (with its inspection export).
@@ -19,6 +21,17 @@ std::wstring ProgramFolder(const char* prefix, std::initializer_list<const wchar
 // The core on `dir` as a lathe with the default program store; false when it does not start.
 bool StartCore(const std::wstring& dir);
 void StopCore();
+
+// A fixture's start once the core is up: a recorder answering every message box with OK, the
+// plug-in `dll` loaded (with its inspection export when `inspection`) and the host window
+// (1000 x 800). Fails fatally when the plug-in does not load.
+void HostPlugin(const std::wstring& dll, bool inspection, testsupport::PluginHost*& host,
+                testsupport::MessageBoxRecorder*& boxes, HWND& parent);
+// A fixture's end: the plug-in freed first, then every box no test took a failure (a test checks
+// and clears the boxes it expects), then the host window and the core.
+void EndPanelTest(testsupport::PluginHost*& host, testsupport::MessageBoxRecorder*& boxes, HWND& parent);
+// The bytes of program O<number> in the folder's program store, "<missing>" without the file.
+std::string StoredProgram(const std::wstring& dir, int number);
 
 // Calls of the named core functions since the log was cleared, as "name(args)".
 std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names);

@@ -58,23 +58,7 @@ class V70BDispatch : public ::testing::Test {
   virtual uint8_t Model() const { return 1; }
   // Sends (code, state) pairs from a second thread while this thread pumps as the host does;
   // returns once the thread is done and everything it handed over has run.
-  void FromListenThread(const std::vector<std::pair<uint8_t, uint8_t>>& keys) {
-    std::atomic<bool> done(false);
-    std::thread t([&] {
-      for (auto k : keys) {
-        uint8_t b0 = 0xA0, b2 = 0;
-        host_->sysVMC2PC(&b0, &k.first, &b2, &k.second);
-      }
-      done = true;
-    });
-    const DWORD deadline = GetTickCount() + 20000;
-    while (!done && int(deadline - GetTickCount()) > 0) {
-      host_->PumpAsHost();
-      Sleep(1);
-    }
-    t.join();
-    host_->PumpAsHost();
-  }
+  void FromListenThread(const std::vector<std::pair<uint8_t, uint8_t>>& keys) { host_->KeysFromListenThread(keys); }
   void PowerOn() {
     FromListenThread({{99, 1}, {99, 0}, {63, 1}, {63, 0}});
     ASSERT_TRUE(conIsPowerOn());

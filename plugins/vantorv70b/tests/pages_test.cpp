@@ -78,11 +78,7 @@ class VantorPages : public ::testing::Test {
   void SetUp() override {
     dir_ = v70btest::ProgramFolder("pages_");
     ASSERT_TRUE(v70btest::StartCore(dir_));
-    boxes_ = new MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    ASSERT_NE(host_->sysTestCommand, nullptr);
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(TestDll(), true, host_, boxes_, parent_));
   }
   void TearDown() override {
     conOnPowerOnControllor(0);
@@ -90,12 +86,7 @@ class VantorPages : public ::testing::Test {
     if (!HasFatalFailure()) {
       EXPECT_EQ(conTestOutstandingBlocks(), 0);
     }
-    delete host_;
-    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << testing::PrintToString(b.text);
-    delete boxes_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
+    v70btest::EndPanelTest(host_, boxes_, parent_);
   }
   // Starts the model and powers it on with the power key's command.
   void StartPowered(uint8_t model) {

@@ -70,10 +70,7 @@ class PrgPage : public ::testing::Test {
     }
     BeforeStart();
     ASSERT_TRUE(v70btest::StartCore(dir_));
-    boxes_ = new MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(TestDll(), false, host_, boxes_, parent_));
     host_->StartPanel(parent_, Model(), 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
     testsupport::PumpMessages();
     panel_ = PluginHost::PanelWindow(parent_);
@@ -83,12 +80,7 @@ class PrgPage : public ::testing::Test {
     conTestClearLog();
   }
   void TearDown() override {
-    delete host_;
-    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << Narrow(b.text);
-    delete boxes_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
+    v70btest::EndPanelTest(host_, boxes_, parent_);
   }
 
   void Click(int id) {
@@ -132,17 +124,8 @@ class PrgPage : public ::testing::Test {
     return out;
   }
   std::wstring InputLine() { return Prg(L"input"); }
-  std::string Stored(int number) {
-    wchar_t name[32];
-    swprintf(name, 32, L"\\programs\\O%04d.cnc", number);
-    return ReadBytes(dir_ + name);
-  }
-  std::vector<std::wstring> TakeBoxes() {
-    std::vector<std::wstring> out;
-    for (const auto& b : boxes_->boxes) out.push_back(b.text);
-    boxes_->boxes.clear();
-    return out;
-  }
+  std::string Stored(int number) { return v70btest::StoredProgram(dir_, number); }
+  std::vector<std::wstring> TakeBoxes() { return boxes_->TakeTexts(); }
 
   std::wstring dir_;
   PluginHost* host_ = nullptr;

@@ -39,16 +39,6 @@ int DigitKey(wchar_t d) {
   return keys[d - L'0'];
 }
 
-std::string ReadBytes(const std::wstring& path) {
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return "<missing>";
-  std::string bytes;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-  fclose(f);
-  return bytes;
-}
-
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
   FILE* f = _wfopen(path.c_str(), L"wb");
   ASSERT_NE(f, nullptr);
@@ -75,21 +65,13 @@ class Screens : public ::testing::Test {
       WriteBytes(dir_ + name, "O" + std::to_string(n) + "\r\nG00 X" + std::to_string(n) + "\r\n%");
     }
     ASSERT_TRUE(v70btest::StartCore(dir_));
-    boxes_ = new MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(v70btest::TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), false, host_, boxes_, parent_));
   }
   void TearDown() override {
     conOnReset();
     testsupport::PumpFor(50);
     host_->Command(L"clock", -1);
-    delete host_;
-    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << Narrow(b.text);
-    delete boxes_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
+    v70btest::EndPanelTest(host_, boxes_, parent_);
   }
   // Starts a panel of `model` and powers it on.
   void Start(uint8_t model) {
@@ -142,17 +124,8 @@ class Screens : public ::testing::Test {
     return text;
   }
   std::wstring Input() { return v70btest::Fields(Describe())[L"input"]; }
-  std::string Stored(int number) {
-    wchar_t name[32];
-    swprintf(name, 32, L"\\programs\\O%04d.cnc", number);
-    return ReadBytes(dir_ + name);
-  }
-  std::vector<std::wstring> TakeBoxes() {
-    std::vector<std::wstring> out;
-    for (const auto& b : boxes_->boxes) out.push_back(b.text);
-    boxes_->boxes.clear();
-    return out;
-  }
+  std::string Stored(int number) { return v70btest::StoredProgram(dir_, number); }
+  std::vector<std::wstring> TakeBoxes() { return boxes_->TakeTexts(); }
   // What cycle start handed the core to analyse.
   std::wstring Analysed() {
     std::vector<std::wstring> calls = CoreCalls({L"conSysAnalysis"});

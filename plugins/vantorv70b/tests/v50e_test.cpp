@@ -26,10 +26,7 @@ class V50E : public ::testing::Test {
     dir_ = v70btest::ProgramFolder("v50e_");
     ASSERT_TRUE(v70btest::StartCore(dir_));
     PluginHost::ClearRecords();
-    boxes_ = new testsupport::MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(v70btest::TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), false, host_, boxes_, parent_));
     auto s = host_->StartPanel(parent_, 0, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
     ASSERT_NE(s.panel, nullptr);
     panel_ = PluginHost::PanelWindow(parent_);
@@ -38,22 +35,9 @@ class V50E : public ::testing::Test {
     Click(3049);
     ASSERT_FALSE(conIsEStop());
   }
-  void TearDown() override {
-    delete host_;
-    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << v70btest::Narrow(b.text);
-    delete boxes_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
-  }
+  void TearDown() override { v70btest::EndPanelTest(host_, boxes_, parent_); }
   // A click as the host delivers it (every message offered to the panel first).
-  void Click(int id) {
-    HWND key = GetDlgItem(panel_, id);
-    ASSERT_NE(key, nullptr) << id;
-    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-    host_->PumpAsHost();
-  }
+  void Click(int id) { ASSERT_TRUE(host_->ClickKey(panel_, id)) << id; }
   void Clicks(std::initializer_list<int> ids) {
     for (int id : ids) Click(id);
   }

@@ -28,10 +28,7 @@ class V70COffset : public ::testing::Test {
   void SetUp() override {
     dir_ = v70btest::ProgramFolder("v70coffset_");
     ASSERT_TRUE(v70btest::StartCore(dir_));
-    boxes_ = new testsupport::MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(v70btest::TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), false, host_, boxes_, parent_));
     // Offsets the page reads when it is made: tool 4 geometry X 10, wear X 1.
     for (auto o : {std::make_pair(4, 10.0), std::make_pair(204, 1.0)}) {
       const int axis = 0;
@@ -44,21 +41,8 @@ class V70COffset : public ::testing::Test {
     Clicks({3049, 3050, 2042});
     ASSERT_EQ(Fields(host_->Describe())[L"page"], L"3");
   }
-  void TearDown() override {
-    delete host_;
-    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << Narrow(b.text);
-    delete boxes_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
-  }
-  void Click(int id) {
-    HWND key = GetDlgItem(panel_, id);
-    ASSERT_NE(key, nullptr) << id;
-    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-    host_->PumpAsHost();
-  }
+  void TearDown() override { v70btest::EndPanelTest(host_, boxes_, parent_); }
+  void Click(int id) { ASSERT_TRUE(host_->ClickKey(panel_, id)) << id; }
   void Clicks(std::initializer_list<int> ids) {
     for (int id : ids) Click(id);
   }

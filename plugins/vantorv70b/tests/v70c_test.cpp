@@ -115,21 +115,12 @@ class V70CPanel : public ::testing::Test {
   void SetUp() override {
     dir_ = v70btest::ProgramFolder("v70c_", {L"\\programs"});
     ASSERT_TRUE(v70btest::StartCore(dir_));
-    boxes_ = new MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    ASSERT_NE(host_->sysTestCommand, nullptr);
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(TestDll(), true, host_, boxes_, parent_));
   }
   void TearDown() override {
     conOnPowerOnControllor(0);
     testsupport::PumpFor(100);
-    delete host_;
-    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << testing::PrintToString(b.text);
-    delete boxes_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
+    v70btest::EndPanelTest(host_, boxes_, parent_);
   }
   void Start() {
     host_->StartPanel(parent_, 2, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
