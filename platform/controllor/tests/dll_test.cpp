@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "CoreTest.h"
 #include "Rigdex.h"
 #include "controllor_test.h"
 #include "msgrecord.h"
@@ -41,12 +42,7 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::wstring Joined(const ConProgramText* t) {
-  if (!t) return L"<null>";
-  std::wstring out;
-  for (size_t i = 0; i < t->size(); ++i) out += (i ? L"|" : L"") + (*t)[i];
-  return out;
-}
+using coretest::Joined;
 
 // A program folder of its own for every test: language tables copied from the source tree.
 class Core : public ::testing::Test {
@@ -63,14 +59,7 @@ class Core : public ::testing::Test {
     Start();
   }
   void TearDown() override { Stop(); }
-  void Start() {
-    conTestSetProgPath(dir_.c_str());
-    conTestSetStoreRoot(nullptr);
-    conTestSetMachineKind(0);
-    conSysInitializeSysController();
-    uint32_t word = 0x1234;
-    ASSERT_TRUE(conInitializeController(&word));
-  }
+  void Start() { ASSERT_TRUE(coretest::StartCore(dir_, 0x1234)); }
   void Stop() {
     conSetSystemHwnd(nullptr);
     conQuitControllerThreads();
@@ -439,55 +428,14 @@ TEST_F(Core, RatesReadBackExactlyAndStopAtTheirSteps) {
 
 // ---- Notifications ---------------------------------------------------------------------------------
 
-struct Received {
-  UINT msg = 0;
-  WPARAM wp = 0;
-  LPARAM lp = 0;
-  std::wstring text, text2;
-};
-
-bool IsPanelMessage(UINT m, WPARAM, LPARAM) { return m >= WM_SYS_EXEC_LINE && m <= WM_SYS_BLOCK_NUMBER; }
-bool IsTextMessage(UINT m) { return m >= WM_SYS_ABS_POS && m <= WM_SYS_CUT_TIME; }
-
-// The texts are read as the message leaves the queue, before the panel frees them.
-void DescribePanelMessage(UINT m, WPARAM wp, LPARAM lp, Received& r) {
-  r.msg = m;
-  r.wp = wp;
-  r.lp = lp;
-  if (IsTextMessage(m)) {
-    if (lp) r.text = reinterpret_cast<const wchar_t*>(lp);
-    if (m == WM_SYS_CUT_TIME && wp) r.text2 = reinterpret_cast<const wchar_t*>(wp);
-  } else if (m == WM_SYS_PROGRAM_TEXT || m == WM_SYS_PROGRAM_RESET) {
-    if (wp) r.text = Joined(reinterpret_cast<const ConProgramText*>(wp));
-  }
-}
-
-// What the panel window gets through its queue (the window is added when made).
-testsupport::NotificationRecorder<Received> g_received{nullptr, {}, DescribePanelMessage, IsPanelMessage};
-
-LRESULT CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (IsPanelMessage(m, wp, lp)) {
-    // A panel owns the texts it is sent.
-    if (IsTextMessage(m)) {
-      if (m == WM_SYS_CUT_TIME) conFree(reinterpret_cast<void*>(wp));
-      conFree(reinterpret_cast<void*>(lp));
-    }
-    return 0;
-  }
-  return DefWindowProcW(h, m, wp, lp);
-}
+using coretest::g_received;
+using coretest::Received;
 
 class Notify : public Core {
  protected:
   void SetUp() override {
     Core::SetUp();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PanelProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ControllorTestPanel";
-    RegisterClassW(&wc);
-    hwnd_ = CreateWindowW(L"ControllorTestPanel", L"panel", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                          wc.hInstance, nullptr);
+    hwnd_ = coretest::MakeWindow(L"ControllorTestPanel", coretest::PanelProc);
     ASSERT_NE(hwnd_, nullptr);
     g_received.Watch(hwnd_);
     PanelStart(hwnd_);

@@ -7,47 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "CoreTest.h"
 #include "controllor_test.h"
 #include "msgrecord.h"
 #include "testsupport.h"
 
 namespace {
 
-struct Received {
-  UINT msg = 0;
-  WPARAM wp = 0;
-  LPARAM lp = 0;
-  std::wstring text, text2;
-};
-
-bool IsPanelMessage(UINT m, WPARAM, LPARAM) { return m >= WM_SYS_EXEC_LINE && m <= WM_SYS_BLOCK_NUMBER; }
-bool IsTextMessage(UINT m) { return m >= WM_SYS_ABS_POS && m <= WM_SYS_CUT_TIME; }
-
-// The texts are read as the message leaves the queue, before the panel frees them.
-void DescribePanelMessage(UINT m, WPARAM wp, LPARAM lp, Received& r) {
-  r.msg = m;
-  r.wp = wp;
-  r.lp = lp;
-  if (IsTextMessage(m)) {
-    if (lp) r.text = reinterpret_cast<const wchar_t*>(lp);
-    if (m == WM_SYS_CUT_TIME && wp) r.text2 = reinterpret_cast<const wchar_t*>(wp);
-  }
-}
-
-// What the panel window gets through its queue (the window is added when made).
-testsupport::NotificationRecorder<Received> g_received{nullptr, {}, DescribePanelMessage, IsPanelMessage};
-
-LRESULT CALLBACK PanelProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (IsPanelMessage(m, wp, lp)) {
-    // A panel owns the texts it is sent.
-    if (IsTextMessage(m)) {
-      if (m == WM_SYS_CUT_TIME) conFree(reinterpret_cast<void*>(wp));
-      conFree(reinterpret_cast<void*>(lp));
-    }
-    return 0;
-  }
-  return DefWindowProcW(h, m, wp, lp);
-}
+using coretest::g_received;
+using coretest::Received;
 
 void WriteFile8(const std::wstring& path, const std::string& bytes) {
   FILE* f = _wfopen(path.c_str(), L"wb");
@@ -65,26 +33,11 @@ void CONCALL DirectionCb(const uint8_t* d) { g_directions.push_back(d ? *d : -1)
 class Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = std::string("run_") + info->name();
-    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
-    CreateDirectoryW((dir_ + L"\\ncdata").c_str(), nullptr);
-    CreateDirectoryW((dir_ + L"\\programs").c_str(), nullptr);
+    dir_ = coretest::CoreFolder("run_");
     WriteFile8(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-300\r\n");
     WriteFile8(dir_ + L"\\programs\\O0002.cnc", "O0002\r\nG01 W-5. F0.1\r\nM99\r\n");
-    conTestSetProgPath(dir_.c_str());
-    conTestSetStoreRoot(nullptr);
-    conTestSetMachineKind(0);
-    conSysInitializeSysController();
-    uint32_t word = 0x1234;
-    ASSERT_TRUE(conInitializeController(&word));
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PanelProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ControllorRunPanel";
-    RegisterClassW(&wc);
-    hwnd_ = CreateWindowW(L"ControllorRunPanel", L"panel", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                          wc.hInstance, nullptr);
+    ASSERT_TRUE(coretest::StartCore(dir_, 0x1234));
+    hwnd_ = coretest::MakeWindow(L"ControllorRunPanel", coretest::PanelProc);
     ASSERT_NE(hwnd_, nullptr);
     g_received.Watch(hwnd_);
     conSetSystemHwnd(hwnd_);

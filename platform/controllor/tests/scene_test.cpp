@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "CoreTest.h"
 #include "controllor_test.h"
 #include "testsupport.h"
 
@@ -91,25 +92,10 @@ class Scene : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NE(s_dev, nullptr);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = std::string("scene_") + info->name();
-    dir_ = testsupport::ScratchDir(std::wstring(n.begin(), n.end()));
-    CreateDirectoryW((dir_ + L"\\ncdata").c_str(), nullptr);
-    CreateDirectoryW((dir_ + L"\\programs").c_str(), nullptr);
+    dir_ = coretest::CoreFolder("scene_");
     WriteText(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-300\r\nG55=-180,0,-310\r\n");
-    conTestSetProgPath(dir_.c_str());
-    conTestSetStoreRoot(nullptr);
-    conTestSetMachineKind(0);
-    conSysInitializeSysController();
-    uint32_t word = 0;
-    ASSERT_TRUE(conInitializeController(&word));
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PanelProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"ControllorScenePanel";
-    RegisterClassW(&wc);
-    panel_ = CreateWindowW(L"ControllorScenePanel", L"panel", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    ASSERT_TRUE(coretest::StartCore(dir_, 0));
+    panel_ = coretest::MakeWindow(L"ControllorScenePanel", PanelProc);
     conSetSystemHwnd(panel_);
     conSetCallBackSoundCtrl(SoundCb);
     conToolCreateToolMag(L"Tool.ini");
