@@ -13,6 +13,7 @@
 
 #include "PluginHost.h"
 #include "V70BTest.h"
+#include "V70Panel.h"
 #include "controllor.h"
 #include "controllor_test.h"
 #include "testsupport.h"
@@ -22,7 +23,7 @@ namespace {
 using testsupport::PluginHost;
 using v70btest::Fields;
 
-std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70_test.dll"; }
+using v70test::TestDll;
 
 // The core's log: "name(args)" of every call, and the threads they came from.
 // The power query is left out where asked: a mouse press on a key asks it too.
@@ -57,23 +58,13 @@ class V70Ops : public ::testing::Test {
     dir_ = v70btest::ProgramFolder("v70ops_", {L"\\programs"});
     ASSERT_TRUE(v70btest::StartCore(dir_));
     PluginHost::ClearRecords();
-    boxes_ = new testsupport::MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(TestDll(), false, host_, boxes_, parent_));
     host_->StartPanel(parent_, 0, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
     testsupport::PumpMessages();
     panel_ = PluginHost::PanelWindow(parent_);
     ASSERT_NE(panel_, nullptr);
   }
-  void TearDown() override {
-    delete host_;
-    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << v70btest::Narrow(b.text);
-    delete boxes_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
-  }
+  void TearDown() override { v70btest::EndPanelTest(host_, boxes_, parent_); }
   std::map<std::wstring, std::wstring> State() { return Fields(host_->Describe()); }
   // A click on a shown key; a hidden key (soft keys, GRA, IND) sends its command as the PC
   // keyboard's and the hardware panel's way to it does.
@@ -95,23 +86,7 @@ class V70Ops : public ::testing::Test {
     ASSERT_FALSE(conIsEStop());
   }
   // (code, state) pairs from a second thread while this thread pumps as the host does.
-  void FromListenThread(const std::vector<std::pair<uint8_t, uint8_t>>& keys) {
-    std::atomic<bool> done(false);
-    std::thread t([&] {
-      for (auto k : keys) {
-        uint8_t b0 = 0xA0, b2 = 0;
-        host_->sysVMC2PC(&b0, &k.first, &b2, &k.second);
-      }
-      done = true;
-    });
-    const DWORD deadline = GetTickCount() + 20000;
-    while (!done && int(deadline - GetTickCount()) > 0) {
-      host_->PumpAsHost();
-      Sleep(1);
-    }
-    t.join();
-    host_->PumpAsHost();
-  }
+  void FromListenThread(const std::vector<std::pair<uint8_t, uint8_t>>& keys) { host_->KeysFromListenThread(keys); }
   std::wstring dir_;
   PluginHost* host_ = nullptr;
   testsupport::MessageBoxRecorder* boxes_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "PluginHost.h"
 #include "V70BTest.h"
+#include "V70Panel.h"
 #include "controllor.h"
 #include "controllor_test.h"
 #include "testsupport.h"
@@ -21,62 +22,14 @@ using testsupport::PluginHost;
 using v70btest::CoreCalls;
 using v70btest::Fields;
 
-std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\VantorV70_test.dll"; }
+using v70test::TestDll;
 std::wstring ShippedDll() { return testsupport::StageDir() + L"\\sysdlls\\VantorV70.dll"; }
 
 void WriteText(const std::wstring& path, const std::string& utf8) { ASSERT_TRUE(testsupport::WriteAll(path, utf8)); }
 
-class V70Shell : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = v70btest::ProgramFolder("v70_", {L"\\programs"});
-    ASSERT_TRUE(v70btest::StartCore(dir_));
-    PluginHost::ClearRecords();
-    boxes_ = new MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    ASSERT_NE(host_->sysTestCommand, nullptr);
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
-  }
-  void TearDown() override {
-    delete host_;
-    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << v70btest::Narrow(b.text);
-    delete boxes_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
-  }
-  PluginHost::Started Start(uint8_t model = 0, int w = 0, int h = 0, bool lamps = false) {
-    auto s = host_->StartPanel(parent_, model, 0, 0, w, h, lamps, conGetController(conSysGetSysController()));
-    testsupport::PumpMessages();
-    panel_ = PluginHost::PanelWindow(parent_);
-    return s;
-  }
-  std::map<std::wstring, std::wstring> State() { return Fields(host_->Describe()); }
-  void Click(int id) {
-    HWND key = GetDlgItem(panel_, id);
-    ASSERT_NE(key, nullptr) << id;
-    SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    testsupport::PumpMessages();
-  }
-  std::wstring dir_;
-  PluginHost* host_ = nullptr;
-  MessageBoxRecorder* boxes_ = nullptr;
-  HWND parent_ = nullptr;
-  HWND panel_ = nullptr;
-};
+class V70Shell : public v70test::V70Panel {};
 
-TEST(V70Exports, ShippedDllHasTheSeventeenEntryPointsAndNoInspection) {
-  PluginHost shipped(ShippedDll());
-  ASSERT_TRUE(shipped.Loaded());
-  EXPECT_TRUE(shipped.Missing().empty());
-  EXPECT_EQ(shipped.sysTestCommand, nullptr);
-  PluginHost test(TestDll());
-  ASSERT_TRUE(test.Loaded());
-  EXPECT_TRUE(test.Missing().empty());
-  EXPECT_NE(test.sysTestCommand, nullptr);
-}
+TEST(V70Exports, ShippedDllHasTheSeventeenEntryPointsAndNoInspection) { v70btest::ExpectExports(ShippedDll(), TestDll()); }
 
 TEST_F(V70Shell, OneModelForLatheAndMillWithAndWithoutLamps) {
   for (int kind : {0, 1}) {

@@ -71,6 +71,17 @@ void EndPanelTest(testsupport::PluginHost*& host, testsupport::MessageBoxRecorde
   StopCore();
 }
 
+void ExpectExports(const std::wstring& shippedDll, const std::wstring& testDll) {
+  testsupport::PluginHost shipped(shippedDll);
+  ASSERT_TRUE(shipped.Loaded());
+  EXPECT_TRUE(shipped.Missing().empty());
+  EXPECT_EQ(shipped.sysTestCommand, nullptr);
+  testsupport::PluginHost test(testDll);
+  ASSERT_TRUE(test.Loaded());
+  EXPECT_TRUE(test.Missing().empty());
+  EXPECT_NE(test.sysTestCommand, nullptr);
+}
+
 std::string StoredProgram(const std::wstring& dir, int number) {
   wchar_t name[32];
   swprintf(name, 32, L"\\programs\\O%04d.cnc", number);

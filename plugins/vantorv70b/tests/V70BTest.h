@@ -30,6 +30,9 @@ void HostPlugin(const std::wstring& dll, bool inspection, testsupport::PluginHos
 // A fixture's end: the plug-in freed first, then every box no test took a failure (a test checks
 // and clears the boxes it expects), then the host window and the core.
 void EndPanelTest(testsupport::PluginHost*& host, testsupport::MessageBoxRecorder*& boxes, HWND& parent);
+// The shipped build of a plug-in exports the seventeen entry points and no inspection; its test
+// build the seventeen and the inspection export.
+void ExpectExports(const std::wstring& shippedDll, const std::wstring& testDll);
 // The bytes of program O<number> in the folder's program store, "<missing>" without the file.
 std::string StoredProgram(const std::wstring& dir, int number);
 

@@ -96,16 +96,7 @@ class V70BShell : public ::testing::Test {
   HWND parent_ = nullptr;
 };
 
-TEST(V70BExports, ShippedDllHasTheSeventeenEntryPointsAndNoInspection) {
-  PluginHost shipped(ShippedDll());
-  ASSERT_TRUE(shipped.Loaded());
-  EXPECT_TRUE(shipped.Missing().empty());
-  EXPECT_EQ(shipped.sysTestCommand, nullptr);
-  PluginHost test(TestDll());
-  ASSERT_TRUE(test.Loaded());
-  EXPECT_TRUE(test.Missing().empty());
-  EXPECT_NE(test.sysTestCommand, nullptr);
-}
+TEST(V70BExports, ShippedDllHasTheSeventeenEntryPointsAndNoInspection) { v70btest::ExpectExports(ShippedDll(), TestDll()); }
 
 TEST_F(V70BShell, ModelTablesByMachineKindAndLampCallback) {
   struct Case {
