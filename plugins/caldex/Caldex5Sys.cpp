@@ -35,6 +35,20 @@ int LampOfMode(int mode) {
   }
 }
 
+// The mode caption of a SysMode; the edit mode has none.
+const wchar_t* const* ModeCaption(int mode) {
+  static const wchar_t* const kCaptions[][2] = {{L"", L""},           {L"MDI", L"MDI"},           {L"Auto", L"自动执行"},
+                                                {L"", L""},           {L"Inc. JOG", L"增量寸动"}, {L"Home", L"寻原点"},
+                                                {L"Continus JOG", L"连续寸动"}, {L"MPG", L"手轮"}};
+  return mode >= 0 && mode < 8 ? kCaptions[mode] : kCaptions[0];
+}
+
+int CoreMode() {
+  for (int m : {0, 1, 2, 4, 5, 6, 7})
+    if (conSysModeCmp(m)) return m;
+  return -1;
+}
+
 }  // namespace
 
 CCaldex5Sys::CCaldex5Sys() : CCaldexSys(IDD_CALDEX5) {
@@ -146,7 +160,7 @@ void CCaldex5Sys::CreatePages() {
     row[3].crText = PageColors[13];
     const bool en = English();
     row[0].text = en ? L"Ready" : L"就绪";
-    row[1].text = en ? L"JOG" : L"手动";
+    row[1].text = ModeCaption(CoreMode())[en ? 0 : 1];
     row[2].text = L"";
     row[3].text = en ? L"Alarm" : L"警报";
     m_modeBar.m_crBlinkBack = PageColors[11];
@@ -281,11 +295,11 @@ void CCaldex5Sys::ShowPowerOff() {
 }
 
 void CCaldex5Sys::ResetRapidLamp() {
-  // The mode lamps show the core's mode; after power on the core has none until a mode key.
-  int mode = -1;
-  for (int m : {0, 1, 2, 4, 5, 6, 7})
-    if (conSysModeCmp(m)) mode = m;
+  // The mode lamps and caption show the core's mode; after power on the core has none until a
+  // mode key.
+  const int mode = CoreMode();
   SetModeLamp(LampOfMode(mode));
+  SetModeBarText(1, ModeCaption(mode)[0], ModeCaption(mode)[1]);
   conSetRapidRate(0.1);
   if (m_nPageIndex == 1 && m_pPosPage) m_pPosPage->ResetView();
 }

@@ -310,6 +310,7 @@ void CCaldexSys::OnReset() {
   }
   conOnReset();
   ShowReady();
+  ShowAlarmLine();
 }
 
 void CCaldexSys::OnSwitchKey(int id) {
@@ -428,7 +429,7 @@ bool CCaldexSys::OnKeyCommand(int id) {
 void CCaldexSys::VMC2PC(const uint8_t*, const uint8_t* keyCode, const uint8_t*, const uint8_t* state) {
   if (!keyCode || !state) return;
   // Posted: every panel member stays on the panel's thread, in the order the codes arrive.
-  if (HWND hwnd = m_hWnd) ::PostMessageW(hwnd, WM_PANEL_EXTERNAL_KEY, *keyCode, *state);
+  PostPanelKeyCode(m_hWnd, *keyCode, *state);
 }
 
 void CCaldexSys::RunExternalKey(int code, uint8_t state) {

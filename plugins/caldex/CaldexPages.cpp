@@ -155,6 +155,18 @@ BOOL CCaldex5Status::OnInitDialog() {
   return TRUE;
 }
 
+void CCaldex5Status::ShowAlarmLine(const std::wstring& text) {
+  if (m_line.m_cells.GetSize() < 1) return;
+  auto& cell = m_line.m_cells[0];
+  const bool alarm = !text.empty();
+  cell.crBack = alarm ? PageColors[11] : PageColors[16];
+  cell.crText = alarm ? 0xFFFFFF : PageColors[9];
+  m_line.SetCellText(0, text.c_str());
+  // Outside tools read the line from the window text, as on the other panels.
+  SetWindowTextW(text.c_str());
+  if (m_line.GetSafeHwnd()) m_line.Invalidate(FALSE);
+}
+
 // ---- pages ----
 
 std::wstring CCaldexPage::Num(float v) {

@@ -106,7 +106,7 @@ class CCaldex5Title : public CCaldexPage {
   void RewriteProgramCell();
 };
 
-// Status line: one empty cell; tool, spindle and mode texts do not show here.
+// Status line: one cell, the panel's message line; tool, spindle and mode texts do not show here.
 class CCaldex5Status : public CCaldexPage {
  public:
   CCaldex5Status() : CCaldexPage(1012) {}
@@ -114,6 +114,8 @@ class CCaldex5Status : public CCaldexPage {
   virtual void SelectModeCell(const int&) {}
   virtual void SetSpindleText(const wchar_t*) {}
   virtual void SetToolText(const wchar_t*) {}
+  // The alarm line in the alarm colours; empty gives the line back its own empty cell.
+  void ShowAlarmLine(const std::wstring& text);
   CTitleStatic m_line;
 
  protected:

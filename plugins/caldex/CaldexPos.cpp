@@ -253,7 +253,19 @@ void CCaldexPos::ResetView() {
 void CCaldexPos::OnModeChanged() {
   Note(L"mode");
   if (m_pSys) m_pSys->ClosePopup();
+  // AUTO: the core takes the program page's program at once, as cycle start would. With no
+  // program open there is nothing to hand over (the core would raise "no program" at the key).
+  if (conSysModeCmp(2) && m_pSys && m_pSys->m_pPrgPage) {
+    const int kind = 0;
+    const CString name = m_pSys->m_pPrgPage->GetProgramName(), text = m_pSys->m_pPrgPage->GetProgramText();
+    if (!name.IsEmpty()) {
+      conSysAnalysis(&kind, name, text);
+      conSysRefreshPrg(&kind);
+    }
+  }
   if (m_nView == 0) ShowLetters();
+  const double feed = conGetFeedRate();
+  conSetFeedrate(&feed);
 }
 
 void CCaldexPos::OnSoftKeyF(int k) {

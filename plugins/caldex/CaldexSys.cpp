@@ -4,6 +4,7 @@
 
 #include "CaldexRes.h"
 #include "PageStyle.h"
+#include "PanelAlarm.h"
 #include "PanelHandlers.h"
 #include "PanelPaint.h"
 #include "PluginGlobals.h"
@@ -184,6 +185,11 @@ void CCaldexSys::ShowPowerOff() {
 
 void CCaldexSys::ShowReadyState(const int& code, const bool& on) {
   if (IsPowerOn() && m_pTitlePage) m_pTitlePage->SetAlarmState(code, on);
+}
+
+void CCaldexSys::ShowAlarmLine() {
+  // The core's alarm in force, not the notice's number: a cleared or replaced alarm goes too.
+  if (m_pStatusPage) m_pStatusPage->ShowAlarmLine(PanelAlarmLine());
 }
 
 void CCaldexSys::SetIndicatorLamp(const int&, const bool&) {}
@@ -499,7 +505,10 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (g_pfnLamp.load()) ReportSpindleLamps(&s);
       break;
     }
-    case WM_SYS_ALARM: ShowReadyState(static_cast<int>(wParam & 0xFFFF), (wParam >> 16) != 0); break;
+    case WM_SYS_ALARM:
+      ShowReadyState(static_cast<int>(wParam & 0xFFFF), (wParam >> 16) != 0);
+      ShowAlarmLine();
+      break;
     case WM_SYS_RUN_STATE: OnRunState(wParam != 0); break;
     case WM_SYS_PROGRAM_RESET:
       if (!wParam || conSysModeCmp(1)) break;

@@ -109,6 +109,8 @@ class CCaldexSys : public CSystemBase {
   void OnHomeEnd();
   void OnBackSpace();
   void OnReset();
+  // The alarm in force on the status line (the panel's message line); nothing once cleared.
+  void ShowAlarmLine();
   void OnSwitchKey(int id);
   void OnCoolant();
   void OnRapid();

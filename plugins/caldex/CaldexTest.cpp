@@ -67,6 +67,11 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
   if (m_pTitlePage && !m_pTitlePage->m_table.m_rows.empty())
     for (auto& c : m_pTitlePage->m_table.m_rows[0]) title += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
   out += L"titlecells=" + title + L"\n";
+  if (m_pStatusPage && m_pStatusPage->m_line.m_cells.GetSize() > 0) {
+    const auto& cell = m_pStatusPage->m_line.m_cells[0];
+    out += L"statusline=" + std::wstring(static_cast<const wchar_t*>(cell.text)) + L"|" + Hex(cell.crBack) + L"/" +
+           Hex(cell.crText) + L"\n";
+  }
   out += L"screen=" + Rect(m_screenRect) + L"\n";
   out += L"rects.title=" + RectIn(m_pTitlePage ? m_pTitlePage->GetSafeHwnd() : nullptr, m_hWnd) + L"\n";
   out += L"rects.pos=" + RectIn(m_pPosPage ? m_pPosPage->GetSafeHwnd() : nullptr, m_hWnd) + L"\n";

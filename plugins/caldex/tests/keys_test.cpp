@@ -21,6 +21,7 @@ using testsupport::LampReport;
 using testsupport::PluginHost;
 using v70btest::CoreCalls;
 using v70btest::Fields;
+using v70btest::Narrow;
 using v70btest::Section;
 
 std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\Caldex_test.dll"; }
@@ -167,6 +168,34 @@ TEST_F(CaldexCommands, CycleStartAndResetAnalyseTheRightText) {
   calls = CoreCalls({L"conSysAnalysis"});
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_NE(calls[0].find(L"O0000"), std::wstring::npos) << calls[0];
+}
+
+// AUTO on the position page hands the core the program page's program at once; an alarm the
+// core raises shows on the status line with its text and line until RESET clears it. The mode
+// bar names the core's mode: none before the first mode key.
+TEST_F(CaldexCommands, AutoAnalysesAndTheAlarmShowsUntilReset) {
+  PowerOn();
+  auto status = [&] { return Describe()[L"statusline"]; };
+  EXPECT_EQ(status().substr(0, 1), L"|") << "no alarm: the line is empty";
+  const std::wstring quiet = status();
+  EXPECT_EQ(Describe()[L"modetexts"], L"就绪|||警报|");
+  Click(3036);
+  EXPECT_EQ(Describe()[L"modetexts"], L"就绪|连续寸动||警报|");
+  host_->Command(L"prg-set:O0100|G21 G99\r\nG01 X20. Z-10. F0.2\r\nM30\r\n|");
+  conTestClearLog();
+  Click(3032);  // AUTO: the position page hears the mode change
+  const auto calls = CoreCalls({L"conSysAnalysis", L"conSysRefreshPrg", L"conSetFeedrate"});
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].find(L"conSysAnalysis(&0, \"O0100\", \"G21 G99"), 0u) << Narrow(calls[0]);
+  EXPECT_EQ(calls[1], L"conSysRefreshPrg(&0)");
+  const std::wstring shown = L"报警 022 每转进给时没有主轴转速  O0100 第2行";
+  for (int i = 0; i < 100 && status().find(shown) != 0; ++i) testsupport::PumpFor(20);
+  const std::wstring alarm = status();
+  EXPECT_EQ(alarm.substr(0, shown.size() + 1), shown + L"|") << Narrow(alarm);
+  EXPECT_NE(alarm.substr(shown.size()), quiet) << "alarm colours";
+  Click(2043);  // RESET
+  testsupport::PumpFor(50);
+  EXPECT_EQ(status(), quiet);
 }
 
 // Multi-tap on the program page with the test clock; on the position page the second tap
@@ -404,11 +433,15 @@ TEST_F(CaldexCommands, HardwareCodeActsAsItsKey) {
       wchar_t name[64], args[512];
       DWORD thread = 0;
       if (conTestLogEntry(i, name, 64, args, 512, &thread) && wcsncmp(name, L"conIs", 5) != 0 &&
-          wcsncmp(name, L"conGet", 6) != 0 && wcsncmp(name, L"conSysModeCmp", 13) != 0)
+          wcsncmp(name, L"conGet", 6) != 0 && wcsncmp(name, L"conSysModeCmp", 13) != 0 &&
+          wcscmp(name, L"conSysGetLanguageCode") != 0)
         byKey.push_back(std::wstring(name) + L"(" + args + L")");
     }
     // Undo the key, then the code from the hardware side.
     Click(p.key == 3032 || p.key == 3036 ? 3031 : p.key);
+    // EDIT moved to the program page: the code meets the page the key met (queries aside: a
+    // page shown again paints).
+    host_->Command(L"caldex-page", 1);
     conTestClearLog();
     const uint8_t b0 = 0x86, b2 = 0, press = 1;
     std::thread t([&] { host_->sysVMC2PC(&b0, &p.code, &b2, &press); });
@@ -419,7 +452,8 @@ TEST_F(CaldexCommands, HardwareCodeActsAsItsKey) {
       wchar_t name[64], args[512];
       DWORD thread = 0;
       if (conTestLogEntry(i, name, 64, args, 512, &thread) && wcsncmp(name, L"conIs", 5) != 0 &&
-          wcsncmp(name, L"conGet", 6) != 0 && wcsncmp(name, L"conSysModeCmp", 13) != 0)
+          wcsncmp(name, L"conGet", 6) != 0 && wcsncmp(name, L"conSysModeCmp", 13) != 0 &&
+          wcscmp(name, L"conSysGetLanguageCode") != 0)
         byCode.push_back(std::wstring(name) + L"(" + args + L")");
     }
     EXPECT_FALSE(byKey.empty()) << int(p.code);

@@ -215,7 +215,7 @@ TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
   // No mode lamp: the core has no mode yet. The spindle's STOP lamp follows the core's notice.
   EXPECT_EQ(f[L"lamps"], L"000000000010000000000000");
   EXPECT_EQ(f[L"softkeys"], L"位置|程序|补正|监控|||||");
-  EXPECT_EQ(f[L"modetexts"], L"就绪|手动||警报|");
+  EXPECT_EQ(f[L"modetexts"], L"就绪|||警报|");  // no mode caption: the core has no mode yet
   // The title's date and time fill at the first tick.
   ASSERT_EQ(host_->Command(L"title-tick", 86400 * 365 + 43200), 0);
   const std::wstring cells = Fields(host_->Describe())[L"titlecells"];

@@ -236,7 +236,7 @@ TEST_F(CaldexKeys, ModeBarBlinkPhasesAndReadyTexts) {
   auto f = Describe();
   EXPECT_EQ(f[L"blinking"], L"1");
   EXPECT_EQ(f[L"tableblink"], L"0");
-  EXPECT_EQ(f[L"modetexts"], L"Not Ready|JOG||Alarm|");
+  EXPECT_EQ(f[L"modetexts"], L"Not Ready|||Alarm|");
   const std::wstring blink = L"0037FF/000000";
   std::vector<std::wstring> phases = {cell3()};
   for (int i = 0; i < 3; ++i) {
@@ -251,7 +251,7 @@ TEST_F(CaldexKeys, ModeBarBlinkPhasesAndReadyTexts) {
   f = Describe();
   EXPECT_EQ(f[L"blinking"], L"0");
   EXPECT_EQ(cell3(), steady);
-  EXPECT_EQ(f[L"modetexts"], L"Ready|JOG||Alarm|");
+  EXPECT_EQ(f[L"modetexts"], L"Ready|||Alarm|");
   // Mode captions and lamps.
   host_->Command(L"mode:mdi");
   f = Describe();
