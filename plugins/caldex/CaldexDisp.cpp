@@ -13,8 +13,12 @@ bool English() {
   return code && *code;
 }
 
+}  // namespace
+
+namespace caldexblock {
+
 void Put(CKovCoordinateStatic& t, int row, int col, const CString& text) {
-  if (!t.GetSafeHwnd() || row >= static_cast<int>(t.m_rows.size()) || col >= static_cast<int>(t.m_rows[row].size()))
+  if (!t.GetSafeHwnd() || row < 0 || col < 0 || row >= static_cast<int>(t.m_rows.size()) || col >= static_cast<int>(t.m_rows[row].size()))
     return;
   if (t.m_rows[row][col].text == text) return;
   t.SetCellText(text, row, col);
@@ -39,7 +43,9 @@ void Finish(CKovCoordinateStatic& t) {
   t.Invalidate(FALSE);
 }
 
-}  // namespace
+}  // namespace caldexblock
+
+using namespace caldexblock;
 
 void CDispF::Create(CWnd* parent, UINT id) {
   if (!m_table.GetSafeHwnd()) m_table.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, id);
@@ -65,6 +71,19 @@ void CDispF::Layout(int x, int y, int width, int height) {
   Finish(m_table);
 }
 
+void CDispF::DropOverride() {
+  if (m_table.m_rows.size() < 2 || m_table.m_rows[0].size() < 5) return;
+  for (auto& row : m_table.m_rows) {
+    row[2].rect.right = row[4].rect.right;
+    row[3].rect = RECT{0, 0, 0, 0};
+    row[4].rect = RECT{0, 0, 0, 0};
+    row[2].text = m_unit;
+    row[3].text = L"";
+    row[4].text = L"";
+  }
+  Finish(m_table);
+}
+
 void CDispF::Texts(bool english) {
   auto& r = m_table.m_rows;
   r[0][0].text = L"F";
@@ -85,6 +104,7 @@ void CDispF::SetActualFeedRate(const float& rate) { Put(m_table, 1, 1, cd::Actua
 void CDispF::SetFeedOverride(const float& rate) { Put(m_table, 0, 3, cd::PercentText(rate).c_str()); }
 
 CDispS::CDispS() {
+  m_unit = L"RPM";
   m_columns = {0.15f, 0.4f, 0.2f, 0.15f, 0.1f};
   m_valueFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
 }
@@ -172,4 +192,30 @@ void CDispHelper::Layout(int x, int y, int width, int height, bool timer) {
     Finish(t);
     top += rowH;
   }
+}
+
+void CDispGcode::Create(CWnd* parent, UINT id) {
+  if (!m_table.GetSafeHwnd()) m_table.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, id);
+}
+
+void CDispGcode::Layout(int x, int y, int width, int height) {
+  if (!m_table.GetSafeHwnd()) return;
+  CFont* font = m_pTableFont ? m_pTableFont : &PageStyle.m_font[6];
+  FrameTable(m_table, x, y, width, height, font, PageColors[13], PageColors[3], {1.0f / 3, 1.0f / 3, 1.0f / 3}, 3);
+  m_table.m_rows[0][0].rect.right = m_table.m_rows[0][1].rect.right;
+  m_table.m_rows[0][1].rect = RECT{0, 0, 0, 0};
+  m_table.m_bFramed = m_bSeparator;
+  static const wchar_t* const kCodes[2][3] = {{L"G00", L"G97", L"G90"}, {L"G69", L"G98", L"G21"}};
+  for (size_t r = 0; r < 3; ++r)
+    for (size_t c = 0; c < 3; ++c) {
+      auto& cell = m_table.m_rows[r][c];
+      cell.format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+      cell.pFont = font;
+      cell.crText = r > 0 ? PageColors[3] : c == 0 ? PageColors[12] : PageColors[10];
+      if (r > 0) cell.text = kCodes[r - 1][c];
+    }
+  m_table.m_rows[0][0].text = English() ? L"G Codes" : L"G码状态";
+  m_table.m_rows[0][1].text = L"";
+  m_table.m_rows[0][2].text = L"G1";
+  Finish(m_table);
 }

@@ -9,6 +9,17 @@
 #include "KovCoordinateStatic.h"
 #include "afx.h"
 
+// What every block does with its tables.
+namespace caldexblock {
+// A changed text only is drawn again; nothing for a cell the table lacks.
+void Put(CKovCoordinateStatic& t, int row, int col, const CString& text);
+// Places the table (parent coordinates), rebuilds its image and grid with the blocks' defaults.
+void FrameTable(CKovCoordinateStatic& t, int x, int y, int w, int h, CFont* font, COLORREF back, COLORREF text,
+                const std::vector<float>& columns, int rows);
+// Paints the cells and the white outline.
+void Finish(CKovCoordinateStatic& t);
+}  // namespace caldexblock
+
 // Programmed feed (row 0) and actual feed (row 1) with the feed override.
 class CDispF {
  public:
@@ -18,6 +29,8 @@ class CDispF {
   void SetFeedRate(const float& rate);
   void SetActualFeedRate(const float& rate);
   void SetFeedOverride(const float& rate);
+  // The monitor's form: the unit cell widened over the percent and label cells, which go.
+  void DropOverride();
   CKovCoordinateStatic m_table;
   CFont* m_pTableFont = nullptr;  // the large "F"/"S" letter
 
@@ -25,6 +38,7 @@ class CDispF {
   virtual void Texts(bool english);
   std::vector<float> m_columns{0.15f, 0.3f, 0.3f, 0.15f, 0.1f};
   UINT m_valueFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+  const wchar_t* m_unit = L"mm/min";
 };
 
 // Commanded (row 0) and actual (row 1) spindle speed with the spindle override.
@@ -59,4 +73,28 @@ class CDispHelper {
 
   std::map<int, Item> m_items;
   std::vector<float> m_ratios;
+};
+
+// The one-line value blocks by name: tool, part count, and the times (caption left, value right).
+class CDispT : public CDispHelper {
+ public:
+  void Layout(int x, int y, int width, int height) { CDispHelper::Layout(x, y, width, height, false); }
+};
+class CDispPtCnt : public CDispHelper {
+ public:
+  void Layout(int x, int y, int width, int height) { CDispHelper::Layout(x, y, width, height, false); }
+};
+class CDispTimer : public CDispHelper {
+ public:
+  void Layout(int x, int y, int width, int height) { CDispHelper::Layout(x, y, width, height, true); }
+};
+
+// The modal G codes: a fixed 3 x 3 table under its caption.
+class CDispGcode {
+ public:
+  void Create(CWnd* parent, UINT id);
+  void Layout(int x, int y, int width, int height);
+  CKovCoordinateStatic m_table;
+  CFont* m_pTableFont = nullptr;
+  bool m_bSeparator = false;  // framed
 };

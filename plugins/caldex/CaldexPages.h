@@ -151,6 +151,7 @@ class CCaldexPos : public CCaldexPage {
   virtual void ResetView();
   virtual void OnSoftKeyNext() { Note(L"next"); }
   void OnSoftKeyF(int k) override;
+  void OnSoftKeyPrev() override;
   void OnModeChanged() override;
   void SetCoord(int kind, int axis, const wchar_t* text) override;
   void SetFeedRate(const float& v) override;
@@ -168,7 +169,9 @@ class CCaldexPos : public CCaldexPage {
   CCaldexSubPos m_sub;
   CDispF m_feed;
   CDispS m_spindle;
-  CDispHelper m_tool, m_timer, m_parts;
+  CDispT m_tool;
+  CDispTimer m_timer;
+  CDispPtCnt m_parts;
   int m_nView = 0;  // 0 machine, 1 relative, 2 absolute, 3 distance to go
   bool m_bEnglish = false;
 
@@ -180,18 +183,42 @@ class CCaldexPos : public CCaldexPage {
   bool Milling() const;
 };
 
+class CCaldexMonitor;
+
 // Program page as the panel drives it; the program, its name and the MDI text are set by tests.
 class CCaldexPrg : public CCaldexPage {
  public:
   CCaldexPrg() : CCaldexPage(1002) {}
+  ~CCaldexPrg() override;
   virtual CString GetProgramName() { return m_name; }
   virtual CString GetProgramText() { return m_text; }
   virtual CString GetMdiText() { return m_mdi; }
   virtual void OnAutoMode() { Note(L"auto"); }
-  virtual void ShowMonitor(int view) { Note(L"monitor " + std::to_wstring(view)); }
   virtual void OnInsertKey() { Note(L"insert"); }
   virtual void ReopenLastProgram() { Note(L"reopen"); }
   CString m_name, m_text, m_mdi;
+
+  // The monitor view (CaldexMonitor.cpp): view 4 shows the monitor in the page's place, made at
+  // its first showing; the page hands it the core's reports while it exists.
+  virtual void ShowMonitor(int view);
+  void ShowMonitorWindow();
+  bool MonitorShown() const;
+  void OnPageKey() override;
+  void OnSoftKeyF(int k) override;
+  void SetCoord(int kind, int axis, const wchar_t* text) override;
+  void SetToolNumber(const wchar_t* text) override;
+  void SetSpindleSpeed(const wchar_t* text) override;
+  void SetFeedRate(const float& v) override;
+  void SetActualFeedRate(const float& v) override;
+  void SetSpindleOverride(const float& v) override;
+  void SetFeedOverride(const float& v) override;
+  void SetRapidOverride(const float& v) override;
+  void SetPartCount(const wchar_t* text) override;
+  void SetCycleTime(const wchar_t* text) override;
+  void SetRunTime(const wchar_t* text) override;
+  void OnRunLine(int line) override;
+  CCaldexMonitor* m_pMonitor = nullptr;
+  int m_nView = 0;
 };
 
 // Offset page as the panel drives it.

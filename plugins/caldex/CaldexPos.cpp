@@ -207,9 +207,9 @@ void CCaldexPos::LayOut(int w, int h) {
   m_sub.SetView(m_nView);
   m_feed.Layout(r.feed.x, r.feed.y, r.feed.w, r.feed.h);
   m_spindle.Layout(r.spindle.x, r.spindle.y, r.spindle.w, r.spindle.h);
-  m_timer.Layout(r.timer.x, r.timer.y, r.timer.w, r.timer.h, true);
-  m_parts.Layout(r.partCount.x, r.partCount.y, r.partCount.w, r.partCount.h, false);
-  m_tool.Layout(r.tool.x, r.tool.y, r.tool.w, r.tool.h, false);
+  m_timer.Layout(r.timer.x, r.timer.y, r.timer.w, r.timer.h);
+  m_parts.Layout(r.partCount.x, r.partCount.y, r.partCount.w, r.partCount.h);
+  m_tool.Layout(r.tool.x, r.tool.y, r.tool.w, r.tool.h);
   if (!m_table.GetSafeHwnd()) return;
   CFont* lcd = m_pSys && m_pSys->m_lcdFont.GetSafeHandle() ? &m_pSys->m_lcdFont : &PageStyle.m_font[0];
   Frame(m_table, RECT{r.table.x, r.table.y, r.table.x + r.table.w, r.table.y + r.table.h}, lcd);
@@ -266,6 +266,12 @@ void CCaldexPos::OnModeChanged() {
   if (m_nView == 0) ShowLetters();
   const double feed = conGetFeedRate();
   conSetFeedrate(&feed);
+}
+
+void CCaldexPos::OnSoftKeyPrev() {
+  CCaldexPage::OnSoftKeyPrev();
+  std::string id;
+  if (m_pSys) m_pSys->SoftKeyBack(id);
 }
 
 void CCaldexPos::OnSoftKeyF(int k) {

@@ -134,6 +134,7 @@ class CCaldexSys : public CSystemBase {
 #ifdef LATHE_PANEL_TEST
   int TestCommand(const std::wstring& command, int arg, std::wstring& answer) override;
   void DescribeForTest(std::wstring& out) override;
+  void DescribeMonitor(std::wstring& out);
   // The last key release reported by a key button (its lParam), -1 before any.
   LPARAM m_lastRelease = -1;
 #endif

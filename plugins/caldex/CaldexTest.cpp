@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "CaldexMonitor.h"
 #include "CaldexRes.h"
 #include "controllor.h"
 
@@ -67,6 +68,7 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
   if (m_pTitlePage && !m_pTitlePage->m_table.m_rows.empty())
     for (auto& c : m_pTitlePage->m_table.m_rows[0]) title += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
   out += L"titlecells=" + title + L"\n";
+  DescribeMonitor(out);
   if (m_pStatusPage && m_pStatusPage->m_line.m_cells.GetSize() > 0) {
     const auto& cell = m_pStatusPage->m_line.m_cells[0];
     out += L"statusline=" + std::wstring(static_cast<const wchar_t*>(cell.text)) + L"|" + Hex(cell.crBack) + L"/" +
@@ -115,6 +117,38 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
     for (int i = 0; i < 3; ++i)
       out += L"rects.pane" + std::to_wstring(i) + L"=" + RectIn(m_pPosPage->m_sub.m_panes[i].GetSafeHwnd(), m_hWnd) + L"\n";
   }
+}
+
+void CCaldexSys::DescribeMonitor(std::wstring& out) {
+  CCaldexMonitor* m = m_pPrgPage ? m_pPrgPage->m_pMonitor : nullptr;
+  out += L"monitor=" + Visible(m) + L"\n";
+  if (!m || !m->GetSafeHwnd()) return;
+  // Each block's rows, its table's place in the panel and the place of a cell: "mon.<name>.<row>".
+  auto table = [&](const std::wstring& name, CKovCoordinateStatic& t) {
+    for (size_t r = 0; r < t.m_rows.size(); ++r) {
+      out += L"mon." + name + L"." + std::to_wstring(r) + L"=";
+      for (auto& c : t.m_rows[r]) out += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
+      out += L"\n";
+      for (size_t c = 0; c < t.m_rows[r].size(); ++c) {
+        RECT cell = t.m_rows[r][c].rect;
+        ::MapWindowPoints(t.GetSafeHwnd(), m_hWnd, reinterpret_cast<POINT*>(&cell), 2);
+        out += L"cell.mon." + name + L"." + std::to_wstring(r) + L"." + std::to_wstring(c) + L"=" + Rect(cell) + L"\n";
+      }
+    }
+    out += L"rects.mon." + name + L"=" + RectIn(t.GetSafeHwnd(), m_hWnd) + L"\n";
+  };
+  table(L"coords", m->m_coords.m_table);
+  table(L"feed", m->m_feed.m_table);
+  table(L"spindle", m->m_spindle.m_table);
+  table(L"gcode", m->m_gcode.m_table);
+  table(L"rates", m->m_rates.m_valueTable);
+  for (auto* block : {static_cast<CDispHelper*>(&m->m_tool), static_cast<CDispHelper*>(&m->m_timer),
+                      static_cast<CDispHelper*>(&m->m_parts)})
+    for (auto& item : block->m_items)
+      if (item.second.table) table(std::to_wstring(item.first), *item.second.table);
+  out += L"rects.mon.program=" + RectIn(m->m_program.GetSafeHwnd(), m_hWnd) + L"\n";
+  out += L"mon.caret=" + std::to_wstring(m->m_program.m_nCurLine) + L"\nmon.lines=" +
+         std::to_wstring(m->m_program.GetLineCount()) + L"\nrects.monitor=" + RectIn(m->GetSafeHwnd(), m_hWnd) + L"\n";
 }
 
 void CCaldex5Sys::DescribeForTest(std::wstring& out) {

@@ -286,6 +286,136 @@ TEST_P(CaldexPosPage, TheBandShowsFeedSpindleToolPartsAndCycleTime) {
   EXPECT_EQ(conTestOutstandingBlocks(), 0);
 }
 
+// The place of a block or cell as the description gives it ("l,t,r,b" in the panel).
+RECT RectOf(const std::wstring& text) {
+  RECT r{0, 0, 0, 0};
+  swscanf(text.c_str(), L"%ld,%ld,%ld,%ld", &r.left, &r.top, &r.right, &r.bottom);
+  return r;
+}
+
+struct Capture {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  DWORD At(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; }
+};
+
+Capture Grab(HWND w) {
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  testsupport::PumpMessages();
+  Capture c;
+  testsupport::CaptureClient(w, c.w, c.h, c.px);
+  return c;
+}
+
+// Pixels inside the rectangle (its frame line left out) that differ between two captures.
+int Changed(const Capture& a, const Capture& b, const RECT& r) {
+  int n = 0;
+  for (int y = r.top + 1; y < r.bottom - 1 && y < a.h; ++y)
+    for (int x = r.left + 1; x < r.right - 1 && x < a.w; ++x) n += a.At(x, y) != b.At(x, y) ? 1 : 0;
+  return n;
+}
+
+// The monitor page: MONITOR shows it in the program page's place with its nine blocks tiled as
+// the look gives them; a program run by the real core fills the coordinates, feed, spindle, tool,
+// part count and the line being run, each seen in the pixels of its cell.
+TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
+  Click(2071);  // MONITOR
+  auto d = D();
+  ASSERT_EQ(d[L"monitor"], L"1");
+  EXPECT_EQ(d[L"page"], L"2");
+  EXPECT_NE(d[L"titlecells"].find(L"|加工监控|"), std::wstring::npos) << d[L"titlecells"];
+  // The blocks tile the upper 121 pixels (the Caldex 5 look: row 16, width 462, height 240).
+  const RECT m = RectOf(d[L"rects.monitor"]);
+  EXPECT_EQ(m.right - m.left, 462);
+  EXPECT_EQ(m.bottom - m.top, 240);
+  const struct {
+    const wchar_t* block;
+    RECT at;
+  } blocks[] = {{L"coords", {0, 0, 254, 80}},  {L"feed", {0, 80, 127, 120}},    {L"spindle", {127, 80, 254, 120}},
+                {L"gcode", {254, 0, 346, 80}}, {L"8000", {346, 0, 461, 16}},    {L"8001", {346, 16, 461, 32}},
+                {L"rates", {346, 32, 461, 80}}, {L"8005", {254, 80, 346, 120}}, {L"8004", {346, 80, 461, 120}},
+                {L"program", {0, 121, 462, 240}}};
+  for (const auto& b : blocks) {
+    RECT r = RectOf(d[std::wstring(L"rects.mon.") + b.block]);
+    OffsetRect(&r, -m.left, -m.top);
+    EXPECT_TRUE(EqualRect(&r, &b.at)) << v70btest::Narrow(b.block) << " " << r.left << "," << r.top << ","
+                                      << r.right << "," << r.bottom;
+  }
+  EXPECT_EQ(d[L"mon.coords.0"], L"[相对坐标]|||[绝对坐标]|||[机械坐标]||");
+  EXPECT_EQ(d[L"mon.coords.2"], Mill() ? L"Y|0.000||Y|0.000||Y|0.000|" : L"||||||||");
+  EXPECT_EQ(d[L"mon.gcode.0"], L"G码状态||G1|");
+  EXPECT_EQ(d[L"mon.gcode.1"], L"G00|G97|G90|");
+  EXPECT_EQ(d[L"mon.rates.0"], L"G00倍率:|F0|%|");
+  EXPECT_EQ(d[L"mon.rates.1"], L"G01倍率:|100|%|");
+  EXPECT_EQ(d[L"mon.feed.0"], L"F|0.0|mm/min|||");
+  EXPECT_EQ(d[L"mon.spindle.1"], L"|0.0|RPM|||");
+  EXPECT_EQ(d[L"mon.8005.0"], L"工件数|0|");
+
+  // From the reference point (the travel's plus end) inwards.
+  const wchar_t* program =
+      Mill() ? L"O0012\r\nT02 M06\r\nM03 S800\r\nG91 G94 G00 X-40. Y-10. Z-2.\r\nG01 Z-30. F300\r\nG00 Z20.\r\nM30\r\n"
+             : L"O0012\r\nT0202\r\nM03 S800\r\nG98 G00 U-40. W-2.\r\nG01 W-30. F300\r\nG00 U20.\r\nM30\r\n";
+  host_->Command((std::wstring(L"prg-set:O0012|") + program + L"|").c_str());
+  Click(2071);  // the program view takes the program the page has now
+  ASSERT_EQ(D()[L"mon.lines"], L"8");
+  conResetPartCount();
+  testsupport::PumpFor(20);
+  ASSERT_EQ(D()[L"mon.8005.0"], L"工件数|0|");
+  const Capture before = Grab(panel_);
+  conTestSetTimeScale(5);
+  if (conIsEStop()) conEmergencyStop();  // released: the core runs nothing under it
+  Click(3032);  // AUTO
+  Click(3053);  // cycle start
+  // While the tool feeds along Z: a screenshot of the running monitor.
+  bool feeding = false;
+  for (int i = 0; i < 400 && !feeding; ++i) {
+    testsupport::PumpFor(10);
+    d = D();
+    const std::wstring z = d[L"mon.coords.3"];
+    feeding = d[L"mon.feed.0"] == L"F|300|mm/min|||" && z.find(L"|-") != std::wstring::npos;
+  }
+  EXPECT_TRUE(feeding) << v70btest::Narrow(d[L"mon.coords.3"]) << v70btest::Narrow(d[L"statusline"]);
+  EXPECT_TRUE(conIsAutoRun());
+  EXPECT_EQ(d[L"mon.spindle.0"], L"S|800|RPM|||");
+  EXPECT_EQ(d[L"mon.8004.0"], L"T|02|");
+  EXPECT_EQ(d[L"mon.caret"], L"4");  // the G01 line
+  const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, shots + L"\\caldex_monitor_running_" + std::to_wstring(GetParam()) + L".bmp"));
+  const Capture running = Grab(panel_);
+  // Each value landed in its own cell on the screen.
+  for (const wchar_t* cell : {L"cell.mon.coords.3.4", L"cell.mon.coords.3.7", L"cell.mon.feed.0.1",
+                              L"cell.mon.spindle.0.1", L"cell.mon.8004.0.1", L"cell.mon.gcode.0.0"}) {
+    const int n = Changed(before, running, RectOf(d[cell]));
+    if (std::wstring(cell) == L"cell.mon.gcode.0.0") EXPECT_EQ(n, 0) << "fixed texts stay";
+    else EXPECT_GT(n, 10) << v70btest::Narrow(cell);
+  }
+  for (int i = 0; i < 500 && conIsAutoRun(); ++i) testsupport::PumpFor(10);
+  ASSERT_FALSE(conIsAutoRun());
+  testsupport::PumpFor(50);
+  d = D();
+  EXPECT_EQ(d[L"mon.8005.0"], L"工件数|1|");
+  // No offsets in force: relative, absolute and machine coordinates agree.
+  EXPECT_EQ(d[L"mon.coords.1"], Mill() ? L"X|-40.000||X|-40.000||X|-40.000|" : L"U|-20.000||X|-20.000||X|-20.000|");
+  EXPECT_EQ(d[L"mon.coords.3"], Mill() ? L"Z|-12.000||Z|-12.000||Z|-12.000|" : L"W|-32.000||Z|-32.000||Z|-32.000|");
+  const Capture done = Grab(panel_);
+  EXPECT_GT(Changed(running, done, RectOf(d[L"cell.mon.8005.0.1"])), 10) << "part count";
+  conTestSetTimeScale(1);
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+  // PRG shows the program page without the monitor; POS leaves it; soft key 4 at the root (the
+  // monitor's menu) shows the monitor again.
+  Click(2069);
+  EXPECT_EQ(D()[L"monitor"], L"0");
+  Click(2068);
+  ASSERT_EQ(D()[L"page"], L"1");
+  Click(2001);  // back to the root menu
+  ASSERT_EQ(host_->Command(L"at-root"), 1);
+  Click(2005);
+  d = D();
+  EXPECT_EQ(d[L"page"], L"2");
+  EXPECT_EQ(d[L"monitor"], L"1");
+}
+
 INSTANTIATE_TEST_SUITE_P(LatheAndMill, CaldexPosPage, ::testing::Values(0, 1));
 
 }  // namespace
