@@ -198,6 +198,14 @@ int CCaldexSys::TestCommand(const std::wstring& c, int arg, std::wstring& answer
     m_pPosPage->SetSpindleOverride(rate);
     return 0;
   }
+  if (c == L"prg-overrides") {
+    if (!m_pPrgPage) return -1;
+    const float rate = static_cast<float>(arg) / 1000.0f;
+    m_pPrgPage->SetRapidOverride(rate);
+    m_pPrgPage->SetFeedOverride(rate);
+    m_pPrgPage->SetSpindleOverride(rate);
+    return 0;
+  }
   if (c == L"pos-frozen") return m_pPosPage ? (m_pPosPage->m_sub.m_bFrozen = arg != 0, 0) : -1;
   if (c == L"soft-lamp") return SetSoftKeyLamp(arg & 7, (arg & 8) != 0), 0;
   if (c == L"ready-state") return ShowReadyState(arg & 0xFF, (arg & 0x100) != 0), 0;

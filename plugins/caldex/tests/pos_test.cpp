@@ -414,6 +414,20 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
   d = D();
   EXPECT_EQ(d[L"page"], L"2");
   EXPECT_EQ(d[L"monitor"], L"1");
+  // The overrides block, as the knobs and keys hand the program page their rates: whole
+  // percents rounded to nearest, the rapid's F0 step by name.
+  const struct {
+    int thousandths;
+    const wchar_t *rapid, *percent;
+  } rates[] = {{0, L"0", L"0"},       {100, L"F0", L"10"},    {250, L"25", L"25"},    {500, L"50", L"50"},
+               {900, L"90", L"90"},   {1000, L"100", L"100"}, {1500, L"150", L"150"}, {1100, L"110", L"110"}};
+  for (const auto& r : rates) {
+    host_->Command(L"prg-overrides", r.thousandths);
+    d = D();
+    EXPECT_EQ(d[L"mon.rates.0"], std::wstring(L"G00倍率:|") + r.rapid + L"|%|") << r.thousandths;
+    EXPECT_EQ(d[L"mon.rates.1"], std::wstring(L"G01倍率:|") + r.percent + L"|%|") << r.thousandths;
+    EXPECT_EQ(d[L"mon.rates.2"], std::wstring(L"主轴倍率:|") + r.percent + L"|%|") << r.thousandths;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(LatheAndMill, CaldexPosPage, ::testing::Values(0, 1));
