@@ -35,6 +35,16 @@ std::wstring RectIn(HWND w, HWND parent) {
   return Rect(r);
 }
 
+// "cell.<name>.<row>.<column>=l,t,r,b": where each cell of the table lies in the panel.
+void CellPlaces(std::wstring& out, const std::wstring& name, CKovCoordinateStatic& t, HWND panel) {
+  for (size_t r = 0; r < t.m_rows.size(); ++r)
+    for (size_t c = 0; c < t.m_rows[r].size(); ++c) {
+      RECT cell = t.m_rows[r][c].rect;
+      ::MapWindowPoints(t.GetSafeHwnd(), panel, reinterpret_cast<POINT*>(&cell), 2);
+      out += L"cell." + name + L"." + std::to_wstring(r) + L"." + std::to_wstring(c) + L"=" + Rect(cell) + L"\n";
+    }
+}
+
 }  // namespace
 
 void CCaldexSys::DescribeForTest(std::wstring& out) {
@@ -114,6 +124,13 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
            std::wstring(static_cast<const wchar_t*>(m_pPosPage->m_parts.Text(8005, 0, 1))) + L"\ncycle=" +
            std::wstring(static_cast<const wchar_t*>(m_pPosPage->m_timer.Text(8000, 0, 1))) + L"\n";
     out += L"rects.postable=" + RectIn(m_pPosPage->m_table.GetSafeHwnd(), m_hWnd) + L"\n";
+    CellPlaces(out, L"postable", m_pPosPage->m_table, m_hWnd);
+    CellPlaces(out, L"feed", m_pPosPage->m_feed.m_table, m_hWnd);
+    CellPlaces(out, L"spindle", m_pPosPage->m_spindle.m_table, m_hWnd);
+    for (auto* block : {static_cast<CDispHelper*>(&m_pPosPage->m_tool), static_cast<CDispHelper*>(&m_pPosPage->m_timer),
+                        static_cast<CDispHelper*>(&m_pPosPage->m_parts)})
+      for (auto& item : block->m_items)
+        if (item.second.table) CellPlaces(out, L"pos." + std::to_wstring(item.first), *item.second.table, m_hWnd);
     for (int i = 0; i < 3; ++i)
       out += L"rects.pane" + std::to_wstring(i) + L"=" + RectIn(m_pPosPage->m_sub.m_panes[i].GetSafeHwnd(), m_hWnd) + L"\n";
   }
@@ -129,12 +146,8 @@ void CCaldexSys::DescribeMonitor(std::wstring& out) {
       out += L"mon." + name + L"." + std::to_wstring(r) + L"=";
       for (auto& c : t.m_rows[r]) out += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
       out += L"\n";
-      for (size_t c = 0; c < t.m_rows[r].size(); ++c) {
-        RECT cell = t.m_rows[r][c].rect;
-        ::MapWindowPoints(t.GetSafeHwnd(), m_hWnd, reinterpret_cast<POINT*>(&cell), 2);
-        out += L"cell.mon." + name + L"." + std::to_wstring(r) + L"." + std::to_wstring(c) + L"=" + Rect(cell) + L"\n";
-      }
     }
+    CellPlaces(out, L"mon." + name, t, m_hWnd);
     out += L"rects.mon." + name + L"=" + RectIn(t.GetSafeHwnd(), m_hWnd) + L"\n";
   };
   table(L"coords", m->m_coords.m_table);

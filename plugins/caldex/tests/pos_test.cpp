@@ -315,6 +315,55 @@ int Changed(const Capture& a, const Capture& b, const RECT& r) {
   return n;
 }
 
+// A short part program the core runs from the reference point (the travel's plus end) inwards:
+// tool 2 (the mill's tool 3: its tool 2 is ready at power on), S800, a feed of 300 along Z, M30.
+const wchar_t* RunProgram(bool mill) {
+  return mill ? L"O0012\r\nT03 M06\r\nM03 S800\r\nG91 G94 G00 X-40. Y-10. Z-2.\r\nG01 Z-30. F300\r\nG00 Z20.\r\nM30\r\n"
+              : L"O0012\r\nT0202\r\nM03 S800\r\nG98 G00 U-40. W-2.\r\nG01 W-30. F300\r\nG00 U20.\r\nM30\r\n";
+}
+
+// The position page while the program runs: the machine coordinates in the large table, feed,
+// spindle, tool and part count in the band, each seen in the pixels of its cell.
+TEST_P(CaldexPosPage, ThePositionPageShowsARunningProgram) {
+  OpenPosition();
+  host_->Command((std::wstring(L"prg-set:O0012|") + RunProgram(Mill()) + L"|").c_str());
+  conResetPartCount();
+  testsupport::PumpFor(20);
+  auto d = D();
+  ASSERT_EQ(d[L"parts"], L"0");
+  const Capture before = Grab(panel_);
+  conTestSetTimeScale(5);
+  if (conIsEStop()) conEmergencyStop();
+  Click(3032);  // AUTO: the page stays
+  ASSERT_EQ(D()[L"page"], L"1");
+  Click(3053);
+  bool feeding = false;
+  for (int i = 0; i < 400 && !feeding; ++i) {
+    testsupport::PumpFor(10);
+    d = D();
+    feeding = d[L"feed.0"].find(L"F|300|") == 0 && d[L"postable.3"].find(L"|-") != std::wstring::npos;
+  }
+  EXPECT_TRUE(feeding) << v70btest::Narrow(d[L"postable.3"]) << v70btest::Narrow(d[L"statusline"]);
+  EXPECT_EQ(d[L"spindle.0"].substr(0, 6), L"S|800|");
+  EXPECT_EQ(d[L"tool"], Mill() ? L"03" : L"02");
+  const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, shots + L"\\caldex_pos_running_" + std::to_wstring(GetParam()) + L".bmp"));
+  const Capture running = Grab(panel_);
+  for (const wchar_t* cell : {L"cell.postable.3.1", L"cell.feed.0.1", L"cell.spindle.0.1", L"cell.pos.8004.0.1"})
+    EXPECT_GT(Changed(before, running, RectOf(d[cell])), 10) << v70btest::Narrow(cell);
+  for (int i = 0; i < 500 && conIsAutoRun(); ++i) testsupport::PumpFor(10);
+  ASSERT_FALSE(conIsAutoRun());
+  testsupport::PumpFor(50);
+  d = D();
+  EXPECT_EQ(d[L"parts"], L"1");
+  EXPECT_EQ(d[L"postable.1"], Mill() ? L"X|-40.000|" : L"X|-20.000|");
+  EXPECT_EQ(d[L"postable.3"], Mill() ? L"Z|-12.000|" : L"Z|-32.000|");
+  EXPECT_GT(Changed(running, Grab(panel_), RectOf(d[L"cell.pos.8005.0.1"])), 10) << "part count";
+  conTestSetTimeScale(1);
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+}
+
 // The monitor page: MONITOR shows it in the program page's place with its nine blocks tiled as
 // the look gives them; a program run by the real core fills the coordinates, feed, spindle, tool,
 // part count and the line being run, each seen in the pixels of its cell.
@@ -351,11 +400,7 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
   EXPECT_EQ(d[L"mon.spindle.1"], L"|0.0|RPM|||");
   EXPECT_EQ(d[L"mon.8005.0"], L"工件数|0|");
 
-  // From the reference point (the travel's plus end) inwards.
-  const wchar_t* program =
-      Mill() ? L"O0012\r\nT02 M06\r\nM03 S800\r\nG91 G94 G00 X-40. Y-10. Z-2.\r\nG01 Z-30. F300\r\nG00 Z20.\r\nM30\r\n"
-             : L"O0012\r\nT0202\r\nM03 S800\r\nG98 G00 U-40. W-2.\r\nG01 W-30. F300\r\nG00 U20.\r\nM30\r\n";
-  host_->Command((std::wstring(L"prg-set:O0012|") + program + L"|").c_str());
+  host_->Command((std::wstring(L"prg-set:O0012|") + RunProgram(Mill()) + L"|").c_str());
   Click(2071);  // the program view takes the program the page has now
   ASSERT_EQ(D()[L"mon.lines"], L"8");
   conResetPartCount();
@@ -377,7 +422,7 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
   EXPECT_TRUE(feeding) << v70btest::Narrow(d[L"mon.coords.3"]) << v70btest::Narrow(d[L"statusline"]);
   EXPECT_TRUE(conIsAutoRun());
   EXPECT_EQ(d[L"mon.spindle.0"], L"S|800|RPM|||");
-  EXPECT_EQ(d[L"mon.8004.0"], L"T|02|");
+  EXPECT_EQ(d[L"mon.8004.0"], Mill() ? L"T|03|" : L"T|02|");
   EXPECT_EQ(d[L"mon.caret"], L"4");  // the G01 line
   const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
   CreateDirectoryW(shots.c_str(), nullptr);
