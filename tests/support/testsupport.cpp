@@ -175,6 +175,47 @@ HWND FindChildWindow(HWND parent, const std::function<bool(HWND)>& match) {
   return s.found;
 }
 
+HWND FindControl(DWORD pid, int id, const wchar_t* cls) {
+  HWND found = nullptr;
+  FindTopWindow(pid, [&](HWND top) {
+    found = FindChildWindow(top, [&](HWND h) { return ::GetDlgCtrlID(h) == id && _wcsicmp(ClassOf(h).c_str(), cls) == 0; });
+    return found != nullptr;
+  });
+  return found;
+}
+
+LatheRun::LatheRun(const std::wstring& menuLog) {
+  const std::wstring program = BinaryDir() + L"\\testprogram";
+  const std::wstring exe = program + L"\\Lathe_test.exe";
+  std::wstring cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  ::SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", menuLog.c_str());
+  started_ = ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &si, &pi) != FALSE;
+  ::SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", nullptr);
+}
+
+LatheRun::~LatheRun() {
+  if (!pi.hProcess) return;
+  if (::WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 3);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+}
+
+bool LatheRun::Exited() const { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }
+
+void LatheRun::Terminate() {
+  if (pi.hProcess) ::TerminateProcess(pi.hProcess, 3);
+}
+
+HWND LatheRun::WaitForControl(int id, const wchar_t* cls, DWORD ms) const {
+  for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < ms; ::Sleep(100)) {
+    if (HWND h = FindControl(pi.dwProcessId, id, cls)) return h;
+    if (Exited()) break;
+  }
+  return nullptr;
+}
+
 std::wstring ClassOf(HWND hwnd) {
   wchar_t cls[256] = {};
   ::GetClassNameW(hwnd, cls, 256);

@@ -29,6 +29,9 @@ COLORREF ClientPixel(HWND hwnd, int x, int y);
 // accepts; null when none does.
 HWND FindTopWindow(DWORD pid, const std::function<bool(HWND)>& match);
 HWND FindChildWindow(HWND parent, const std::function<bool(HWND)>& match);
+// A control of process `pid` (its control id and window class, case ignored) in any of its
+// top-level windows; null when there is none.
+HWND FindControl(DWORD pid, int id, const wchar_t* cls);
 // A window's class name and text.
 std::wstring ClassOf(HWND hwnd);
 std::wstring TextOf(HWND hwnd);
@@ -47,6 +50,26 @@ class SerialEnd {
 
  private:
   HANDLE h_ = INVALID_HANDLE_VALUE;
+};
+// Lathe_test.exe of the test program folder (Lathe.exe with the test switches), started with
+// LATHE_TEST_MENU_LOG naming `menuLog` for it alone. However the test ends, the destructor gives
+// it 30 s to end (a test closes its frame), then ends it.
+class LatheRun {
+ public:
+  explicit LatheRun(const std::wstring& menuLog);
+  ~LatheRun();
+  LatheRun(const LatheRun&) = delete;
+  LatheRun& operator=(const LatheRun&) = delete;
+  bool Started() const { return started_; }
+  bool Exited() const;
+  void Terminate();
+  // The program's control (as FindControl), waited for up to `ms`; null when it did not come or
+  // the program ended.
+  HWND WaitForControl(int id, const wchar_t* cls, DWORD ms = 60000) const;
+  PROCESS_INFORMATION pi{};
+
+ private:
+  bool started_ = false;
 };
 // A whole file's bytes (empty when it cannot be read), and a whole file written anew.
 std::string ReadAll(const std::wstring& path);

@@ -12,23 +12,7 @@ namespace {
 
 using testsupport::ReadAll;
 
-HWND FindControl(DWORD pid, int id, const wchar_t* cls) {
-  HWND found = nullptr;
-  testsupport::FindTopWindow(pid, [&](HWND top) {
-    found = testsupport::FindChildWindow(
-        top, [&](HWND h) { return GetDlgCtrlID(h) == id && _wcsicmp(testsupport::ClassOf(h).c_str(), cls) == 0; });
-    return found != nullptr;
-  });
-  return found;
-}
-
-HWND WaitFor(const PROCESS_INFORMATION& pi, int id, const wchar_t* cls, DWORD ms = 60000) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(100)) {
-    if (HWND h = FindControl(pi.dwProcessId, id, cls)) return h;
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
-  }
-  return nullptr;
-}
+using testsupport::FindControl;
 
 // The command id of a menu item "name|id|flags" in the recorded menu; 0 when absent.
 unsigned MenuId(const std::string& menu, const std::string& name) {
@@ -80,33 +64,15 @@ DWORD ScreenPixel(HWND hwnd, int x, int y, const std::wstring* savePath = nullpt
   return c;
 }
 
-struct Process {
-  PROCESS_INFORMATION pi{};
-  ~Process() {
-    if (!pi.hProcess) return;
-    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-};
-
 TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
   std::wstring scratch = testsupport::ScratchDir(L"caldex_lathe");
   std::wstring menuLog = scratch + L"\\menu.log";
   DeleteFileW(menuLog.c_str());
-  SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", menuLog.c_str());
-  std::wstring program = testsupport::BinaryDir() + L"\\testprogram";
-  std::wstring exe = program + L"\\Lathe_test.exe";
-  std::wstring cmd = L"\"" + exe + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  Process process;
-  PROCESS_INFORMATION& pi = process.pi;
-  const BOOL started = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &si, &pi);
-  SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", nullptr);
-  ASSERT_TRUE(started);
+  testsupport::LatheRun lathe(menuLog);
+  PROCESS_INFORMATION& pi = lathe.pi;
+  ASSERT_TRUE(lathe.Started());
   // The shipped config starts the V70B panel (its soft-key strip is not the Caldex mode bar).
-  HWND power = WaitFor(pi, 3050, L"Button");
+  HWND power = lathe.WaitForControl(3050, L"Button");
   if (!power) {
     TerminateProcess(pi.hProcess, 3);
     FAIL() << "no panel in Lathe.exe";
@@ -124,7 +90,7 @@ TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
   ASSERT_NE(v70b, 0u) << menu;
 
   PostMessageW(frame, WM_COMMAND, MAKEWPARAM(c5t, 0), 0);
-  HWND modeBar = WaitFor(pi, 1075, L"Static", 30000);
+  HWND modeBar = lathe.WaitForControl(1075, L"Static", 30000);
   ASSERT_NE(modeBar, nullptr) << "the Caldex panel did not start";
   HWND panel = GetParent(modeBar);
   // Found while the panel is still being made: wait until the host shows it.

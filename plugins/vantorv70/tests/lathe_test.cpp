@@ -12,13 +12,7 @@ namespace {
 
 // The panel window of the process: the parent of the key with control id 3050.
 HWND FindPanel(DWORD pid) {
-  HWND key = nullptr;
-  testsupport::FindTopWindow(pid, [&](HWND top) {
-    key = testsupport::FindChildWindow(top, [&](HWND h) {
-      return GetDlgCtrlID(h) == 3050 && _wcsicmp(testsupport::ClassOf(h).c_str(), L"Button") == 0;
-    });
-    return key != nullptr;
-  });
+  HWND key = testsupport::FindControl(pid, 3050, L"Button");
   return key ? GetParent(key) : nullptr;
 }
 
@@ -66,31 +60,13 @@ COLORREF PixelOf(HWND hwnd, int x, int y) {
   return c;
 }
 
-struct Process {
-  PROCESS_INFORMATION pi{};
-  ~Process() {
-    if (!pi.hProcess) return;
-    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-};
-
 TEST(V70InLathe, TheVantorMenuListsV70AndSwitchesToItAndBack) {
   std::wstring scratch = testsupport::ScratchDir(L"v70_lathe");
   std::wstring menuLog = scratch + L"\\menu.log";
   DeleteFileW(menuLog.c_str());
-  SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", menuLog.c_str());
-  std::wstring program = testsupport::BinaryDir() + L"\\testprogram";
-  std::wstring exe = program + L"\\Lathe_test.exe";
-  std::wstring cmd = L"\"" + exe + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  Process process;
-  PROCESS_INFORMATION& pi = process.pi;
-  const BOOL started = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &si, &pi);
-  SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", nullptr);
-  ASSERT_TRUE(started);
+  testsupport::LatheRun lathe(menuLog);
+  PROCESS_INFORMATION& pi = lathe.pi;
+  ASSERT_TRUE(lathe.Started());
   HWND v70b = WaitForPanel(pi.hProcess, pi.dwProcessId, 780, 670);
   if (!v70b) {
     TerminateProcess(pi.hProcess, 3);

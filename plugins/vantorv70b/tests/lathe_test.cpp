@@ -16,15 +16,7 @@ namespace {
 using testsupport::ReadAll;
 
 // A key of the panel (a Button with that control id) among the windows of the process.
-HWND FindKey(DWORD pid, int id) {
-  HWND key = nullptr;
-  testsupport::FindTopWindow(pid, [&](HWND top) {
-    key = testsupport::FindChildWindow(
-        top, [&](HWND h) { return GetDlgCtrlID(h) == id && _wcsicmp(testsupport::ClassOf(h).c_str(), L"Button") == 0; });
-    return key != nullptr;
-  });
-  return key;
-}
+HWND FindKey(DWORD pid, int id) { return testsupport::FindControl(pid, id, L"Button"); }
 
 // Pixels of a window through its window DC (BitBlt, as the window shows), top-down 0x00RRGGBB.
 std::basic_string<DWORD> Grab(HWND hwnd, int& w, int& h, const std::wstring* savePath = nullptr) {
@@ -81,36 +73,13 @@ bool LedLit(HWND key) {
   return false;
 }
 
-// Ends the program however the test ends.
-struct Process {
-  PROCESS_INFORMATION pi{};
-  ~Process() {
-    if (!pi.hProcess) return;
-    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-};
-
 TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
   std::wstring scratch = testsupport::ScratchDir(L"v70b_lathe");
   std::wstring menuLog = scratch + L"\\menu.log";
-  SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", menuLog.c_str());
-  std::wstring program = testsupport::BinaryDir() + L"\\testprogram";
-  std::wstring exe = program + L"\\Lathe_test.exe";
-  std::wstring cmd = L"\"" + exe + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  Process process;
-  PROCESS_INFORMATION& pi = process.pi;
-  const BOOL started = CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &si, &pi);
-  SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", nullptr);
-  ASSERT_TRUE(started);
-  HWND power = nullptr;
-  for (DWORD start = GetTickCount(); !power && GetTickCount() - start < 60000; Sleep(100)) {
-    power = FindKey(pi.dwProcessId, 3050);
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
-  }
+  testsupport::LatheRun lathe(menuLog);
+  PROCESS_INFORMATION& pi = lathe.pi;
+  ASSERT_TRUE(lathe.Started());
+  HWND power = lathe.WaitForControl(3050, L"Button");
   if (!power) {
     TerminateProcess(pi.hProcess, 3);
     FAIL() << "no V70B panel in Lathe.exe";
