@@ -73,8 +73,15 @@ void CDispF::Layout(int x, int y, int width, int height) {
 
 void CDispF::DropOverride() {
   if (m_table.m_rows.size() < 2 || m_table.m_rows[0].size() < 5) return;
+  // Row 1's cell 4 was folded into cell 3 by the layout: the row's right edge is row 0's.
+  const LONG right = m_table.m_rows[0][4].rect.right;
+  // The unit keeps the share it needs; the value takes the rest, so that an actual feed such
+  // as "300.00" is not cut at its cell's edge.
+  const LONG unitLeft = right - static_cast<LONG>((right - m_table.m_rows[0][0].rect.left) * m_unitShare);
   for (auto& row : m_table.m_rows) {
-    row[2].rect.right = row[4].rect.right;
+    if (unitLeft > row[1].rect.left) row[1].rect.right = unitLeft;
+    row[2].rect.left = row[1].rect.right;
+    row[2].rect.right = right;
     row[3].rect = RECT{0, 0, 0, 0};
     row[4].rect = RECT{0, 0, 0, 0};
     row[2].text = m_unit;
@@ -105,6 +112,7 @@ void CDispF::SetFeedOverride(const float& rate) { Put(m_table, 0, 3, cd::Percent
 
 CDispS::CDispS() {
   m_unit = L"RPM";
+  m_unitShare = 0.45f;
   m_columns = {0.15f, 0.4f, 0.2f, 0.15f, 0.1f};
   m_valueFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
 }

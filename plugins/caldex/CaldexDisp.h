@@ -39,6 +39,7 @@ class CDispF {
   std::vector<float> m_columns{0.15f, 0.3f, 0.3f, 0.15f, 0.1f};
   UINT m_valueFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
   const wchar_t* m_unit = L"mm/min";
+  float m_unitShare = 0.47f;  // of the width, for the unit in the monitor's form
 };
 
 // Commanded (row 0) and actual (row 1) spindle speed with the spindle override.

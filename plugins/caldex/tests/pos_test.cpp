@@ -398,6 +398,15 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
   EXPECT_EQ(d[L"mon.rates.1"], L"G01倍率:|100|%|");
   EXPECT_EQ(d[L"mon.feed.0"], L"F|0.0|mm/min|||");
   EXPECT_EQ(d[L"mon.spindle.1"], L"|0.0|RPM|||");
+  // Both rows show their unit, and the values have room for an actual feed such as "300.00".
+  for (const wchar_t* block : {L"feed", L"spindle"})
+    for (int row = 0; row < 2; ++row) {
+      const std::wstring at = std::wstring(L"cell.mon.") + block + L"." + std::to_wstring(row) + L".";
+      const RECT value = RectOf(d[at + L"1"]), unit = RectOf(d[at + L"2"]);
+      EXPECT_GE(value.right - value.left, 45) << v70btest::Narrow(at);
+      EXPECT_GE(unit.right - unit.left, 55) << v70btest::Narrow(at);
+      EXPECT_EQ(unit.left, value.right) << v70btest::Narrow(at);
+    }
   EXPECT_EQ(d[L"mon.8005.0"], L"工件数|0|");
 
   host_->Command((std::wstring(L"prg-set:O0012|") + RunProgram(Mill()) + L"|").c_str());
