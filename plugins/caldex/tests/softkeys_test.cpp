@@ -113,6 +113,16 @@ TEST_F(CaldexKeys, MenuNavigationInBothLanguages) {
     EXPECT_EQ(Soft(5), L"leaf offset -1");
     // Soft key 3 of the monitor page's menu through the real key (command 2002 + n).
     Click(2071);
+    // The monitor's captions follow the language (the overrides block has Chinese labels only).
+    auto m = Describe();
+    EXPECT_EQ(m[L"monitor"], L"1");
+    EXPECT_NE(m[L"titlecells"].find(l.english ? L"|Monitor|" : L"|加工监控|"), std::wstring::npos);
+    EXPECT_EQ(m[L"mon.coords.0"], l.english ? L"[Relative]|||[Absolute]|||[Machine]||" : L"[相对坐标]|||[绝对坐标]|||[机械坐标]||");
+    EXPECT_EQ(m[L"mon.gcode.0"], l.english ? L"G Codes||G1|" : L"G码状态||G1|");
+    EXPECT_EQ(m[L"mon.8000.0"].find(l.english ? L"Cyc.Time|" : L"加工时间|"), 0u);
+    EXPECT_EQ(m[L"mon.8001.0"].find(l.english ? L"RunTime|" : L"累计加工|"), 0u);
+    EXPECT_EQ(m[L"mon.8005.0"].find(l.english ? L"PartCount|" : L"工件数|"), 0u);
+    EXPECT_EQ(m[L"mon.rates.2"], L"主轴倍率:|100|%|");
     Click(2005);
     const std::wstring prg = v70btest::Section(host_->Describe(), L"prg");
     EXPECT_NE(prg.find(L"soft 3 leaf monitor 0"), std::wstring::npos) << prg;
