@@ -241,12 +241,7 @@ void CVantorPrg::FollowProgram(int number) {
   if (m_editor.GetSafeHwnd()) m_editor.RedrawWindow();
 }
 
-void CVantorPrg::MarkStored(bool coreInStep) {
-  m_editor.m_vecLines.TakeChange();
-  const std::size_t n = m_editor.m_vecLines.size();
-  m_bLastLineEmpty = n == 0 || m_editor.m_vecLines[n - 1].strText.empty();
-  m_bCoreInStep = coreInStep;
-}
+void CVantorPrg::MarkStored(bool coreInStep) { m_store.MarkStored(m_editor, coreInStep); }
 
 void CVantorPrg::LoadOpened(const std::vector<std::wstring>* lines) {
   if (!lines || !m_editor.GetSafeHwnd()) return;
@@ -264,30 +259,7 @@ void CVantorPrg::ReloadEditor(const std::vector<std::wstring>* lines) {
   MarkStored(false);
 }
 
-void CVantorPrg::StoreEditedProgram() {
-  const std::wstring& name = m_strProgramName;
-  if (!PrgNameCreatable(name, m_nProgramNumber) || !m_editor.GetSafeHwnd()) return;
-  PrgLineStore& lines = m_editor.m_vecLines;
-  const std::size_t count = lines.size();
-  const bool lastEmpty = count == 0 || lines[count - 1].strText.empty();
-  if (m_bCoreInStep && count > static_cast<std::size_t>(kWholeTextLines)) {
-    const bool emptyBefore = m_bLastLineEmpty;
-    if (!lines.Changed()) return;
-    const PrgCoreSplice s = PrgSpliceForCore(lines.TakeChange(), count, emptyBefore, lastEmpty);
-    m_bLastLineEmpty = lastEmpty;
-    std::wstring text;
-    for (std::size_t i = 0; i < s.added; ++i) {
-      if (i) text += L'\n';
-      const PrgString& t = lines[s.first + i].strText;
-      text.append(t.begin(), t.end());
-    }
-    if (conSysWriteLinesForChar(name.c_str(), static_cast<int>(s.first), static_cast<int>(s.removed),
-                                static_cast<int>(s.added), text.c_str(), static_cast<int>(s.coreBefore)))
-      return;
-  }
-  const bool stored = conSysWriteFileForChar(name.c_str(), m_editor.GetText().c_str(), 0);
-  MarkStored(stored);
-}
+void CVantorPrg::StoreEditedProgram() { m_store.Store(m_editor, m_strProgramName, m_nProgramNumber); }
 
 bool CVantorPrg::IsProgramNameShapeValid(const CString& name) { return PrgNameShapeValid(W(name)); }
 

@@ -14,6 +14,7 @@
 #include "CtrlListCustomized.h"
 #include "CtrlPrgEdit.h"
 #include "HeadStatic.h"
+#include "PrgCoreStore.h"
 #include "PrgPageRules.h"
 #include "VantorBaseStatic.h"
 #include "VantorPageBase.h"
@@ -156,10 +157,9 @@ class CVantorPrg : public CVantorPageBase {
   // INSERT with a text that is no program name: the text at the caret of the editor shown.
   void InsertTypedText(const CString& typed);
 
-  bool m_bCoreInStep = false;
-  bool m_bLastLineEmpty = false;
+  CPrgCoreStore m_store;
 
  public:
   // Programs longer than this store the lines an edit changed instead of the whole text.
-  static constexpr int kWholeTextLines = 1000;
+  static constexpr int kWholeTextLines = CPrgCoreStore::kWholeTextLines;
 };

@@ -395,10 +395,9 @@ void CCaldex5Sys::SetSoftKey(int index, const wchar_t* text, const bool*, const 
 }
 
 void CCaldex5Sys::RefreshSoftKeys() {
-  const int n = m_menu.RootCount();
+  // Every key: a level with fewer items leaves no caption of the level before.
   const bool no = false;
-  for (int i = 0; i < n && i < m_softKeyBar.m_cells.GetSize(); ++i)
-    SetSoftKey(i, m_menu.ItemName(i).c_str(), nullptr, no);
+  for (int i = 0; i < m_softKeyBar.m_cells.GetSize(); ++i) SetSoftKey(i, m_menu.ItemName(i).c_str(), nullptr, no);
 }
 
 void CCaldex5Sys::SetSoftKeyLamp(int index, const bool& on) {
@@ -419,8 +418,8 @@ bool CCaldex5Sys::OnSoftKey(const int& n, std::string& id, int& exec) {
   }
   m_menu.CurrentId(id);
   const bool no = false;
-  for (int i = 0; i < count && i < m_softKeyBar.m_cells.GetSize(); ++i) {
-    SetSoftKey(i, m_menu.ItemName(i).c_str(), nullptr, no);
+  for (int i = 0; i < m_softKeyBar.m_cells.GetSize(); ++i) {
+    SetSoftKey(i, i < count ? m_menu.ItemName(i).c_str() : L"", nullptr, no);
     m_softKeyBar.m_cells[i].crText = PageColors[13];
   }
   if (id == "program") SetSoftKeyLamp(0, conSysModeCmp(1));
@@ -497,6 +496,10 @@ int CCaldex5Sys::SetPopupText(const wchar_t* text) {
 
 void CCaldex5Sys::PopupEditKey(wchar_t c) {
   if (IsPopupOpen()) m_pPopup->m_input.ReplaceLastChar(static_cast<WORD>(c));
+}
+
+void CCaldex5Sys::SetPopupLetters(bool on) {
+  if (IsPopupOpen()) m_pPopup->m_input.m_bAlphaMode = on;
 }
 
 // ---- override knobs ----

@@ -44,6 +44,7 @@ class CCaldex5Sys : public CCaldexSys {
   CString GetInputText() override;
   int SetPopupText(const wchar_t* text) override;
   void PopupEditKey(wchar_t c) override;
+  void SetPopupLetters(bool on) override;
   void RefreshSoftKeys() override;
   void LayoutInputLine() override;
   bool SoftKeyBack(std::string& id) override;

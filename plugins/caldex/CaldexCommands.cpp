@@ -298,6 +298,7 @@ void CCaldexSys::OnCycleStart() {
     const CString text = m_pPrgPage->GetMdiText();
     const int kind = 1;
     conSysAnalysis(&kind, L"O0000", text);
+    m_pPrgPage->OnMdiStarted();
   }
   conOnCycStart();
 }

@@ -198,11 +198,6 @@ void CCaldexMonitor::OnRunLine(int line) {
 
 // ---- the program page's monitor view ----
 
-CCaldexPrg::~CCaldexPrg() {
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->DestroyWindow();
-  delete m_pMonitor;
-}
-
 bool CCaldexPrg::MonitorShown() const { return m_pMonitor && m_pMonitor->GetSafeHwnd() && m_nView == 4; }
 
 void CCaldexPrg::ShowMonitorWindow() {
@@ -213,33 +208,6 @@ void CCaldexPrg::ShowMonitorWindow() {
   m_pMonitor->PlacePage(nullptr, 0, 0, PageLayout.nScreenWidth, PageLayout.nPageHeight, SWP_NOZORDER | SWP_HIDEWINDOW);
   m_pMonitor->SetProgramText(GetProgramText());
   conSetPosDisplayMode(5);
-}
-
-void CCaldexPrg::ShowMonitor(int view) {
-  Note(L"monitor " + std::to_wstring(view));
-  if (m_pSys && m_pSys->m_pTitlePage)
-    m_pSys->m_pTitlePage->SetCellText(English() ? L"Monitor" : L"加工监控", 2);
-  m_nView = view;
-  ShowMonitorWindow();
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) {
-    // The program may have changed since the monitor last showed it.
-    m_pMonitor->SetProgramText(GetProgramText());
-    m_pMonitor->ShowWindow(view == 4 ? SW_SHOW : SW_HIDE);
-  }
-  if (m_pSys) m_pSys->ClosePopup();
-}
-
-void CCaldexPrg::OnPageKey() {
-  CCaldexPage::OnPageKey();
-  m_nView = 0;
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->ShowWindow(SW_HIDE);
-}
-
-void CCaldexPrg::OnSoftKeyF(int k) {
-  std::string id;
-  const bool entered = StepMenu(k, id);
-  // The monitor's own menu, and the run menu, show the monitor.
-  if (entered && ((k == 4 && id == "monitor") || (k == 1 && id == "execute"))) ShowMonitor(4);
 }
 
 void CCaldexPrg::SetCoord(int kind, int axis, const wchar_t* text) {
@@ -302,7 +270,3 @@ void CCaldexPrg::SetRunTime(const wchar_t* text) {
   if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->m_timer.SetText(1, 8001, text, 0);
 }
 
-void CCaldexPrg::OnRunLine(int line) {
-  CCaldexPage::OnRunLine(line);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->OnRunLine(line);
-}

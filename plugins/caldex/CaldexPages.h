@@ -10,7 +10,10 @@
 
 #include "CaldexDisp.h"
 #include "DialogFontScaler.h"
+#include "CtrlListCustomized.h"
+#include "CtrlPrgEdit.h"
 #include "KovCoordinateStatic.h"
+#include "PrgCoreStore.h"
 #include "TitleStatic.h"
 #include "afx.h"
 #include "afxdlg.h"
@@ -185,26 +188,79 @@ class CCaldexPos : public CCaldexPage {
 
 class CCaldexMonitor;
 
-// Program page as the panel drives it; the program, its name and the MDI text are set by tests.
+// The MDI page (dialog 1013): one editor, the MDI text run under "O0000".
+class CCaldex5PrgMdi : public CCaldexPage {
+ public:
+  CCaldex5PrgMdi() : CCaldexPage(1013) {}
+  CCtrlPrgEdit m_editor;
+
+ protected:
+  BOOL OnInitDialog() override;
+};
+
+// Program page (dialog 1002): the core's program store as a file list with sizes, the editor of
+// the current program with its status line (name, line, column), and the MDI page. Its soft keys
+// act on the ids of the menu's items; every edit is stored in the core at once.
 class CCaldexPrg : public CCaldexPage {
  public:
+  // View codes.
+  enum { kEditor = 0, kFiles = 1, kNew = 2, kMdi = 3, kMonitor = 4, kOffset = 6 };
+  // What the open popup is for.
+  enum { kPopupNone = -1, kPopupOpenNew = 0, kPopupDelFile = 2, kPopupDelAll = 3, kPopupSearch = 4 };
+
   CCaldexPrg() : CCaldexPage(1002) {}
   ~CCaldexPrg() override;
   virtual CString GetProgramName() { return m_name; }
-  virtual CString GetProgramText() { return m_text; }
-  virtual CString GetMdiText() { return m_mdi; }
+  virtual CString GetProgramText();
+  // The MDI text; reading it changes nothing.
+  virtual CString GetMdiText();
+  // Cycle start ran the MDI text: its cursor is off until the core empties the buffer.
+  void OnMdiStarted();
   virtual void OnAutoMode() { Note(L"auto"); }
-  virtual void OnInsertKey() { Note(L"insert"); }
-  virtual void ReopenLastProgram() { Note(L"reopen"); }
-  CString m_name, m_text, m_mdi;
+  virtual void ShowMonitor(int view);
+  virtual void OnInsertKey();
+  virtual void ReopenLastProgram();
+  void OnSoftKeyF(int k) override;
+  void OnSoftKeyPrev() override;
+  void OnPageKey() override;
+  void OnCursor(UINT vk) override;
+  void OnInputKey() override;
+  void ReplaceLastChar(wchar_t c) override;
+  void OnModeChanged() override;
+  void InputChar(const wchar_t& c) override;
+  void ReloadEditor(const void* text) override;
+  void OnRunLine(int line) override;
+  void OnBufferReset() override;
+  virtual void ShowView();
+
+  bool OpenProgram(const std::wstring& name, int number);
+  bool CreateProgram(const std::wstring& name, int number);
+  // A typed program number: opened when stored, else created (editor view after either).
+  bool OpenOrCreateProgram(const CString& text);
+  bool DeleteSelectedFile();
+  void DeleteAllPrograms();
+  void FillFileList();
+  // Test builds: sets the current program and the two editors' texts.
+  void SetForTest(const std::wstring& name, const std::wstring& text, const std::wstring& mdi);
+  // The editor's text and the store's copy of the current program in step.
+  void StoreEdit();
+
+  CCtrlPrgEdit m_editor;
+  CCtrlListCustomized m_files;
+  CKovCoordinateStatic m_status;
+  CCaldex5PrgMdi m_mdi;
+  CPrgCoreStore m_store;
+  CString m_name;
+  int m_nNumber = 0;
+  int m_nView = kEditor;
+  int m_nPopup = kPopupNone;
+  int m_nSearchDirection = 0;
+  bool m_bEnglish = false;
 
   // The monitor view (CaldexMonitor.cpp): view 4 shows the monitor in the page's place, made at
   // its first showing; the page hands it the core's reports while it exists.
-  virtual void ShowMonitor(int view);
   void ShowMonitorWindow();
   bool MonitorShown() const;
-  void OnPageKey() override;
-  void OnSoftKeyF(int k) override;
   void SetCoord(int kind, int axis, const wchar_t* text) override;
   void SetToolNumber(const wchar_t* text) override;
   void SetSpindleSpeed(const wchar_t* text) override;
@@ -216,13 +272,25 @@ class CCaldexPrg : public CCaldexPage {
   void SetPartCount(const wchar_t* text) override;
   void SetCycleTime(const wchar_t* text) override;
   void SetRunTime(const wchar_t* text) override;
-  void OnRunLine(int line) override;
   CCaldexMonitor* m_pMonitor = nullptr;
-  int m_nView = 0;
+
+ protected:
+  BOOL OnInitDialog() override;
+
+ private:
+  void SetCurrent(const std::wstring& name, int number);
+  void SelectListRow(int number);
+  void ShowCaret();
+  void ShowTitleCell(const wchar_t* chinese, const wchar_t* english);
+  void SetTitleProgram(int number);
+  void OpenFilePopup();
+  void ToProgramView();
+  void ToOffsetView();
 };
 
 // Offset page as the panel drives it.
 class CCaldexOffset : public CCaldexPage {
  public:
   CCaldexOffset() : CCaldexPage(133) {}
+  virtual void SetView(const int& view) { Note(L"set-view " + std::to_wstring(view)); }
 };

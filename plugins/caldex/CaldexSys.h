@@ -73,6 +73,8 @@ class CCaldexSys : public CSystemBase {
   virtual CString GetPopupText() { return CString(); }
   virtual int SetPopupText(const wchar_t*) { return 0; }
   virtual void PopupEditKey(wchar_t) {}
+  // The open popup's field takes letters too (a search text), not only a number.
+  virtual void SetPopupLetters(bool) {}
   virtual void RefreshSoftKeys() {}
   virtual void LayoutInputLine() {}
   virtual bool SoftKeyBack(std::string&) { return false; }

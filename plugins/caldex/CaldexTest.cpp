@@ -103,6 +103,35 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
     out += page == m_pPosPage ? L"[pos]\n" : page == m_pPrgPage ? L"[prg]\n" : L"[offset]\n";
     for (const auto& c : page->m_calls) out += c + L"\n";
   }
+  if (m_pPrgPage) {
+    // The program page: view, popup purpose, current program, both editors' texts (lines joined
+    // by '|'), the file list and the status line.
+    CCaldexPrg& p = *m_pPrgPage;
+    auto lines = [](const CCtrlPrgEdit& e) {
+      std::wstring t;
+      for (int i = 0; i < e.GetLineCount(); ++i) t += (i ? L"|" : L"") + e.GetLineText(i);
+      return t;
+    };
+    out += L"prgview=" + std::to_wstring(p.m_nView) + L"\nprgpopup=" + std::to_wstring(p.m_nPopup) + L"\nprgname=" +
+           std::wstring(static_cast<const wchar_t*>(p.m_name)) + L"\nprgnumber=" + std::to_wstring(p.m_nNumber) + L"\n";
+    out += L"editor=" + lines(p.m_editor) + L"\nmdi=" + lines(p.m_mdi.m_editor) + L"\n";
+    out += L"caret=" + std::to_wstring(p.m_editor.m_nCurLine) + L"," + std::to_wstring(p.m_editor.m_nCaretCol) + L"\n";
+    out += L"mdicursor=" + std::to_wstring(p.m_mdi.m_editor.m_bCursorEnabled ? 1 : 0) + L"\n";
+    out += L"editorshown=" + Visible(&p.m_editor) + L"\nfilesshown=" + Visible(&p.m_files) + L"\nmdishown=" +
+           Visible(&p.m_mdi) + L"\nstatusshown=" + Visible(&p.m_status) + L"\n";
+    std::wstring files;
+    if (p.m_files.GetSafeHwnd())
+      for (int i = 0; i < p.m_files.GetItemCount(); ++i)
+        files += std::wstring(static_cast<const wchar_t*>(p.m_files.GetItemText(i, 0))) + L":" +
+                 std::wstring(static_cast<const wchar_t*>(p.m_files.GetItemText(i, 1))) + L" ";
+    out += L"files=" + files + L"\nfilesel=" + std::wstring(static_cast<const wchar_t*>(
+                                                  p.m_files.GetSafeHwnd() ? p.m_files.GetCurrentCellText() : CString())) +
+           L"\n";
+    std::wstring status;
+    if (!p.m_status.m_rows.empty())
+      for (auto& c : p.m_status.m_rows[0]) status += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
+    out += L"prgstatus=" + status + L"\n";
+  }
   if (m_pPosPage) {
     // The position page's large table and its three panes, row by row.
     auto rows = [&out](const wchar_t* name, CKovCoordinateStatic& t) {
@@ -275,9 +304,7 @@ int CCaldexSys::TestCommand(const std::wstring& c, int arg, std::wstring& answer
   if (c.compare(0, 8, L"prg-set:") == 0 && m_pPrgPage) {
     const std::wstring rest = c.substr(8);
     const size_t a = rest.find(L'|'), b = rest.find(L'|', a + 1);
-    m_pPrgPage->m_name = rest.substr(0, a).c_str();
-    m_pPrgPage->m_text = rest.substr(a + 1, b - a - 1).c_str();
-    m_pPrgPage->m_mdi = rest.substr(b + 1).c_str();
+    m_pPrgPage->SetForTest(rest.substr(0, a), rest.substr(a + 1, b - a - 1), rest.substr(b + 1));
     return 0;
   }
   if (c == L"shift") return m_nShift;

@@ -426,6 +426,8 @@ TEST_F(CaldexCommands, HardwareCodeActsAsItsKey) {
     int key;
   } pairs[] = {{71, 3039}, {76, 3040}, {77, 3020}, {64, 3032}, {70, 3036}};
   for (const auto& p : pairs) {
+    // Both from the position page: the page shown decides what a mode change does besides.
+    Click(2068);
     conTestClearLog();
     Click(p.key);
     std::vector<std::wstring> byKey;

@@ -1,0 +1,370 @@
+// The Caldex program page through the test host with the real core, driven by the panel's keys
+// and the soft keys of the shipped menu: programs created, opened, typed (each key stored),
+// searched, deleted and run; the MDI text run under "O0000".
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::MessageBoxRecorder;
+using testsupport::PluginHost;
+using v70btest::CoreCalls;
+using v70btest::Fields;
+using v70btest::Narrow;
+
+std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\Caldex_test.dll"; }
+std::wstring ShippedMenu() { return testsupport::SourceDir() + L"\\data\\prog\\language\\caldex\\menu.json"; }
+
+// Keys of the Caldex 5 panel.
+enum Key {
+  kF1 = 2002, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kLeftSoft = 2001,
+  kO = 2011, kN = 2012, kG = 2013, kX = 2016, kZ = 2018, kEob = 2030, kPoint = 2042, kMinus = 2040,
+  kDown = 2046, kUp = 2047, kInput = 2053, kProg = 2069, kOfs = 2070, kReset = 2043,
+  kEdit = 3031, kAuto = 3032, kMdi = 3033, kJog = 3036, kPowerOn = 3050, kCycleStart = 3053,
+};
+
+int CharKey(wchar_t c) {
+  static const std::map<wchar_t, int> keys = {
+      {L'O', kO},   {L'N', kN},   {L'G', kG},   {L'X', kX},   {L'Z', kZ},   {L';', kEob}, {L'.', kPoint},
+      {L'-', kMinus}, {L'7', 2031}, {L'8', 2032}, {L'9', 2033}, {L'4', 2034}, {L'5', 2035}, {L'6', 2036},
+      {L'1', 2037}, {L'2', 2038}, {L'3', 2039}, {L'0', 2041}, {L'F', 2020}, {L'M', 2026}, {L'S', 2027},
+      {L'T', 2028}};
+  auto it = keys.find(c);
+  return it == keys.end() ? 0 : it->second;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return "<missing>";
+  std::string bytes;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  fclose(f);
+  return bytes;
+}
+
+class CaldexPrgPage : public ::testing::Test {
+ protected:
+  virtual std::vector<std::pair<int, std::string>> Programs() { return {}; }
+
+  void SetUp() override {
+    dir_ = v70btest::ProgramFolder("caldexprg_", {L"\\language\\caldex", L"\\programs"});
+    CopyFileW(ShippedMenu().c_str(), (dir_ + L"\\language\\caldex\\menu.json").c_str(), FALSE);
+    for (const auto& p : Programs()) {
+      wchar_t name[32];
+      swprintf(name, 32, L"\\programs\\O%04d.cnc", p.first);
+      WriteBytes(dir_ + name, p.second);
+    }
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    boxes_ = new MessageBoxRecorder(IDOK);
+    PluginHost::ClearRecords();
+    host_ = new PluginHost(TestDll());
+    ASSERT_TRUE(host_->Loaded());
+    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    conTestSetMachineKind(0);
+    auto s = host_->StartPanel(parent_, 0, 0, 0, 0, 0, true, conGetController(conSysGetSysController()));
+    ASSERT_NE(s.panel, nullptr);
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+    Click(kPowerOn);
+    ASSERT_TRUE(conIsPowerOn());
+    for (int i = 0; i < 10; ++i) {
+      Sleep(30);
+      testsupport::PumpMessages();
+    }
+  }
+  void TearDown() override {
+    delete host_;
+    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << Narrow(b.text);
+    delete boxes_;
+    DestroyWindow(parent_);
+    testsupport::PumpMessages();
+    v70btest::StopCore();
+  }
+  void Click(int id) {
+    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel_, id)));
+    testsupport::PumpMessages();
+  }
+  // Characters on the panel's keys, each far enough from the last for no multi-tap.
+  void Type(const std::wstring& text) {
+    for (wchar_t c : text) {
+      const int key = CharKey(c);
+      ASSERT_NE(key, 0) << static_cast<int>(c);
+      clock_ += 5000;
+      host_->Command(L"clock", clock_);
+      Click(key);
+    }
+  }
+  // The PRG key: the program page and its menu.
+  void OpenProgramMenu() {
+    Click(kProg);
+    ASSERT_EQ(D()[L"page"], L"2");
+    ASSERT_EQ(host_->Command(L"at-root"), 0);
+  }
+  // F1 (open/new), the number typed into the popup, F1 (confirm).
+  void CreateOrOpen(const wchar_t* digits) {
+    Click(kF1);
+    ASSERT_EQ(D()[L"popup"], L"1");
+    Type(digits);
+    Click(kF1);
+  }
+  std::map<std::wstring, std::wstring> D() { return Fields(host_->Describe()); }
+  std::string Stored(int number) {
+    wchar_t name[32];
+    swprintf(name, 32, L"\\programs\\O%04d.cnc", number);
+    return ReadBytes(dir_ + name);
+  }
+  int Count(const wchar_t* call) { return conTestCountCalls(call); }
+
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+  int clock_ = 100000;
+};
+
+// PRG, F1, "12", F1 creates O0012; every key typed afterwards is stored at once; AUTO and cycle
+// start run the program shown. The core stays in the mode the lamps show (EDIT).
+TEST_F(CaldexPrgPage, CreateTypeStoreAndRun) {
+  Click(kEdit);
+  OpenProgramMenu();
+  ASSERT_TRUE(conSysModeCmp(0));
+  conTestClearLog();
+  CreateOrOpen(L"12");
+  auto d = D();
+  EXPECT_EQ(d[L"popup"], L"0");
+  EXPECT_EQ(d[L"prgname"], L"O0012");
+  EXPECT_EQ(d[L"prgview"], L"0");
+  EXPECT_EQ(d[L"editorshown"], L"1");
+  EXPECT_EQ(d[L"filesshown"], L"0");
+  EXPECT_EQ(d[L"editor"], L"O0012|%");
+  EXPECT_EQ(d[L"caret"], L"0,5");
+  // Created: the menu is back at its root, the root's four keys captioned and no others.
+  EXPECT_EQ(d[L"softkeys"], L"位置|程序|补正|监控|||||");
+  EXPECT_EQ(d[L"files"], L"O0012:1K ");
+  EXPECT_EQ(d[L"prgstatus"].substr(0, 11), L"程序名:|O0012|");
+  EXPECT_EQ(Count(L"conSysCreatCodeForChar"), 1);
+  EXPECT_TRUE(conSysModeCmp(0)) << "the core left EDIT after the creation";
+  for (const std::wstring& c : CoreCalls({L"conSysModeSelect"})) EXPECT_NE(c.find(L"0"), std::wstring::npos) << Narrow(c);
+  EXPECT_EQ(D()[L"lamps"].substr(12, 1), L"1");
+
+  conTestClearLog();
+  Type(L";G0X1.5");
+  EXPECT_EQ(Count(L"conSysWriteFileForChar") + Count(L"conSysWriteLinesForChar"), 7);
+  EXPECT_EQ(D()[L"editor"], L"O0012|G0X1.5|%");
+  EXPECT_EQ(Stored(12), "O0012\nG0X1.5\n%");
+  Type(L";G1Z-20.F0.2;M30");
+  const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, shots + L"\\caldex_prg_open.bmp"));
+
+  Click(kAuto);
+  conTestClearLog();
+  Click(kCycleStart);
+  const auto runs = CoreCalls({L"conSysAnalysis"});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NE(runs[0].find(L"O0012"), std::wstring::npos) << Narrow(runs[0]);
+  EXPECT_NE(runs[0].find(L"O0012 G0X1.5 G1Z-20.F0.2 M30 %"), std::wstring::npos) << Narrow(runs[0]);
+  conOnReset();
+}
+
+class CaldexPrgStored : public CaldexPrgPage {
+ protected:
+  std::vector<std::pair<int, std::string>> Programs() override {
+    return {{5, "O0005\r\nG0X5\r\n%"}, {12, "O0012\r\nG0X12\r\nG1Z-3\r\nM30\r\n%"}, {40, "O0040\r\nG0X40\r\n%"}};
+  }
+};
+
+// A stored number typed in the popup opens it, once per INPUT; the list shows every program with
+// its size; a number beyond four digits or 0 does nothing.
+TEST_F(CaldexPrgStored, OpenByPopupAndInputOnce) {
+  OpenProgramMenu();
+  Click(kF1);
+  // The confirm level's two keys; no caption of the level before stays on the others.
+  EXPECT_EQ(D()[L"softkeys"], L"确定|取消|||||||");
+  EXPECT_EQ(D()[L"files"], L"O0005:1K O0012:1K O0040:1K ");
+  EXPECT_EQ(D()[L"filesshown"], L"1");
+  for (const wchar_t* bad : {L"0", L"12345"}) {
+    Type(bad);
+    conTestClearLog();
+    Click(kInput);
+    EXPECT_EQ(Count(L"conSysOpenNCForFormattedStr") + Count(L"conSysCreatCodeForChar"), 0) << Narrow(bad);
+    EXPECT_EQ(D()[L"popup"], L"1");
+    host_->Command(L"clear-input");
+  }
+  Type(L"12");
+  conTestClearLog();
+  Click(kInput);
+  EXPECT_EQ(Count(L"conSysOpenNCForFormattedStr"), 1);
+  auto d = D();
+  EXPECT_EQ(d[L"prgname"], L"O0012");
+  EXPECT_EQ(d[L"editor"], L"O0012|G0X12|G1Z-3|M30|%|");
+  EXPECT_EQ(d[L"prgview"], L"0");
+  EXPECT_EQ(d[L"popup"], L"0");
+  EXPECT_EQ(d[L"filesel"], L"O0012");
+}
+
+// Delete: the selected other program goes and the current one stays; deleting the current one
+// opens the row now under the cursor. Delete all asks; cancelled nothing goes; confirmed, no
+// program is current and typing writes nothing back.
+TEST_F(CaldexPrgStored, DeleteOtherCurrentAndAll) {
+  OpenProgramMenu();
+  CreateOrOpen(L"12");
+  ASSERT_EQ(D()[L"prgname"], L"O0012");
+  // F4: the delete level with the file list; the cursor on O0005 (row 0).
+  Click(kF4);
+  EXPECT_EQ(D()[L"prgview"], L"1");
+  Click(kUp);
+  ASSERT_EQ(D()[L"filesel"], L"O0005");
+  Click(kF1);
+  auto d = D();
+  EXPECT_EQ(Stored(5), "<missing>");
+  EXPECT_EQ(d[L"files"], L"O0012:1K O0040:1K ");
+  EXPECT_EQ(conSysFindCNC(5), false);
+  // The row now under the cursor is current.
+  EXPECT_EQ(d[L"prgname"], L"O0012");
+  // The current program: the next row is opened.
+  Click(kF4);
+  ASSERT_EQ(D()[L"filesel"], L"O0012");
+  Click(kF1);
+  d = D();
+  EXPECT_FALSE(conSysFindCNC(12));
+  EXPECT_EQ(d[L"prgname"], L"O0040");
+  EXPECT_EQ(d[L"editor"], L"O0040|G0X40|%|");
+  EXPECT_TRUE(boxes_->boxes.empty());
+
+  // Delete all, cancelled (F5 then F2): nothing goes.
+  Click(kF5);
+  conTestClearLog();
+  Click(kF2);
+  EXPECT_EQ(Count(L"conSysDelCncNumInArray"), 0);
+  EXPECT_TRUE(conSysFindCNC(40));
+  // Confirmed (F5 then F1).
+  Click(kF5);
+  Click(kF1);
+  d = D();
+  EXPECT_EQ(conSysGetCncSize(), 0);
+  EXPECT_EQ(d[L"files"], L"");
+  EXPECT_EQ(d[L"prgname"], L"");
+  EXPECT_EQ(d[L"prgnumber"], L"0");
+  EXPECT_EQ(d[L"editor"], L"");
+  // Later keys write nothing back under the deleted name.
+  Click(kF2);  // the program level again: the editor view
+  conTestClearLog();
+  Type(L"G1");
+  EXPECT_EQ(Count(L"conSysWriteFileForChar") + Count(L"conSysWriteLinesForChar"), 0);
+  EXPECT_FALSE(conSysFindCNC(40));
+  EXPECT_EQ(Stored(40), "<missing>");
+}
+
+// Remove line (F2, F1) deletes the editor's line and the store's; search (F3, text, F1) moves
+// the caret to the next line holding the text.
+TEST_F(CaldexPrgStored, RemoveLineIsStoredAndSearchFinds) {
+  OpenProgramMenu();
+  CreateOrOpen(L"12");
+  Click(kDown);
+  ASSERT_EQ(D()[L"caret"].substr(0, 2), L"1,");
+  Click(kF2);  // the edit level
+  conTestClearLog();
+  Click(kF1);  // remove line
+  EXPECT_EQ(D()[L"editor"], L"O0012|G1Z-3|M30|%|");
+  EXPECT_EQ(Stored(12), "O0012\nG1Z-3\nM30\n%\n");
+  EXPECT_EQ(Count(L"conSysWriteFileForChar") + Count(L"conSysWriteLinesForChar"), 1);
+  // The remove's cancel removes nothing and goes back to the program level.
+  Click(kF2);
+  Click(kF2);
+  EXPECT_EQ(D()[L"editor"], L"O0012|G1Z-3|M30|%|");
+
+  // Search from the top for "M3".
+  Click(kUp);
+  Click(kF3);
+  ASSERT_EQ(D()[L"popup"], L"1") << v70btest::Section(host_->Describe(), L"prg");
+  Type(L"M3");
+  std::wstring typed;
+  host_->Command(L"input-text", 0, &typed);
+  EXPECT_EQ(typed, L"M3");
+  EXPECT_EQ(D()[L"caret"].substr(0, 2), L"0,");
+  Click(kF1);
+  EXPECT_EQ(D()[L"caret"].substr(0, 2), L"2,");
+}
+
+// MDI: the MDI key shows the MDI page; typed text stays out of the store until cycle start runs
+// it under "O0000". Reading the text for RESET leaves the cursor on; cycle start turns it off
+// until the core's buffer reset.
+TEST_F(CaldexPrgStored, MdiRunsUnderO0000) {
+  Click(kMdi);
+  ASSERT_TRUE(conSysModeCmp(1));
+  Click(kProg);
+  auto d = D();
+  EXPECT_EQ(d[L"page"], L"2");
+  EXPECT_EQ(d[L"prgview"], L"3");
+  EXPECT_EQ(d[L"mdishown"], L"1");
+  conTestClearLog();
+  Type(L"G1X2.");
+  EXPECT_EQ(D()[L"mdi"], L"G1X2.");
+  EXPECT_EQ(Count(L"conSysWriteFileForChar"), 0);
+  Click(kReset);
+  EXPECT_EQ(D()[L"mdicursor"], L"1");
+  conTestClearLog();
+  Click(kCycleStart);
+  const auto runs = CoreCalls({L"conSysAnalysis"});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NE(runs[0].find(L"O0000"), std::wstring::npos) << Narrow(runs[0]);
+  EXPECT_NE(runs[0].find(L"G1X2."), std::wstring::npos) << Narrow(runs[0]);
+  EXPECT_EQ(D()[L"mdicursor"], L"0");
+  SendMessageW(panel_, 1344, 0, 0);
+  EXPECT_EQ(D()[L"mdicursor"], L"1");
+  conOnReset();
+}
+
+}  // namespace
+
+namespace {
+
+class CaldexPrgLong : public CaldexPrgPage {
+ protected:
+  std::vector<std::pair<int, std::string>> Programs() override {
+    std::string text = "O0077\r\n";
+    for (int i = 1; i <= 1500; ++i) text += "N" + std::to_string(i) + " G1X" + std::to_string(i) + "\r\n";
+    return {{77, text + "%"}};
+  }
+};
+
+// A long program's edit travels to the core as the lines it changed, and the store ends with the
+// editor's text.
+TEST_F(CaldexPrgLong, LongProgramsStoreTheChangedLines) {
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"77");
+  ASSERT_EQ(D()[L"prgname"], L"O0077");
+  Click(kDown);
+  conTestClearLog();
+  Type(L"Z5");
+  EXPECT_EQ(Count(L"conSysWriteLinesForChar"), 2);
+  EXPECT_EQ(Count(L"conSysWriteFileForChar"), 0);
+  const std::string stored = Stored(77);
+  EXPECT_EQ(stored.substr(0, 16), "O0077\nZ5N1 G1X1\n") << stored.substr(0, 40);
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 1501);
+}
+
+}  // namespace
