@@ -171,4 +171,24 @@ bool WorkCellEditable(int row, int column) {
   return WorkSystemOfCell(row, column, s, a);
 }
 
+void WorkStep(int& row, int& column, int rowStep, int columnStep) {
+  static const int kRows[] = {2, 4, 9, 11, 16, 18};
+  static const int kColumns[] = {1, 3, 5};
+  int ri = -1, ci = -1;
+  for (int i = 0; i < 6; ++i)
+    if (kRows[i] == row) ri = i;
+  for (int i = 0; i < 3; ++i)
+    if (kColumns[i] == column) ci = i;
+  if (ri < 0 || ci < 0) {
+    row = 2;
+    column = 1;
+    return;
+  }
+  const int nr = ri + (rowStep > 0 ? 1 : rowStep < 0 ? -1 : 0);
+  const int nc = ci + (columnStep > 0 ? 1 : columnStep < 0 ? -1 : 0);
+  if (nr < 0 || nr >= 6 || nc < 0 || nc >= 3 || !WorkCellEditable(kRows[nr], kColumns[nc])) return;
+  row = kRows[nr];
+  column = kColumns[nc];
+}
+
 }  // namespace caldexpages

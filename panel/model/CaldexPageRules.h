@@ -82,5 +82,8 @@ std::wstring WorkLabel(int row, int column);
 // Rows the cursor may edit; cells of columns 3 and 5 in rows 16..18 never.
 bool WorkRowEditable(int row);
 bool WorkCellEditable(int row, int column);
+// The value cell a cursor key moves to from a value cell (rows by down/up, columns by
+// right/left); where there is none in that direction the cursor stays.
+void WorkStep(int& row, int& column, int rowStep, int columnStep);
 
 }  // namespace caldexpages

@@ -289,8 +289,55 @@ class CCaldexPrg : public CCaldexPage {
 };
 
 // Offset page as the panel drives it.
+// Offset page (dialog 133): the tool-offset list (turning: the wear or the length set, X and Z;
+// milling: H and D, geometry and wear) under the input-mode line, or the work-coordinate table
+// (EXT, G54..G59); the coordinate panes beside. Values typed into the input line are set, added
+// or measured with INPUT; every cell shows what the core holds afterwards.
 class CCaldexOffset : public CCaldexPage {
  public:
+  enum { kList = 0, kWork = 2 };
   CCaldexOffset() : CCaldexPage(133) {}
-  virtual void SetView(const int& view) { Note(L"set-view " + std::to_wstring(view)); }
+  virtual void SetView(const int& view);
+  void OnSoftKeyF(int k) override;
+  void OnSoftKeyPrev() override;
+  void OnPageKey() override;
+  void OnCursor(UINT vk) override;
+  void OnInputKey() override;
+  void InputChar(const wchar_t& c) override { Note(L"char " + CharName(c)); }
+  // A multi-letter key pressed again in time: the input line's last character.
+  void ReplaceLastChar(wchar_t c) override;
+  void SetCoord(int kind, int axis, const wchar_t* text) override;
+  void SetToolNumber(const wchar_t* text) override;
+  // The column set (turning): its headings and its values, always together.
+  void SetColumnSet(int set);
+  void FillOffsetList();
+  void FillWorkTable();
+  void ShowTables();
+  bool Milling() const;
+
+  CKovCoordinateStatic m_mode;
+  CCtrlListCustomized m_list;
+  CCtrlListCustomized m_work;
+  CCaldexSubPos m_sub;
+  int m_nView = kList;
+  int m_nSet = 0;
+  int m_nInputMode = 0;  // 0 absolute, 1 incremental
+  int m_nWorkRow = 2, m_nWorkColumn = 1;
+  bool m_bEnglish = false;
+
+ protected:
+  BOOL OnInitDialog() override;
+
+ private:
+  void SetInput();
+  void AddInput();
+  void MeasureInput(int axis);
+  // The work table's current value cell: measured, or set absolutely or incrementally.
+  void WorkInput(bool measure, bool incremental);
+  void TeachMachine();
+  void ShowOffset(int row, int column);
+  void ShowWork(int system, int axis);
+  void SelectWork(int row, int column);
+  CString Typed();
+  void ClearTyped();
 };

@@ -13,6 +13,7 @@ namespace cp = caldexpages;
 
 namespace {
 
+constexpr wchar_t kPointKey = 5001;  // the panel's point key
 constexpr UINT kStatusId = 1064, kEditorId = 1065, kMdiEditorId = 1067, kFilesId = 1070;
 
 bool English() {
@@ -91,6 +92,7 @@ BOOL CCaldexPrg::OnInitDialog() {
     m_files.m_bRowMode = true;
     m_files.m_header.m_crBk = PageColors[0];
     m_files.m_header.m_crText = PageColors[13];
+    m_files.m_header.m_pFont = &PageStyle.m_font[6];
     m_files.AddColumn(0, m_bEnglish ? L"Prog.Name" : L"程序名", LVCFMT_LEFT, static_cast<int>(w * 0.4), 0);
     m_files.AddColumn(1, m_bEnglish ? L"Size" : L"大小", LVCFMT_RIGHT, static_cast<int>(w * 0.3), 1);
     m_files.AddColumn(2, m_bEnglish ? L"Date" : L"时间", LVCFMT_RIGHT, static_cast<int>(w * 0.3), 2);
@@ -646,7 +648,8 @@ void CCaldexPrg::InputChar(const wchar_t& c) {
       m_mdi.m_editor.InputKey(c);
       break;
     case kOffset:
-      if (m_pSys && m_pSys->m_inputLine.GetSafeHwnd()) m_pSys->m_inputLine.InputChar(c);
+      // The input line takes the point as the '.' key's own code.
+      if (m_pSys && m_pSys->m_inputLine.GetSafeHwnd()) m_pSys->m_inputLine.InputChar(c == kPointKey ? 190 : c);
       break;
     default: break;
   }
@@ -660,6 +663,8 @@ void CCaldexPrg::ReplaceLastChar(wchar_t c) {
     StoreEdit();
   } else if (m_nView == kMdi && m_mdi.m_editor.GetSafeHwnd()) {
     m_mdi.m_editor.ReplaceLastChar(c);
+  } else if (m_nView == kOffset && m_pSys && m_pSys->m_pOffsetPage) {
+    m_pSys->m_pOffsetPage->ReplaceLastChar(c);
   }
 }
 

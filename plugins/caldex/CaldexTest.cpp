@@ -132,6 +132,44 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
       for (auto& c : p.m_status.m_rows[0]) status += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
     out += L"prgstatus=" + status + L"\n";
   }
+  if (m_pOffsetPage) {
+    // The offset page: view, column set, input mode, the list's current cell and first rows, its
+    // headings, the work table's current cell and every value cell by system and axis.
+    CCaldexOffset& o = *m_pOffsetPage;
+    out += L"ofsview=" + std::to_wstring(o.m_nView) + L"\nofsset=" + std::to_wstring(o.m_nSet) + L"\ninputmode=" +
+           std::to_wstring(o.m_nInputMode) + L"\nofscell=" + std::to_wstring(o.m_list.m_nItem) + L"," +
+           std::to_wstring(o.m_list.m_nSubItem) + L"\nworkcell=" + std::to_wstring(o.m_nWorkRow) + L"," +
+           std::to_wstring(o.m_nWorkColumn) + L"\nofslist=" + Visible(&o.m_list) + L"\nofswork=" + Visible(&o.m_work) +
+           L"\nofsrows=" + std::to_wstring(o.m_list.GetSafeHwnd() ? o.m_list.GetItemCount() : -1) + L"\n";
+    auto heading = [](CCtrlListCustomized& l, int c) {
+      wchar_t buf[64] = L"";
+      LVCOLUMNW col = {};
+      col.mask = LVCF_TEXT;
+      col.pszText = buf;
+      col.cchTextMax = 64;
+      if (l.GetSafeHwnd()) ::SendMessageW(l.GetSafeHwnd(), LVM_GETCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
+      return std::wstring(buf);
+    };
+    std::wstring heads;
+    for (int c = 0; c < 5; ++c) heads += heading(o.m_list, c) + L"|";
+    out += L"ofsheads=" + heads + L"\n";
+    if (o.m_list.GetSafeHwnd())
+      for (int r = 0; r < 4; ++r) {
+        out += L"ofsrow." + std::to_wstring(r) + L"=";
+        for (int c = 0; c < 5; ++c) out += std::wstring(static_cast<const wchar_t*>(o.m_list.GetItemText(r, c))) + L"|";
+        out += L"\n";
+      }
+    if (o.m_work.GetSafeHwnd())
+      for (int r = 0; r < 19; ++r) {
+        out += L"workrow." + std::to_wstring(r) + L"=";
+        for (int c = 0; c < 6; ++c) out += std::wstring(static_cast<const wchar_t*>(o.m_work.GetItemText(r, c))) + L"|";
+        out += L"\n";
+      }
+    std::wstring mode;
+    for (auto& row : o.m_mode.m_rows)
+      for (auto& c : row) mode += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
+    out += L"ofsmode=" + mode + L"\n";
+  }
   if (m_pPosPage) {
     // The position page's large table and its three panes, row by row.
     auto rows = [&out](const wchar_t* name, CKovCoordinateStatic& t) {

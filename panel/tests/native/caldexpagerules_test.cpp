@@ -147,3 +147,18 @@ TEST(CaldexPageRules, WorkTableCellsMapToTheirSystems) {
   EXPECT_FALSE(WorkCellOf(7, 0, row, column));
   EXPECT_FALSE(WorkCellOf(0, 3, row, column));
 }
+
+TEST(CaldexPageRules, WorkCursorStepsOverValueCellsOnly) {
+  struct Case {
+    int row, column, dr, dc, toRow, toColumn;
+  } cases[] = {{2, 1, 1, 0, 4, 1},   {4, 1, 1, 0, 9, 1},    {11, 1, 1, 0, 16, 1}, {18, 1, 1, 0, 18, 1},
+               {2, 1, -1, 0, 2, 1},  {2, 1, 0, 1, 2, 3},    {2, 5, 0, 1, 2, 5},   {9, 3, 0, -1, 9, 1},
+               {11, 3, 1, 0, 11, 3}, {16, 1, 0, 1, 16, 1},  {18, 1, -1, 0, 16, 1}, {3, 1, 1, 0, 2, 1},
+               {0, 0, 0, 1, 2, 1}};
+  for (const Case& c : cases) {
+    int row = c.row, column = c.column;
+    WorkStep(row, column, c.dr, c.dc);
+    EXPECT_EQ(row, c.toRow) << c.row << "," << c.column << " " << c.dr << "," << c.dc;
+    EXPECT_EQ(column, c.toColumn) << c.row << "," << c.column << " " << c.dr << "," << c.dc;
+  }
+}
