@@ -368,3 +368,49 @@ TEST_F(CaldexPrgLong, LongProgramsStoreTheChangedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file manager (F8) lists the store; a row picked with the cursor and "开启监控" (F5) is
+// opened and becomes what AUTO's cycle start runs; the left key goes back a level.
+TEST_F(CaldexPrgStored, FileManagerOpensWhatCycleStartRuns) {
+  Click(kEdit);
+  OpenProgramMenu();
+  Click(kF8);
+  auto d = D();
+  EXPECT_EQ(d[L"prgview"], L"1");
+  EXPECT_EQ(d[L"filesshown"], L"1");
+  EXPECT_EQ(d[L"titlecells"].find(L"档案管理") != std::wstring::npos, true) << d[L"titlecells"];
+  Click(kDown);
+  Click(kDown);
+  ASSERT_EQ(D()[L"filesel"], L"O0040");
+  conTestClearLog();
+  Click(kF5);  // "开启监控"
+  d = D();
+  EXPECT_EQ(d[L"prgname"], L"O0040");
+  EXPECT_EQ(d[L"editor"], L"O0040|G0X40|%|");
+  EXPECT_EQ(d[L"prgview"], L"4");
+  EXPECT_EQ(Count(L"conSysOpenNCForFormattedStr"), 1);
+  Click(kAuto);
+  conTestClearLog();
+  Click(kCycleStart);
+  const auto runs = CoreCalls({L"conSysAnalysis"});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NE(runs[0].find(L"\"O0040\", \"O0040 G0X40 %"), std::wstring::npos) << Narrow(runs[0]);
+  conOnReset();
+}
+
+// Power on opens the program opened last; the INSERT key with a typed number creates it.
+TEST_F(CaldexPrgStored, PowerOnReopensTheLastProgram) {
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"5");
+  ASSERT_EQ(D()[L"prgname"], L"O0005");
+  Click(3051);  // power off
+  Click(kPowerOn);
+  auto d = D();
+  EXPECT_EQ(d[L"prgname"], L"O0005");
+  EXPECT_EQ(d[L"editor"], L"O0005|G0X5|%|");
+}
+
+}  // namespace
