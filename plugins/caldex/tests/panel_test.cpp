@@ -64,15 +64,8 @@ class CaldexPanel : public ::testing::Test {
   HWND parent_ = nullptr;
 };
 
-TEST(CaldexExports, ShippedDllHasTheSeventeenEntryPointsAndNoInspection) {
-  PluginHost shipped(ShippedDll());
-  ASSERT_TRUE(shipped.Loaded());
-  EXPECT_TRUE(shipped.Missing().empty());
-  EXPECT_EQ(shipped.sysTestCommand, nullptr);
-  PluginHost test(TestDll());
-  ASSERT_TRUE(test.Loaded());
-  EXPECT_TRUE(test.Missing().empty());
-}
+// The test build has its inspection export besides.
+TEST(CaldexExports, ShippedDllHasTheSeventeenEntryPointsAndNoInspection) { v70btest::ExpectExports(ShippedDll(), TestDll()); }
 
 // One model named by the machine kind; before the host tells a kind the plug-in offers the
 // milling model. The lamp callback changes nothing.
