@@ -117,7 +117,59 @@ COLORREF ClientPixel(HWND hwnd, int x, int y) {
 bool SaveClientBmp(HWND hwnd, const std::wstring& path) {
   int w = 0, h = 0;
   std::basic_string<DWORD> px;
-  if (!CaptureClient(hwnd, w, h, px)) return false;
+  return CaptureClient(hwnd, w, h, px) && SaveBmp(path, w, h, px);
+}
+
+bool CaptureWindow(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels) {
+  RECT r;
+  if (!GetWindowRect(hwnd, &r)) return false;
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return false;
+  HDC dc = GetWindowDC(hwnd);
+  HDC mem = CreateCompatibleDC(dc);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BOOL ok = BitBlt(mem, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  pixels.assign(static_cast<const DWORD*>(bits), static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (DWORD& p : pixels) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(hwnd, dc);
+  DeleteObject(bmp);
+  return ok != FALSE;
+}
+
+bool SaveWindowBmp(HWND hwnd, const std::wstring& path) {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  return CaptureWindow(hwnd, w, h, px) && SaveBmp(path, w, h, px);
+}
+
+COLORREF ScreenPixel(HWND hwnd, int x, int y) {
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  RECT tr;
+  POINT p = {x, y};
+  if (!top || !GetWindowRect(top, &tr) || !ClientToScreen(hwnd, &p)) return CLR_INVALID;
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  if (!CaptureWindow(top, w, h, px)) return CLR_INVALID;
+  const int cx = p.x - tr.left, cy = p.y - tr.top;
+  if (cx < 0 || cy < 0 || cx >= w || cy >= h) return CLR_INVALID;
+  const DWORD v = px[static_cast<size_t>(cy) * static_cast<size_t>(w) + static_cast<size_t>(cx)];
+  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+bool SaveBmp(const std::wstring& path, int w, int h, const std::basic_string<DWORD>& px) {
   BITMAPFILEHEADER fh{};
   BITMAPINFOHEADER ih{};
   ih.biSize = sizeof(ih);

@@ -78,6 +78,14 @@ bool WriteAll(const std::wstring& path, const std::string& bytes);
 bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels);
 // Writes a capture as a BMP file (screenshots kept as artifacts).
 bool SaveClientBmp(HWND hwnd, const std::wstring& path);
+// The whole window, frame included, as it shows (BitBlt from its window DC; another process's
+// window too): top-down 0x00RRGGBB, and a capture of either kind written as a BMP file.
+bool CaptureWindow(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels);
+bool SaveBmp(const std::wstring& path, int width, int height, const std::basic_string<DWORD>& pixels);
+bool SaveWindowBmp(HWND hwnd, const std::wstring& path);
+// The colour at a client point of `hwnd` as the screen shows it, read from its top-level
+// window's DC; CLR_INVALID outside that window.
+COLORREF ScreenPixel(HWND hwnd, int x, int y);
 #endif
 
 }  // namespace testsupport

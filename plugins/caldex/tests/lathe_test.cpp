@@ -22,47 +22,9 @@ unsigned MenuId(const std::string& menu, const std::string& name) {
   return static_cast<unsigned>(std::stoul(menu.substr(at, menu.find('|', at) - at)));
 }
 
-// The pixel at a point of a window's client area as the screen shows it (0x00RRGGBB), read from
-// the top-level window's DC; with savePath the top-level window is saved as a BMP.
-DWORD ScreenPixel(HWND hwnd, int x, int y, const std::wstring* savePath = nullptr) {
-  HWND top = GetAncestor(hwnd, GA_ROOT);
-  RECT tr;
-  GetWindowRect(top, &tr);
-  POINT p = {x, y};
-  ClientToScreen(hwnd, &p);
-  const int w = tr.right - tr.left, h = tr.bottom - tr.top;
-  HDC dc = GetWindowDC(top);
-  HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  const int px = p.x - tr.left, py = p.y - tr.top;
-  DWORD c = 0xFFFFFFFF;
-  if (px >= 0 && py >= 0 && px < w && py < h) c = static_cast<const DWORD*>(bits)[py * w + px] & 0xFFFFFF;
-  if (savePath) {
-    BITMAPFILEHEADER fh{};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
-    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(w * h * 4);
-    std::string out(reinterpret_cast<const char*>(&fh), sizeof(fh));
-    out.append(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(bi.bmiHeader));
-    out.append(static_cast<const char*>(bits), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    testsupport::WriteAll(*savePath, out);
-  }
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  ReleaseDC(top, dc);
-  DeleteObject(bmp);
-  return c;
-}
+// A pixel as the screen shows it, read from the top-level window's DC; the panel grey it is
+// compared with reads the same as a COLORREF.
+using testsupport::ScreenPixel;
 
 TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
   std::wstring scratch = testsupport::ScratchDir(L"caldex_lathe");
@@ -123,7 +85,7 @@ TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
   const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
   CreateDirectoryW(shots.c_str(), nullptr);
   const std::wstring shot = shots + L"\\caldex_lathe_c5t.bmp";
-  ScreenPixel(panel, 0, 0, &shot);
+  testsupport::SaveWindowBmp(GetAncestor(panel, GA_ROOT), shot);
 
   PostMessageW(frame, WM_COMMAND, MAKEWPARAM(v70b, 0), 0);
   bool back = false;

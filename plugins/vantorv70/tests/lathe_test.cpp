@@ -41,24 +41,7 @@ int ModelCommand(const std::string& log, const std::string& model, std::string* 
 }
 
 // A pixel of another process's window, read from its top-level window's DC as it shows.
-COLORREF PixelOf(HWND hwnd, int x, int y) {
-  HWND top = GetAncestor(hwnd, GA_ROOT);
-  POINT p = {x, y};
-  ClientToScreen(hwnd, &p);
-  RECT tr;
-  GetWindowRect(top, &tr);
-  HDC dc = GetWindowDC(top);
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP one = CreateCompatibleBitmap(dc, 1, 1);
-  HGDIOBJ old = SelectObject(mem, one);
-  BitBlt(mem, 0, 0, 1, 1, dc, p.x - tr.left, p.y - tr.top, SRCCOPY);
-  const COLORREF c = GetPixel(mem, 0, 0);
-  SelectObject(mem, old);
-  DeleteObject(one);
-  DeleteDC(mem);
-  ReleaseDC(top, dc);
-  return c;
-}
+COLORREF PixelOf(HWND hwnd, int x, int y) { return testsupport::ScreenPixel(hwnd, x, y); }
 
 TEST(V70InLathe, TheVantorMenuListsV70AndSwitchesToItAndBack) {
   std::wstring scratch = testsupport::ScratchDir(L"v70_lathe");

@@ -18,43 +18,6 @@ using testsupport::ReadAll;
 // A key of the panel (a Button with that control id) among the windows of the process.
 HWND FindKey(DWORD pid, int id) { return testsupport::FindControl(pid, id, L"Button"); }
 
-// Pixels of a window through its window DC (BitBlt, as the window shows), top-down 0x00RRGGBB.
-std::basic_string<DWORD> Grab(HWND hwnd, int& w, int& h, const std::wstring* savePath = nullptr) {
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  w = r.right - r.left;
-  h = r.bottom - r.top;
-  HDC dc = GetWindowDC(hwnd);
-  HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  std::basic_string<DWORD> px(static_cast<DWORD*>(bits), static_cast<size_t>(w) * static_cast<size_t>(h));
-  if (savePath) {
-    BITMAPFILEHEADER fh{};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
-    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(px.size() * 4);
-    std::ofstream out(savePath->c_str(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&fh), sizeof(fh));
-    out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(bi.bmiHeader));
-    out.write(reinterpret_cast<const char*>(px.data()), static_cast<std::streamsize>(px.size() * 4));
-  }
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  ReleaseDC(hwnd, dc);
-  DeleteObject(bmp);
-  return px;
-}
-
 // Whether a lit (green) LED shows in the key's top-left corner, read from the top-level window
 // the key is drawn in.
 bool LedLit(HWND key) {
@@ -63,7 +26,8 @@ bool LedLit(HWND key) {
   GetWindowRect(key, &kr);
   GetWindowRect(top, &tr);
   int w = 0, h = 0;
-  auto px = Grab(top, w, h);
+  std::basic_string<DWORD> px;
+  if (!testsupport::CaptureWindow(top, w, h, px)) return false;
   for (int y = kr.top - tr.top; y < kr.top - tr.top + 14 && y < h; ++y)
     for (int x = kr.left - tr.left; x < kr.left - tr.left + 14 && x < w; ++x) {
       if (x < 0 || y < 0) continue;
@@ -115,9 +79,7 @@ TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
   EXPECT_TRUE(lit);
   Sleep(500);
   HWND frame = GetAncestor(panel, GA_ROOT);
-  int w = 0, h = 0;
-  std::wstring shot = testsupport::BinaryDir() + L"\\v70b_lathe_screenshot.bmp";
-  Grab(frame, w, h, &shot);
+  testsupport::SaveWindowBmp(frame, testsupport::BinaryDir() + L"\\v70b_lathe_screenshot.bmp");
 
   PostMessageW(frame, WM_CLOSE, 0, 0);
 }
