@@ -41,10 +41,7 @@ class PanelAlarms : public ::testing::Test {
     wp.values[0] = 100;
     wp.values[1] = 25;
     conWPReset(&m, &m, &m, &wp);
-    boxes_ = new testsupport::MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(v70btest::TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), false, host_, boxes_, parent_));
   }
   void TearDown() override {
     delete host_;

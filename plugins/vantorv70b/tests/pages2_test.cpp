@@ -45,11 +45,7 @@ class VantorPages : public ::testing::Test {
   void SetUp() override {
     dir_ = v70btest::ProgramFolder("pages_");
     InitCore();
-    boxes_ = new MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    ASSERT_NE(host_->sysTestCommand, nullptr);
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(TestDll(), true, host_, boxes_, parent_));
   }
   void TearDown() override {
     host_->Command(L"clock", -1);
@@ -76,13 +72,7 @@ class VantorPages : public ::testing::Test {
     }
     testsupport::PumpFor(100);
   }
-  void Click(int id) {
-    HWND key = GetDlgItem(panel_, id);
-    ASSERT_NE(key, nullptr) << id;
-    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-    host_->PumpAsHost();
-  }
+  void Click(int id) { ASSERT_TRUE(host_->ClickKey(panel_, id)) << id; }
   // Types text on the MDI keys: letters, digits, '-' and '.' (multi-tap keys tapped in time).
   void Type(const std::wstring& text) {
     int clock = 100000;

@@ -70,20 +70,10 @@ class V70BShell : public ::testing::Test {
     dir_ = v70btest::ProgramFolder("v70b_");
     ASSERT_TRUE(v70btest::StartCore(dir_));
     PluginHost::ClearRecords();
-    boxes_ = new MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    ASSERT_NE(host_->sysTestCommand, nullptr);
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(TestDll(), true, host_, boxes_, parent_));
   }
   void TearDown() override {
-    delete host_;
-    // Every box a test expects it checks and clears; any other is a fault.
-    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << std::string(b.text.begin(), b.text.end());
-    delete boxes_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
+    v70btest::EndPanelTest(host_, boxes_, parent_);
   }
   PluginHost::Started Start(uint8_t model, int w = 0, int h = 0, bool lamps = false) {
     auto s = host_->StartPanel(parent_, model, 0, 0, w, h, lamps, conGetController(conSysGetSysController()));

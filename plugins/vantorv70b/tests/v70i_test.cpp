@@ -45,11 +45,7 @@ class V70IPanel : public ::testing::Test {
   void SetUp() override {
     dir_ = v70btest::ProgramFolder("v70i_", {L"\\programs"});
     ASSERT_TRUE(v70btest::StartCore(dir_));
-    boxes_ = new MessageBoxRecorder(IDOK);
-    host_ = new PluginHost(v70btest::TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    ASSERT_NE(host_->sysTestCommand, nullptr);
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), true, host_, boxes_, parent_));
   }
   void TearDown() override {
     delete host_;
@@ -66,13 +62,7 @@ class V70IPanel : public ::testing::Test {
     panel_ = PluginHost::PanelWindow(parent_);
     ASSERT_NE(panel_, nullptr);
   }
-  void Click(int id) {
-    HWND key = GetDlgItem(panel_, id);
-    ASSERT_NE(key, nullptr) << id;
-    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-    host_->PumpAsHost();
-  }
+  void Click(int id) { ASSERT_TRUE(host_->ClickKey(panel_, id)) << id; }
   std::map<std::wstring, std::wstring> Panel() { return Fields(host_->Describe()); }
   std::wstring Strip() { return Panel()[L"strip"]; }
   // The colour in the middle of lamp `item` of the strip, as drawn.
