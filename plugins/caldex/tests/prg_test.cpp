@@ -384,6 +384,9 @@ TEST_F(CaldexPrgStored, FileManagerOpensWhatCycleStartRuns) {
   Click(kDown);
   Click(kDown);
   ASSERT_EQ(D()[L"filesel"], L"O0040");
+  const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
+  CreateDirectoryW(shots.c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, shots + L"\\caldex_prg_files.bmp"));
   conTestClearLog();
   Click(kF5);  // "开启监控"
   d = D();
@@ -411,6 +414,65 @@ TEST_F(CaldexPrgStored, PowerOnReopensTheLastProgram) {
   auto d = D();
   EXPECT_EQ(d[L"prgname"], L"O0005");
   EXPECT_EQ(d[L"editor"], L"O0005|G0X5|%|");
+}
+
+}  // namespace
+
+namespace {
+
+// F6 of the program menu ("刀具补正") shows the offset page in the program page's place: typed
+// values, the point key and INPUT reach its list; F6 again ("监控画面" of the run menu) is not
+// needed: the PRG key goes back to the editor.
+TEST_F(CaldexPrgStored, OffsetViewInTheProgramPagesPlace) {
+  Click(kEdit);
+  OpenProgramMenu();
+  Click(kF6);
+  auto d = D();
+  EXPECT_EQ(d[L"page"], L"2");
+  EXPECT_EQ(d[L"prgview"], L"6");
+  EXPECT_EQ(d[L"prg"], L"0");
+  EXPECT_EQ(d[L"offset"], L"1");
+  EXPECT_EQ(d[L"ofsview"], L"0");
+  Click(kDown);
+  Type(L"1.5");
+  std::wstring typed;
+  host_->Command(L"input-text", 0, &typed);
+  EXPECT_EQ(typed, L"1.5");
+  conTestClearLog();
+  Click(kInput);
+  const auto calls = CoreCalls({L"conSysSetOffsetValue"});
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], L"conSysSetOffsetValue(&202, &0, &1.5000)");
+  Click(kProg);
+  d = D();
+  EXPECT_EQ(d[L"prgview"], L"0");
+  EXPECT_EQ(d[L"prg"], L"1");
+  EXPECT_EQ(d[L"offset"], L"0");
+}
+
+// INSERT with two or more digits in the input line creates that program in EDIT; a stored number
+// warns; a single digit or a text that is no number does nothing.
+TEST_F(CaldexPrgStored, InsertCreatesFromTheInputLine) {
+  Click(kEdit);
+  OpenProgramMenu();
+  conTestClearLog();
+  for (const wchar_t* text : {L"5", L"G01X10"}) {
+    host_->Command((std::wstring(L"set-input:") + text).c_str());
+    Click(4020);
+    EXPECT_EQ(Count(L"conSysCreatCodeForChar"), 0) << Narrow(text);
+  }
+  host_->Command(L"set-input:0012");
+  Click(4020);
+  ASSERT_EQ(boxes_->boxes.size(), 1u);
+  // The core's warning (its "%s", if it has one, takes the name).
+  EXPECT_EQ(boxes_->boxes[0].text, conSysLoadLanString2(L"APP_WARNING_EXIST"));
+  boxes_->boxes.clear();
+  host_->Command(L"set-input:0077");
+  Click(4020);
+  EXPECT_EQ(Count(L"conSysCreatCodeForChar"), 1);
+  EXPECT_TRUE(conSysFindCNC(77));
+  EXPECT_EQ(D()[L"prgname"], L"O0077");
+  EXPECT_TRUE(conSysModeCmp(0));
 }
 
 }  // namespace
