@@ -51,17 +51,6 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
   fclose(f);
 }
 
-std::string ReadBytes(const std::wstring& path) {
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return "<missing>";
-  std::string bytes;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  fclose(f);
-  return bytes;
-}
-
 class CaldexPrgPage : public ::testing::Test {
  protected:
   virtual std::vector<std::pair<int, std::string>> Programs() { return {}; }
@@ -75,11 +64,8 @@ class CaldexPrgPage : public ::testing::Test {
       WriteBytes(dir_ + name, p.second);
     }
     ASSERT_TRUE(v70btest::StartCore(dir_));
-    boxes_ = new MessageBoxRecorder(IDOK);
     PluginHost::ClearRecords();
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(TestDll(), false, host_, boxes_, parent_));
     conTestSetMachineKind(0);
     auto s = host_->StartPanel(parent_, 0, 0, 0, 0, 0, true, conGetController(conSysGetSysController()));
     ASSERT_NE(s.panel, nullptr);
@@ -92,14 +78,7 @@ class CaldexPrgPage : public ::testing::Test {
       testsupport::PumpMessages();
     }
   }
-  void TearDown() override {
-    delete host_;
-    for (const auto& b : boxes_->boxes) ADD_FAILURE() << "unexpected box: " << Narrow(b.text);
-    delete boxes_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
-  }
+  void TearDown() override { v70btest::EndPanelTest(host_, boxes_, parent_); }
   void Click(int id) {
     SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel_, id)));
     testsupport::PumpMessages();
@@ -128,11 +107,7 @@ class CaldexPrgPage : public ::testing::Test {
     Click(kF1);
   }
   std::map<std::wstring, std::wstring> D() { return Fields(host_->Describe()); }
-  std::string Stored(int number) {
-    wchar_t name[32];
-    swprintf(name, 32, L"\\programs\\O%04d.cnc", number);
-    return ReadBytes(dir_ + name);
-  }
+  std::string Stored(int number) { return v70btest::StoredProgram(dir_, number); }
   int Count(const wchar_t* call) { return conTestCountCalls(call); }
 
   std::wstring dir_;
