@@ -182,6 +182,7 @@ void CCaldexOffset::SetView(const int& view) {
 
 void CCaldexOffset::OnPageKey() {
   Note(L"page-key");
+  if (m_pSys && m_pSys->m_pTitlePage) m_pSys->m_pTitlePage->SetCellText(m_bEnglish ? L"Ofs./Set" : L"偏置/设定", 2);
   m_nView = kList;
   // The list shows the set its INPUT writes to.
   SetColumnSet(cp::kWearSet);

@@ -101,6 +101,8 @@ void CCaldex5Title::SetLineNumber(const int& line) {
   const int edit = 0, mdi = 1;
   if (conSysModeCmp(0)) m_nBlock = conSysGetNNum(&line, &edit);
   else if (conSysModeCmp(1)) m_nBlock = conSysGetNNum(&line, &mdi);
+  // A line without an N word has no block number: N0000, not N-001.
+  if (m_nBlock < 0) m_nBlock = 0;
   RewriteProgramCell();
 }
 

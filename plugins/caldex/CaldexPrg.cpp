@@ -327,6 +327,10 @@ void CCaldexPrg::OnInsertKey() {
     SetCurrent(name, number);
     FillFileList();
     SelectListRow(number);
+    // The new program is shown where it is typed, not behind the list.
+    m_nView = kEditor;
+    ShowView();
+    ShowCaret();
   }
 }
 
@@ -418,6 +422,8 @@ void CCaldexPrg::ShowMonitor(int view) {
 
 void CCaldexPrg::OnPageKey() {
   Note(L"page-key");
+  // The title names the page the PRG key shows (the MONITOR key names its own afterwards).
+  ShowTitleCell(L"程序编辑", L"Program");
   if (conSysModeCmp(0) || conSysModeCmp(2)) m_nView = kEditor;
   else if (conSysModeCmp(1)) m_nView = kMdi;
   ShowView();

@@ -124,6 +124,7 @@ TEST_P(CaldexOffsetPage, SetAddAndFractionsInTheList) {
   EXPECT_EQ(d[L"ofsrows"], Mill() ? L"400" : L"200");
   EXPECT_EQ(d[L"ofsheads"], Mill() ? L"番号|(形状)H|(磨耗)H|(形状)D|(磨耗)D|" : L"番号|X轴磨耗|Z轴磨耗|||");
   EXPECT_EQ(d[L"ofscell"], L"0,1");
+  EXPECT_NE(d[L"titlecells"].find(L"|偏置/设定|"), std::wstring::npos) << d[L"titlecells"];
   // Turning: the wear set is the core's n + 200; milling: numbers 1..400, axes by column.
   const int number = Mill() ? 1 : 201;
   conTestClearLog();

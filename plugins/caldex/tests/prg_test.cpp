@@ -134,6 +134,8 @@ TEST_F(CaldexPrgPage, CreateTypeStoreAndRun) {
   EXPECT_EQ(d[L"filesshown"], L"0");
   EXPECT_EQ(d[L"editor"], L"O0012|%");
   EXPECT_EQ(d[L"caret"], L"0,5");
+  // The title: program 12 on its first line, which has no N word (N0000), and the page's name.
+  EXPECT_EQ(d[L"titlecells"].substr(0, 26), L"G54|0012 N0000 L0000|程序编辑|") << d[L"titlecells"];
   // Created: the menu is back at its root, the root's four keys captioned and no others.
   EXPECT_EQ(d[L"softkeys"], L"位置|程序|补正|监控|||||");
   EXPECT_EQ(d[L"files"], L"O0012:1K ");
@@ -442,11 +444,16 @@ TEST_F(CaldexPrgStored, InsertCreatesFromTheInputLine) {
   // The core's warning (its "%s", if it has one, takes the name).
   EXPECT_EQ(boxes_->boxes[0].text, conSysLoadLanString2(L"APP_WARNING_EXIST"));
   boxes_->boxes.clear();
+  // From the file list too: the new program shows in the editor.
+  Click(kF8);
+  ASSERT_EQ(D()[L"filesshown"], L"1");
   host_->Command(L"set-input:0077");
   Click(4020);
   EXPECT_EQ(Count(L"conSysCreatCodeForChar"), 1);
   EXPECT_TRUE(conSysFindCNC(77));
   EXPECT_EQ(D()[L"prgname"], L"O0077");
+  EXPECT_EQ(D()[L"prgview"], L"0");
+  EXPECT_EQ(D()[L"editorshown"], L"1");
   EXPECT_TRUE(conSysModeCmp(0));
 }
 
