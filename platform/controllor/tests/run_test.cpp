@@ -17,12 +17,7 @@ namespace {
 using coretest::g_received;
 using coretest::Received;
 
-void WriteFile8(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
+void WriteFile8(const std::wstring& path, const std::string& bytes) { ASSERT_TRUE(testsupport::WriteAll(path, bytes)); }
 
 int g_coolant = -1;
 std::vector<int> g_directions;

@@ -50,12 +50,7 @@ void CONCALL SoundCb(uint8_t sound, int on) { g_sounds.emplace_back(sound, on); 
 std::vector<std::pair<int, long>> g_volumes;  // (sound, volume)
 void CONCALL VolumeCb(uint8_t sound, long volume) { g_volumes.emplace_back(sound, volume); }
 
-void WriteText(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
+void WriteText(const std::wstring& path, const std::string& bytes) { ASSERT_TRUE(testsupport::WriteAll(path, bytes)); }
 
 class Scene : public ::testing::Test {
  protected:

@@ -34,12 +34,7 @@ std::string ReadBytes(const std::wstring& path) {
   return bytes;
 }
 
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
+void WriteBytes(const std::wstring& path, const std::string& bytes) { ASSERT_TRUE(testsupport::WriteAll(path, bytes)); }
 
 // Keys of the panels.
 enum Key {

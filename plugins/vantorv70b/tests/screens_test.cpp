@@ -39,12 +39,7 @@ int DigitKey(wchar_t d) {
   return keys[d - L'0'];
 }
 
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
+void WriteBytes(const std::wstring& path, const std::string& bytes) { ASSERT_TRUE(testsupport::WriteAll(path, bytes)); }
 
 // The text of cell "0,<n>" of a title or status description ("cell 0,1<TAB>text<TAB>...").
 std::wstring CellText(const std::wstring& section, int n) {
