@@ -398,6 +398,10 @@ void CCaldex5Sys::RefreshSoftKeys() {
   // Every key: a level with fewer items leaves no caption of the level before.
   const bool no = false;
   for (int i = 0; i < m_softKeyBar.m_cells.GetSize(); ++i) SetSoftKey(i, m_menu.ItemName(i).c_str(), nullptr, no);
+  // Back at the program level in MDI its first key stays lit, as on entering it.
+  std::string id;
+  m_menu.CurrentId(id);
+  if (id == "program" && !m_menu.IsAtRoot() && m_softKeyBar.m_cells.GetSize() > 0) SetSoftKeyLamp(0, conSysModeCmp(1));
 }
 
 void CCaldex5Sys::SetSoftKeyLamp(int index, const bool& on) {

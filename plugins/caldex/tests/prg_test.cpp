@@ -458,3 +458,37 @@ TEST_F(CaldexPrgStored, InsertCreatesFromTheInputLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run menu (root F4): the monitor view; its F6 ("补正画面") toggles between the offset page
+// in the program page's place and the monitor. Left soft key back to the program level in MDI:
+// the MDI view with the first key lit.
+TEST_F(CaldexPrgStored, MonitorOffsetToggleAndBackInMdi) {
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"12");
+  Click(kLeftSoft);  // opened: the program level; back to the root
+  ASSERT_EQ(host_->Command(L"at-root"), 1);
+  Click(kF4);
+  EXPECT_EQ(D()[L"prgview"], L"4");
+  Click(kF6);
+  auto d = D();
+  EXPECT_EQ(d[L"prgview"], L"6");
+  EXPECT_EQ(d[L"offset"], L"1");
+  Click(kF6);
+  d = D();
+  EXPECT_EQ(d[L"prgview"], L"4");
+  EXPECT_EQ(d[L"offset"], L"0");
+  EXPECT_EQ(d[L"prg"], L"1");
+
+  Click(kMdi);
+  Click(kProg);
+  Click(kF2);  // the edit level
+  Click(kLeftSoft);
+  d = D();
+  EXPECT_EQ(d[L"prgview"], L"3");
+  EXPECT_EQ(d[L"softpressed"].substr(0, 1), L"1");
+}
+
+}  // namespace
