@@ -284,7 +284,7 @@ class CCaldexPrg : public CCaldexPage {
   void ShowTitleCell(const wchar_t* chinese, const wchar_t* english);
   void SetTitleProgram(int number);
   void OpenFilePopup();
-  void ToProgramView();
+  void ToProgramView(bool programLevel);
   void ToOffsetView();
 };
 

@@ -385,11 +385,13 @@ void CCaldexPrg::ShowView() {
   if (offset && offset->GetSafeHwnd() && m_pSys->m_nPageIndex == 2) offset->ShowWindow(SW_HIDE);
 }
 
-void CCaldexPrg::ToProgramView() {
+void CCaldexPrg::ToProgramView(bool programLevel) {
   ShowTitleCell(L"程序编辑", L"Program");
   const bool mdi = conSysModeCmp(1);
   m_nView = mdi ? kMdi : kEditor;
-  if (m_pSys) m_pSys->SetSoftKeyLamp(0, mdi);
+  // In MDI the program level's first key (open/new) is lit and inert; the edit level's first key
+  // (remove line) works on the MDI text.
+  if (m_pSys && programLevel) m_pSys->SetSoftKeyLamp(0, mdi);
   ShowView();
 }
 
@@ -505,7 +507,7 @@ void CCaldexPrg::OnSoftKeyF(int k) {
       ShowView();
       break;
     }
-    case A::kProgramRoot: ToProgramView(); break;
+    case A::kProgramRoot: ToProgramView(id == "program"); break;
     case A::kCancel:
       m_pSys->ClosePopup();
       m_pSys->SoftKeyBack(back);

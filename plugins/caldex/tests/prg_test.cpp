@@ -312,6 +312,17 @@ TEST_F(CaldexPrgStored, MdiRunsUnderO0000) {
   SendMessageW(panel_, 1344, 0, 0);
   EXPECT_EQ(D()[L"mdicursor"], L"1");
   conOnReset();
+  // Remove line on the MDI page (F2 edit, F1): the MDI text loses its current line.
+  Type(L";G0Z1");
+  ASSERT_EQ(D()[L"mdi"], L"G1X2.|G0Z1");
+  Click(kF2);
+  EXPECT_EQ(D()[L"softpressed"].substr(0, 1), L"0");
+  conTestClearLog();
+  Click(kF1);
+  EXPECT_EQ(D()[L"mdi"], L"G1X2.");
+  const auto writes = CoreCalls({L"conSysWriteFileForChar"});
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_NE(writes[0].find(L"\"O0000\""), std::wstring::npos) << Narrow(writes[0]);
 }
 
 }  // namespace
