@@ -397,11 +397,21 @@ class ENGINE_API CMachineTexts {
   void DrawText(const wchar_t* text, const RECT& rect, DWORD format, D3DCOLOR colour);
 
   IDirect3DDevice9* m_pDevice;
-  IDirect3DTexture9* m_pTex;
+  IDirect3DTexture9* m_pTex;            // the texture of the text drawn last
   int m_w, m_h;
-  std::wstring m_last;
-  D3DCOLOR m_lastColour;
-  DWORD m_lastFormat;
+
+ private:
+  // The last few texts drawn, each in its own texture (least recently drawn first): one object
+  // often draws two or three texts a frame, and rewriting a texture the device still draws from
+  // waits for the device to finish the frame so far.
+  struct Cached {
+    std::wstring text;
+    D3DCOLOR colour;
+    DWORD format;
+    IDirect3DTexture9* tex;
+  };
+  std::vector<Cached> m_cache;
+  void ReleaseCache();
 };
 
 // A vertex buffer that survives device resets.

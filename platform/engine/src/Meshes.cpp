@@ -138,20 +138,28 @@ void CModelVertextBuf::Draw(D3DPRIMITIVETYPE type, UINT primitives) {
 // Text is drawn with GDI into a bitmap and shown as a textured quad: the same look on every
 // Direct3D implementation, and a texture in the managed pool survives device resets.
 CMachineTexts::CMachineTexts()
-    : m_hFont(nullptr), m_bShadowText(0), m_pDevice(nullptr), m_pTex(nullptr), m_w(0), m_h(0), m_lastColour(0),
-      m_lastFormat(0) {}
+    : m_hFont(nullptr), m_bShadowText(0), m_pDevice(nullptr), m_pTex(nullptr), m_w(0), m_h(0) {}
 
 CMachineTexts::~CMachineTexts() {
-  if (m_pTex) m_pTex->Release();
+  ReleaseCache();
   if (m_hFont) DeleteObject(m_hFont);
+}
+
+void CMachineTexts::ReleaseCache() {
+  for (Cached& c : m_cache)
+    if (c.tex) c.tex->Release();
+  m_cache.clear();
+  m_pTex = nullptr;
 }
 
 bool CMachineTexts::Create(IDirect3DDevice9* dev, const wchar_t* face, int height, bool bold, int width,
                            int texHeight) {
+  if (dev != m_pDevice) ReleaseCache();
   m_pDevice = dev;
   if (m_hFont) DeleteObject(m_hFont);
   m_hFont = CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, face ? face : L"Arial");
+  ReleaseCache();  // drawn with the old font
   SetVertices(width, texHeight);
   return m_hFont != nullptr;
 }
@@ -159,31 +167,36 @@ bool CMachineTexts::Create(IDirect3DDevice9* dev, const wchar_t* face, int heigh
 void CMachineTexts::SetVertices(int width, int height) {
   width = std::max(1, std::min(4096, width));
   height = std::max(1, std::min(4096, height));
-  if (width == m_w && height == m_h && m_pTex) return;
+  if (width == m_w && height == m_h) return;
   m_w = width;
   m_h = height;
-  if (m_pTex) {
-    m_pTex->Release();
-    m_pTex = nullptr;
-  }
-  m_last.clear();
+  ReleaseCache();
 }
 
-void CMachineTexts::Resize(int, int) { m_last.clear(); }
+void CMachineTexts::Resize(int, int) { ReleaseCache(); }
 void CMachineTexts::LostDevice() {}
-void CMachineTexts::ResetDevice() { m_last.clear(); }
+void CMachineTexts::ResetDevice() { ReleaseCache(); }
 
 void CMachineTexts::DrawText(const wchar_t* text, const RECT& rect, DWORD format, D3DCOLOR colour) {
   if (!m_pDevice || !text) return;
-  if (!m_pTex && FAILED(m_pDevice->CreateTexture((UINT)m_w, (UINT)m_h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                                 &m_pTex, nullptr))) {
-    m_pTex = nullptr;
-    return;
-  }
-  if (m_last != text || m_lastColour != colour || m_lastFormat != format) {
-    m_last = text;
-    m_lastColour = colour;
-    m_lastFormat = format;
+  const size_t kKept = 8;
+  auto hit = std::find_if(m_cache.begin(), m_cache.end(), [&](const Cached& c) {
+    return c.colour == colour && c.format == format && c.text == text;
+  });
+  if (hit != m_cache.end()) {
+    std::rotate(hit, hit + 1, m_cache.end());  // now the most recently drawn
+  } else {
+    Cached entry{text, colour, format, nullptr};
+    if (m_cache.size() >= kKept) {  // the least recently drawn text gives up its texture
+      entry.tex = m_cache.front().tex;
+      m_cache.erase(m_cache.begin());
+    }
+    if (!entry.tex && FAILED(m_pDevice->CreateTexture((UINT)m_w, (UINT)m_h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                      &entry.tex, nullptr))) {
+      m_pTex = nullptr;
+      return;
+    }
+    m_cache.push_back(entry);
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = m_w;
@@ -196,6 +209,9 @@ void CMachineTexts::DrawText(const wchar_t* text, const RECT& rect, DWORD format
     if (!bmp || !bits) {
       if (bmp) DeleteObject(bmp);
       DeleteDC(dc);
+      m_cache.back().tex->Release();
+      m_cache.pop_back();
+      m_pTex = nullptr;
       return;
     }
     HGDIOBJ ob = SelectObject(dc, bmp);
@@ -209,7 +225,7 @@ void CMachineTexts::DrawText(const wchar_t* text, const RECT& rect, DWORD format
     SelectObject(dc, of);
     SelectObject(dc, ob);
     D3DLOCKED_RECT lr;
-    if (SUCCEEDED(m_pTex->LockRect(0, &lr, nullptr, 0))) {
+    if (SUCCEEDED(entry.tex->LockRect(0, &lr, nullptr, 0))) {
       const DWORD* src = (const DWORD*)bits;
       DWORD rgb = colour & 0x00FFFFFF;
       DWORD alpha = colour >> 24;
@@ -221,11 +237,12 @@ void CMachineTexts::DrawText(const wchar_t* text, const RECT& rect, DWORD format
           dst[x] = ((cov * alpha / 255) << 24) | rgb;
         }
       }
-      m_pTex->UnlockRect(0);
+      entry.tex->UnlockRect(0);
     }
     DeleteObject(bmp);
     DeleteDC(dc);
   }
+  m_pTex = m_cache.back().tex;
   StateGuard g(m_pDevice);
   float l = (float)rect.left, t = (float)rect.top;
   if (m_bShadowText) {  // a tooltip box keeps dark text readable over the machine

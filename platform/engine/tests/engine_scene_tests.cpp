@@ -274,5 +274,54 @@ TEST_F(Scene, TextsShadowAxesAndParticlesDraw) {
   model->QuitEngine();
 }
 
+// One text object drawing several texts a frame (a panel's caption and its body, the three axis
+// names) keeps each text's own pixels, also once more texts than it keeps have come and gone.
+TEST_F(Scene, OneTextObjectDrawsSeveralTextsEachFrame) {
+  ASSERT_NE(Load(L"\\models\\lathe_flat.x"), nullptr);
+  CMachineTexts text;
+  ASSERT_TRUE(text.Create(model->m_pDevice, L"Arial", 25, true, 200, 40));
+  struct Line {
+    const wchar_t* words;
+    RECT box;
+    D3DCOLOR colour;
+  };
+  std::vector<Line> lines = {{L"OVER TRAVEL", {20, 10, 220, 50}, 0xFFFF0000},
+                             {L"OVER TRAVEL", {20, 60, 220, 100}, 0xFF00FF00},
+                             {L"READY", {240, 10, 440, 50}, 0xFF0000FF}};
+  bool crowd = false;  // more texts than are kept pass through before the three lines
+  model->onRender2D = [&] {
+    RECT corner = {0, 0, 1, 1};
+    for (int k = 0; crowd && k < 12; k++) text.DrawText(std::to_wstring(k).c_str(), corner, 0, 0xFFFFFFFF);
+    for (const Line& l : lines) text.DrawText(l.words, l.box, 0, l.colour);
+  };
+  model->SetCaptureFrames(true);
+  ASSERT_TRUE(model->StartEngine());
+  auto count = [&](const RECT& box, int channel) {
+    int w, h, n = 0;
+    std::vector<DWORD> px;
+    if (!model->GetLastCapture(w, h, px)) return -1;
+    for (int y = box.top; y < box.bottom; y++)
+      for (int x = box.left; x < box.right; x++) {
+        DWORD c = px[(size_t)y * w + x];
+        int v[3] = {(int)((c >> 16) & 0xFF), (int)((c >> 8) & 0xFF), (int)(c & 0xFF)};
+        bool strong = v[channel] > 180;
+        for (int k = 0; k < 3; k++)
+          if (k != channel && v[k] > 90) strong = false;
+        n += strong ? 1 : 0;
+      }
+    return n;
+  };
+  for (int round = 0; round < 2; round++) {
+    ASSERT_TRUE(WaitFrames(3));
+    EXPECT_GT(count(lines[0].box, 0), 50) << "round " << round << ": the red text did not show";
+    EXPECT_GT(count(lines[1].box, 1), 50) << "round " << round << ": the same words in green did not show";
+    EXPECT_GT(count(lines[2].box, 2), 30) << "round " << round << ": the second text did not show";
+    EXPECT_EQ(count(lines[1].box, 0), 0) << "round " << round << ": the green line shows the red one's texture";
+    EXPECT_EQ(count(lines[0].box, 1), 0) << "round " << round << ": the red line shows the green one's texture";
+    crowd = true;
+  }
+  model->QuitEngine();
+}
+
 }  // namespace
 }  // namespace enginetest
