@@ -212,10 +212,13 @@ LRESULT CFenmoraView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       NoteStartupTime("splash closed");
       // The program may have been closed while the dialog ran: this view is gone then.
       if (!::IsWindow(self)) return 0;
-      if (result == IDOK)
+      if (result == IDOK) {
         StartSceneCaptureIfAsked(g_pMachineModel);
-      else
+        // The loaded scene shows at once, not at the frame timer's next tick.
+        if (g_pMachineModel != nullptr) g_pMachineModel->RunFrameNow();
+      } else {
         ReportSceneLoadFailure(AfxGetMainWnd());
+      }
       return 0;
     }
     case WM_SHOW_ANALYSIS: {
