@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "testsupport.h"
+
 namespace testsupport {
 
 std::vector<LampReport> PluginHost::s_lamps;
@@ -148,6 +150,11 @@ bool PluginHost::ClickKey(HWND panel, int id) {
   PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
   PumpAsHost();
   return true;
+}
+
+void PluginHost::CommandKey(HWND panel, int id) {
+  SendMessageW(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
+  PumpMessages();
 }
 
 void PluginHost::KeysFromListenThread(const std::vector<std::pair<uint8_t, uint8_t>>& keys) {

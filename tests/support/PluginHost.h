@@ -58,6 +58,9 @@ class PluginHost {
   // A left click on the panel's key `id` as the host delivers it: press and release posted at
   // (4, 4), then pumped as the host. False when the panel has no such key.
   bool ClickKey(HWND panel, int id);
+  // The panel's WM_COMMAND for its key `id` (BN_CLICKED, from the key's window) as a click on
+  // the key sends it, then this thread's queue pumped.
+  static void CommandKey(HWND panel, int id);
   // (code, state) pairs handed to sysVMC2PC from a second thread, as the hardware listener does,
   // while this thread pumps as the host; returns once that thread is done (given at most 20 s)
   // and everything it handed over has run.

@@ -45,15 +45,9 @@ class CaldexCommands : public ::testing::Test {
   }
   void TearDown() override {
     host_->Command(L"clock", -1);
-    delete host_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
+    v70btest::EndPanelTest(host_, parent_);
   }
-  void Click(int id) {
-    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel_, id)));
-    testsupport::PumpMessages();
-  }
+  void Click(int id) { PluginHost::CommandKey(panel_, id); }
   void PowerOn() {
     Click(3050);
     ASSERT_TRUE(conIsPowerOn());

@@ -61,16 +61,10 @@ class CaldexOffsetPage : public ::testing::TestWithParam<int> {
     }
   }
   void TearDown() override {
-    delete host_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
+    v70btest::EndPanelTest(host_, parent_);
   }
   bool Mill() const { return GetParam() == 1; }
-  void Click(int id) {
-    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel_, id)));
-    testsupport::PumpMessages();
-  }
+  void Click(int id) { PluginHost::CommandKey(panel_, id); }
   // The text on the panel's keys (far apart: no multi-tap), then INPUT.
   void Enter(const std::wstring& text) {
     for (wchar_t c : text) {

@@ -55,10 +55,7 @@ class CaldexPanel : public ::testing::Test {
     return s.panel ? PluginHost::PanelWindow(parent_) : nullptr;
   }
   std::map<std::wstring, std::wstring> Describe() { return Fields(host_->Describe()); }
-  void Click(HWND panel, int id) {
-    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, id)));
-    testsupport::PumpMessages();
-  }
+  void Click(HWND panel, int id) { PluginHost::CommandKey(panel, id); }
   std::wstring dir_;
   PluginHost* host_ = nullptr;
   HWND parent_ = nullptr;

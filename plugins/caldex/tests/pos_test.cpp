@@ -46,16 +46,10 @@ class CaldexPosPage : public ::testing::TestWithParam<int> {
     }
   }
   void TearDown() override {
-    delete host_;
-    DestroyWindow(parent_);
-    testsupport::PumpMessages();
-    v70btest::StopCore();
+    v70btest::EndPanelTest(host_, parent_);
   }
   bool Mill() const { return GetParam() == 1; }
-  void Click(int id) {
-    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel_, id)));
-    testsupport::PumpMessages();
-  }
+  void Click(int id) { PluginHost::CommandKey(panel_, id); }
   void Notify(UINT message, int axis, const wchar_t* text) {
     ASSERT_TRUE(conTestNotify(message, static_cast<WPARAM>(axis), text, 1));
     testsupport::PumpMessages();

@@ -79,10 +79,7 @@ class CaldexPrgPage : public ::testing::Test {
     }
   }
   void TearDown() override { v70btest::EndPanelTest(host_, boxes_, parent_); }
-  void Click(int id) {
-    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel_, id)));
-    testsupport::PumpMessages();
-  }
+  void Click(int id) { PluginHost::CommandKey(panel_, id); }
   // Characters on the panel's keys, each far enough from the last for no multi-tap.
   void Type(const std::wstring& text) {
     for (wchar_t c : text) {

@@ -53,10 +53,7 @@ class CaldexKeys : public ::testing::Test {
     testsupport::PumpMessages();
     v70btest::StopCore();
   }
-  void Click(int id) {
-    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel_, id)));
-    testsupport::PumpMessages();
-  }
+  void Click(int id) { PluginHost::CommandKey(panel_, id); }
   std::map<std::wstring, std::wstring> Describe() { return Fields(host_->Describe()); }
   // What soft key n answers: "menu <id> <exec>" or "leaf <id> <exec>".
   std::wstring Soft(int n) {

@@ -82,6 +82,11 @@ void ExpectExports(const std::wstring& shippedDll, const std::wstring& testDll) 
   EXPECT_NE(test.sysTestCommand, nullptr);
 }
 
+void EndPanelTest(testsupport::PluginHost*& host, HWND& parent) {
+  testsupport::MessageBoxRecorder* none = nullptr;
+  EndPanelTest(host, none, parent);
+}
+
 std::string StoredProgram(const std::wstring& dir, int number) {
   wchar_t name[32];
   swprintf(name, 32, L"\\programs\\O%04d.cnc", number);

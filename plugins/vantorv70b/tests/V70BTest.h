@@ -30,6 +30,8 @@ void HostPlugin(const std::wstring& dll, bool inspection, testsupport::PluginHos
 // A fixture's end: the plug-in freed first, then every box no test took a failure (a test checks
 // and clears the boxes it expects), then the host window and the core.
 void EndPanelTest(testsupport::PluginHost*& host, testsupport::MessageBoxRecorder*& boxes, HWND& parent);
+// The same for a fixture that records no boxes.
+void EndPanelTest(testsupport::PluginHost*& host, HWND& parent);
 // The shipped build of a plug-in exports the seventeen entry points and no inspection; its test
 // build the seventeen and the inspection export.
 void ExpectExports(const std::wstring& shippedDll, const std::wstring& testDll);
