@@ -273,6 +273,15 @@ TEST_P(CaldexOffsetPage, WorkCoordinatesInTheirCells) {
   Click(kF1);  // "机械值教导"
   EXPECT_DOUBLE_EQ(conSysGetWorkcoord(&g55, &z), -40.0);
   EXPECT_EQ(WorkCell(4, 5), L"-40.000");
+  // "增量教导" (F2 of "work") adds the typed value.
+  for (wchar_t c : std::wstring(L"2.5")) {
+    clock_ += 5000;
+    host_->Command(L"clock", clock_);
+    Click(CharKey(c));
+  }
+  Click(kF2);
+  EXPECT_DOUBLE_EQ(conSysGetWorkcoord(&g55, &z), -37.5);
+  EXPECT_EQ(WorkCell(4, 5), L"-37.500");
   // Back: the work level's left key keeps the table.
   Click(kLeftSoft);
   EXPECT_EQ(D()[L"ofsview"], L"2");
