@@ -103,7 +103,12 @@ BOOL CCaldexOffset::OnInitDialog() {
       m_list.AddColumn(2, m_bEnglish ? L"ZWear" : L"Z轴磨耗", LVCFMT_CENTER, cw, 2);
     }
     const int rows = cp::OffsetRows(Milling());
+    // The rows go in unseen: a list repainting at each of its 400 rows is slow to start.
+    const bool quiet = (m_list.GetStyle() & WS_VISIBLE) != 0;
+    if (quiet) m_list.SetRedraw(FALSE);
+    m_list.SetItemCount(rows);
     for (int r = 0; r < rows; ++r) m_list.InsertRow(r, Fixed(L"%03.0f", r + 1.0).c_str());
+    if (quiet) m_list.SetRedraw(TRUE);  // turning painting on shows a window: only one that was shown
     if (!m_list.m_vecColumnKind.empty()) m_list.m_vecColumnKind[0] = kColumnLocked;
     FillOffsetList();
     m_list.SelectCell(0, 1);
@@ -130,11 +135,14 @@ void CCaldexOffset::FillOffsetList() {
   if (!m_list.GetSafeHwnd()) return;
   const bool milling = Milling();
   const int rows = cp::OffsetRows(milling), columns = milling ? 4 : 2;
+  const bool quiet = (m_list.GetStyle() & WS_VISIBLE) != 0;  // one repaint below, not one per cell
+  if (quiet) m_list.SetRedraw(FALSE);
   for (int r = 0; r < rows; ++r)
     for (int c = 1; c <= columns; ++c) {
       const cp::OffsetCell o = cp::OffsetOfCell(milling, m_nSet, r, c);
       if (o.ok) m_list.SetCellText(r, c, Fixed(L"%9.3lf", conSysGetOffsetValue(&o.number, &o.axis)).c_str());
     }
+  if (quiet) m_list.SetRedraw(TRUE);
   m_list.Invalidate(FALSE);
 }
 
