@@ -1,4 +1,5 @@
-"""Writes the Vantor panels' parameter file par.ofs: 44 little-endian signed 32-bit integers.
+"""Writes the Vantor panels' parameter file par.ofs (the V70B family's and the V70's, the same
+values): 44 little-endian signed 32-bit integers.
 
 Parameter p (1..10) is integer 5 + 4 (p - 1), parameter p (11..20) integer 7 + 4 (p - 11); the
 other integers are not shown and stay 0. Parameters 004 to 015 are bit parameters: eight binary
@@ -37,13 +38,14 @@ def integer_of(p):
 
 
 def main():
-    out = os.path.join(sys.argv[1], "Vantor", "VantorV70B", "par.ofs")
     values = [0] * 44
     for p, v in PARAMETERS.items():
         values[integer_of(p)] = v
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    with open(out, "wb") as f:
-        f.write(struct.pack("<44i", *values))
+    for panel in ("VantorV70B", "VantorV70"):
+        out = os.path.join(sys.argv[1], "Vantor", panel, "par.ofs")
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        with open(out, "wb") as f:
+            f.write(struct.pack("<44i", *values))
 
 
 if __name__ == "__main__":

@@ -38,11 +38,11 @@ void CVantorPar::DoDataExchange(CDataExchange* pDX) {
     if (::GetDlgItem(m_hWnd, b.id)) DDX_Control(pDX, b.id, b.control);
 }
 
-void CVantorPar::LoadParameterFile() {
-  m_buffer = parfile::Buffer();
+void ReadPanelParFile(const wchar_t* relative, parfile::Buffer& buffer) {
+  buffer = parfile::Buffer();
   const wchar_t* prog = conSysGetProgPath();
   wchar_t path[1024];
-  const int n = swprintf(path, 1024, L"%ls%ls", prog ? prog : L"", L"\\Vantor\\VantorV70B\\par.ofs");
+  const int n = swprintf(path, 1024, L"%ls%ls", prog ? prog : L"", relative ? relative : L"");
   if (n < 0 || n >= 1024) {
     OutputDebugStringW(L"par.ofs: path too long, parameters shown as 0\n");
     return;
@@ -61,8 +61,10 @@ void CVantorPar::LoadParameterFile() {
     e->Delete();
   }
   file.Abort();
-  parfile::Decode(bytes, got, m_buffer);
+  parfile::Decode(bytes, got, buffer);
 }
+
+void CVantorPar::LoadParameterFile() { ReadPanelParFile(L"\\Vantor\\VantorV70B\\par.ofs", m_buffer); }
 
 BOOL CVantorPar::OnInitDialog() {
   CVantorPageBase::OnInitDialog();

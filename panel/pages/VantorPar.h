@@ -10,6 +10,11 @@
 
 enum { IDC_PAR_BITNAMES = 1048, IDC_PAR_NUMBER_HEAD = 1081, IDC_PAR_VALUE_HEAD = 1082, IDC_PAR_TABLE = 1083 };
 
+// "<program folder><relative>" (relative such as L"\\Vantor\\VantorV70B\\par.ofs") into buffer,
+// read-only. A missing, unreadable or short file, or an over-long path, leaves what it does not
+// cover at 0: the parameters then show 0, nothing is reported.
+void ReadPanelParFile(const wchar_t* relative, parfile::Buffer& buffer);
+
 class CVantorPar : public CVantorPageBase {
   DECLARE_DYNAMIC(CVantorPar)
  public:

@@ -68,10 +68,7 @@ void CVantorV70Gra::ShowPage() {
   if (m_pPanel->m_inputLine.GetSafeHwnd()) m_pPanel->m_inputLine.ShowWindow(SW_HIDE);
   m_pPanel->m_softKeys.SetLabels(L" 参数 ", L" 图形 ", L"", L"", L"");
   m_pPanel->m_softKeys.SetHighlights(true, false, false, false, false);
-  if (m_pPanel->m_title.m_cells.GetSize() > 0) {
-    m_pPanel->m_title.SetCellText(0, L"图形参数");
-    if (m_pPanel->m_title.GetSafeHwnd()) m_pPanel->m_title.RedrawWindow();
-  }
+  m_pPanel->SetPageTitle(L"图形参数");
 }
 
 BEGIN_MESSAGE_MAP(IndexStatic, CStatic)

@@ -142,10 +142,7 @@ void CVantorV70Offset::ShowPage() {
   if (!m_pPanel) return;
   m_pPanel->m_softKeys.SetLabels(L" 偏置 ", L" 宏变量 ", L" 宏变量 ", L"", L"");
   m_pPanel->m_softKeys.SetHighlights(true, false, false, false, false);
-  if (m_pPanel->m_title.m_cells.GetSize() > 0) {
-    m_pPanel->m_title.SetCellText(0, L"刀具补正");
-    if (m_pPanel->m_title.GetSafeHwnd()) m_pPanel->m_title.RedrawWindow();
-  }
+  m_pPanel->SetPageTitle(L"刀具补正");
   m_pPanel->m_inputLine.SetTextValue(L"");
   if (m_pPanel->m_inputLine.GetSafeHwnd()) m_pPanel->m_inputLine.ShowWindow(SW_SHOW);
   conSetPosDisplayMode(2);

@@ -36,16 +36,3 @@ class CVantorV70Page : public CDialog {
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   DECLARE_MESSAGE_MAP()
 };
-
-
-class CVantorV70Par : public CVantorV70Page {
- public:
-  CVantorV70Par() : CVantorV70Page(IDD_V70_PAR) {}
-};
-
-class CVantorV70Set : public CVantorV70Page {
- public:
-  CVantorV70Set() : CVantorV70Page(IDD_V70_SET) {}
-};
-
-

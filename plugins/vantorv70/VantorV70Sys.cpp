@@ -71,7 +71,9 @@ const OperatorGroup kOperatorGroups[] = {
     {3031, 3036, -4, 0, FONT_BOLD, kGreen, 0x000000, true, true, 2},
     {3037, 3042, -4, 0, FONT_BOLD, kDark, kIvory, true, true, 2},
     {3043, 3046, 0, 0, FONT_NONE, kGreen, 0x000000, false, true, 2},
-    {3047, 3048, 0, 0, FONT_NONE, kIvory, 0x000000, false, true, 2},
+    {3047, 3047, 0, 0, FONT_NONE, kIvory, 0x000000, false, true, 2},
+    // The cycle-start picture is white: a dark face, as the other white pictures have.
+    {3048, 3048, 0, 0, FONT_NONE, kDark, kIvory, false, true, 2},
 };
 
 const struct {
@@ -161,14 +163,27 @@ BOOL CVantorV70SYS::OnInitDialog() {
       page->SetWindowPos(nullptr, ScreenLeft, ScreenTop + RowHeight, ScreenWidth, PageHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
   }
   const int inputTop = ScreenTop + RowHeight + PageHeight;
-  const int inputWidth = static_cast<int>(ScreenWidth * 0.8);
+  // The REF field is a fifth of the row, or as wide as its longest text ("手动方式" in the screen
+  // font is wider than a fifth of the 240-pixel screen); the input line has the rest.
+  int refWidth = static_cast<int>(ScreenWidth * 0.2);
+  if (HDC dc = ::GetDC(m_hWnd)) {
+    HGDIOBJ old = ::SelectObject(dc, m_screenFont.GetSafeHandle() ? m_screenFont.GetSafeHandle() : ::GetStockObject(DEFAULT_GUI_FONT));
+    for (const wchar_t* text : {L"手动方式", L"机械回零", L"录入方式"}) {
+      SIZE size{};
+      if (::GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size) && size.cx + 4 > refWidth)
+        refWidth = size.cx + 4;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+  }
+  if (refWidth > ScreenWidth / 2) refWidth = ScreenWidth / 2;
+  const int inputWidth = ScreenWidth - refWidth;
   if (m_title.GetSafeHwnd())
     m_title.SetWindowPos(nullptr, ScreenLeft, ScreenTop, ScreenWidth, RowHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
   if (m_inputLine.GetSafeHwnd())
     m_inputLine.SetWindowPos(nullptr, ScreenLeft, inputTop, inputWidth, RowHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
   if (m_refField.GetSafeHwnd())
-    m_refField.SetWindowPos(nullptr, ScreenLeft + inputWidth, inputTop, static_cast<int>(ScreenWidth * 0.2), RowHeight,
-                            SWP_HIDEWINDOW | SWP_NOZORDER);
+    m_refField.SetWindowPos(nullptr, ScreenLeft + inputWidth, inputTop, refWidth, RowHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
   // The soft-key strip shares the input row: it shows where the input line is not.
   if (m_softKeys.GetSafeHwnd())
     m_softKeys.SetWindowPos(nullptr, ScreenLeft, inputTop, ScreenWidth, RowHeight, SWP_HIDEWINDOW | SWP_NOZORDER);
@@ -669,11 +684,14 @@ void CVantorV70SYS::OnMdiKey(int id) {
       if (k.id != id) continue;
       const wchar_t c = m_bChg && k.second ? k.second : k.first;
       if (prg && !m_inputLine.IsDigitMode()) m_inputLine.AppendChar(c);
+      if (m_nPageIndex == 6) m_setPage.InputChar(c);
     }
   } else if (id >= 2028 && id <= 2039) {
     const wchar_t c = kDigitKeys[id - 2028];
     if (prg && m_inputLine.IsDigitMode()) m_inputLine.AppendChar(c);
     if (m_nPageIndex == 3) m_inputLine.AppendRaw(c);
+    if (m_nPageIndex == 4 && c >= L'0' && c <= L'9') m_inputLine.AppendOffsetDigit(c);
+    if (m_nPageIndex == 6) m_setPage.InputChar(c);
   } else if (id == 2027) {
     // EOB in MDI mode does nothing and keeps CHG.
     if (conSysModeCmp(1)) return;
@@ -706,6 +724,8 @@ void CVantorV70SYS::OnMdiKey(int id) {
       double value = 0.0;
       m_inputLine.GetDouble(&value);
       m_offsetPage.MeasureOffset(value);
+    } else if (m_nPageIndex == 6) {
+      if (m_setPage.IsDigitInput()) m_setPage.MeasureWorkCoord();
     }
   }
   m_bChg = 0;
@@ -749,7 +769,7 @@ void CVantorV70SYS::OnPageKeySet() {
   if (!m_bPowered) return;
   m_nPageIndex = 6;
   m_bMenuLevel = 0;
-  m_setPage.Note(L"next-view");
+  m_setPage.NextView();
   ShowPage();
 }
 
@@ -759,10 +779,7 @@ void CVantorV70SYS::OnPageKeyInd() {
   m_bMenuLevel = 0;
   m_softKeys.SetLabels(L" 方式- ", L" 方式+ ", L" 单程段 ", L" 回零 ", L" 空运行 ");
   m_softKeys.SetHighlights(false, false, false, false, false);
-  if (m_title.m_cells.GetSize() > 0) {
-    m_title.SetCellText(0, L"机床面板");
-    if (m_title.GetSafeHwnd()) m_title.RedrawWindow();
-  }
+  SetPageTitle(L"机床面板");
   if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
   ShowPage();
 }
@@ -771,7 +788,9 @@ void CVantorV70SYS::OnSoftKey(int n) {
   if (!conIsPowerOn()) return;
   if (m_bMenuLevel) {
     m_bMenuLevel = 0;
-    const bool hideInput = m_nMenuPage != 0 || n >= 4;
+    // The parameter page keeps the input line: its number prefix and typed digits show there.
+    const bool hideInput = m_nMenuPage != 0 || n == 5;
+    if (hideInput && m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
     if (m_nMenuPage == 0 && n == 2) {
       m_nPageIndex = 2;
       m_prgPage.OnPrgKey();
@@ -783,18 +802,18 @@ void CVantorV70SYS::OnSoftKey(int n) {
       m_offsetPage.ShowPage();
     } else if (m_nMenuPage == 0 && n == 4) {
       m_nPageIndex = 4;
+      m_parPage.ShowPage();
     } else if (m_nMenuPage == 1 && n == 2) {
       m_nPageIndex = 5;
       m_graPage.ShowPage();
     } else if (m_nMenuPage == 1 && n == 3) {
       m_nPageIndex = 6;
-      m_setPage.Note(L"next-view");
+      m_setPage.NextView();
     } else if (m_nMenuPage == 1 && n == 5) {
       m_nPageIndex = 7;
     } else {
       m_nPageIndex = 8;
     }
-    if (hideInput && m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
     if (n == 1 || n == 5) HighlightSoftKey(n - 1);
     ShowPage();
     return;
@@ -808,6 +827,13 @@ void CVantorV70SYS::OnSoftKey(int n) {
       m_posPage.ShowView();
     }
     if (n <= 3 && m_title.GetSafeHwnd()) m_title.RedrawWindow();
+    return;
+  }
+  if (m_nPageIndex == 6) {
+    // 设置3 shows the third view, as 设置1 and 设置2 show theirs.
+    if (n == 1) m_setPage.ShowSwitchView();
+    if (n == 2) m_setPage.ShowParameterSwitchView();
+    if (n == 3) m_setPage.ShowWorkCoordView();
     return;
   }
   if (m_nPageIndex != 2) return;
@@ -835,6 +861,7 @@ void CVantorV70SYS::OnSoftKeyPrev() {
       m_posPage.m_nView = POS_VIEW_RELATIVE;
       m_posPage.ShowView();
     }
+    if (m_nPageIndex == 6) m_setPage.m_nView = SET_VIEW_LEFT;
     m_nPageIndex = 0;
     if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
     ShowPage();
@@ -869,6 +896,28 @@ void CVantorV70SYS::OnCursorKey(int id) {
     m_offsetPage.ShowRowNumber();
     return;
   }
+  if (m_nPageIndex == 4) {
+    switch (id) {
+      case 3002: m_parPage.OnCursorDown(); break;
+      case 3003: m_parPage.OnCursorUp(); break;
+      case 3004: m_parPage.OnCursorRight(); break;
+      case 3005: m_parPage.OnCursorLeft(); break;
+      default: break;
+    }
+    return;
+  }
+  if (m_nPageIndex == 6) {
+    switch (id) {
+      case 3002: m_setPage.OnCursorDown(); break;
+      case 3003: m_setPage.OnCursorUp(); break;
+      case 3004: m_setPage.OnCursorRight(); break;
+      case 3005: m_setPage.OnCursorLeft(); break;
+      case 3000: m_setPage.PageUp(); break;
+      case 3001: m_setPage.PageDown(); break;
+      default: break;
+    }
+    return;
+  }
   if (m_nPageIndex != 2) return;
   switch (id) {
     case 3002: m_prgPage.OnCursorDown(); break;
@@ -898,6 +947,9 @@ void CVantorV70SYS::TypeChar(wchar_t c) {
       break;
     case 4:
       if (c >= L'0' && c <= L'9') m_inputLine.AppendOffsetDigit(c);
+      break;
+    case 6:
+      m_setPage.InputChar(c);
       break;
     default:
       break;
@@ -1059,7 +1111,7 @@ void CVantorV70SYS::OnSpindleOverride100() {
 void CVantorV70SYS::OnReset() {
   conOnReset();
   // RESET takes the alarm off the panel, as on the other panels.
-  if (m_bAlarm) ShowAlarm(m_nAlarm, false);
+  ClearAlarm();
 }
 
 void CVantorV70SYS::ShowRefText() {
@@ -1068,24 +1120,43 @@ void CVantorV70SYS::ShowRefText() {
   m_refField.SetText(m_bAlarm ? L"报警" : m_strModeText.c_str());
 }
 
+// Every alarm notice re-reads the core's alarm, as every panel does: the panel shows what is in
+// force and clears when nothing is left (another alarm's clearing leaves one still in force).
 void CVantorV70SYS::ShowAlarm(unsigned number, bool raised) {
-  // Another alarm's clearing leaves the one shown.
-  if (!raised && !(m_bAlarm && number == m_nAlarm)) return;
-  // The shared alarm line (number, text, program line) as every panel shows it.
-  std::wstring text;
-  if (raised) {
-    text = PanelAlarmLine();
-    if (text.empty()) text = L"报警 " + std::to_wstring(number);
-  }
+  std::wstring text = PanelAlarmLine();
+  if (text.empty() && raised) text = L"报警 " + std::to_wstring(number);
+  const bool up = !text.empty();
+  if (!up && !m_bAlarm) return;
   const bool hasTitle = m_title.m_cells.GetSize() > 0;
-  if (raised && !m_bAlarm && hasTitle) m_strTitleText = m_title.m_cells[0].text.GetString();
-  m_bAlarm = raised;
+  if (up && !m_bAlarm && hasTitle) m_strTitleText = m_title.m_cells[0].text.GetString();
+  m_bAlarm = up;
   m_nAlarm = number;
   ShowRefText();
   if (hasTitle) {
-    m_title.SetCellText(0, raised ? text.c_str() : m_strTitleText.c_str());
+    m_title.SetCellText(0, up ? text.c_str() : m_strTitleText.c_str());
     if (m_title.GetSafeHwnd()) m_title.RedrawWindow();
   }
+}
+
+// RESET: the alarm comes off here at once (the core's cleared notice then finds nothing shown).
+void CVantorV70SYS::ClearAlarm() {
+  if (!m_bAlarm) return;
+  m_bAlarm = false;
+  ShowRefText();
+  if (m_title.m_cells.GetSize() > 0) {
+    m_title.SetCellText(0, m_strTitleText.c_str());
+    if (m_title.GetSafeHwnd()) m_title.RedrawWindow();
+  }
+}
+
+void CVantorV70SYS::SetPageTitle(const wchar_t* text) {
+  if (m_bAlarm) {
+    m_strTitleText = text ? text : L"";
+    return;
+  }
+  if (m_title.m_cells.GetSize() == 0) return;
+  m_title.SetCellText(0, text ? text : L"");
+  if (m_title.GetSafeHwnd()) m_title.RedrawWindow();
 }
 
 
@@ -1146,9 +1217,12 @@ void CVantorV70SYS::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (axis >= 0 && axis < 4) ReportLamp(static_cast<uint8_t>(LAMP_REF_AXIS0 + axis), (lParam & 0xFF) != 0);
       break;
     case WM_SYS_SPINDLE_STATE: {
-      SetLed(3009, wParam == 1);
-      SetLed(3008, wParam == 0);
-      SetLed(3007, wParam == 2);
+      // A panel without power shows no spindle LED: the stop the core reports at power off must
+      // not light the dark panel again (as on the V70B panels).
+      const bool powered = conIsPowerOn();
+      SetLed(3009, powered && wParam == 1);
+      SetLed(3008, powered && wParam == 0);
+      SetLed(3007, powered && wParam == 2);
       const uint8_t state = static_cast<uint8_t>(wParam);
       ReportSpindleLamps(&state);
       break;
@@ -1183,6 +1257,9 @@ void CVantorV70SYS::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SYS_ALARM:
       ShowAlarm(static_cast<unsigned>(wParam & 0xFFFF), ((wParam >> 16) & 0xFFFF) != 0);
+      break;
+    case WM_SYS_WORKCOORD_CHANGED:
+      m_setPage.RefreshWorkCoords();
       break;
     case WM_SYS_CYCLE_START:
       OnCycleStart();
@@ -1381,6 +1458,28 @@ void CVantorV70SYS::DescribeForTest(std::wstring& out) {
     out += L"offsetmachine=" + machine + L"\n";
   }
   out += L"alarm=" + std::wstring(m_bAlarm ? L"1" : L"0") + L"\n";
+  CVantorV70Set& set = m_setPage;
+  out += L"setview=" + std::to_wstring(set.m_nView) + L"\n";
+  out += L"setshown=" + Visible(set.m_switches) + Visible(set.m_switchName) + Visible(set.m_switchValue) +
+         Visible(set.m_paramSwitch) + Visible(set.m_workTable) + L"\n";
+  out += L"setsel=" + std::to_wstring(set.m_workTable.m_nSelRow) + L"," + std::to_wstring(set.m_workTable.m_nSelCol) +
+         L" page " + std::to_wstring(set.m_workTable.m_nPage) + L"\n";
+  out += L"setswitch=" + std::wstring(set.m_switchName.m_strText.GetString()) + L"|" +
+         std::wstring(set.m_switchValue.m_strText.GetString()) + L"\n";
+  out += L"setparam=" + std::to_wstring(set.m_paramSwitch.m_nCurCell) + L"\n";
+  std::wstring cells;
+  for (int r = 0; r < CCoordinateStatic::kMaxRows; ++r)
+    for (int c = 0; c < set.m_workTable.m_rows[r].GetSize(); ++c)
+      cells += (r || c ? L"|" : L"") + std::wstring(set.m_workTable.m_rows[r][c].text.GetString());
+  out += L"setcells=" + cells + L"\n";
+  CVantorV70Par& par = m_parPage;
+  out += L"parsel=" + std::to_wstring(par.m_table.m_nCurRow) + L"," + std::to_wstring(par.m_table.m_nCurCol) + L"\n";
+  out += L"parbits=" + Visible(par.m_bitNames) + L"\n";
+  std::wstring parCells;
+  for (size_t r = 0; r < par.m_table.m_rows.size(); ++r)
+    for (size_t c = 0; c < par.m_table.m_rows[r].size(); ++c)
+      parCells += (r || c ? L"|" : L"") + std::wstring(par.m_table.m_rows[r][c].strText.GetString());
+  out += L"parcells=" + parCells + L"\n";
 }
 
 // "highlight" (arg n), "show-strip" (the soft-key strip shown over the input row), "strip-cells"

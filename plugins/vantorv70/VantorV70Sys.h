@@ -16,8 +16,10 @@
 #include "V70Pages.h"
 #include "V70FixedPages.h"
 #include "V70OffsetPage.h"
+#include "V70ParPage.h"
 #include "V70PosPage.h"
 #include "V70PrgPage.h"
+#include "V70SetPage.h"
 #include "VantorBaseStatic.h"
 #include "VantorInputCtrl.h"
 
@@ -75,11 +77,14 @@ class CVantorV70SYS : public CSystemBase {
   void OnRapid();
   void OnSpindleOverride100();
   void OnReset();
-  // An alarm raised or cleared: "报警" in the REF field, the core's text in the title row until
-  // RESET.
+  // The core's alarm notice: while the core has an alarm in force, "报警" in the REF field and the
+  // alarm line in the title row; taken off when none is left, or by RESET (ClearAlarm).
   void ShowAlarm(unsigned number, bool raised);
+  void ClearAlarm();
   unsigned m_nAlarm = 0;
   bool m_bAlarm = false;
+  // The title row's first cell as a page names itself; under an alarm it is kept for RESET.
+  void SetPageTitle(const wchar_t* text);
   void OnPageKeyOft();
   void OnPageKeyGra();
   void OnPageKeySet();

@@ -244,11 +244,12 @@ TEST_F(V70Ops, PowerOffLeavesOnlyTheLocksLit) {
   for (int id : {3009, 3020, 3038, 3039, 3040, 3041, 3042, 3032}) Click(id);
   Click(3051);
   EXPECT_FALSE(conIsPowerOn());
-  // 3041 and 3042 keep their LED through power off; every other key is dark but the spindle stop,
-  // which follows the core's stop notice.
-  std::wstring leds = State()[L"leds"];
-  if (leds.rfind(L"3008,", 0) == 0) leds.erase(0, 5);
-  EXPECT_EQ(leds, L"3041,3042");
+  // 3041 and 3042 keep their LED through power off; every other key is dark.
+  // The core's stop notice at power off leaves the spindle LEDs dark.
+  testsupport::PumpMessages();
+  EXPECT_EQ(State()[L"leds"], L"3041,3042");
+  ASSERT_TRUE(conTestNotify(1334, 0, nullptr, 1));
+  EXPECT_EQ(State()[L"leds"], L"3041,3042");
   Click(3041);
   Click(3042);
   Click(3038);
@@ -361,8 +362,10 @@ TEST_F(V70Ops, AnAlarmShowsInTheRefFieldAndTitleUntilReset) {
   EXPECT_EQ(s[L"alarm"], L"0");
   EXPECT_EQ(s[L"ref"], L"单步方式");
   EXPECT_EQ(s[L"title"], title);
-  // Another alarm number's clearing leaves a shown alarm alone; the hardware RESET code clears too.
-  PostMessageW(panel_, 1335, 0x10000 | 7, 0);
+  // A cleared notice leaves the alarm while the core still has one; the hardware RESET code clears.
+  EXPECT_FALSE(conSysAnalysis(&mdi, L"O0000", L"G999;"));
+  testsupport::PumpMessages();
+  EXPECT_EQ(State()[L"alarm"], L"1");
   PostMessageW(panel_, 1335, 8, 0);
   testsupport::PumpMessages();
   EXPECT_EQ(State()[L"alarm"], L"1");
@@ -370,6 +373,23 @@ TEST_F(V70Ops, AnAlarmShowsInTheRefFieldAndTitleUntilReset) {
   host_->sysVMC2PC(&b0, &code, &b2, &press);
   testsupport::PumpMessages();
   EXPECT_EQ(State()[L"alarm"], L"0");
+  // As on the other panels the panel follows the core: a raised notice without a core text shows
+  // its number; a cleared notice with no alarm left in the core takes it off without RESET.
+  ASSERT_EQ(conGetAlarmInfo(text, 256), 0);
+  PostMessageW(panel_, 1335, 0x10000 | 7, 0);
+  testsupport::PumpMessages();
+  s = State();
+  EXPECT_EQ(s[L"alarm"], L"1");
+  EXPECT_EQ(s[L"title"].rfind(L"报警 7|", 0), 0u) << v70btest::Narrow(s[L"title"]);
+  // A page chosen under the alarm names itself once the alarm is off.
+  Click(2046);  // GRA
+  EXPECT_EQ(State()[L"title"].rfind(L"报警 7|", 0), 0u);
+  PostMessageW(panel_, 1335, 9, 0);
+  testsupport::PumpMessages();
+  s = State();
+  EXPECT_EQ(s[L"alarm"], L"0");
+  EXPECT_EQ(s[L"ref"], L"单步方式");
+  EXPECT_EQ(s[L"title"].rfind(L"图形参数|", 0), 0u) << v70btest::Narrow(s[L"title"]);
 }
 
 TEST_F(V70Ops, OffsetPageMeasuresTheCellsToolAndAxis) {
@@ -463,4 +483,214 @@ TEST_F(V70Ops, GraphicsAndSwitchPagesShowTheirFixedTexts) {
   Click(3039);
   EXPECT_EQ(State()[L"indexrows"], s[L"indexrows"]);
   Click(3039);
+}
+
+namespace {
+
+std::vector<std::wstring> Split(std::wstring s) {
+  std::vector<std::wstring> out;
+  s += L"|";
+  for (size_t at; (at = s.find(L'|')) != std::wstring::npos; s.erase(0, at + 1)) out.push_back(s.substr(0, at));
+  return out;
+}
+
+std::wstring Fixed3(double v) {
+  wchar_t buf[64];
+  swprintf(buf, 64, L"%3.3f", v);
+  return buf;
+}
+
+double Work(int system, uint8_t axis) { return conSysGetWorkcoord(&system, &axis); }
+
+}  // namespace
+
+// SET walks switches, parameter switch and work coordinates; 设置1..设置3 choose them. In the
+// work view "Z -5" typed on G58 and IN measure G58 Z with the core; its notice refreshes the table.
+TEST_F(V70Ops, SettingPageViewsAndWorkCoordinateMeasure) {
+  PowerOn();
+  Click(2047);  // SET
+  auto s = State();
+  EXPECT_EQ(s[L"pages"], L"set");
+  EXPECT_EQ(s[L"setview"], L"1");
+  EXPECT_EQ(s[L"setshown"], L"11100");
+  EXPECT_EQ(s[L"softkeys"], L" 设置1 | 设置2 | 设置3 ||");
+  EXPECT_EQ(s[L"highlights"], L"10000");
+  EXPECT_EQ(s[L"title"].rfind(L"设置|", 0), 0u) << v70btest::Narrow(s[L"title"]);
+  EXPECT_NE(s[L"shown"].find(L"input:0"), std::wstring::npos);
+  EXPECT_EQ(s[L"setswitch"], L"X 轴镜向 = |0");
+  Click(3002);
+  EXPECT_EQ(State()[L"setswitch"], L"Y 轴镜向 = |0");
+  // Left and right do not move the hidden table.
+  Click(3004);
+  EXPECT_EQ(State()[L"setsel"], L"0,0 page 0");
+  Click(2047);
+  s = State();
+  EXPECT_EQ(s[L"setview"], L"2");
+  EXPECT_EQ(s[L"setshown"], L"00010");
+  EXPECT_EQ(s[L"highlights"], L"01000");
+  Click(3005);
+  EXPECT_EQ(State()[L"setparam"], L"1");
+  for (int i = 0; i < 3; ++i) Click(3004);
+  EXPECT_EQ(State()[L"setparam"], L"2");
+  Click(2047);
+  s = State();
+  EXPECT_EQ(s[L"setview"], L"3");
+  EXPECT_EQ(s[L"setshown"], L"00001");
+  EXPECT_EQ(s[L"highlights"], L"00100");
+  EXPECT_EQ(s[L"softkeys"], L" 设置1 | 设置2 | 设置3 | | ");
+  EXPECT_EQ(s[L"input"], L"地址");
+  EXPECT_NE(s[L"shown"].find(L"input:1"), std::wstring::npos);
+  std::vector<std::wstring> cells = Split(s[L"setcells"]);
+  ASSERT_EQ(cells.size(), 60u);
+  EXPECT_EQ(cells[0], L"G54 X");
+  EXPECT_EQ(cells[2 * 4 + 2], L"Z");
+  EXPECT_EQ(cells[10 * 4 + 2], L"G59 X");
+  CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_setting_work.bmp"));
+
+  // In address mode a digit is refused and IN measures nothing.
+  conTestClearLog();
+  Click(2032);  // 5
+  Click(2054);  // IN
+  EXPECT_EQ(State()[L"input"], L"地址");
+  EXPECT_EQ(conTestCountCalls(L"conWCSMeasure"), 0);
+  // G58: two blocks down (the table's second page).
+  Click(3002);
+  Click(3002);
+  EXPECT_EQ(State()[L"setsel"], L"10,0 page 1");
+  Click(2015);  // Z
+  Click(2037);  // -
+  Click(2032);  // 5
+  Click(2013);  // X: refused in digit mode
+  EXPECT_EQ(State()[L"input"], L"数字Z -5");
+  conTestClearLog();
+  Click(2054);
+  EXPECT_EQ(v70btest::CoreCalls({L"conWCSMeasure"}), std::vector<std::wstring>{L"conWCSMeasure(5, 2, -5.0000)"});
+  s = State();
+  EXPECT_EQ(Split(s[L"setcells"])[12 * 4 + 1], Fixed3(Work(5, 2)));
+  EXPECT_EQ(s[L"input"], L"地址");
+  // X then 5: axis X, value 5, into the X row.
+  Click(2013);
+  Click(2032);
+  EXPECT_EQ(State()[L"input"], L"数字X 5");
+  conTestClearLog();
+  Click(2054);
+  EXPECT_EQ(v70btest::CoreCalls({L"conWCSMeasure"}), std::vector<std::wstring>{L"conWCSMeasure(5, 0, 5.0000)"});
+  EXPECT_EQ(Split(State()[L"setcells"])[10 * 4 + 1], Fixed3(Work(5, 0)));
+
+  // A change made elsewhere arrives with the core's notice, also while the switches are shown.
+  Click(2002);  // 设置1
+  ASSERT_EQ(State()[L"setview"], L"1");
+  double result = 0.0;
+  conInputWorkCoord(2, 0, 12.5, &result, 1);
+  conInputWorkCoord(3, 2, -7.25, &result, 1);
+  testsupport::PumpMessages();
+  cells = Split(State()[L"setcells"]);
+  EXPECT_EQ(cells[0 * 4 + 3], L"12.500");
+  EXPECT_EQ(cells[7 * 4 + 1], L"-7.250");
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_setting_switches.bmp"));
+  // 设置3 shows the work coordinates from any view; in a switch view IN measures nothing.
+  Click(2013);
+  Click(2004);  // 设置3
+  s = State();
+  EXPECT_EQ(s[L"setview"], L"3");
+  EXPECT_EQ(s[L"highlights"], L"00100");
+  Click(2003);  // 设置2
+  EXPECT_EQ(State()[L"setview"], L"2");
+  conTestClearLog();
+  Click(2054);
+  EXPECT_EQ(conTestCountCalls(L"conWCSMeasure"), 0);
+  // The left soft key leaves the page's level; SET then starts again at the switches.
+  Click(2001);
+  EXPECT_EQ(State()[L"setview"], L"0");
+  Click(2047);
+  EXPECT_EQ(State()[L"setview"], L"1");
+}
+
+// The parameter page shows the plug-in's par.ofs: zeros without one, a fixture's values after a
+// restart (it is read once), "序号nnn=" on number cells, digits by the parameter-number rule.
+TEST_F(V70Ops, ParameterPageShowsTheFixtureParOfs) {
+  PowerOn();
+  Click(2001);  // menu level, menu page 0
+  Click(2005);  // 参数
+  auto s = State();
+  EXPECT_EQ(s[L"page"], L"4");
+  EXPECT_EQ(s[L"pages"], L"par");
+  EXPECT_EQ(s[L"title"].rfind(L"参数|", 0), 0u) << v70btest::Narrow(s[L"title"]);
+  EXPECT_NE(s[L"shown"].find(L"input:1"), std::wstring::npos);
+  std::vector<std::wstring> cells = Split(s[L"parcells"]);
+  ASSERT_EQ(cells.size(), 40u);
+  EXPECT_EQ(cells[0], L"001");
+  EXPECT_EQ(cells[1], L"0");
+  EXPECT_EQ(cells[3 * 4 + 1], L"00000000");
+  EXPECT_EQ(cells[9 * 4 + 2], L"020");
+
+  // 114 bytes: integers 0..27 and two stray bytes, which are left alone.
+  std::vector<int32_t> ints(29, 0);
+  ints[5] = 12;    // 001
+  ints[9] = 101;   // 002
+  ints[13] = -7;   // 003
+  ints[17] = 5;    // 004
+  ints[21] = 110;  // 005
+  ints[7] = 1;     // 011
+  ints[27] = -3;   // 016
+  ints[28] = 99;   // 017, cut
+  CreateDirectoryW((dir_ + L"\\Vantor").c_str(), nullptr);
+  CreateDirectoryW((dir_ + L"\\Vantor\\VantorV70").c_str(), nullptr);
+  FILE* f = _wfopen((dir_ + L"\\Vantor\\VantorV70\\par.ofs").c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(ints.data(), 1, 114, f);
+  fclose(f);
+  delete host_;
+  DestroyWindow(parent_);
+  testsupport::PumpMessages();
+  host_ = new PluginHost(TestDll());
+  ASSERT_TRUE(host_->Loaded());
+  parent_ = PluginHost::CreateHostWindow(1000, 800);
+  host_->StartPanel(parent_, 0, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
+  testsupport::PumpMessages();
+  panel_ = PluginHost::PanelWindow(parent_);
+  ASSERT_NE(panel_, nullptr);
+  Click(3051);
+  PowerOn();
+  Click(2001);
+  Click(2005);
+  cells = Split(State()[L"parcells"]);
+  ASSERT_EQ(cells.size(), 40u);
+  const struct {
+    int row, col;
+    const wchar_t* text;
+  } shown[] = {{0, 1, L"12"},       {1, 1, L"101"},      {2, 1, L"-7"},       {3, 1, L"00000005"},
+               {4, 1, L"00000110"}, {0, 3, L"00000001"}, {5, 3, L"-3"},       {6, 3, L"0"},
+               {9, 1, L"00000000"}, {9, 3, L"0"},        {3, 0, L"004"},      {5, 2, L"016"}};
+  for (const auto& c : shown) EXPECT_EQ(cells[c.row * 4 + c.col], c.text) << c.row << "," << c.col;
+  EXPECT_EQ(State()[L"parsel"], L"0,0");
+
+  // Cursor: a number cell writes its prefix; a value cell leaves it; the bit names show on 004.
+  const struct {
+    int key;
+    const wchar_t *sel, *input, *bits;
+  } moves[] = {{3002, L"1,0", L"序号002=", L"0"}, {3004, L"1,1", L"序号002=", L"0"},
+               {3005, L"1,0", L"序号002=", L"0"}, {3002, L"2,0", L"序号003=", L"0"},
+               {3002, L"3,0", L"序号004=", L"1"}};
+  for (const auto& m : moves) {
+    Click(m.key);
+    s = State();
+    EXPECT_EQ(s[L"parsel"], m.sel);
+    EXPECT_EQ(s[L"input"], m.input) << v70btest::Narrow(m.sel);
+    EXPECT_EQ(s[L"parbits"], m.bits) << v70btest::Narrow(m.sel);
+  }
+  // 004 is a bit parameter: 1 and 0 are taken, 2 is refused; IN changes nothing.
+  Click(2034);  // 1
+  Click(2038);  // 0
+  Click(2035);  // 2
+  EXPECT_EQ(State()[L"input"], L"序号004=10");
+  conTestClearLog();
+  Click(2054);
+  EXPECT_EQ(State()[L"input"], L"序号004=10");
+  EXPECT_EQ(Split(State()[L"parcells"])[3 * 4 + 1], L"00000005");
+  CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+  EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_parameters.bmp"));
+  Click(3004);
+  EXPECT_EQ(State()[L"parbits"], L"0");
 }
