@@ -423,7 +423,9 @@ void CCaldexOffset::TeachMachine() {
 
 void CCaldexOffset::ReplaceLastChar(wchar_t c) {
   Note(std::wstring(L"replace ") + c);
-  // Else "A" (the second letter of the I key) could never be typed here.
+  // Else "A" (the second letter of the I key) could never be typed here. Only letters: a digit
+  // pressed twice stays a digit rather than turning into its key's symbol.
+  if (c < L'A' || c > L'Z') return;
   if (m_pSys && m_pSys->m_inputLine.GetSafeHwnd()) m_pSys->m_inputLine.ReplaceLastChar(static_cast<WORD>(c));
 }
 

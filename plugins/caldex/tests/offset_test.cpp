@@ -145,6 +145,16 @@ TEST_P(CaldexOffsetPage, SetAddAndFractionsInTheList) {
   EXPECT_EQ(Cell(0, 1), L"    0.250");
   Enter(L"A");
   EXPECT_EQ(D()[L"inputmode"], L"0");
+  // A digit key pressed twice in time stays a digit (its symbol means nothing here).
+  for (int i = 0; i < 2; ++i) {
+    clock_ += 100;
+    host_->Command(L"clock", clock_);
+    Click(CharKey(L'1'));
+  }
+  std::wstring twice;
+  host_->Command(L"input-text", 0, &twice);
+  EXPECT_EQ(twice, L"1");
+  host_->Command(L"clear-input");
   EXPECT_NE(D()[L"ofsmode"].find(L"|绝对输入|"), std::wstring::npos) << D()[L"ofsmode"];
   // The next column and row: Z (turning) or H wear (milling) of row 1.
   Click(kRight);
