@@ -5,7 +5,9 @@
 //   render                  x y w h of the 3-D view's window
 //   keys ID...              "ID x y" for the centre of each visible panel key with that control id
 //   text ID                 the text of the window that holds control ID (the title line's page)
+//   rect ID                 x y w h of the visible control with that id (none: "none")
 //   window CLASS            x y w h of a visible top-level window of that class (none: "none")
+//   windows CLASS           x y w h of each visible top-level window of that class, from the top
 //   stack                   the program's visible top-level windows from the top of the stacking
 // Exit code 1 when the program's main window is not there.
 #include <windows.h>
@@ -120,12 +122,19 @@ int wmain(int argc, wchar_t** argv) {
     char utf8[4096] = {0};
     ::WideCharToMultiByte(CP_UTF8, 0, buf, -1, utf8, sizeof utf8, nullptr, nullptr);
     printf("%s\n", utf8);
+  } else if (what == L"rect" && argc > 2) {
+    HWND h = FindControl(tops, _wtoi(argv[2]));
+    if (h) PrintRect(h);
+    else printf("none\n");
   } else if (what == L"window" && argc > 2) {
     HWND found = nullptr;
     for (HWND h : tops)
       if (ClassOf(h) == argv[2]) found = h;
     if (found) PrintRect(found);
     else printf("none\n");
+  } else if (what == L"windows" && argc > 2) {
+    for (HWND h : tops)
+      if (ClassOf(h) == argv[2]) PrintRect(h);
   } else if (what == L"stack") {
     // The program's visible top-level windows from the top of the stacking down.
     for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {

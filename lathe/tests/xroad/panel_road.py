@@ -1,0 +1,368 @@
+#!/usr/bin/env python3
+"""Every panel a trainee can pick carries a part from start to finish, driven as a person drives it:
+pointer presses, holds and releases and keys through the X server (xdotool) on the shipped
+Lathe.exe, judged by what the screen shows (X screenshots) and what the program's windows say
+(xroad_locate.exe reads the window tree as any outside tool may).
+
+  panel_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS PANEL
+
+One road, one table: PANELS describes each panel (the family and model in the panel menu, where
+its keys are, how its pages are reached, where it shows the part count); the steps are the same
+for all. Screenshots go to SHOTS/road_<panel>_<n>.png, joined into SHOTS/road_<panel>.gif."""
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xroad import Bed, view_drawn, wait  # noqa: E402
+
+# The plug-ins of the program folder: the family each puts in the panel menu and its models in
+# menu order, on the lathe and on the milling machine (the link to a hardware panel is off).
+PLUGINS = {
+    "caldex.dll": ("CALDEX", ["C5T"], ["C5M"]),
+    "vantorv70.dll": ("Vantor", ["V70"], ["V70"]),
+    "vantorv70b.dll": ("Vantor", ["V50E", "V70B", "V70C", "V70TI"], ["V70MI"]),
+}
+
+# Keys of the Vantor panels of the V70B plug-in (control ids).
+VANTOR_KEYS = dict(estop=3049, power=3050, edit=3031, auto=3032, jog=3036, xplus=3025, xminus=3027,
+                   zplus=3022, zminus=3030, oft=2042, input=2051, reset=3006, cycle=3047,
+                   )
+VANTOR = dict(
+    keys=VANTOR_KEYS,
+    # The reference return: the mode key, then each axis's plus key.
+    ref=["ref", "xplus", "zplus"],
+    # The X and Z reference lamps, green when lit (the V70TI's are items of a strip: none here).
+    lamps=[4000, 4002],
+    # "0.3" on the panel's keys: the point is the second of its key's characters ("<", ".", ">").
+    mend=[2038, 2039, 2039, 2036],
+    strip=1053,  # the title line; its page's window text is what the line shows
+    # The run-information table and the part-count cell in it (rows, columns, row, column).
+    parts=(1054, 7, 2, 5, 1),
+    machine="lathe",
+)
+# "layout": where the power key lies from the emergency stop (left, down) in the bed's pixels.
+PANELS = {
+    # The V70B road also opens a dialog of the host over the view.
+    "V70B": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), layout=(683, 252), dialog=True),
+    "V70C": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), layout=(728, 252)),
+    "V70TI": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), lamps=[], layout=(728, 164)),
+    # No reference mode: a machine-zero key for each axis.
+    "V50E": dict(VANTOR, keys=dict(VANTOR_KEYS, zero_x=2056, zero_z=1062), ref=["zero_x", "zero_z"],
+                 mend=[2038, 2039, 2036], parts=(1330, 8, 2, 6, 1), layout=(749, 114)),
+}
+
+# Where each machine's part is in the 3-D view as it opens, as shares of the view (x0, y0, x1, y1).
+MACHINES = {"lathe": (0.36, 0.48, 0.46, 0.55)}
+
+# The shortest program that still cuts: one pass along the bar and back. The fourth line's feed
+# word is left without its value, read off the panel as an alarm and mended on the panel's keys.
+PROGRAM = ["G99T0101M03S1000", "G00X54Z2", "G01X46F", "Z-20", "X54", "G00X200Z100", "M30"]
+
+
+class Road:
+    def __init__(self, bed, name):
+        self.bed, self.name, self.p = bed, name, PANELS[name]
+        self.k = self.p["keys"]
+        self.view = None
+
+    def key(self, name):
+        return self.k[name]
+
+    def click(self, name, settle=0.4):
+        self.bed.click(self.key(name), settle)
+
+    def title(self):
+        return self.bed.text(self.p["strip"])
+
+    def lit(self, screen, lamp):
+        # An axis lamp on: green about its middle.
+        x, y = self.bed.keys[lamp]
+        return screen.share((x - 8, y - 8, 17, 17), lambda p: p[1] > 150 and p[1] > p[0] + 60, 1) > 0.05
+
+    def find_keys(self):
+        return self.bed.find_keys(list(self.k.values()) + self.p["mend"] + self.p["lamps"])
+
+    def reference(self, again=False):
+        """The reference return, done once the tool has come and stands still in the view with the
+        axes' lamps lit where the panel has them (they stay lit after the first return, so a
+        return again waits to see the tool move first)."""
+        b = self.bed
+        first = b.screen()
+        for k in self.p["ref"]:
+            self.click(k)
+        seen = {"last": first, "moved": False}
+        start = time.time()
+
+        def done():
+            s = b.screen()
+            step = s.changed(seen["last"], self.view, 4)
+            seen["moved"] = seen["moved"] or step > 0
+            seen["last"] = s
+            # A first return may find the tool there already: it then stands still a while.
+            came = seen["moved"] or (not again and time.time() - start > 2.5)
+            return came and step == 0 and all(self.lit(s, lamp) for lamp in self.p["lamps"])
+        return wait(done, 40, 0.5)
+
+    def part_place(self):
+        """Where the machine's bar is in the 3-D view as it opens (x, y, w, h)."""
+        x, y, w, h = self.view
+        fx0, fy0, fx1, fy1 = MACHINES[self.p["machine"]]
+        return (x + int(w * fx0), y + int(h * fy0), int(w * (fx1 - fx0)), int(h * (fy1 - fy0)))
+
+    # Steps.
+    def started(self):
+        b = self.bed
+        if not b.check(wait(lambda: b.rect("frame") is not None and b.find_keys([self.k["estop"]]), 120, 1.0),
+                       "the main window and a panel"):
+            return False
+        if not b.check(wait(lambda: b.rect("render") is not None, 120, 1.0), "the 3-D view's window"):
+            return False
+        self.view = b.rect("render")
+        return b.check(wait(lambda: view_drawn(b.screen(), self.view), 90, 1.0), "the machine drawn in the view")
+
+    def pick_panel(self):
+        """The ribbon's panel tab ("数控系统"; its place is fixed by the bed's fonts), the family, the
+        model, by the keyboard: the menu lists the plug-ins' families in the order of their files."""
+        b = self.bed
+        lathe = self.p["machine"] == "lathe"
+        families, models = [], {}
+        for f in sorted(os.listdir(os.path.join(b.prog, "sysdlls")), key=str.lower):
+            row = PLUGINS.get(f.lower())
+            if row is None:
+                continue
+            if row[0] not in families:
+                families.append(row[0])
+            models.setdefault(row[0], []).extend(row[1] if lathe else row[2])
+        family = next(f for f in families if self.name in models[f])
+        frame = b.rect("frame")
+
+        def menus():
+            return [tuple(int(v) for v in line.split()) for line in b.locate("windows", "#32768").splitlines()
+                    if len(line.split()) == 4]
+
+        def item(menu, index, count):
+            # Menu items are of one height between the menu's borders.
+            x, y, w, h = menu
+            return x + w // 2, y + 3 + (h - 6) * (2 * index + 1) // (2 * count)
+
+        picked = False
+        for attempt in range(3):
+            # The menu opens once the frame takes commands (a machine still loading ignores it).
+            b.click_at(frame[0] + 351 + attempt, frame[1] + 47, 0.3)
+            if not wait(lambda: len(menus()) == 1, 3, 0.3):
+                continue
+            top = menus()[0]
+            b.click_at(*item(top, families.index(family), len(families)), settle=0.3)
+            if not wait(lambda: len(menus()) == 2, 3, 0.3):
+                b.type_keys("Escape", "Escape")
+                continue
+            sub = next(m for m in menus() if m != top)
+            b.click_at(*item(sub, models[family].index(self.name), len(models[family])), settle=0.3)
+            # The new panel's keys, at their places once the pane has taken its size.
+            picked = wait(lambda: self.find_keys() and self.is_this_panel(), 10, 0.5)
+            if picked:
+                break
+        time.sleep(1.0)
+        picked = picked and self.find_keys() and self.is_this_panel()
+        return b.check(picked, "%s picked from the panel menu (%s > %s)" % (self.name, family, self.name))
+
+    def is_this_panel(self):
+        # Panels of one plug-in share key ids: the place of the power key from the emergency stop,
+        # in the panel's own proportions, tells them apart.
+        (ex, ey), (px, py) = self.bed.keys[self.k["estop"]], self.bed.keys[self.k["power"]]
+        dx, dy = self.p["layout"]
+        return py != ey and abs((ex - px) / (py - ey) - dx / dy) < 0.03 * dx / dy
+
+    def power_and_reference(self):
+        b = self.bed
+        self.click("estop")
+        b.check(view_drawn(b.screen(), self.view), "the view still drawn after the first click on the panel")
+        self.click("power", 1.0)
+        ok = self.reference()
+        s = b.screen("2_referenced")
+        b.check(ok, "reference return: the tool stands at the reference position")
+        if not b.check(view_drawn(s, self.view), "the view still drawn after the reference return"):
+            print(b.locate("stack"))
+
+    def touch(self):
+        """JOG from the reference position toward the part: -Z past the face, then -X until the tool
+        touches the bar with the spindle stopped: ALM 600 at the touch."""
+        b = self.bed
+        self.click("jog")
+        b.hold(self.key("zminus"), 5.5)
+        b.press_until(self.key("xminus"), lambda: "600" in self.title(), 15)
+        t = self.title()
+        b.screen("3_touched")
+        b.check("600" in t and "快速移动撞上工件" in t, "the touch raises ALM 600 on the panel: " + t)
+        self.click("reset")
+        b.check(wait(lambda: "报警" not in self.title(), 5), "RESET clears the alarm on the panel")
+
+    def offsets(self):
+        # Back to the reference position; tool 1's offsets put in there on the offset page.
+        b = self.bed
+        b.check(self.reference(again=True), "back at the reference position")
+        b.log("offsets")
+        self.click("jog")
+        self.click("oft")
+        b.type_text("X200.")
+        self.click("input")
+        b.type_text("Z100.")
+        self.click("input")
+        b.screen("4_offsets")
+
+    def program(self):
+        b = self.bed
+        self.click("edit")
+        b.log("program")
+        b.type_text("O0100\n")
+        b.type_keys("End", "Right", "Right", "Right", "Right", "Right")
+        b.type_text("".join("\n" + line for line in PROGRAM))
+        b.screen("5_program_typed")
+        self.click("auto")
+        self.click("cycle")
+        b.check(wait(lambda: "报警 005" in self.title(), 10), "cycle start refused with the alarm on the panel")
+        t = self.title()
+        b.screen("6_alarm")
+        b.check("地址后没有数据" in t and "O0100 第4行" in t, "the alarm's text and program line: " + t)
+        # RESET, the line mended on the panel's keys (the end of the fourth line).
+        b.log("mend")
+        self.click("reset")
+        self.click("edit")
+        b.type_keys("Down", "Down", "Down", "Down", "Left")
+        b.tap_keys(self.p["mend"])
+        stored = open(os.path.join(b.prog, "programs", "O0100.cnc"), encoding="utf-8", errors="replace").read()
+        b.check("G01X46F0.3" in stored, "the mended line stored: " + " ".join(stored.split()))
+
+    def run(self):
+        b = self.bed
+        table, rows, cols, row, col = self.p["parts"]
+        self.click("auto")
+        cell = b.rect("rect", table)
+        before = b.screen()
+        self.click("cycle")
+        time.sleep(1.5)
+        b.check("报警" not in self.title(), "the mended program runs without an alarm")
+        b.screen("7_cutting")
+        # The run ends at M30 with the part counted: the count's cell changes.
+        if cell:
+            x, y, w, h = cell
+            part = (x + w * col // cols, y + h * row // rows, w // cols, h // rows)
+            counted = wait(lambda: b.screen().changed(before, part) > 5, 60, 0.5)
+            b.check(counted, "the part counted on the panel")
+        else:
+            b.check(False, "the run-information table on the panel")
+        time.sleep(0.5)
+        after = b.screen("8_part_cut")
+        # The tool is back where it started: what changed is the turned part and the tool's path,
+        # where the machine holds its bar in the view, and nothing else.
+        part = self.part_place()
+        near = after.changed(before, part)
+        far = after.changed(before, self.view, 2) * 4 - near
+        b.check(near > 40 and far < near // 2,
+                "the view shows the cut part and its path where the bar is (%d pixels changed there, %d elsewhere)"
+                % (near, far))
+        b.check(view_drawn(after, self.view), "the view drawn after the run")
+
+
+    def menu_item(self, tab_x, index, count):
+        """A ribbon tab's menu (the tab at its place under the bed's fonts), its item by the pointer."""
+        b = self.bed
+        frame = b.rect("frame")
+        b.click_at(frame[0] + tab_x, frame[1] + 47, 0.3)
+        if not wait(lambda: b.rect("window", "#32768") is not None, 5, 0.3):
+            return False
+        x, y, w, h = b.rect("window", "#32768")
+        b.click_at(x + w // 2, y + 3 + (h - 6) * (2 * index + 1) // (2 * count), 0.5)
+        return True
+
+    def file_answer(self, path):
+        # The file dialog takes the typed name in its name box, Return answers it.
+        b = self.bed
+        if not wait(lambda: b.rect("window", "#32770") is not None, 10, 0.3):
+            return False
+        time.sleep(0.5)
+        b.xdo("type", "--delay", 20, "Z:" + path.replace("/", "\\"))
+        b.type_keys("Return")
+        return wait(lambda: b.rect("window", "#32770") is None, 10, 0.3)
+
+    def time_report(self):
+        """The measure tab's instant machining of the program and its time report saved to a file
+        (the road's last step: the view is not judged after it)."""
+        b = self.bed
+        measure, items = 105, 5  # its arrow; sides, instant machining, export report, quit, 2-D
+        report = os.path.join(b.prog, "report_%s.html" % self.name)
+        if os.path.exists(report):
+            os.remove(report)
+        ok = self.menu_item(measure, 1, items) and self.file_answer(os.path.join(b.prog, "programs", "O0100.cnc"))
+        # The analysis runs in a progress window of its own.
+        ok = ok and wait(lambda: b.rect("window", "#32770") is None, 30, 0.5)
+        ok = ok and self.menu_item(measure, 2, items) and self.file_answer(report)
+        b.screen("99_report")
+        text = open(report, "rb").read().decode("utf-16", "replace") if os.path.exists(report) else ""
+        b.check(ok and "O0100" in text and "总加工时间" in text, "the time report saved: " + " ".join(text.split())[:120])
+
+    def dialog_round(self):
+        """The workpiece dialog opened from the ribbon, over the view, and closed with its Cancel
+        key: the view stays drawn around and after it."""
+        dialog_round(self.bed, self.view, "9")
+
+
+def dialog_round(b, view, n):
+    frame = b.rect("frame")
+    # The ribbon's workpiece tab ("毛坯"; its place is fixed by the bed's fonts), its first item.
+    for attempt in range(3):
+        b.click_at(frame[0] + 416 + attempt, frame[1] + 47, 0.3)
+        if wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3):
+            break
+    b.type_keys("Down", "Return")
+    wait(lambda: b.rect("window", "#32770") is not None, 10, 0.3)
+    time.sleep(1.0)
+    win = b.rect("window", "#32770")
+    s = b.screen(n + "_dialog_open")
+    if b.check(win is not None, "the workpiece dialog opened"):
+        # Its part over the view shows the dialog (a light face), not the 3-D drawing.
+        x0, y0 = max(win[0] + 8, view[0]), max(win[1] + 30, view[1])
+        x1, y1 = min(win[0] + win[2] - 8, view[0] + view[2]), min(win[1] + win[3] - 8, view[1] + view[3])
+        if b.check(x1 > x0 and y1 > y0, "the dialog lies partly over the view"):
+            light = s.share((x0, y0, x1 - x0, y1 - y0), lambda p: min(p) >= 200, step=2)
+            b.check(light > 0.8, "the dialog is above the view (%.2f of its part over the view light)" % light)
+        cancel = b.locate("keys", 2).split()
+        if b.check(len(cancel) == 3 and cancel[1] != "none", "the dialog's Cancel key"):
+            b.click_at(int(cancel[1]), int(cancel[2]), 0.3)
+    b.check(wait(lambda: b.rect("window", "#32770") is None, 5), "the workpiece dialog closed")
+    time.sleep(1.0)
+    s = b.screen(n + "_dialog_closed")
+    b.check(view_drawn(s, view), "the view still drawn after the dialog closed")
+
+
+def main():
+    name = sys.argv[6]
+    bed = Bed(sys.argv[1:6], "road_" + name)
+    road = Road(bed, name)
+    bed.start()
+    try:
+        if road.started() and road.pick_panel():
+            bed.screen("1_picked")
+            road.power_and_reference()
+            road.touch()
+            road.offsets()
+            road.program()
+            road.run()
+            if road.p.get("dialog"):
+                road.dialog_round()
+            road.time_report()
+    finally:
+        bed.close()
+        # The part four times larger in the view's upper left corner.
+        inset = None
+        if road.view:
+            x, y, w, h = road.part_place()
+            inset = (x, y, w, h, road.view[0] + 8, road.view[1] + 70)
+        bed.gif("road_%s.gif" % name, inset)
+    bed.finish()
+
+
+if __name__ == "__main__":
+    main()

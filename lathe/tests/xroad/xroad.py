@@ -1,0 +1,276 @@
+"""What the X-driven roads share: the display, the window tree as an outside tool reads it
+(xroad_locate.exe), pointer and key events through the X server (xdotool), X screenshots, the
+program started in a folder of its own and closed as a person closes it, the album of screenshots
+joined into a GIF."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+SRC = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+WINE_RUN = os.path.join(SRC, "tools", "wine-run")
+
+
+class Bed:
+    """BUILD STAGE PROGDIR LOCATE.exe SHOTS: the build, its staged program, the program folder the
+    road runs in, the locator and the folder of screenshots named <prefix>_<n>.png."""
+
+    def __init__(self, argv, prefix):
+        self.build, self.stage, self.prog, self.locate_exe, self.shots = (os.path.abspath(a) for a in argv[:5])
+        self.prefix = prefix
+        self.env = dict(os.environ)
+        if not self.env.get("LATHE_DISPLAY"):
+            for line in open(os.path.join(self.build, "winebed.env")):
+                line = line.strip()
+                if line.startswith("export DISPLAY="):
+                    self.env["DISPLAY"] = line.split("=", 1)[1]
+        else:
+            self.env["DISPLAY"] = self.env["LATHE_DISPLAY"]
+        self.failures, self.passes, self.album = [], [], []
+        self.keys = {}
+        self.pointer = None
+        self.app = None
+        self.t0 = time.time()
+        os.makedirs(self.shots, exist_ok=True)
+        for f in os.listdir(self.shots):
+            if f.startswith(prefix + "_") and f.endswith(".png"):
+                os.remove(os.path.join(self.shots, f))
+
+    # What the road finds.
+    def check(self, ok, what):
+        print("%5.1fs %s %s" % (time.time() - self.t0, "ok  " if ok else "FAIL", what), flush=True)
+        (self.passes if ok else self.failures).append(what)
+        return ok
+
+    # The window tree, read as any outside tool may.
+    def locate(self, *args):
+        r = subprocess.run([WINE_RUN, self.build, self.stage, self.locate_exe] + [str(a) for a in args], env=self.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        return r.stdout.decode("utf-8", "replace").replace("\r", "")
+
+    def rect(self, what, *args):
+        out = self.locate(what, *args).split()
+        return tuple(int(v) for v in out[:4]) if len(out) >= 4 and out[0] != "none" else None
+
+    def find_keys(self, ids):
+        """The centres of the panel's keys with these control ids; true when all are there."""
+        self.keys.clear()
+        for line in self.locate("keys", *ids).splitlines():
+            f = line.split()
+            if len(f) == 3 and f[1] != "none":
+                self.keys[int(f[0])] = (int(f[1]), int(f[2]))
+        return all(i in self.keys for i in ids)
+
+    def text(self, control_id):
+        return self.locate("text", control_id).strip()
+
+    # Pointer and keys through the X server.
+    def xdo(self, *args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True, timeout=60)
+
+    def move(self, x, y):
+        # A move to where the pointer already is must not wait for a motion that never comes.
+        return ["mousemove", "--sync", x, y] if (x, y) != self.pointer else []
+
+    def click_at(self, x, y, settle=0.4):
+        self.xdo(*(self.move(x, y) + ["click", 1]))
+        self.pointer = (x, y)
+        time.sleep(settle)
+
+    def click(self, key, settle=0.4):
+        self.click_at(*self.keys[key], settle=settle)
+
+    def tap_keys(self, ids, gap=0.3):
+        """Keys clicked one after another in one go (a key given twice in a row is tapped twice
+        within its multi-tap second, slower than a double click)."""
+        args = []
+        for i, k in enumerate(ids):
+            if i and k == ids[i - 1]:
+                args += ["sleep", 0.6, "click", 1]
+            else:
+                if i:
+                    args += ["sleep", gap]
+                args += self.move(*self.keys[k]) + ["click", 1]
+                self.pointer = self.keys[k]
+        self.xdo(*args)
+        time.sleep(gap)
+
+    def log(self, what):
+        print("%5.1fs      %s" % (time.time() - self.t0, what), flush=True)
+
+    def hold(self, key, seconds):
+        x, y = self.keys[key]
+        self.xdo(*(self.move(x, y) + ["mousedown", 1]))
+        self.pointer = (x, y)
+        time.sleep(seconds)
+        self.xdo("mouseup", 1)
+        time.sleep(0.3)
+
+    def press_until(self, key, cond, seconds):
+        """Holds the key down until cond() holds or the deadline passes; whether it held."""
+        x, y = self.keys[key]
+        self.xdo(*(self.move(x, y) + ["mousedown", 1]))
+        self.pointer = (x, y)
+        try:
+            return wait(cond, seconds, 0.2)
+        finally:
+            self.xdo("mouseup", 1)
+            time.sleep(0.3)
+
+    def type_keys(self, *names):
+        if names:
+            self.xdo("key", "--delay", 40, *names)
+        time.sleep(0.2)
+
+    def type_text(self, text):
+        """Text typed on the PC keyboard: letters without shift (the panels take them as capitals),
+        '\\n' as the end-of-block key."""
+        names = []
+        for c in text:
+            if c.isalpha():
+                names.append(c.lower())
+            elif c.isdigit():
+                names.append(c)
+            elif c == ".":
+                names.append("period")
+            elif c == "-":
+                names.append("KP_Subtract")
+            elif c == "\n":
+                names.append("semicolon")
+            elif c == "/":
+                names.append("slash")
+        self.type_keys(*names)
+
+    # The screen.
+    def screen(self, name=None):
+        return Screen(self, name)
+
+    # The program.
+    def start(self):
+        for pattern in ("programs", "ncdata"):
+            folder = os.path.join(self.prog, pattern)
+            for f in os.listdir(folder) if os.path.isdir(folder) else []:
+                if pattern == "ncdata" or f.startswith("O"):
+                    os.remove(os.path.join(folder, f))
+        shutil.copy(os.path.join(self.stage, "config.ini"), os.path.join(self.prog, "config.ini"))
+        # wine-run passes the program's output through; the program is ended at the end of the road.
+        self.app = subprocess.Popen([WINE_RUN, self.build, self.stage, os.path.join(self.prog, "Lathe.exe")],
+                                    env=self.env, cwd=self.prog, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        # Closed as a person closes it (the close box of the frame's caption), ended if it does not go.
+        try:
+            frame = self.rect("frame")
+            if frame:
+                self.xdo("mousemove", "--sync", frame[0] + frame[2] - 14, frame[1] + 10, "click", 1)
+            self.app.wait(30)
+        except Exception:
+            pass
+        if self.app.poll() is None:
+            subprocess.run([WINE_RUN, self.build, self.stage, "taskkill", "/F", "/IM", "Lathe.exe"], env=self.env,
+                           timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.app.wait(30)
+
+    def gif(self, name, inset=None):
+        """The album joined into a GIF at half size; inset (x, y, w, h, at_x, at_y): that part of
+        each screenshot shown four times larger at that place, framed, so a small work shows."""
+        if not self.album:
+            return
+        frames = list(self.album)
+        if inset:
+            x, y, w, h, ax, ay = inset
+            framed = []
+            for i, f in enumerate(frames):
+                out = os.path.join(self.shots, ".gif_frame_%02d.png" % i)
+                subprocess.run(["convert", f, "(", f, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-scale", "400%",
+                                "-bordercolor", "yellow", "-border", "3", ")", "-geometry", "+%d+%d" % (ax, ay),
+                                "-composite", out], env=self.env, timeout=120, check=True)
+                framed.append(out)
+            frames = framed
+        subprocess.run(["convert", "-delay", "150", "-loop", "0"] + frames +
+                       ["-resize", "50%", os.path.join(self.shots, name)], env=self.env, timeout=300)
+        for f in frames:
+            if os.path.basename(f).startswith(".gif_frame_"):
+                os.remove(f)
+
+    def finish(self):
+        print("%d passed, %d failed, %.0f s" % (len(self.passes), len(self.failures), time.time() - self.t0))
+        sys.exit(1 if self.failures else 0)
+
+
+class Screen:
+    """One X screenshot of the whole display as rows of RGB bytes."""
+
+    def __init__(self, bed, name=None):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=bed.env,
+                              stdout=subprocess.PIPE, check=True, timeout=60).stdout
+        # P6 <w> <h> <max> then the pixels
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            if data[at:at + 1] == b"#":
+                at = data.index(b"\n", at) + 1
+                continue
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        self.w, self.h = int(fields[1]), int(fields[2])
+        assert fields[0] == b"P6" and int(fields[3]) == 255, fields
+        self.px = data[at + 1:]
+        if name:
+            path = os.path.join(bed.shots, "%s_%s.png" % (bed.prefix, name))
+            subprocess.run(["convert", "ppm:-", path], input=data, env=bed.env, check=True, timeout=60)
+            bed.album.append(path)
+
+    def at(self, x, y):
+        i = (y * self.w + x) * 3
+        return tuple(self.px[i:i + 3])
+
+    def share(self, r, test, step=4):
+        """The share of the pixels of rectangle r (x, y, w, h) for which test(rgb) holds."""
+        x0, y0, w, h = r
+        n = hit = 0
+        for y in range(max(0, y0), min(self.h, y0 + h), step):
+            for x in range(max(0, x0), min(self.w, x0 + w), step):
+                n += 1
+                hit += 1 if test(self.at(x, y)) else 0
+        return hit / n if n else 0.0
+
+    def changed(self, other, r, step=1):
+        """How many pixels of rectangle r differ from the other screenshot's."""
+        x0, y0, w, h = r
+        return sum(1 for y in range(max(0, y0), min(self.h, y0 + h), step)
+                   for x in range(max(0, x0), min(self.w, x0 + w), step) if self.at(x, y) != other.at(x, y))
+
+
+def changed_box(a, b, r, step=2):
+    """The bounding box (x0, y0, x1, y1) of the pixels of rectangle r that differ, None if none."""
+    x0, y0, w, h = r
+    xs, ys = [], []
+    for y in range(y0, y0 + h, step):
+        for x in range(x0, x0 + w, step):
+            if a.at(x, y) != b.at(x, y):
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+VIEW_GREY = (64, 64, 64)  # the view's own background, seen when the 3-D window is not on top
+
+
+def view_drawn(screen, view):
+    # The machine drawn in 3-D: most of the view is not the view's plain grey.
+    return screen.share(view, lambda p: p != VIEW_GREY) > 0.6
+
+
+def wait(cond, seconds, step=0.3):
+    end = time.time() + seconds
+    while time.time() < end:
+        if cond():
+            return True
+        time.sleep(step)
+    return cond()
