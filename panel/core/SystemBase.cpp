@@ -3,6 +3,8 @@
 #include <cwchar>
 
 #include "CtrlPrgEdit.h"
+#include "CtrlStaticKey.h"
+#include "afxctrl.h"
 #include "PluginGlobals.h"
 #include "controllor.h"
 
@@ -207,3 +209,49 @@ void HideStandardControls(CWnd* panel) {
 }
 
 void HideStandardControls() { HideStandardControls(g_pSysInstance); }
+
+void CSystemBase::LoadLampBitmaps(HBITMAP* off, HBITMAP* on) {
+  HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCEW(1201), RT_BITMAP);
+  if (off) *off = static_cast<HBITMAP>(::LoadImageW(res, MAKEINTRESOURCEW(1201), IMAGE_BITMAP, 0, 0, 0));
+  if (on) *on = static_cast<HBITMAP>(::LoadImageW(res, MAKEINTRESOURCEW(1200), IMAGE_BITMAP, 0, 0, 0));
+}
+
+void CSystemBase::SetUpEmergencyKey(CCtrlStaticKey* key, COLORREF background, CString* downImage, CString* upImage) {
+  downImage->Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, L"eb_down");
+  upImage->Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, L"eb_up");
+  if (!key || !::GetDlgItem(m_hWnd, 3049) || !key->SubclassDlgItem(3049, this)) return;
+  // The static sends no notification of its own: the click comes to the panel as command 3049.
+  key->m_crBackground = background;
+  key->m_bPostClick = 1;
+  key->SetImageFile(*downImage, TRUE);
+}
+
+void CSystemBase::SetUpPowerAndCycleKeys(CBitmapButton* powerOn, CBitmapButton* powerOff, CBitmapButton* cycleStart,
+                                         CBitmapButton* cycleStop) {
+  const struct {
+    CBitmapButton* key;
+    int id, up, down;
+  } keys[] = {{powerOn, 3050, 1204, 1205}, {powerOff, 3051, 1209, 1208}, {cycleStart, 3053, 1204, 1205},
+              {cycleStop, 3052, 1209, 1208}};
+  for (const auto& k : keys) {
+    if (!k.key || !::GetDlgItem(m_hWnd, k.id) || !k.key->SubclassDlgItem(static_cast<UINT>(k.id), this)) continue;
+    k.key->LoadBitmaps(static_cast<UINT>(k.up), static_cast<UINT>(k.down));
+    k.key->SizeToContent();
+  }
+}
+
+void CSystemBase::ResetOperatorState(int system) {
+  conSetSystemHwnd(m_hWnd);
+  conSetSystem(system);
+  conSetRapid(0);
+  conSysModeSelect(-1);
+  conSetCurAxis(0);
+  const double one = 1.0;
+  conSetFeedrate(&one);
+  conSel_100P();
+  conSel_X1000();
+  conSetSpRate(&one);
+  conInitPos();
+  conResetCodeParam();
+  conResetControlParam();
+}

@@ -13,7 +13,9 @@
 #include "DialogFontScaler.h"
 #include "afx.h"
 
+class CBitmapButton;
 class CCtrlPrgEdit;
+class CCtrlStaticKey;
 
 // How the panel font reached this program.
 enum PanelFontSource {
@@ -64,6 +66,18 @@ class CSystemBase : public CDialog, public CCNCControl {
   // for this program only, silently. Each failure of a machine-wide install is shown (caption
   // "提示") and undone so that the next start tries again. True when the face can be used.
   bool InstallFont(CWnd* owner, const wchar_t* faceName);
+
+  // The start-up the Vantor panels share. The lamp pictures (resources 1201 dark, 1200 lit; the
+  // caller deletes them). The emergency-stop key 3049 on `background`, its click posted to the
+  // panel, showing the pressed image: the images are the program folder's media\pic\eb_down.png
+  // and eb_up.png (LoadModuleFolder first). The bitmap keys power on 3050, power off 3051, cycle
+  // start 3053 and cycle stop 3052. The core's operator state every start begins from, for the
+  // panel's system kind.
+  void LoadLampBitmaps(HBITMAP* off, HBITMAP* on);
+  void SetUpEmergencyKey(CCtrlStaticKey* key, COLORREF background, CString* downImage, CString* upImage);
+  void SetUpPowerAndCycleKeys(CBitmapButton* powerOn, CBitmapButton* powerOff, CBitmapButton* cycleStart,
+                              CBitmapButton* cycleStop);
+  void ResetOperatorState(int system);
 
   CDialogFontScaler m_scaler;
   int m_nPanelId;

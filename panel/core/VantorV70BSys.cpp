@@ -116,29 +116,9 @@ BOOL CVantorV70BSys::OnInitDialog() {
   }
   LoadModuleFolder();
   CreateKeys();
-  HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCEW(1201), RT_BITMAP);
-  m_hLampOff = static_cast<HBITMAP>(::LoadImageW(res, MAKEINTRESOURCEW(1201), IMAGE_BITMAP, 0, 0, 0));
-  m_hLampOn = static_cast<HBITMAP>(::LoadImageW(res, MAKEINTRESOURCEW(1200), IMAGE_BITMAP, 0, 0, 0));
-  m_emergencyImages[0].Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, L"eb_down");
-  m_emergencyImages[1].Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, L"eb_up");
-  if (::GetDlgItem(m_hWnd, 3049) && m_emergencyKey.SubclassDlgItem(3049, this)) {
-    // The "transparent flag" of the original set-up is the key's post-click member: the click
-    // comes to the panel as command 3049 (the static itself sends no notification).
-    m_emergencyKey.SetUp(RGB(0x1A, 0x22, 0x26));
-    m_emergencyKey.SetImageFile(m_emergencyImages[0], TRUE);
-  }
-  const struct {
-    CBitmapButton* key;
-    int id, up, down;
-  } bitmapKeys[] = {{&m_btnPowerOn, 3050, 1204, 1205},
-                    {&m_btnPowerOff, 3051, 1209, 1208},
-                    {&m_btnCycleStart, 3053, 1204, 1205},
-                    {&m_btnCycleStop, 3052, 1209, 1208}};
-  for (const auto& k : bitmapKeys) {
-    if (!::GetDlgItem(m_hWnd, k.id) || !k.key->SubclassDlgItem(static_cast<UINT>(k.id), this)) continue;
-    k.key->LoadBitmaps(static_cast<UINT>(k.up), static_cast<UINT>(k.down));
-    k.key->SizeToContent();
-  }
+  LoadLampBitmaps(&m_hLampOff, &m_hLampOn);
+  SetUpEmergencyKey(&m_emergencyKey, RGB(0x1A, 0x22, 0x26), &m_emergencyImages[0], &m_emergencyImages[1]);
+  SetUpPowerAndCycleKeys(&m_btnPowerOn, &m_btnPowerOff, &m_btnCycleStart, &m_btnCycleStop);
   InitLamps();
   m_nPageIndex = PAGE_POS;
   ResetControllerState();
@@ -153,21 +133,7 @@ BOOL CVantorV70BSys::OnInitDialog() {
 }
 
 // Every plug-in start or panel switch begins from this operator state.
-void CVantorV70BSys::ResetControllerState() {
-  conSetSystemHwnd(m_hWnd);
-  conSetSystem(0);
-  conSetRapid(0);
-  conSysModeSelect(-1);
-  conSetCurAxis(0);
-  const double one = 1.0;
-  conSetFeedrate(&one);
-  conSel_100P();
-  conSel_X1000();
-  conSetSpRate(&one);
-  conInitPos();
-  conResetCodeParam();
-  conResetControlParam();
-}
+void CVantorV70BSys::ResetControllerState() { ResetOperatorState(0); }
 
 namespace {
 

@@ -222,47 +222,16 @@ BOOL CVantorV70SYS::OnInitDialog() {
 
   LoadModuleFolder();
   CreateKeys();
-  HINSTANCE res = AfxFindResourceHandle(MAKEINTRESOURCEW(1201), RT_BITMAP);
-  m_hLedOff = static_cast<HBITMAP>(::LoadImageW(res, MAKEINTRESOURCEW(1201), IMAGE_BITMAP, 0, 0, 0));
-  m_hLedOn = static_cast<HBITMAP>(::LoadImageW(res, MAKEINTRESOURCEW(1200), IMAGE_BITMAP, 0, 0, 0));
-  m_strEStopDown.Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, L"eb_down");
-  m_strEStopUp.Format(L"%s\\media\\pic\\%s.png", m_szModuleFolder, L"eb_up");
-  if (::GetDlgItem(m_hWnd, 3049) && m_emergencyKey.SubclassDlgItem(3049, this)) {
-    m_emergencyKey.m_crBackground = kPanelColour;
-    m_emergencyKey.m_bPostClick = 1;
-    m_emergencyKey.SetImageFile(m_strEStopDown, TRUE);
-  }
-  const struct {
-    CBitmapButton* key;
-    int id, up, down;
-  } bitmapKeys[] = {{&m_btnPowerOn, 3050, 1204, 1205},
-                    {&m_btnPowerOff, 3051, 1209, 1208},
-                    {&m_btnCycleStart, 3053, 1204, 1205},
-                    {&m_btnCycleStop, 3052, 1209, 1208}};
-  for (const auto& k : bitmapKeys) {
-    if (!::GetDlgItem(m_hWnd, k.id) || !k.key->SubclassDlgItem(static_cast<UINT>(k.id), this)) continue;
-    k.key->LoadBitmaps(static_cast<UINT>(k.up), static_cast<UINT>(k.down));
-    k.key->SizeToContent();
-  }
+  LoadLampBitmaps(&m_hLedOff, &m_hLedOn);
+  SetUpEmergencyKey(&m_emergencyKey, kPanelColour, &m_strEStopDown, &m_strEStopUp);
+  SetUpPowerAndCycleKeys(&m_btnPowerOn, &m_btnPowerOff, &m_btnCycleStart, &m_btnCycleStop);
   for (int i = 0; i < 4; ++i) {
     if (::GetDlgItem(m_hWnd, 4000 + i) && m_lamps[i].SubclassDlgItem(static_cast<UINT>(4000 + i), this))
       m_lamps[i].SetBitmap(m_hLedOff);
   }
   m_nPageIndex = 1;
 
-  conSetSystemHwnd(m_hWnd);
-  conSetSystem(2);
-  conSetRapid(0);
-  conSysModeSelect(-1);
-  conSetCurAxis(0);
-  const double one = 1.0;
-  conSetFeedrate(&one);
-  conSel_100P();
-  conSel_X1000();
-  conSetSpRate(&one);
-  conInitPos();
-  conResetCodeParam();
-  conResetControlParam();
+  ResetOperatorState(2);
   // The panel starts in emergency stop; a stop the core already has is never released here.
   StartInEmergencyStop(&m_emergencyKey, m_strEStopDown, m_strEStopUp);
   return TRUE;
