@@ -38,6 +38,9 @@ BOOL CMachiningApp::InitInstance() {
     return FALSE;
   }
 
+  // The renderer is probed while the frame and the panel are built.
+  CSceneManager::PrepareDirect3D();
+
   const uint32_t initWord = kControllerInitWord;
   conInitializeController(&initWord);
 
@@ -100,6 +103,7 @@ BOOL CMachiningApp::InitInstance() {
 }
 
 int CMachiningApp::ExitInstance() {
+  CSceneManager::EndPrepareDirect3D();
   CMFCVisualManager::DestroyInstance();
   conUninitializeController();
   delete g_pMachineModel;

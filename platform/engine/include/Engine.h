@@ -134,6 +134,12 @@ class ENGINE_API CSceneManager {
 
   // Device on a window; false when Direct3D is not available.
   bool CreateTheD3DDevice(HWND hwnd, bool fullScreen);
+  // Starts making the Direct3D object (most of a device's creation under Wine: the renderer is
+  // probed) on a thread of its own, so that a program can build its windows meanwhile; the next
+  // CreateTheD3DDevice takes it. EndPrepareDirect3D waits for that thread and frees an object
+  // no device took (call it before the program ends).
+  static void PrepareDirect3D();
+  static void EndPrepareDirect3D();
   void EnableAntiAlias(bool on);
   bool IsAntiAliasSupport();
   void ReleaseDevice();

@@ -382,11 +382,42 @@ bool CSceneManager::IsAntiAliasSupport() {
   return ok;
 }
 
+namespace {
+HANDLE g_hPrepareThread = nullptr;
+IDirect3D9* g_pPreparedD3D = nullptr;
+
+DWORD WINAPI PrepareThread(LPVOID) {
+  g_pPreparedD3D = Direct3DCreate9(D3D_SDK_VERSION);
+  return 0;
+}
+
+// The prepared object, or null when none was prepared or its making failed.
+IDirect3D9* TakePreparedDirect3D() {
+  if (!g_hPrepareThread) return nullptr;
+  WaitForSingleObject(g_hPrepareThread, INFINITE);
+  CloseHandle(g_hPrepareThread);
+  g_hPrepareThread = nullptr;
+  IDirect3D9* d3d = g_pPreparedD3D;
+  g_pPreparedD3D = nullptr;
+  return d3d;
+}
+}  // namespace
+
+void CSceneManager::PrepareDirect3D() {
+  if (g_hPrepareThread) return;
+  g_hPrepareThread = CreateThread(nullptr, 0, PrepareThread, nullptr, 0, nullptr);
+}
+
+void CSceneManager::EndPrepareDirect3D() {
+  if (IDirect3D9* d3d = TakePreparedDirect3D()) d3d->Release();
+}
+
 bool CSceneManager::CreateTheD3DDevice(HWND hwnd, bool fullScreen) {
   (void)fullScreen;  // the scene always lives in a window
   if (m_pDevice || !hwnd || !IsWindow(hwnd)) return m_pDevice != nullptr;
   m_hWnd = hwnd;
-  m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
+  m_pD3D = TakePreparedDirect3D();
+  if (!m_pD3D) m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
   if (!m_pD3D) return false;
   RECT rc;
   GetClientRect(hwnd, &rc);
