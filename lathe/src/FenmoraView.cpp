@@ -92,6 +92,11 @@ std::vector<RECT> WindowsOver(HWND render) {
     DWORD pid = 0;
     ::GetWindowThreadProcessId(h, &pid);
     RECT r{};
+    // Menus are unmanaged popups above the render window under any window manager; a hole cut
+    // for one left the view blank after the menu had closed (Wine's X driver).
+    wchar_t cls[16] = {};
+    ::GetClassNameW(h, cls, 16);
+    if (lstrcmpW(cls, L"#32768") == 0) continue;
     if (pid == self && ::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top)
       out.push_back(r);
   }

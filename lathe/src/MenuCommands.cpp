@@ -175,8 +175,12 @@ void ShowSceneContextMenu(CWnd* wnd, CPoint pt) {
   if (pt.x == -1 && pt.y == -1) ::GetCursorPos(&pt);  // from the keyboard
   CMenu menu;
   BuildContextMenu(menu, CheckedMeasureId());
-  wnd->SetForegroundWindow();
-  const UINT id = AfxTrackPopupMenu(menu.GetSafeHmenu(), pt.x, pt.y, frame->GetSafeHwnd(), frame);
+  // The window clicked owns the menu (the frame still updates and receives its commands): the
+  // click has usually made it the foreground window already. Making another window foreground
+  // just before the menu (the frame, as before) left X focus events behind that Wine's X driver
+  // handled inside the menu's loop, and its focus-out of the foreground window cancelled the menu
+  // the moment it showed.
+  const UINT id = AfxTrackPopupMenu(menu.GetSafeHmenu(), pt.x, pt.y, wnd->GetSafeHwnd(), frame);
   menu.DestroyMenu();
   if (id != 0) frame->SendMessage(WM_COMMAND, id, 0);
 }

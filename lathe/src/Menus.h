@@ -34,5 +34,6 @@ bool DispatchCommand(CWnd* pFrame, UINT nID);
 bool PopupCommandState(UINT id, bool& enable, bool& check);
 // The frame's mark on the measure side (-1: none).
 int& CheckedMeasureId();
-// Builds the context menu, shows it at screen point `pt` for the main frame and sends the choice.
+// Builds the context menu, shows it at screen point `pt` over `wnd` (its owner) and sends the
+// choice to the main frame.
 void ShowSceneContextMenu(CWnd* wnd, CPoint pt);

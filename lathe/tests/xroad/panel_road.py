@@ -44,7 +44,7 @@ VANTOR = dict(
 )
 # "layout": where the power key lies from the emergency stop (left, down) in the bed's pixels.
 PANELS = {
-    # The V70B road also opens a dialog of the host over the view.
+    # The V70B road also opens a dialog of the host over the view, and the view's context menu.
     "V70B": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), layout=(683, 252), dialog=True),
     "V70C": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), layout=(728, 252)),
     "V70TI": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), lamps=[], layout=(728, 164)),
@@ -337,6 +337,53 @@ def dialog_round(b, view, n):
     b.check(view_drawn(s, view), "the view still drawn after the dialog closed")
 
 
+def context_menu_round(b, view, n):
+    """The view's context menu, right-clicked twice (the second click meets a view the first made
+    active), closed with Escape, then used: its 2-D view item redraws the view."""
+    x, y = view[0] + view[2] // 2, view[1] + view[3] // 2
+
+    def right_click():
+        b.xdo(*(b.move(x, y) + ["click", 3]))
+        b.pointer = (x, y)
+        return wait(lambda: b.rect("window", "#32768") is not None, 5, 0.2)
+
+    for which in ("first", "second"):
+        if not b.check(right_click(), "the %s right-click in the view shows its context menu" % which):
+            b.screen(n + "_no_context_menu")
+            return
+        time.sleep(0.5)
+        s = b.screen(n + "_context_menu" if which == "first" else None)
+        b.check(b.rect("window", "#32768") is not None and view_drawn(s, view),
+                "the menu stays open over the view, still drawn")
+        b.xdo("key", "Escape")
+        b.check(wait(lambda: b.rect("window", "#32768") is None, 5), "Escape closes the menu")
+        time.sleep(0.5)
+        b.check(view_drawn(b.screen(), view), "the view still drawn after the menu closed")
+    before = b.screen()
+    if not right_click():
+        return
+    menu = b.rect("window", "#32768")
+    # The fifth item, "二维显示": below three items and a separator (17 and 9 pixels high in the
+    # bed's fonts), under the menu's 3-pixel edge.
+    b.click_at(menu[0] + 30, menu[1] + 3 + 68, 0.3)
+    b.check(wait(lambda: b.rect("window", "#32768") is None, 5), "a click on an item closes the menu")
+    time.sleep(2.0)
+    after = b.screen(n + "_2d_view")
+    changed = sum(1 for yy in range(view[1], view[1] + view[3], 4) for xx in range(view[0], view[0] + view[2], 4)
+                  if before.at(xx, yy) != after.at(xx, yy))
+    b.check(changed > 5000 and view_drawn(after, view),
+            "the menu's 2-D view item redraws the view (%d samples changed)" % changed)
+    # The same item again: back to the 3-D view for the rest of the road.
+    if b.check(right_click(), "the menu again in the 2-D view"):
+        b.click_at(menu[0] + 30, menu[1] + 3 + 68, 0.3)
+        b.check(wait(lambda: b.rect("window", "#32768") is None, 5), "the item again closes the menu")
+        time.sleep(2.0)
+        back = b.screen()
+        changed = sum(1 for yy in range(view[1], view[1] + view[3], 4) for xx in range(view[0], view[0] + view[2], 4)
+                      if back.at(xx, yy) != after.at(xx, yy))
+        b.check(changed > 5000 and view_drawn(back, view), "the 3-D view back (%d samples changed)" % changed)
+
+
 def main():
     name = sys.argv[6]
     bed = Bed(sys.argv[1:6], "road_" + name)
@@ -352,6 +399,8 @@ def main():
             road.run()
             if road.p.get("dialog"):
                 road.dialog_round()
+            if road.p.get("dialog"):
+                context_menu_round(bed, road.view, "10")
             road.time_report()
     finally:
         bed.close()
