@@ -1,5 +1,6 @@
 #include "ButtonEx.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "KeyDraw.h"
@@ -210,7 +211,36 @@ void CButtonEx::DrawLayoutCaption(CDC* pDC, const CString& text, const RECT&) {
     DrawWithFont(hdc, m_pFontA, first, r1, DT_CENTER | DT_TOP | DT_SINGLELINE);
     DrawWithFont(hdc, m_pFontB, second, r2, kCentred);
   } else if (m_nCaptionStyle == 0) {
-    DrawWithFont(hdc, m_pFontB, second, r1, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    // A word wider than its corner ("HELP" on a V70I key) moves left, and one wider than the key
+    // is drawn narrower, so that it stands whole on the key rather than lose its last letter.
+    RECT client = {0, 0, 0, 0};
+    ::GetClientRect(m_hWnd, &client);
+    const LONG leftmost = client.left + 2 + (m_bPressed ? 1 : 0);
+    const LONG rightmost = client.right - 3 + (m_bPressed ? 1 : 0);  // inside the edge lines
+    HFONT font = m_pFontB ? static_cast<HFONT>(m_pFontB->GetSafeHandle()) : nullptr;
+    HFONT narrow = nullptr;
+    SIZE size = {0, 0};
+    TEXTMETRICW tm{};
+    {
+      CScopedSelect useFont(hdc, font);
+      ::GetTextExtentPoint32W(hdc, second.GetString(), second.GetLength(), &size);
+      ::GetTextMetricsW(hdc, &tm);
+    }
+    LOGFONTW lf{};
+    if (size.cx > rightmost - leftmost && font && ::GetObjectW(font, sizeof lf, &lf) && tm.tmAveCharWidth > 0) {
+      lf.lfWidth = (std::max)(1L, tm.tmAveCharWidth * (rightmost - leftmost) / size.cx);
+      narrow = ::CreateFontIndirectW(&lf);
+      if (narrow) {
+        CScopedSelect useFont(hdc, narrow);
+        ::GetTextExtentPoint32W(hdc, second.GetString(), second.GetLength(), &size);
+      }
+    }
+    if (r1.left + size.cx > rightmost) r1.left = (std::max)(leftmost, rightmost - size.cx);
+    {
+      CScopedSelect useFont(hdc, narrow ? narrow : font);
+      ::DrawTextW(hdc, second.GetString(), second.GetLength(), &r1, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    }
+    if (narrow) ::DeleteObject(narrow);
     DrawWithFont(hdc, m_pFontB, first, r2, DT_LEFT | DT_TOP | DT_SINGLELINE);
   } else {
     DrawWithFont(hdc, m_pFontA, second, r1, kCentred);

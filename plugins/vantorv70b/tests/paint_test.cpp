@@ -205,7 +205,10 @@ TEST_F(VantorPaint, EachTwoCaptionMdiKeyShowsBothCaptionsApart) {
     HWND panel = Start(m.byte);
     ASSERT_NE(panel, nullptr);
     int keys = 0;
-    for (int id = 2008; id <= 2052; ++id) {
+    std::vector<int> ids;
+    for (int id = 2008; id <= 2052; ++id) ids.push_back(id);
+    for (int id : {4005, 4007, 4008}) ids.push_back(id);  // the V70I's HELP, GRA, PLC
+    for (int id : ids) {
       HWND key = GetDlgItem(panel, id);
       if (!key || !IsWindowVisible(key)) continue;
       const std::wstring text = testsupport::TextOf(key);
@@ -218,6 +221,11 @@ TEST_F(VantorPaint, EachTwoCaptionMdiKeyShowsBothCaptionsApart) {
       SetWindowTextW(key, text.c_str());
       EXPECT_GT(n1, 2) << id << " first caption not shown";
       EXPECT_GT(n2, 2) << id << " second caption not shown";
+      RECT client{};
+      GetClientRect(key, &client);
+      // A word that runs into the edge lines has lost its end.
+      EXPECT_LT(second.right, client.right - 2) << id << " second caption cut at the right edge: ends at "
+                                                << second.right << " of " << client.right;
       RECT both;
       EXPECT_FALSE(IntersectRect(&both, &first, &second))
           << id << " captions overlap: (" << first.left << "," << first.top << ")-(" << first.right << ","
