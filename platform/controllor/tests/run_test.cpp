@@ -475,6 +475,65 @@ TEST_F(Run, OverTravelStopsAtTheLimit) {
   EXPECT_FALSE(conIsOverTravel());
 }
 
+// Manual moves stop at the end of the travel with the over-travel alarm of that axis and side,
+// as a run past it raises it: posted once, kept while the axis moves back, cleared by RESET.
+TEST_F(Run, AManualMovePastTheTravelRaisesTheOverTravelAlarmUntilReset) {
+  const struct Case {
+    int mode;   // 6 JOG, 4 STEP, 7 MPG (handwheel)
+    int axis;
+    int direction;  // 0 plus, 1 minus
+    double from, limit;
+    WPARAM code;
+    const wchar_t* text;
+  } cases[] = {
+      {6, 0, 0, -0.5, 0, 500, L"ALARM 500: OVER TRAVEL +X"},
+      {6, 2, 0, -0.5, 0, 504, L"ALARM 504: OVER TRAVEL +Z"},
+      {6, 2, 1, -599.5, -600, 505, L"ALARM 505: OVER TRAVEL -Z"},
+      {4, 0, 1, -299.95, -300, 501, L"ALARM 501: OVER TRAVEL -X"},
+      {7, 0, 0, -0.05, 0, 500, L"ALARM 500: OVER TRAVEL +X"},
+  };
+  conTestSetTimeScale(1);  // a jog of 0.3 s moves a few millimetres
+  conSetRapid(0);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    conOnReset();
+    conTestSetMachinePos(k.axis, k.from);
+    conSysModeSelect(k.mode);
+    conSel_X1000();
+    testsupport::PumpFor(20);
+    g_received.clear();
+    auto move = [&](int direction) {
+      if (k.mode == 7) {
+        conOnSelAxis(0.7853982f);  // X
+        conOnJogAxisByHnd(0.06283186f * (direction ? -1 : 1));
+      } else {
+        conOnTravelAxis(k.axis, direction);
+      }
+      testsupport::PumpFor(k.mode == 6 ? 300 : 30);
+      conStopTravelAxis(1);
+      testsupport::PumpFor(20);
+    };
+    move(k.direction);
+    move(k.direction);  // pressed again at the end of the travel
+    EXPECT_EQ(conTestGetMachinePos(k.axis), k.limit) << "stops at the end of the travel";
+    EXPECT_EQ(Values(WM_SYS_ALARM), (std::vector<WPARAM>{k.code | 0x10000})) << "raised once";
+    wchar_t info[128] = {};
+    conGetAlarmInfo(info, 128);
+    EXPECT_STREQ(info, k.text);
+    EXPECT_TRUE(conIsOverTravel());
+    // Back into the travel: the alarm stays until RESET.
+    move(1 - k.direction);
+    EXPECT_NE(conTestGetMachinePos(k.axis), k.limit) << "the axis moves back";
+    conGetAlarmInfo(info, 128);
+    EXPECT_STREQ(info, k.text);
+    conOnReset();
+    testsupport::PumpFor(30);
+    EXPECT_EQ(Values(WM_SYS_ALARM), (std::vector<WPARAM>{k.code | 0x10000, k.code})) << "RESET clears it";
+    EXPECT_EQ(conGetAlarmInfo(info, 128), 0);
+    EXPECT_FALSE(conIsOverTravel());
+  }
+}
+
 TEST_F(Run, InstantAnalysisRunsWithoutMovingTheMachine) {
   std::wstring path = dir_ + L"\\part.cnc";
   WriteFile8(path, "O0005\r\nG99 M03 S800 T0101\r\nG00 X40. Z2.\r\nG01 Z-30. F0.25\r\nG00 X100. Z50.\r\nM30\r\n");

@@ -142,3 +142,41 @@ TEST_F(PanelAlarms, EnglishShowsTheCoresText) {
   Raise(kAlarms[0].program);
   EXPECT_EQ(Count(Title(), L"ALARM 022 NO SPINDLE SPEED FOR FEED PER REVOLUTION  O0100 LINE 2"), 2u) << Narrow(Title());
 }
+
+// A trainee jogs past the end of the X travel with the panel's keys: the panel names the
+// over-travel alarm, keeps it while the axis goes back, and RESET clears it.
+TEST_F(PanelAlarms, JogPastTheTravelShowsTheOverTravelUntilReset) {
+  Start(1);
+  conTestSetTimeScale(1);
+  auto press = [&](int id) {  // a click of a key, as the mouse gives it
+    HWND key = GetDlgItem(panel_, id);
+    ASSERT_NE(key, nullptr) << id;
+    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    host_->PumpAsHost();
+  };
+  auto hold = [&](int id, DWORD ms) {
+    HWND key = GetDlgItem(panel_, id);
+    PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    host_->PumpAsHost();
+    testsupport::PumpFor(ms);
+    PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    host_->PumpAsHost();
+    testsupport::PumpFor(50);
+    host_->PumpAsHost();
+  };
+  const int kJog = 3036, kXPlus = 3025, kXMinus = 3027, kReset = 3006;
+  press(kJog);
+  ASSERT_TRUE(conSysModeCmp(6));
+  conTestSetMachinePos(0, -0.5);
+  hold(kXPlus, 400);
+  EXPECT_EQ(conTestGetMachinePos(0), 0.0) << "stopped at the end of the travel";
+  EXPECT_EQ(Count(Title(), L"报警 500 超程 +X"), 2u) << Narrow(Title());
+  hold(kXMinus, 200);
+  EXPECT_LT(conTestGetMachinePos(0), 0.0);
+  EXPECT_EQ(Count(Title(), L"报警 500 超程 +X"), 2u) << "kept until RESET: " << Narrow(Title());
+  press(kReset);
+  testsupport::PumpFor(50);
+  host_->PumpAsHost();
+  EXPECT_EQ(Count(Title(), L"报警"), 0u) << "RESET clears it: " << Narrow(Title());
+}

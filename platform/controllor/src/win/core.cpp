@@ -310,11 +310,16 @@ static void Tick(double dt) {
     double feed = c.rapid ? c.params.rapidFeed * c.rapidRate : c.params.jogFeed * c.feedRate;
     double step = feed * dt * c.timeScale / 60.0 * (c.jogDir ? -1.0 : 1.0);  // machine time, as a run
     double before = c.mac[c.jogAxis];
-    double next = ClampAxis(c.jogAxis, before + step, &c.overTravel);
+    bool beyond = false;
+    double next = ClampAxis(c.jogAxis, before + step, &beyond);
     double to[3] = {c.mac[0], c.mac[1], c.mac[2]};
     to[c.jogAxis] = next;
     double f = RunManualMove(c.mac, to, c.rapid);
     const int axis = c.jogAxis;
+    if (beyond && f >= 1) {
+      RunManualOverTravel(axis, before + step);
+      c.jogAxis = -1;  // stopped at the end of the travel
+    }
     if (f < 1) {
       next = before + (next - before) * f;
       c.jogAxis = -1;  // stopped at the workpiece

@@ -36,10 +36,12 @@ void StopMotion() {
 void MoveBy(int axis, double delta) {
   Core& c = G();
   if (axis < 0 || axis > 2 || c.axisLock) return;
-  double next = ClampAxis(axis, c.mac[axis] + delta, &c.overTravel);
+  bool beyond = false;
+  double next = ClampAxis(axis, c.mac[axis] + delta, &beyond);
   double to[3] = {c.mac[0], c.mac[1], c.mac[2]};
   to[axis] = next;
   double f = RunManualMove(c.mac, to, false);
+  if (beyond && f >= 1) RunManualOverTravel(axis, c.mac[axis] + delta);
   c.mac[axis] += (next - c.mac[axis]) * f;
   PostPositions();
 }

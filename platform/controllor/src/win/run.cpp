@@ -419,6 +419,18 @@ double RunManualMove(const double from[3], const double to[3], bool rapid) {
   return f;
 }
 
+void RunManualOverTravel(int axis, double wanted) {
+  Core& c = G();
+  if (axis < 0 || axis > 2) return;
+  nc::Alarm alarm;
+  alarm.code = nc::ALM_OVERTRAVEL_POS_X + 2 * axis + (wanted > c.limits[axis][1] ? 0 : 1);
+  c.overTravel = true;
+  if (c.alarmCode == alarm.code) return;
+  c.alarmCode = alarm.code;
+  c.alarmText = FromUtf8(alarm.describe());
+  Post(WM_SYS_ALARM, static_cast<WPARAM>((alarm.code & 0xFFFF) | 0x10000), 0);
+}
+
 size_t RunToolPath(size_t from, std::vector<nc::PathPoint>& out) {
   Runner& r = R();
   const std::vector<nc::PathPoint>* p = nullptr;

@@ -37,6 +37,10 @@ void RunToolPoint(const double mac[3], double out[3]);
 // the spindle stopped, stops at the first contact with the collision alarm. Answers the
 // fraction of the move that may be made.
 double RunManualMove(const double from[3], const double to[3], bool rapid);
+// A manual move that asked for machine position `wanted` on `axis` beyond the travel: the
+// over-travel alarm of that axis and side, as a run raises it (posted once while it is in force).
+// RESET clears it; the axis may move back meanwhile.
+void RunManualOverTravel(int axis, double wanted);
 // The material model every run cuts (null: none); kept across machines.
 void RunSetStock(nc::Stock* stock);
 // Tool path of the current (or last) timed run, or of the instant run in instant mode; `from`
