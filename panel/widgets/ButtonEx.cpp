@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CellGrid.h"
 #include "KeyDraw.h"
 
 namespace {
@@ -10,6 +11,27 @@ namespace {
 void DrawWithFont(HDC hdc, CFont* font, const CString& text, RECT r, UINT format) {
   CScopedSelect useFont(hdc, font ? font->GetSafeHandle() : nullptr);
   ::DrawTextW(hdc, text.GetString(), text.GetLength(), &r, format);
+}
+
+// One caption line in its rectangle. A line the key's inside (its edge lines and a column clear
+// of them left out) cannot hold where the rectangle puts it is drawn smaller within that inside
+// instead of being cut or touching the edge.
+void DrawLine(HDC hdc, CFont* font, const CString& text, RECT r, UINT format, HWND key) {
+  CScopedSelect useFont(hdc, font ? font->GetSafeHandle() : nullptr);
+  RECT inside{0, 0, 0, 0}, box{0, 0, 0, 0};
+  ::GetClientRect(key, &inside);
+  ::InflateRect(&inside, -3, -1);  // a glyph may reach a column past its advance
+  SIZE size{0, 0};
+  ::GetTextExtentPoint32W(hdc, text.GetString(), text.GetLength(), &size);
+  int left = r.left;
+  if (format & DT_CENTER) left = r.left + (r.right - r.left - size.cx) / 2;
+  else if (format & DT_RIGHT) left = r.right - size.cx;
+  const bool fits = left >= inside.left && left + size.cx <= inside.right && size.cx <= r.right - r.left;
+  if (fits || !::IntersectRect(&box, &r, &inside)) {
+    ::DrawTextW(hdc, text.GetString(), text.GetLength(), &r, format);
+    return;
+  }
+  cellgrid::DrawTextIn(hdc, text, box, format);
 }
 
 const UINT kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
@@ -176,8 +198,8 @@ void CButtonEx::DrawTwoAreaCaption(CDC* pDC, const CString& text, const RECT& t)
     corner.left = corner.right - 35;
     ::OffsetRect(&big, press, press);
     ::OffsetRect(&corner, press, press);
-    DrawWithFont(hdc, m_pFontA, second, corner, kCentred);
-    DrawWithFont(hdc, m_pFontB, first, big, kCentred);
+    DrawLine(hdc, m_pFontA, second, corner, kCentred, m_hWnd);
+    DrawLine(hdc, m_pFontB, first, big, kCentred, m_hWnd);
     return;
   }
   const UINT fmt = DT_CENTER | DT_WORDBREAK;
@@ -208,8 +230,8 @@ void CButtonEx::DrawLayoutCaption(CDC* pDC, const CString& text, const RECT&) {
   }
   ::SetTextColor(hdc, m_crText);
   if (m_nCaptionStyle == 3) {
-    DrawWithFont(hdc, m_pFontA, first, r1, DT_CENTER | DT_TOP | DT_SINGLELINE);
-    DrawWithFont(hdc, m_pFontB, second, r2, kCentred);
+    DrawLine(hdc, m_pFontA, first, r1, DT_CENTER | DT_TOP | DT_SINGLELINE, m_hWnd);
+    DrawLine(hdc, m_pFontB, second, r2, kCentred, m_hWnd);
   } else if (m_nCaptionStyle == 0) {
     // A word wider than its corner ("HELP" on a V70I key) moves left, and one wider than the key
     // is drawn narrower, so that it stands whole on the key rather than lose its last letter.
@@ -241,10 +263,10 @@ void CButtonEx::DrawLayoutCaption(CDC* pDC, const CString& text, const RECT&) {
       ::DrawTextW(hdc, second.GetString(), second.GetLength(), &r1, DT_LEFT | DT_TOP | DT_SINGLELINE);
     }
     if (narrow) ::DeleteObject(narrow);
-    DrawWithFont(hdc, m_pFontB, first, r2, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    DrawLine(hdc, m_pFontB, first, r2, DT_LEFT | DT_TOP | DT_SINGLELINE, m_hWnd);
   } else {
-    DrawWithFont(hdc, m_pFontA, second, r1, kCentred);
-    DrawWithFont(hdc, m_pFontB, first, r2, DT_CENTER | DT_TOP | DT_SINGLELINE);
+    DrawLine(hdc, m_pFontA, second, r1, kCentred, m_hWnd);
+    DrawLine(hdc, m_pFontB, first, r2, DT_CENTER | DT_TOP | DT_SINGLELINE, m_hWnd);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "CtrlButtonCustom.h"
 
+#include "CellGrid.h"
 #include "CtrlStaticDisplay.h"
 
 BEGIN_MESSAGE_MAP(CCtrlButtonCustom, CButton)
@@ -88,21 +89,28 @@ void CCtrlButtonCustom::DrawFace() {
   HGDIOBJ oldFont = m_pFirstFont && m_pFirstFont->GetSafeHandle() ? ::SelectObject(dc, m_pFirstFont->GetSafeHandle()) : nullptr;
   if (m_bPressed) ::OffsetRect(&caption, 1, 1);
   if (second.IsEmpty()) {
-    ::DrawTextW(dc, first, first.GetLength(), &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    cellgrid::DrawTextIn(dc, first, caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   } else {
     const int half = static_cast<int>(0.5 * caption.bottom);
     RECT top = caption;
     top.bottom = half;
-    ::DrawTextW(dc, first, first.GetLength(), &top, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    cellgrid::DrawTextIn(dc, first, top, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (m_pSecondFont && m_pSecondFont->GetSafeHandle()) {
       HGDIOBJ prev = ::SelectObject(dc, m_pSecondFont->GetSafeHandle());
       if (!oldFont) oldFont = prev;
     }
+    // A second line wider than the key goes smaller rather than past its edges.
+    HFONT fitted = cellgrid::FittedFont(dc, second, second.GetLength(), caption.right - caption.left - 2);
+    HGDIOBJ unfitted = fitted ? ::SelectObject(dc, fitted) : nullptr;
     SIZE sz = {0, 0};
     ::GetTextExtentPoint32W(dc, second, second.GetLength(), &sz);
     const int x = caption.left + (caption.right - caption.left - sz.cx) / 2 + m_nSecondX;
     const int y = half + (caption.bottom - sz.cy - half) / 2 + m_nSecondY;
     ::TextOutW(dc, x, y, second, second.GetLength());
+    if (fitted) {
+      ::SelectObject(dc, unfitted);
+      ::DeleteObject(fitted);
+    }
   }
   if (oldFont) ::SelectObject(dc, oldFont);
 }

@@ -478,6 +478,44 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
   }
 }
 
+// The timer block's caption and cycle time are wider than their cells: both are drawn smaller,
+// whole, so that the column where the two cells meet stays the cells' own colour.
+TEST_P(CaldexPosPage, TheMonitorTimerShowsItsTextsWhole) {
+  Click(2071);  // MONITOR
+  ASSERT_EQ(D()[L"monitor"], L"1");
+  ASSERT_TRUE(conTestNotify(1330, 0, L"10H00M04S", 1));
+  testsupport::PumpFor(20);
+  const auto d = D();
+  const RECT caption = RectOf(d.at(L"cell.mon.8000.0.0")), value = RectOf(d.at(L"cell.mon.8000.0.1"));
+  ASSERT_EQ(caption.right, value.left);
+  ASSERT_GT(value.bottom - value.top, 8);
+  const Capture c = Grab(panel_);
+  // A cell's own colour: the one most of its pixels have.
+  auto background = [&](const RECT& r) {
+    std::map<DWORD, int> seen;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) ++seen[c.At(x, y)];
+    DWORD best = 0;
+    int most = -1;
+    for (const auto& s : seen)
+      if (s.second > most) best = s.first, most = s.second;
+    return best;
+  };
+  auto inked = [&](const RECT& r, int x) {
+    const DWORD back = background(r);
+    int n = 0;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y) n += c.At(x, y) != back ? 1 : 0;
+    return n;
+  };
+  int captionInk = 0, valueInk = 0;
+  for (int x = caption.left + 2; x < caption.right; ++x) captionInk += inked(caption, x);
+  for (int x = value.left; x < value.right - 2; ++x) valueInk += inked(value, x);
+  EXPECT_GT(captionInk, 10);
+  EXPECT_GT(valueInk, 10);
+  EXPECT_EQ(inked(caption, caption.right - 1), 0) << "caption cut at its right edge";
+  EXPECT_EQ(inked(value, value.left), 0) << "cycle time cut at its left edge";
+}
+
 INSTANTIATE_TEST_SUITE_P(LatheAndMill, CaldexPosPage, ::testing::Values(0, 1));
 
 }  // namespace

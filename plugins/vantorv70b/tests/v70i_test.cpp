@@ -186,6 +186,44 @@ TEST_F(V70IPanel, ReferenceLampsLightXYZAndNothingElse) {
   }
 }
 
+// The MDI keys' second captions (HELP, GRA, CAN) are wider than the corner the key gives them:
+// they are drawn smaller, whole, clear of the key's edges, instead of cut at its right edge.
+TEST_F(V70IPanel, KeyCaptionsStayWholeInsideTheirKeys) {
+  Start();
+  for (int id : {4005, 4007, static_cast<int>(kCan)}) {
+    HWND key = GetDlgItem(panel_, id);
+    ASSERT_NE(key, nullptr) << id;
+    wchar_t text[64] = L"";
+    GetWindowTextW(key, text, 64);
+    const std::wstring caption = text;
+    const size_t nl = caption.find(L'\n');
+    ASSERT_NE(nl, std::wstring::npos) << id;
+    auto grab = [&](std::basic_string<DWORD>& px, int& w, int& h) {
+      RedrawWindow(key, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      testsupport::PumpMessages();
+      ASSERT_TRUE(testsupport::CaptureClient(key, w, h, px));
+    };
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    std::basic_string<DWORD> with, without;
+    grab(with, w, h);
+    // The same key without its second caption: the pixels that differ are that caption's.
+    SetWindowTextW(key, caption.substr(0, nl + 1).c_str());
+    grab(without, w2, h2);
+    SetWindowTextW(key, caption.c_str());
+    ASSERT_EQ(w, w2);
+    int right = -1, ink = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((with[y * w + x] & 0xFFFFFF) != (without[y * w + x] & 0xFFFFFF)) {
+          ++ink;
+          right = std::max(right, x);
+        }
+    EXPECT_GT(ink, 10) << id;
+    // The key's right edge line is its last column; the caption keeps a column clear of it.
+    EXPECT_LT(right, w - 2) << Narrow(caption) << " reaches column " << right << " of " << w;
+  }
+}
+
 // Side keys reach the page shown only where that page has them; the return key only the
 // program page. The extra MDI keys (HELP, GRA, PLC, the space key) act nowhere.
 TEST_F(V70IPanel, SideKeysReachOnlyThePagesThatHaveThem) {
