@@ -3,6 +3,9 @@
 BEGIN_MESSAGE_MAP(CMainStatic, CStatic)
 ON_WM_PAINT()
 ON_WM_DESTROY()
+ON_WM_NCHITTEST()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 void CMainStatic::BuildCells() {
@@ -81,4 +84,28 @@ void CMainStatic::OnDestroy() {
     m_nTimer2 = 0;
     Invalidate();
   }
+}
+
+// A plain static is transparent to the pointer; the strip takes its clicks.
+LRESULT CMainStatic::OnNcHitTest(CPoint) { return HTCLIENT; }
+
+int CMainStatic::KeyAt(CPoint point) const {
+  for (int i = 0; i < m_cells.GetSize(); ++i) {
+    const RECT& r = m_cells[i].rect;
+    if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) return i / 3;
+  }
+  return -1;
+}
+
+void CMainStatic::OnLButtonDown(UINT, CPoint point) { m_nPressedKey = KeyAt(point); }
+
+// Acts on the release over the pressed slot, as a push button does.
+void CMainStatic::OnLButtonUp(UINT, CPoint point) {
+  const int key = m_nPressedKey;
+  m_nPressedKey = -1;
+  if (key < 0 || key != KeyAt(point) || key > 4) return;
+  HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+  if (!parent) return;
+  const int id = 2002 + key;
+  ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(parent, id)));
 }

@@ -1,6 +1,7 @@
 // CMainStatic: the soft-key caption strip at the bottom of the V70 screen. Five slots, one per
 // soft key F1 to F5, each "(" caption ")"; a highlighted caption is drawn inverted to show the
-// active view. The strip only draws; the soft keys are the panel's.
+// active view. A click on a key's fifth of the strip sends that soft key's command (F1 to F5,
+// 2002 to 2006) to the panel, as the key's own button would: the buttons are hidden.
 #pragma once
 
 #include "afx.h"
@@ -36,8 +37,14 @@ class CMainStatic : public CStatic {
  protected:
   afx_msg void OnPaint();
   afx_msg void OnDestroy();
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
   void Redraw();
+  // The soft key (0 for F1 .. 4 for F5) whose slot holds the client point, or -1.
+  int KeyAt(CPoint point) const;
+  int m_nPressedKey = -1;
 };

@@ -244,6 +244,81 @@ TEST_F(V70Shell, SoftKeyStripCellsAndHighlight) {
   EXPECT_EQ(testsupport::ClientPixel(strip, 101, 0), RGB(0x33, 0xA1, 0xC9));
 }
 
+// The soft-key buttons are hidden: the strip's slots are where a pointer reaches F1 to F5. A click
+// on a slot does what the key's command does, so the parameter page and 设置1-3 need no command.
+TEST_F(V70Shell, ClicksOnTheSoftKeyStripActAsTheSoftKeys) {
+  Start();
+  Click(3050);
+  if (conIsEStop()) Click(3049);
+  ASSERT_TRUE(conIsPowerOn());
+  host_->Command(L"show-strip");
+  HWND strip = GetDlgItem(panel_, 1062);
+  ASSERT_NE(strip, nullptr);
+  RECT rc{};
+  GetClientRect(strip, &rc);
+  // Middle of key k's caption cell; the pointer finds the strip there, not the panel under it.
+  auto at = [&](int k) { return POINT{rc.right * (10 * k + 5) / 50, rc.bottom / 2}; };
+  auto press = [&](POINT down, POINT up) {
+    SendMessageW(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+    SendMessageW(strip, WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+    testsupport::PumpMessages();
+  };
+  auto command = [&](int id) {
+    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel_, id)));
+    testsupport::PumpMessages();
+  };
+  auto seen = [&]() {
+    auto f = State();
+    // Highlights and title left out: the position and program pages show the view they kept,
+    // which each visit moves on.
+    return f[L"page"] + L"/" + f[L"pages"] + L"/" + f[L"menu"] + L"/" + f[L"softkeys"] + L"/" + f[L"shown"];
+  };
+  for (int k = 0; k < 5; ++k) {
+    POINT p = at(k);
+    ClientToScreen(strip, &p);
+    EXPECT_EQ(WindowFromPoint(p), strip) << k;
+  }
+  // The parameter page by clicks alone: after power on the soft keys choose pages; F4 of the first menu.
+  EXPECT_EQ(State()[L"menu"], L"0,1");
+  press(at(3), at(3));
+  auto f = State();
+  EXPECT_EQ(f[L"page"], L"4");
+  EXPECT_EQ(f[L"pages"], L"par");
+  // Menu level, first menu: each slot against its command (2002 + k), from the same start.
+  for (int k = 0; k < 5; ++k) {
+    command(2001);
+    const std::wstring menu = seen();
+    press(at(k), at(k));
+    const std::wstring clicked = seen();
+    EXPECT_NE(clicked, menu) << k;
+    command(2001);
+    command(2002 + k);
+    EXPECT_EQ(seen(), clicked) << k;
+  }
+  // Released over another slot, or pressed on nothing: no key.
+  command(2001);
+  const std::wstring menu = seen();
+  press(at(0), at(1));
+  EXPECT_EQ(seen(), menu);
+  press(POINT{rc.right + 5, 1}, POINT{rc.right + 5, 1});
+  EXPECT_EQ(seen(), menu);
+  // F1 at menu level: the position page, F1 lit.
+  press(at(0), at(0));
+  f = State();
+  EXPECT_EQ(f[L"pages"], L"pos");
+  EXPECT_EQ(f[L"menu"], L"0,0");
+  EXPECT_EQ(f[L"highlights"], L"10000");
+  // The setting page's views through its F1 to F3 slots.
+  Click(2047);
+  host_->Command(L"show-strip");
+  for (int k : {2, 0, 1, 2}) {
+    press(at(k), at(k));
+    f = State();
+    EXPECT_EQ(f[L"pages"], L"set") << k;
+    EXPECT_EQ(f[L"highlights"].substr(0, 3), std::wstring(L"000").replace(static_cast<size_t>(k), 1, L"1")) << k;
+  }
+}
+
 TEST_F(V70Shell, EveryOperatorKeyOfThePanelHasItsPicture) {
   Start();
   // The shipped pictures of the family and this panel's own, found through the module folder.
