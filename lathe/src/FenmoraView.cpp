@@ -53,7 +53,7 @@ LRESULT CRenderWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && wParam == kRestackTimer) {
     // Not while a machine loads: the load's own windows come and go then.
     const CDerivedMachineModel* loaded = g_pMachineModel;
-    if (loaded != nullptr && loaded->sceneLoaded) KeepRenderAboveFrame(::GetAncestor(m_hWnd, GA_ROOTOWNER));
+    if (loaded != nullptr && loaded->sceneLoaded) KeepRenderAboveFrame(::GetAncestor(m_hWnd, GA_ROOTOWNER), false);
     return 0;
   }
   if (message == WM_SIZE) {
@@ -114,26 +114,52 @@ bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
 
 }  // namespace
 
-void KeepRenderAboveFrame(HWND frame) {
+namespace {
+
+bool VisibleWindowAbove(HWND h) {
+  for (HWND p = ::GetWindow(h, GW_HWNDPREV); p != nullptr; p = ::GetWindow(p, GW_HWNDPREV))
+    if (::IsWindowVisible(p)) return true;
+  return false;
+}
+
+// Wine's X driver restacks a window's X window only when the window becomes the first visible one
+// of the stacking. Below a visible topmost window (a tooltip, a menu) a window put at the top of the
+// others is not restacked in X at all, so it goes through the topmost band on its way, where it is
+// the first; a topmost window stays in its band.
+void RaiseInX(HWND h) {
+  const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+  const bool topmost = (::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  if (!topmost) ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, flags);
+  if (!topmost && !VisibleWindowAbove(h)) return;
+  ::SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, flags);
+  if (!topmost) ::SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+}
+
+}  // namespace
+
+void KeepRenderAboveFrame(HWND frame, bool restacked) {
   const HWND render = g_wndRender.GetSafeHwnd();
   if (render == nullptr || frame == nullptr || !::IsWindowVisible(render)) return;
   bool above = false;
   for (HWND h = ::GetWindow(frame, GW_HWNDPREV); h != nullptr && !above; h = ::GetWindow(h, GW_HWNDPREV))
     above = h == render;
-  if (!above) {
-    // Wine's X driver restacks an X window only when its window becomes the topmost one, so the
-    // render window goes to the top, and the program's windows that were above the frame (dialogs,
-    // menus) go back over it in their order. Nothing is activated.
-    const DWORD self = ::GetCurrentProcessId();
-    std::vector<HWND> over;  // from the top down
-    for (HWND h = ::GetTopWindow(nullptr); h != nullptr && h != frame; h = ::GetWindow(h, GW_HWNDNEXT)) {
-      DWORD pid = 0;
-      ::GetWindowThreadProcessId(h, &pid);
-      if (pid == self && h != render && ::IsWindowVisible(h)) over.push_back(h);
-    }
-    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
-    ::SetWindowPos(render, HWND_TOP, 0, 0, 0, 0, flags);
-    for (auto it = over.rbegin(); it != over.rend(); ++it) ::SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, flags);
+  // After the frame moved in the stacking the window order may say the render window is above it
+  // while the X driver has put the frame over it: the render window is raised again then.
+  // The render window goes to the top, and the program's windows that were above the frame
+  // (dialogs, menus, tooltips) go back over it in their order. Nothing is activated.
+  const DWORD self = ::GetCurrentProcessId();
+  std::vector<HWND> over;  // from the top down
+  bool behindOthers = false;  // another program's window between the top and the frame
+  for (HWND h = ::GetTopWindow(nullptr); h != nullptr && h != frame; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (!::IsWindowVisible(h)) continue;
+    if (pid == self && h != render) over.push_back(h);
+    if (pid != self && !(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST)) behindOthers = true;
+  }
+  if (!above || (restacked && !behindOthers)) {
+    RaiseInX(render);
+    for (auto it = over.rbegin(); it != over.rend(); ++it) RaiseInX(*it);
   }
   // A window manager keeps its managed dialogs under the unmanaged render window whatever the
   // stacking says: the render window leaves out the places of the program's windows above it.

@@ -29,7 +29,7 @@ extern CRenderWnd g_wndRender;
 // frame calls this whenever its own place in the stacking or its activation changes, the render
 // window on a timer. The render window's region also leaves out the program's windows above it:
 // a window manager keeps its managed dialogs under the unmanaged popup whatever the stacking says.
-void KeepRenderAboveFrame(HWND frame);
+void KeepRenderAboveFrame(HWND frame, bool restacked);
 
 class CFenmoraView : public CView {
   DECLARE_DYNCREATE(CFenmoraView)

@@ -332,7 +332,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   } else if (message == WM_CLAMP_RELOAD && g_pMachineModel != nullptr && lParam != 0) {
     g_pMachineModel->ReloadClamp(reinterpret_cast<const wchar_t*>(lParam));
   } else if (message == WM_KEEP_RENDER_ABOVE) {
-    KeepRenderAboveFrame(m_hWnd);
+    KeepRenderAboveFrame(m_hWnd, wParam != 0);
     return 0;
   }
   const LRESULT result = CMDIFrameWndEx::WindowProc(message, wParam, lParam);
@@ -340,7 +340,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   // view's window back above it, once the driver has settled the order.
   const bool restacked = message == WM_WINDOWPOSCHANGED && lParam != 0 &&
                          !(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOZORDER);
-  if (restacked || message == WM_ACTIVATE || message == WM_ACTIVATEAPP) PostMessage(WM_KEEP_RENDER_ABOVE, 0, 0);
+  if (restacked || message == WM_ACTIVATE || message == WM_ACTIVATEAPP) PostMessage(WM_KEEP_RENDER_ABOVE, 1, 0);
   return result;
 }
 

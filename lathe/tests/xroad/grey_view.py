@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The 3-D view stays drawn where a trainee met it grey, driven through the X server:
+- a panel picked by the keyboard from the ribbon's panel menu while the pointer rests on the
+  ribbon's tab (its tooltip, a topmost window, up): the frame raised under it;
+- instant machining of a program, its time report, then instant machining left from the measure
+  menu.
+
+  grey_view.py BUILD STAGE PROGDIR LOCATE.exe SHOTS
+
+Screenshots go to SHOTS/grey_view_<n>.png."""
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from panel_road import PROGRAM, Road  # noqa: E402
+from xroad import Bed, view_drawn, wait  # noqa: E402
+
+
+def drawn_within(bed, road, seconds, name, what):
+    ok = wait(lambda: view_drawn(bed.screen(), road.view), seconds, 0.5)
+    bed.screen(name)
+    if not bed.check(ok, what):
+        print(bed.locate("stack"))
+    return ok
+
+
+def panel_by_keyboard(bed, road):
+    """The panel menu opened by a click on its tab, the pointer left resting there (the tab's
+    tooltip up), the V50E picked with the keys (Vantor is the menu's second family, V50E its second
+    model)."""
+    frame = bed.rect("frame")
+    tab = (frame[0] + 351, frame[1] + 47)
+    bed.click_at(tab[0], tab[1] - 12, 0.3)  # the ribbon, off the tab: the pointer comes to rest on it
+    bed.xdo("mousemove", "--sync", *tab)
+    bed.pointer = tab
+    time.sleep(1.5)  # the tab's tooltip shows
+    bed.click_at(*tab, settle=0.3)
+    if not bed.check(wait(lambda: bed.rect("window", "#32768") is not None, 5, 0.3), "the panel menu open"):
+        return
+    bed.type_keys("Down", "Down", "Right", "Down", "Return")
+    if not bed.check(wait(lambda: road.find_keys() and road.is_this_panel(), 15, 0.5),
+                     "V50E picked by the keyboard from the panel menu"):
+        return
+    time.sleep(2.0)  # the pane settled
+    drawn_within(bed, road, 5, "1_picked", "the view drawn after the panel picked under the tab's tooltip")
+    road.click("estop")
+    road.click("power", 2.0)
+    drawn_within(bed, road, 5, "2_powered", "the view drawn after the power on")
+
+
+def instant_and_back(bed, road):
+    """Instant machining asked for from the measure menu (its file dialog answered), then the
+    measure menu again, its "退出快速加工" and the menu closed."""
+    prog = os.path.join(bed.prog, "programs", "O0100.cnc")
+    with open(prog, "w", encoding="utf-8") as f:
+        f.write("O0100\n" + "".join(line + ";\n" for line in PROGRAM).replace("F;", "F0.3;"))
+    measure, items = 105, 5  # its arrow; sides, instant machining, export report, quit, 2-D
+    ok = road.menu_item(measure, 1, items) and road.file_answer(prog)
+    ok = ok and wait(lambda: bed.rect("window", "#32770") is None, 30, 0.5)
+    if not bed.check(ok, "instant machining asked for"):
+        return
+    time.sleep(1.0)
+    frame = bed.rect("frame")
+    bed.click_at(frame[0] + measure, frame[1] + 47, 1.0)
+    drawn_within(bed, road, 3, "3_menu", "the view drawn beside the measure menu")
+    x, y, w, h = bed.rect("window", "#32768") or (0, 0, 0, 0)
+    if bed.check(w > 0, "the measure menu open"):
+        bed.click_at(x + w // 2, y + 3 + (h - 6) * 7 // 10, 0.5)  # "退出快速加工"
+    if bed.rect("window", "#32768") is not None:
+        bed.type_keys("Escape")
+    time.sleep(1.0)
+    drawn_within(bed, road, 3, "4_left", "the view drawn after leaving instant machining")
+
+
+def main():
+    bed = Bed(sys.argv[1:6], "grey_view")
+    road = Road(bed, "V50E")
+    bed.start()
+    try:
+        if road.started():
+            panel_by_keyboard(bed, road)
+            instant_and_back(bed, road)
+    finally:
+        bed.close()
+    bed.finish()
+
+
+if __name__ == "__main__":
+    main()
