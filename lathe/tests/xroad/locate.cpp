@@ -5,6 +5,8 @@
 //   render                  x y w h of the 3-D view's window
 //   keys ID...              "ID x y" for the centre of each visible panel key with that control id
 //   text ID                 the text of the window that holds control ID (the title line's page)
+//   texts ID                the texts of every window that holds a visible control ID, one a line
+//   own ID                  the visible control's own window text
 //   rect ID                 x y w h of the visible control with that id (none: "none")
 //   window CLASS            x y w h of a visible top-level window of that class (none: "none")
 //   windows CLASS           x y w h of each visible top-level window of that class, from the top
@@ -50,13 +52,15 @@ std::vector<HWND> TopWindows(DWORD pid) {
 struct ControlCtx {
   int id;
   HWND found;
+  std::vector<HWND>* all = nullptr;  // every match, when given
 };
 
 BOOL CALLBACK MatchControl(HWND h, LPARAM lp) {
   auto* c = reinterpret_cast<ControlCtx*>(lp);
   if (::GetDlgCtrlID(h) != c->id || !::IsWindowVisible(h)) return TRUE;
   c->found = h;
-  return FALSE;
+  if (c->all) c->all->push_back(h);
+  return c->all ? TRUE : FALSE;
 }
 
 HWND FindControl(const std::vector<HWND>& tops, int id) {
@@ -66,6 +70,21 @@ HWND FindControl(const std::vector<HWND>& tops, int id) {
     if (ctx.found) break;
   }
   return ctx.found;
+}
+
+std::vector<HWND> FindControls(const std::vector<HWND>& tops, int id) {
+  std::vector<HWND> all;
+  ControlCtx ctx{id, nullptr, &all};
+  for (HWND top : tops) ::EnumChildWindows(top, MatchControl, reinterpret_cast<LPARAM>(&ctx));
+  return all;
+}
+
+void PrintText(HWND h) {
+  wchar_t buf[1024] = {0};
+  if (h) ::GetWindowTextW(h, buf, 1024);
+  char utf8[4096] = {0};
+  ::WideCharToMultiByte(CP_UTF8, 0, buf, -1, utf8, sizeof utf8, nullptr, nullptr);
+  printf("%s\n", utf8);
 }
 
 void PrintRect(HWND h) {
@@ -116,12 +135,12 @@ int wmain(int argc, wchar_t** argv) {
     }
   } else if (what == L"text" && argc > 2) {
     HWND h = FindControl(tops, _wtoi(argv[2]));
-    HWND holder = h ? ::GetParent(h) : nullptr;
-    wchar_t buf[1024] = {0};
-    if (holder) ::GetWindowTextW(holder, buf, 1024);
-    char utf8[4096] = {0};
-    ::WideCharToMultiByte(CP_UTF8, 0, buf, -1, utf8, sizeof utf8, nullptr, nullptr);
-    printf("%s\n", utf8);
+    PrintText(h ? ::GetParent(h) : nullptr);
+  } else if (what == L"own" && argc > 2) {
+    PrintText(FindControl(tops, _wtoi(argv[2])));
+  } else if (what == L"texts" && argc > 2) {
+    // Panels may give one id to several lines (a title and a status line): each holder's text.
+    for (HWND h : FindControls(tops, _wtoi(argv[2]))) PrintText(::GetParent(h));
   } else if (what == L"rect" && argc > 2) {
     HWND h = FindControl(tops, _wtoi(argv[2]));
     if (h) PrintRect(h);

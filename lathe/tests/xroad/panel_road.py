@@ -41,6 +41,11 @@ VANTOR = dict(
     # The run-information table and the part-count cell in it (rows, columns, row, column).
     parts=(1054, 7, 2, 5, 1),
     machine="lathe",
+    # The keys that show the offset page from JOG, and that open the program in EDIT.
+    offset_page=["oft"],
+    open_program=[],
+    # Keys pressed in AUTO before cycle start (the page that shows the part count).
+    before_cycle=[],
 )
 # "layout": where the power key lies from the emergency stop (left, down) in the bed's pixels.
 PANELS = {
@@ -51,6 +56,23 @@ PANELS = {
     # No reference mode: a machine-zero key for each axis.
     "V50E": dict(VANTOR, keys=dict(VANTOR_KEYS, zero_x=2056, zero_z=1062), ref=["zero_x", "zero_z"],
                  mend=[2038, 2039, 2036], parts=(1330, 8, 2, 6, 1), layout=(749, 114)),
+    # Caldex on the flat-bed lathe: the program page is PRG in EDIT, a new program its number typed
+    # into the file popup; the offset page shows the wear set first, F2 the length set; the alarm
+    # shows on the status line, the part count on the position page's band.
+    "C5T": dict(
+        keys=dict(estop=3049, power=3050, edit=3031, auto=3032, jog=3036, ref=3034, xplus=3025, xminus=3027,
+                  zplus=3022, zminus=3030, ofs=2070, f1=2002, f2=2003, input=2053, reset=2043, cycle=3053,
+                  prg=2069, pos=2068, one=2037, zero=2041),
+        ref=["ref", "xplus", "zplus"], lamps=[],
+        # "0.3": 0, the point, 3.
+        mend=[2041, 2042, 2039],
+        strip=1053, strips=True,
+        parts=(8005, 1, 2, 0, 1),
+        machine="lathe", layout=None,
+        offset_page=["ofs", "f2"],
+        # "100" in the file popup (a second "0" a second after the first: else it is its second tap).
+        open_program=["prg", "f1", "one", "zero", 1.1, "zero", "f1"],
+        before_cycle=["pos"]),
 }
 
 # Where each machine's part is in the 3-D view as it opens, as shares of the view (x0, y0, x1, y1).
@@ -71,10 +93,25 @@ class Road:
         return self.k[name]
 
     def click(self, name, settle=0.4):
+        self.show([self.key(name)])
         self.bed.click(self.key(name), settle)
 
     def title(self):
+        if self.p.get("own"):
+            # The line's own window text (the V70 title line paints its cells itself).
+            return self.bed.locate("own", self.p["strip"]).strip()
+        if self.p.get("strips"):
+            # Every line with the strip's id (the Caldex title and its status line share it).
+            return " | ".join(self.bed.locate("texts", self.p["strip"]).split("\n")).strip(" |")
         return self.bed.text(self.p["strip"])
+
+    def press(self, names):
+        # Keys by name; a number is a pause in seconds.
+        for n in names:
+            if isinstance(n, (int, float)):
+                time.sleep(n)
+            else:
+                self.click(n)
 
     def lit(self, screen, lamp):
         # An axis lamp on: green about its middle.
@@ -166,11 +203,62 @@ class Road:
                 break
         time.sleep(1.0)
         picked = picked and self.find_keys() and self.is_this_panel()
-        return b.check(picked, "%s picked from the panel menu (%s > %s)" % (self.name, family, self.name))
+        if not b.check(picked, "%s picked from the panel menu (%s > %s)" % (self.name, family, self.name)):
+            return False
+        return self.scroll_keys_into_view()
+
+    def scroll_keys_into_view(self):
+        """A panel wider than its pane (the Caldex) keeps keys beyond the screen's right edge: the
+        pane's scroll bar (under the panel, above the frame's status bar) paged right for them and
+        back left for the keys the right page hides, as a person scrolls to the key wanted."""
+        b = self.bed
+        self.width = b.screen().w
+        self.frame = b.rect("frame")
+        self.side = "left"
+        self.places = {"left": dict(b.keys)}
+        if all(x < self.width - 4 for x, _ in b.keys.values()):
+            return True
+        self.scroll("right")
+        ok = all(x < self.width - 4 for x, _ in b.keys.values())
+        return b.check(ok, "the panel's right keys on the screen after scrolling its pane: %s" % b.keys)
+
+    def scroll(self, side):
+        b = self.bed
+        frame = self.frame
+        y = frame[1] + frame[3] - 40
+        # The track beside the thumb: next to the right arrow, or next to the left arrow (the
+        # pane begins at the 3-D view's right edge).
+        x = min(frame[0] + frame[2], self.width) - 50 if side == "right" else self.view[0] + self.view[2] + 35
+        if side in self.places:
+            # A page seen before: its keys are where they were.
+            b.click_at(x, y, 0.5)
+            b.keys.clear()
+            b.keys.update(self.places[side])
+            self.side = side
+            return
+        for attempt in range(3):
+            b.click_at(x, y, 0.5)
+            self.find_keys()
+            if side == "left" and b.keys == self.places["left"]:
+                break
+            if side == "right" and all(px < self.width - 4 for px, _ in b.keys.values()):
+                break
+        self.places[side] = dict(b.keys)
+        self.side = side
+
+    def show(self, ids):
+        # The pane's page where these keys are all on the screen.
+        if len(getattr(self, "places", {})) < 2:
+            return
+        side = "right" if any(self.places["left"][i][0] >= self.width - 4 for i in ids) else "left"
+        if side != self.side:
+            self.scroll(side)
 
     def is_this_panel(self):
         # Panels of one plug-in share key ids: the place of the power key from the emergency stop,
         # in the panel's own proportions, tells them apart.
+        if self.p["layout"] is None:
+            return True  # the only panel of its family on the machine
         (ex, ey), (px, py) = self.bed.keys[self.k["estop"]], self.bed.keys[self.k["power"]]
         dx, dy = self.p["layout"]
         return py != ey and abs((ex - px) / (py - ey) - dx / dy) < 0.03 * dx / dy
@@ -191,7 +279,9 @@ class Road:
         touches the bar with the spindle stopped: ALM 600 at the touch."""
         b = self.bed
         self.click("jog")
+        self.show([self.key("zminus")])
         b.hold(self.key("zminus"), 5.5)
+        self.show([self.key("xminus")])
         b.press_until(self.key("xminus"), lambda: "600" in self.title(), 15)
         t = self.title()
         b.screen("3_touched")
@@ -205,7 +295,7 @@ class Road:
         b.check(self.reference(again=True), "back at the reference position")
         b.log("offsets")
         self.click("jog")
-        self.click("oft")
+        self.press(self.p["offset_page"])
         b.type_text("X200.")
         self.click("input")
         b.type_text("Z100.")
@@ -216,11 +306,15 @@ class Road:
         b = self.bed
         self.click("edit")
         b.log("program")
-        b.type_text("O0100\n")
-        b.type_keys("End", "Right", "Right", "Right", "Right", "Right")
+        if self.p["open_program"]:
+            self.press(self.p["open_program"])
+        else:
+            b.type_text("O0100\n")
+            b.type_keys("End", "Right", "Right", "Right", "Right", "Right")
         b.type_text("".join("\n" + line for line in PROGRAM))
         b.screen("5_program_typed")
         self.click("auto")
+        self.press(self.p["before_cycle"])
         self.click("cycle")
         b.check(wait(lambda: "报警 005" in self.title(), 10), "cycle start refused with the alarm on the panel")
         t = self.title()
@@ -231,6 +325,7 @@ class Road:
         self.click("reset")
         self.click("edit")
         b.type_keys("Down", "Down", "Down", "Down", "Left")
+        self.show(self.p["mend"])
         b.tap_keys(self.p["mend"])
         stored = open(os.path.join(b.prog, "programs", "O0100.cnc"), encoding="utf-8", errors="replace").read()
         b.check("G01X46F0.3" in stored, "the mended line stored: " + " ".join(stored.split()))
@@ -239,6 +334,7 @@ class Road:
         b = self.bed
         table, rows, cols, row, col = self.p["parts"]
         self.click("auto")
+        self.press(self.p["before_cycle"])
         cell = b.rect("rect", table)
         before = b.screen()
         self.click("cycle")
