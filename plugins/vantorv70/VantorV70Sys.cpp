@@ -1105,6 +1105,8 @@ void CVantorV70SYS::ShowAlarm(unsigned number, bool raised) {
     m_title.SetCellText(0, up ? text.c_str() : m_strTitleText.c_str());
     if (m_title.GetSafeHwnd()) m_title.RedrawWindow();
   }
+  // Outside tools read the alarm from the title line's own window text (it paints only its cells).
+  if (m_title.GetSafeHwnd()) m_title.SetWindowTextW(up ? text.c_str() : L"");
 }
 
 // RESET: the alarm comes off here at once (the core's cleared notice then finds nothing shown).
@@ -1116,6 +1118,7 @@ void CVantorV70SYS::ClearAlarm() {
     m_title.SetCellText(0, m_strTitleText.c_str());
     if (m_title.GetSafeHwnd()) m_title.RedrawWindow();
   }
+  if (m_title.GetSafeHwnd()) m_title.SetWindowTextW(L"");
 }
 
 void CVantorV70SYS::SetPageTitle(const wchar_t* text) {

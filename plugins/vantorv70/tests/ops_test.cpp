@@ -354,6 +354,10 @@ TEST_F(V70Ops, AnAlarmShowsInTheRefFieldAndTitleUntilReset) {
   // The shared alarm line: "报警 <number> <the core's text> ...".
   EXPECT_EQ(s[L"title"].rfind(L"报警 ", 0), 0u) << v70btest::Narrow(s[L"title"]);
   EXPECT_GT(s[L"title"].find(L'|'), 8u) << v70btest::Narrow(s[L"title"]);
+  // Outside tools read the same line from the title line's window text.
+  const std::wstring line = testsupport::TextOf(GetDlgItem(panel_, 1053));
+  EXPECT_EQ(s[L"title"].rfind(line + L"|", 0), 0u) << v70btest::Narrow(line);
+  EXPECT_GT(line.size(), 6u);
   // A mode change keeps the alarm shown; RESET takes it off and brings back what it covered.
   Click(3035);
   EXPECT_EQ(State()[L"ref"], L"报警");
@@ -362,6 +366,7 @@ TEST_F(V70Ops, AnAlarmShowsInTheRefFieldAndTitleUntilReset) {
   EXPECT_EQ(s[L"alarm"], L"0");
   EXPECT_EQ(s[L"ref"], L"单步方式");
   EXPECT_EQ(s[L"title"], title);
+  EXPECT_EQ(testsupport::TextOf(GetDlgItem(panel_, 1053)), L"");
   // A cleared notice leaves the alarm while the core still has one; the hardware RESET code clears.
   EXPECT_FALSE(conSysAnalysis(&mdi, L"O0000", L"G999;"));
   testsupport::PumpMessages();
