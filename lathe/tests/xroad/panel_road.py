@@ -394,10 +394,23 @@ class Road:
         ok = self.menu_item(measure, 1, items) and self.file_answer(os.path.join(b.prog, "programs", "O0100.cnc"))
         # The analysis runs in a progress window of its own.
         ok = ok and wait(lambda: b.rect("window", "#32770") is None, 30, 0.5)
-        ok = ok and self.menu_item(measure, 2, items) and self.file_answer(report)
+        ok = ok and self.export_report(measure, items, report)
         b.screen("99_report")
         text = open(report, "rb").read().decode("utf-16", "replace") if os.path.exists(report) else ""
         b.check(ok and "O0100" in text and "总加工时间" in text, "the time report saved: " + " ".join(text.split())[:120])
+
+    def export_report(self, measure, items, report):
+        """The export item stays greyed until the instant machining has loaded (its progress
+        window can be gone before): a person opens the menu again until it takes the click."""
+        b = self.bed
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            if self.menu_item(measure, 2, items) and wait(lambda: b.rect("window", "#32770") is not None, 3, 0.3):
+                return self.file_answer(report)
+            if b.rect("window", "#32768") is not None:
+                b.type_keys("Escape")
+            time.sleep(2)
+        return False
 
     def dialog_round(self):
         """The workpiece dialog opened from the ribbon, over the view, and closed with its Cancel
