@@ -12,12 +12,7 @@ IMPLEMENT_DYNAMIC(CCaldex5Sys, CCaldexSys)
 
 namespace {
 
-bool English() {
-  const wchar_t* code = conSysGetLanguageCode();
-  return code && *code;
-}
-
-const wchar_t* Lang(const wchar_t* english, const wchar_t* chinese) { return English() ? english : chinese; }
+const wchar_t* Lang(const wchar_t* english, const wchar_t* chinese) { return CaldexEnglish() ? english : chinese; }
 
 const int kModeLamps[] = {4026, 4027, 4028, 4034, 4035, 4036, 4037};
 
@@ -109,7 +104,7 @@ BOOL CCaldex5Sys::OnInitDialog() {
   CString path;
   const wchar_t* prog = conSysGetProgPath();
   path.Format(L"%s%s", prog ? prog : L"", L"\\language\\caldex\\menu.json");
-  m_menu.Load(std::wstring(static_cast<const wchar_t*>(path)), English() ? "menus1" : "menus");
+  m_menu.Load(std::wstring(static_cast<const wchar_t*>(path)), CaldexEnglish() ? "menus1" : "menus");
   CCaldexSys::OnInitDialog();
   if (m_rapidKnob.GetSafeHwnd()) m_rapidKnob.SetBitmap(m_rapidBitmaps[0]);
   if (m_feedKnob.GetSafeHwnd()) m_feedKnob.SetBitmap(m_feedBitmaps[10]);
@@ -158,7 +153,7 @@ void CCaldex5Sys::CreatePages() {
     row[3].crBack = PageColors[10];
     row[0].crText = row[1].crText = row[2].crText = PageColors[15];
     row[3].crText = PageColors[13];
-    const bool en = English();
+    const bool en = CaldexEnglish();
     row[0].text = en ? L"Ready" : L"就绪";
     row[1].text = ModeCaption(CoreMode())[en ? 0 : 1];
     row[2].text = L"";

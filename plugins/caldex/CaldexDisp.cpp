@@ -6,14 +6,10 @@
 
 namespace cd = caldexdisplay;
 
-namespace {
-
-bool English() {
+bool CaldexEnglish() {
   const wchar_t* code = conSysGetLanguageCode();
   return code && *code;
 }
-
-}  // namespace
 
 namespace caldexblock {
 
@@ -67,7 +63,7 @@ void CDispF::Layout(int x, int y, int width, int height) {
   m_table.m_rows[0][1].format = m_table.m_rows[1][1].format = m_valueFormat;
   for (int c : {0, 2, 4}) m_table.m_rows[0][c].crText = PageColors[15];
   for (int c : {2, 3}) m_table.m_rows[1][c].crText = PageColors[15];
-  Texts(English());
+  Texts(CaldexEnglish());
   Finish(m_table);
 }
 
@@ -222,7 +218,7 @@ void CDispGcode::Layout(int x, int y, int width, int height) {
       cell.crText = r > 0 ? PageColors[3] : c == 0 ? PageColors[12] : PageColors[10];
       if (r > 0) cell.text = kCodes[r - 1][c];
     }
-  m_table.m_rows[0][0].text = English() ? L"G Codes" : L"G码状态";
+  m_table.m_rows[0][0].text = CaldexEnglish() ? L"G Codes" : L"G码状态";
   m_table.m_rows[0][1].text = L"";
   m_table.m_rows[0][2].text = L"G1";
   Finish(m_table);

@@ -9,6 +9,9 @@
 #include "KovCoordinateStatic.h"
 #include "afx.h"
 
+// The language in force is English (the core's language code is set); else Chinese.
+bool CaldexEnglish();
+
 // What every block does with its tables.
 namespace caldexblock {
 // A changed text only is drawn again; nothing for a cell the table lacks.

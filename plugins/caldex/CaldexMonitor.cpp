@@ -17,11 +17,6 @@ constexpr UINT kCoordsId = 1076;
 constexpr UINT kRatesTableId = 1054;
 constexpr UINT kProgramId = 8010;
 
-bool English() {
-  const wchar_t* code = conSysGetLanguageCode();
-  return code && *code;
-}
-
 bool Milling() { return g_nMachineKind == 1; }
 
 }  // namespace
@@ -40,7 +35,7 @@ void CDispSubPos::Layout(int x, int y, int width, int height) {
   for (float& c : columns) c /= 1.07f;
   FrameTable(m_table, x, y, width, height, &PageStyle.m_font[6], PageColors[13], PageColors[3], columns, 4);
   auto& rows = m_table.m_rows;
-  const bool english = English(), mill = Milling();
+  const bool english = CaldexEnglish(), mill = Milling();
   const int kinds[3] = {cd::kRelative, cd::kAbsolute, cd::kMachine};
   for (int g = 0; g < 3; ++g) {
     const int c = 3 * g;
@@ -128,7 +123,7 @@ BOOL CCaldexMonitor::OnInitDialog() {
   m_rates.Create(1008, this);
   m_coords.Layout(r.coords.x, r.coords.y, r.coords.w, r.coords.h);
 
-  const bool english = English();
+  const bool english = CaldexEnglish();
   auto item = [](const wchar_t* caption) {
     CDispHelper::Item it;
     it.caption = caption;

@@ -14,11 +14,6 @@ namespace {
 
 constexpr UINT kModeId = 1109, kListId = 1120, kWorkId = 1078, kFirstPaneId = 1090;
 
-bool English() {
-  const wchar_t* code = conSysGetLanguageCode();
-  return code && *code;
-}
-
 std::wstring Fixed(const wchar_t* format, double v) {
   wchar_t buf[64];
   swprintf(buf, 64, format, v);
@@ -55,7 +50,7 @@ bool CCaldexOffset::Milling() const { return g_nMachineKind == 1; }
 
 BOOL CCaldexOffset::OnInitDialog() {
   CCaldexPage::OnInitDialog();
-  m_bEnglish = English();
+  m_bEnglish = CaldexEnglish();
   const CPageLayout& L = PageLayout;
   const int w = L.nPageWidth, h = L.nPageHeight, t = 2 * L.nLineHeight + 5;
   CFont* f7 = &PageStyle.m_font[6];

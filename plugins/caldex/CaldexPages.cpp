@@ -64,7 +64,7 @@ BOOL CCaldex5Title::OnInitDialog() {
       cell.pFont = &PageStyle.m_font[4];
       cell.format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     }
-    const bool english = conSysGetLanguageCode() && *conSysGetLanguageCode();
+    const bool english = CaldexEnglish();
     m_table.m_rows[0][0].text = L"G54";
     m_table.m_rows[0][5].text = english ? L"DEFAULT" : L"未登入";
     m_table.PaintAll(&m_table.m_memDC);

@@ -15,11 +15,6 @@ namespace {
 constexpr UINT kTableId = 1052;
 constexpr UINT kFirstPaneId = 1076;
 
-bool English() {
-  const wchar_t* code = conSysGetLanguageCode();
-  return code && *code;
-}
-
 // The panel numbers its coordinate notices from the absolute one: 0 absolute, 1 relative,
 // 2 distance to go, 4 machine.
 int KindOfNotice(int kind) {
@@ -97,7 +92,7 @@ void CCaldexSubPos::Label(int pane) {
   const int kind = cd::KindInPane(m_nViewKind, pane);
   if (kind < 0 || t.m_rows.size() < 4) return;
   const bool milling = g_nMachineKind == 1;
-  Put(t, 0, 0, cd::Caption(kind, English()).c_str());
+  Put(t, 0, 0, cd::Caption(kind, CaldexEnglish()).c_str());
   for (int a = 0; a < 3; ++a) Put(t, a + 1, 0, cd::AxisLetter(kind, milling, a));
 }
 
@@ -128,7 +123,7 @@ CString CCaldexSubPos::PaneText(int pane, int row, int col) {
 
 // ---- page ----
 
-CCaldexPos::CCaldexPos() : CCaldexPage(1001) { m_bEnglish = English(); }
+CCaldexPos::CCaldexPos() : CCaldexPage(1001) { m_bEnglish = CaldexEnglish(); }
 
 bool CCaldexPos::Milling() const { return g_nMachineKind == 1; }
 

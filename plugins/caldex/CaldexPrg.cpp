@@ -16,11 +16,6 @@ namespace {
 constexpr wchar_t kPointKey = 5001;  // the panel's point key
 constexpr UINT kStatusId = 1064, kEditorId = 1065, kMdiEditorId = 1067, kFilesId = 1070;
 
-bool English() {
-  const wchar_t* code = conSysGetLanguageCode();
-  return code && *code;
-}
-
 void Show(CWnd& w, bool on) {
   if (w.GetSafeHwnd()) w.ShowWindow(on ? SW_SHOW : SW_HIDE);
 }
@@ -75,7 +70,7 @@ CCaldexPrg::~CCaldexPrg() {
 BOOL CCaldexPrg::OnInitDialog() {
   CCaldexPage::OnInitDialog();
   conSysReadPrgNameFile();
-  m_bEnglish = English();
+  m_bEnglish = CaldexEnglish();
   const CPageLayout& L = PageLayout;
   const int w = L.nScreenWidth, h = L.nPageHeight, row = L.nRowHeight;
 

@@ -37,11 +37,6 @@ void DestroyPage(T*& page) {
   page = nullptr;
 }
 
-bool English() {
-  const wchar_t* code = conSysGetLanguageCode();
-  return code && *code;
-}
-
 // Press-and-hold jog keys: control id, lamp, axis, direction.
 struct JogKey {
   int id, lamp, axis, direction;
@@ -261,7 +256,7 @@ void CCaldexSys::OnPaint() {
     ::SetBkMode(mem, TRANSPARENT);
     ::SetTextColor(mem, 0xFFFFFF);
     HGDIOBJ oldFont = PageStyle.m_font[3].GetSafeHandle() ? ::SelectObject(mem, PageStyle.m_font[3].GetSafeHandle()) : nullptr;
-    const bool english = English();
+    const bool english = CaldexEnglish();
     const struct {
       int id;
       const wchar_t* zh;
