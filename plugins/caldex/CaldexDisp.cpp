@@ -132,6 +132,16 @@ void CDispS::SetSpindleSpeed(const wchar_t* text) {
   Put(m_table, 1, 1, text ? text : L"");
 }
 
+CDispHelper::Item CDispHelper::BlockItem(const wchar_t* caption) {
+  Item it;
+  it.caption = caption;
+  it.font = &PageStyle.m_font[6];
+  it.background = PageColors[13];
+  it.text = PageColors[3];
+  it.caption_colour = PageColors[15];
+  return it;
+}
+
 void CDispHelper::AddItem(const Item& item, const int& id) { m_items.emplace(id, item); }
 
 void CDispHelper::AppendRatios(const float* ratios, const int& count) {

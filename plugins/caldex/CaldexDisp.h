@@ -65,6 +65,8 @@ class CDispHelper {
     CFont* font = nullptr;
     COLORREF background = 0, text = 0, caption_colour = 0;
   };
+  // An item in the blocks' look: the page font, value on the blocks' background, caption apart.
+  static Item BlockItem(const wchar_t* caption);
   ~CDispHelper() { Clear(); }
   void AddItem(const Item& item, const int& id);
   void AppendRatios(const float* ratios, const int& count);

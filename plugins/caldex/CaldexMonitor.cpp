@@ -124,15 +124,7 @@ BOOL CCaldexMonitor::OnInitDialog() {
   m_coords.Layout(r.coords.x, r.coords.y, r.coords.w, r.coords.h);
 
   const bool english = CaldexEnglish();
-  auto item = [](const wchar_t* caption) {
-    CDispHelper::Item it;
-    it.caption = caption;
-    it.font = &PageStyle.m_font[6];
-    it.background = PageColors[13];
-    it.text = PageColors[3];
-    it.caption_colour = PageColors[15];
-    return it;
-  };
+  const auto item = &CDispHelper::BlockItem;
   m_timer.AddItem(item(english ? L"Cyc.Time" : L"加工时间"), 8000);
   m_timer.AddItem(item(english ? L"RunTime" : L"累计加工"), 8001);
   m_parts.AddItem(item(english ? L"PartCount" : L"工件数"), 8005);
@@ -142,7 +134,7 @@ BOOL CCaldexMonitor::OnInitDialog() {
   m_parts.AppendRatios(parts, 2);
   m_tool.AppendRatios(tool, 2);
 
-  CFont* lcd = m_pSys && m_pSys->m_lcdFont.GetSafeHandle() ? &m_pSys->m_lcdFont : &PageStyle.m_font[0];
+  CFont* lcd = LcdFont();
   m_feed.m_pTableFont = lcd;
   m_spindle.m_pTableFont = lcd;
   m_gcode.m_pTableFont = &PageStyle.m_font[6];

@@ -22,6 +22,10 @@ BOOL CCaldexPage::PlacePage(CWnd* after, int x, int y, int cx, int cy, UINT flag
   return ::SetWindowPos(m_hWnd, after ? after->GetSafeHwnd() : nullptr, x, y, cx, cy, flags | SWP_NOACTIVATE);
 }
 
+CFont* CCaldexPage::LcdFont() const {
+  return m_pSys && m_pSys->m_lcdFont.GetSafeHandle() ? &m_pSys->m_lcdFont : &PageStyle.m_font[0];
+}
+
 void CCaldexPage::Note(const std::wstring& call) {
   // A short history is all a test needs.
   if (m_calls.size() > 64) m_calls.erase(m_calls.begin());

@@ -27,6 +27,8 @@ class CCaldexPage : public CDialog {
   BOOL PlacePage(CWnd* after, int x, int y, int cx, int cy, UINT flags);
   // Records one call the panel made (test descriptions).
   void Note(const std::wstring& call);
+  // The panel's LCD digits face, the page font until the panel has made it.
+  CFont* LcdFont() const;
 
   // What the panel hands every page (recorded here; the pages proper come with their classes).
   virtual void OnSoftKeyF(int k);

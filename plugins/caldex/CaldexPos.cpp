@@ -132,15 +132,7 @@ BOOL CCaldexPos::OnInitDialog() {
   m_table.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, kTableId);
   m_sub.Create(this, kFirstPaneId);
   // The band's blocks: items first, then their tables.
-  auto item = [](const wchar_t* caption) {
-    CDispHelper::Item it;
-    it.caption = caption;
-    it.font = &PageStyle.m_font[6];
-    it.background = PageColors[13];
-    it.text = PageColors[3];
-    it.caption_colour = PageColors[15];
-    return it;
-  };
+  const auto item = &CDispHelper::BlockItem;
   m_timer.AddItem(item(m_bEnglish ? L"Cyc.Time" : L"加工时间"), 8000);
   m_parts.AddItem(item(m_bEnglish ? L"PartCount" : L"工件数"), 8005);
   m_tool.AddItem(item(L"T"), 8004);
@@ -148,7 +140,7 @@ BOOL CCaldexPos::OnInitDialog() {
   m_parts.AppendRatios(parts, 2);
   m_tool.AppendRatios(tool, 2);
   m_timer.AppendRatios(timer, 2);
-  CFont* lcd = m_pSys && m_pSys->m_lcdFont.GetSafeHandle() ? &m_pSys->m_lcdFont : &PageStyle.m_font[0];
+  CFont* lcd = LcdFont();
   m_feed.m_pTableFont = lcd;
   m_spindle.m_pTableFont = lcd;
   m_feed.Create(this, 8002);
@@ -206,7 +198,7 @@ void CCaldexPos::LayOut(int w, int h) {
   m_parts.Layout(r.partCount.x, r.partCount.y, r.partCount.w, r.partCount.h);
   m_tool.Layout(r.tool.x, r.tool.y, r.tool.w, r.tool.h);
   if (!m_table.GetSafeHwnd()) return;
-  CFont* lcd = m_pSys && m_pSys->m_lcdFont.GetSafeHandle() ? &m_pSys->m_lcdFont : &PageStyle.m_font[0];
+  CFont* lcd = LcdFont();
   Frame(m_table, RECT{r.table.x, r.table.y, r.table.x + r.table.w, r.table.y + r.table.h}, lcd);
   m_table.BuildGrid({0.3f, 0.7f}, 4);
   MergeRow0(m_table);
