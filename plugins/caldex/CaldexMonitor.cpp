@@ -185,7 +185,9 @@ void CCaldexMonitor::OnRunLine(int line) {
 
 // ---- the program page's monitor view ----
 
-bool CCaldexPrg::MonitorShown() const { return m_pMonitor && m_pMonitor->GetSafeHwnd() && m_nView == 4; }
+CCaldexMonitor* CCaldexPrg::LiveMonitor() const { return m_pMonitor && m_pMonitor->GetSafeHwnd() ? m_pMonitor : nullptr; }
+
+bool CCaldexPrg::MonitorShown() const { return LiveMonitor() && m_nView == kMonitor; }
 
 void CCaldexPrg::ShowMonitorWindow() {
   if (!m_pMonitor) m_pMonitor = new CCaldexMonitor();
@@ -199,61 +201,62 @@ void CCaldexPrg::ShowMonitorWindow() {
 
 void CCaldexPrg::SetCoord(int kind, int axis, const wchar_t* text) {
   CCaldexPage::SetCoord(kind, axis, text);
-  if (!m_pMonitor || !m_pMonitor->GetSafeHwnd()) return;
+  CCaldexMonitor* m = LiveMonitor();
+  if (!m) return;
   // The panel numbers its coordinate notices from the absolute one: 0 absolute, 1 relative,
   // 4 machine.
-  if (kind == 0) m_pMonitor->SetAbsoluteCoord(axis, text);
-  else if (kind == 1) m_pMonitor->SetRelativeCoord(axis, text);
-  else if (kind == 4) m_pMonitor->SetMachineCoord(axis, text);
+  if (kind == 0) m->SetAbsoluteCoord(axis, text);
+  else if (kind == 1) m->SetRelativeCoord(axis, text);
+  else if (kind == 4) m->SetMachineCoord(axis, text);
 }
 
 void CCaldexPrg::SetToolNumber(const wchar_t* text) {
   CCaldexPage::SetToolNumber(text);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->m_tool.SetText(1, 8004, text, 0);
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_tool.SetText(1, 8004, text, 0);
 }
 
 void CCaldexPrg::SetSpindleSpeed(const wchar_t* text) {
   CCaldexPage::SetSpindleSpeed(text);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->m_spindle.SetSpindleSpeed(text);
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_spindle.SetSpindleSpeed(text);
 }
 
 void CCaldexPrg::SetFeedRate(const float& v) {
   CCaldexPage::SetFeedRate(v);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->m_feed.SetFeedRate(v);
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_feed.SetFeedRate(v);
 }
 
 void CCaldexPrg::SetActualFeedRate(const float& v) {
   CCaldexPage::SetActualFeedRate(v);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->m_feed.SetActualFeedRate(v);
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_feed.SetActualFeedRate(v);
 }
 
 void CCaldexPrg::SetSpindleOverride(const float& v) {
   CCaldexPage::SetSpindleOverride(v);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->m_rates.SetSpindleOverride(v);
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_rates.SetSpindleOverride(v);
 }
 
 void CCaldexPrg::SetFeedOverride(const float& v) {
   CCaldexPage::SetFeedOverride(v);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->m_rates.SetFeedOverride(v);
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_rates.SetFeedOverride(v);
 }
 
 void CCaldexPrg::SetRapidOverride(const float& v) {
   CCaldexPage::SetRapidOverride(v);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->m_rates.SetRapidOverride(v);
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_rates.SetRapidOverride(v);
 }
 
 void CCaldexPrg::SetPartCount(const wchar_t* text) {
   CCaldexPage::SetPartCount(text);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->SetPartCount(text);
+  if (CCaldexMonitor* m = LiveMonitor()) m->SetPartCount(text);
 }
 
 void CCaldexPrg::SetCycleTime(const wchar_t* text) {
   CCaldexPage::SetCycleTime(text);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->m_timer.SetText(1, 8000, text, 0);
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_timer.SetText(1, 8000, text, 0);
 }
 
 void CCaldexPrg::SetRunTime(const wchar_t* text) {
   CCaldexPage::SetRunTime(text);
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->m_timer.SetText(1, 8001, text, 0);
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_timer.SetText(1, 8001, text, 0);
 }
 

@@ -263,6 +263,8 @@ class CCaldexPrg : public CCaldexPage {
   // its first showing; the page hands it the core's reports while it exists.
   void ShowMonitorWindow();
   bool MonitorShown() const;
+  // The monitor once made, else null.
+  CCaldexMonitor* LiveMonitor() const;
   void SetCoord(int kind, int axis, const wchar_t* text) override;
   void SetToolNumber(const wchar_t* text) override;
   void SetSpindleSpeed(const wchar_t* text) override;

@@ -63,7 +63,7 @@ BOOL CCaldex5PrgMdi::OnInitDialog() {
 
 CCaldexPrg::~CCaldexPrg() {
   conSysWritePrgNameFile();
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->DestroyWindow();
+  if (CCaldexMonitor* m = LiveMonitor()) m->DestroyWindow();
   delete m_pMonitor;
 }
 
@@ -333,8 +333,8 @@ void CCaldexPrg::OnInsertKey() {
 
 void CCaldexPrg::ShowView() {
   CWnd* offset = m_pSys ? m_pSys->m_pOffsetPage : nullptr;
-  const bool monitor = m_pMonitor && m_pMonitor->GetSafeHwnd();
-  if (monitor && m_nView != kNew) m_pMonitor->ShowWindow(m_nView == kMonitor ? SW_SHOW : SW_HIDE);
+  CCaldexMonitor* monitor = LiveMonitor();
+  if (monitor && m_nView != kNew) monitor->ShowWindow(m_nView == kMonitor ? SW_SHOW : SW_HIDE);
   switch (m_nView) {
     case kEditor:
       ShowWindow(SW_SHOW);
@@ -412,7 +412,7 @@ void CCaldexPrg::ShowMonitor(int view) {
   if (m_pSys && conSysModeCmp(1)) m_pSys->SetSoftKeyLamp(0, true);
   ShowMonitorWindow();
   // The program may have changed since the monitor last showed it.
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->SetProgramText(GetProgramText());
+  if (CCaldexMonitor* m = LiveMonitor()) m->SetProgramText(GetProgramText());
   if (m_pSys) m_pSys->ClosePopup();
   ShowView();
 }
@@ -707,14 +707,14 @@ void CCaldexPrg::ReloadEditor(const void* text) {
   // The core may have sent its analysed text: the next edit goes whole.
   if (&e == &m_editor) {
     m_store.MarkStored(m_editor, false);
-    if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->SetProgramText(GetProgramText());
+    if (CCaldexMonitor* m = LiveMonitor()) m->SetProgramText(GetProgramText());
   }
   e.RedrawWindow();
 }
 
 void CCaldexPrg::OnRunLine(int line) {
   Note(L"run-line " + std::to_wstring(line));
-  if (m_pMonitor && m_pMonitor->GetSafeHwnd()) m_pMonitor->OnRunLine(line);
+  if (CCaldexMonitor* m = LiveMonitor()) m->OnRunLine(line);
   if (m_nView == kMdi) {
     if (!conSysModeCmp(1) || !m_mdi.m_editor.GetSafeHwnd()) return;
     m_mdi.m_editor.SetCaret(line, 0);
