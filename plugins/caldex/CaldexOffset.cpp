@@ -176,6 +176,12 @@ void CCaldexOffset::ShowTables() {
   if (m_work.GetSafeHwnd()) m_work.ShowWindow(list ? SW_HIDE : SW_SHOW);
 }
 
+void CCaldexOffset::ShowList(int set) {
+  m_nView = kList;
+  SetColumnSet(set);
+  ShowTables();
+}
+
 void CCaldexOffset::SetView(const int& view) {
   Note(L"set-view " + std::to_wstring(view));
   m_nView = view;
@@ -185,11 +191,13 @@ void CCaldexOffset::SetView(const int& view) {
 
 void CCaldexOffset::OnPageKey() {
   Note(L"page-key");
-  if (m_pSys && m_pSys->m_pTitlePage) m_pSys->m_pTitlePage->SetCellText(m_bEnglish ? L"Ofs./Set" : L"偏置/设定", 2);
-  m_nView = kList;
+  ShowTitle();
   // The list shows the set its INPUT writes to.
-  SetColumnSet(cp::kWearSet);
-  ShowTables();
+  ShowList(cp::kWearSet);
+}
+
+void CCaldexOffset::ShowTitle() {
+  if (m_pSys && m_pSys->m_pTitlePage) m_pSys->m_pTitlePage->SetCellText(m_bEnglish ? L"Ofs./Set" : L"偏置/设定", 2);
 }
 
 CString CCaldexOffset::Typed() { return m_pSys ? m_pSys->GetInputText() : CString(); }
@@ -205,38 +213,26 @@ void CCaldexOffset::OnSoftKeyF(int k) {
   const bool submenu = StepMenu(k, id);
   switch (k) {
     case 1:
-      if (submenu && id == "offset") {
-        m_nView = kList;
-        SetColumnSet(cp::kWearSet);
-        ShowTables();
-      } else if (!submenu && id == "wear") {
-        m_nView = kList;
-        SetColumnSet(cp::kWearSet);
-        ShowTables();
+      if ((submenu && id == "offset") || (!submenu && id == "wear")) {
+        ShowList(cp::kWearSet);
       } else if (!submenu && id == "teach_mac") {
         TeachMachine();
       }
       break;
     case 2:
       if ((submenu && id == "offset") || (!submenu && id == "length")) {
-        m_nView = kList;
-        SetColumnSet(cp::kLengthSet);
-        ShowTables();
+        ShowList(cp::kLengthSet);
       } else if (!submenu && id == "teach_inc") {
         WorkInput(false, true);
       }
       break;
     case 3:
       if (submenu) {
-        if (m_pSys && m_pSys->m_pTitlePage)
-          m_pSys->m_pTitlePage->SetCellText(m_bEnglish ? L"Ofs./Set" : L"偏置/设定", 2);
-        m_nView = kList;
-        SetColumnSet(cp::kWearSet);
-        ShowTables();
+        ShowTitle();
+        ShowList(cp::kWearSet);
       } else if (id == "inc") {
         // Incremental input of what is shown: the selected offset, or the selected work value.
-        if (m_nView == kWork) WorkInput(false, true);
-        else AddInput();
+        OffsetInput(true);
       }
       break;
     case 5:
@@ -316,8 +312,7 @@ void CCaldexOffset::OnInputKey() {
   if (text.empty()) return;
   const int axis = cp::AxisOfInput(text);
   if (axis >= 0) MeasureInput(axis);
-  else if (m_nInputMode == 0) SetInput();
-  else AddInput();
+  else OffsetInput(m_nInputMode != 0);
 }
 
 void CCaldexOffset::ShowOffset(int row, int column) {
@@ -330,32 +325,18 @@ void CCaldexOffset::ShowOffset(int row, int column) {
   m_list.m_nSubItem = column;
 }
 
-void CCaldexOffset::SetInput() {
+void CCaldexOffset::OffsetInput(bool add) {
   if (m_nView == kWork) {
-    WorkInput(false, false);
+    WorkInput(false, add);
     return;
   }
   const int row = m_list.m_nItem, column = m_list.m_nSubItem;
   const cp::OffsetCell o = cp::OffsetOfCell(Milling(), m_nSet, row, column);
   if (o.ok) {
     const double value = cp::OffsetValue(static_cast<const wchar_t*>(Typed()));
-    conSysSetOffsetValue(&o.number, &o.axis, &value);
-    ShowOffset(row, column);
-  }
-  ClearTyped();
-}
-
-void CCaldexOffset::AddInput() {
-  if (m_nView == kWork) {
-    WorkInput(false, true);
-    return;
-  }
-  const int row = m_list.m_nItem, column = m_list.m_nSubItem;
-  const cp::OffsetCell o = cp::OffsetOfCell(Milling(), m_nSet, row, column);
-  if (o.ok) {
     // Added to what the core holds, not to the rounded text of the cell.
-    const double value = cp::OffsetValue(static_cast<const wchar_t*>(Typed()));
-    conSysAddOffsetValue(&o.number, &o.axis, &value);
+    if (add) conSysAddOffsetValue(&o.number, &o.axis, &value);
+    else conSysSetOffsetValue(&o.number, &o.axis, &value);
     ShowOffset(row, column);
   }
   ClearTyped();

@@ -317,6 +317,10 @@ class CCaldexOffset : public CCaldexPage {
   void FillOffsetList();
   void FillWorkTable();
   void ShowTables();
+  // The offset list with this column set.
+  void ShowList(int set);
+  // The page's name in the title.
+  void ShowTitle();
   bool Milling() const;
 
   CKovCoordinateStatic m_mode;
@@ -333,8 +337,8 @@ class CCaldexOffset : public CCaldexPage {
   BOOL OnInitDialog() override;
 
  private:
-  void SetInput();
-  void AddInput();
+  // The typed value into the selected offset (or work value), set or added.
+  void OffsetInput(bool add);
   void MeasureInput(int axis);
   // The work table's current value cell: measured, or set absolutely or incrementally.
   void WorkInput(bool measure, bool incremental);
