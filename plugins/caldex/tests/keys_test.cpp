@@ -10,10 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "PluginHost.h"
-#include "V70BTest.h"
-#include "controllor_test.h"
-#include "testsupport.h"
+#include "CaldexBed.h"
 
 namespace {
 
@@ -24,30 +21,16 @@ using v70btest::Fields;
 using v70btest::Narrow;
 using v70btest::Section;
 
-std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\Caldex_test.dll"; }
-std::wstring ShippedMenu() { return testsupport::SourceDir() + L"\\data\\prog\\language\\caldex\\menu.json"; }
-
-class CaldexCommands : public ::testing::Test {
+class CaldexCommands : public caldextest::CaldexBed<::testing::Test> {
  protected:
   void SetUp() override {
-    dir_ = v70btest::ProgramFolder("caldexcmd_", {L"\\language\\caldex", L"\\programs"});
-    CopyFileW(ShippedMenu().c_str(), (dir_ + L"\\language\\caldex\\menu.json").c_str(), FALSE);
-    ASSERT_TRUE(v70btest::StartCore(dir_));
-    PluginHost::ClearRecords();
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
-    conTestSetMachineKind(0);
-    auto s = host_->StartPanel(parent_, 0, 0, 0, 0, 0, true, conGetController(conSysGetSysController()));
-    ASSERT_NE(s.panel, nullptr);
-    testsupport::PumpMessages();
-    panel_ = PluginHost::PanelWindow(parent_);
+    MakeFolder("caldexcmd_");
+    ASSERT_NO_FATAL_FAILURE(StartPanel(0));
   }
   void TearDown() override {
     host_->Command(L"clock", -1);
-    v70btest::EndPanelTest(host_, parent_);
+    CaldexBed::TearDown();
   }
-  void Click(int id) { PluginHost::CommandKey(panel_, id); }
   void PowerOn() {
     Click(3050);
     ASSERT_TRUE(conIsPowerOn());
@@ -67,10 +50,6 @@ class CaldexCommands : public ::testing::Test {
     host_->Command(L"input-text", 0, &a);
     return a;
   }
-  std::wstring dir_;
-  PluginHost* host_ = nullptr;
-  HWND parent_ = nullptr;
-  HWND panel_ = nullptr;
 };
 
 // One command each: the core call it makes, the lamp it lights, the lamp letters it reports.

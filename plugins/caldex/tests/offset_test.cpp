@@ -8,25 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "PluginHost.h"
-#include "V70BTest.h"
-#include "controllor_test.h"
-#include "testsupport.h"
+#include "CaldexBed.h"
 
 namespace {
 
-using testsupport::PluginHost;
 using v70btest::CoreCalls;
-using v70btest::Fields;
 using v70btest::Narrow;
-
-std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\Caldex_test.dll"; }
-std::wstring ShippedMenu() { return testsupport::SourceDir() + L"\\data\\prog\\language\\caldex\\menu.json"; }
 
 enum Key {
   kF1 = 2002, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kLeftSoft = 2001,
   kDown = 2046, kUp = 2047, kLeft = 2048, kRight = 2049, kInput = 2053, kProg = 2069, kOfs = 2070,
-  kEdit = 3031, kPowerOn = 3050,
+  kEdit = 3031,
 };
 
 int CharKey(wchar_t c) {
@@ -38,33 +30,14 @@ int CharKey(wchar_t c) {
   return it == keys.end() ? 0 : it->second;
 }
 
-class CaldexOffsetPage : public ::testing::TestWithParam<int> {
+class CaldexOffsetPage : public caldextest::CaldexBed<::testing::TestWithParam<int>> {
  protected:
   void SetUp() override {
-    dir_ = v70btest::ProgramFolder("caldexofs_", {L"\\language\\caldex", L"\\programs"});
-    CopyFileW(ShippedMenu().c_str(), (dir_ + L"\\language\\caldex\\menu.json").c_str(), FALSE);
-    ASSERT_TRUE(v70btest::StartCore(dir_));
-    PluginHost::ClearRecords();
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
-    conTestSetMachineKind(GetParam());
-    auto s = host_->StartPanel(parent_, 0, 0, 0, 0, 0, true, conGetController(conSysGetSysController()));
-    ASSERT_NE(s.panel, nullptr);
-    testsupport::PumpMessages();
-    panel_ = PluginHost::PanelWindow(parent_);
-    Click(kPowerOn);
-    ASSERT_TRUE(conIsPowerOn());
-    for (int i = 0; i < 10; ++i) {
-      Sleep(30);
-      testsupport::PumpMessages();
-    }
-  }
-  void TearDown() override {
-    v70btest::EndPanelTest(host_, parent_);
+    MakeFolder("caldexofs_");
+    ASSERT_NO_FATAL_FAILURE(StartPanel(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(PowerOnAndSettle());
   }
   bool Mill() const { return GetParam() == 1; }
-  void Click(int id) { PluginHost::CommandKey(panel_, id); }
   // The text on the panel's keys (far apart: no multi-tap), then INPUT.
   void Enter(const std::wstring& text) {
     for (wchar_t c : text) {
@@ -85,7 +58,6 @@ class CaldexOffsetPage : public ::testing::TestWithParam<int> {
     EXPECT_EQ(typed, text);
     Click(kInput);
   }
-  std::map<std::wstring, std::wstring> D() { return Fields(host_->Describe()); }
   // Cell c of the list's row r as shown.
   std::wstring Cell(int r, int c) {
     std::wstring row = D()[L"ofsrow." + std::to_wstring(r)];
@@ -99,10 +71,6 @@ class CaldexOffsetPage : public ::testing::TestWithParam<int> {
   }
   double Offset(int number, int axis) { return conSysGetOffsetValue(&number, &axis); }
 
-  std::wstring dir_;
-  PluginHost* host_ = nullptr;
-  HWND parent_ = nullptr;
-  HWND panel_ = nullptr;
   int clock_ = 100000;
 };
 

@@ -8,48 +8,20 @@
 #include <map>
 #include <string>
 
-#include "PluginHost.h"
-#include "V70BTest.h"
-#include "controllor_test.h"
-#include "testsupport.h"
+#include "CaldexBed.h"
 
 namespace {
 
-using testsupport::PluginHost;
 using v70btest::CoreCalls;
-using v70btest::Fields;
 
-std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\Caldex_test.dll"; }
-std::wstring ShippedMenu() { return testsupport::SourceDir() + L"\\data\\prog\\language\\caldex\\menu.json"; }
-
-class CaldexPosPage : public ::testing::TestWithParam<int> {
+class CaldexPosPage : public caldextest::CaldexBed<::testing::TestWithParam<int>> {
  protected:
   void SetUp() override {
-    dir_ = v70btest::ProgramFolder("caldexpos_", {L"\\language\\caldex", L"\\programs"});
-    CopyFileW(ShippedMenu().c_str(), (dir_ + L"\\language\\caldex\\menu.json").c_str(), FALSE);
-    ASSERT_TRUE(v70btest::StartCore(dir_));
-    PluginHost::ClearRecords();
-    host_ = new PluginHost(TestDll());
-    ASSERT_TRUE(host_->Loaded());
-    parent_ = PluginHost::CreateHostWindow(1000, 800);
-    conTestSetMachineKind(GetParam());
-    auto s = host_->StartPanel(parent_, 0, 0, 0, 0, 0, true, conGetController(conSysGetSysController()));
-    ASSERT_NE(s.panel, nullptr);
-    testsupport::PumpMessages();
-    panel_ = PluginHost::PanelWindow(parent_);
-    Click(3050);  // power on
-    ASSERT_TRUE(conIsPowerOn());
-    // The core's power-on notices arrive from its thread: let them land before the keys.
-    for (int i = 0; i < 10; ++i) {
-      Sleep(30);
-      testsupport::PumpMessages();
-    }
-  }
-  void TearDown() override {
-    v70btest::EndPanelTest(host_, parent_);
+    MakeFolder("caldexpos_");
+    ASSERT_NO_FATAL_FAILURE(StartPanel(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(PowerOnAndSettle());
   }
   bool Mill() const { return GetParam() == 1; }
-  void Click(int id) { PluginHost::CommandKey(panel_, id); }
   void Notify(UINT message, int axis, const wchar_t* text) {
     ASSERT_TRUE(conTestNotify(message, static_cast<WPARAM>(axis), text, 1));
     testsupport::PumpMessages();
@@ -69,11 +41,6 @@ class CaldexPosPage : public ::testing::TestWithParam<int> {
     ASSERT_EQ(D()[L"page"], L"1");
   }
   void Type(const wchar_t* text) { host_->Command((std::wstring(L"set-input:") + text).c_str(), 0); }
-  std::map<std::wstring, std::wstring> D() { return Fields(host_->Describe()); }
-  std::wstring dir_;
-  PluginHost* host_ = nullptr;
-  HWND parent_ = nullptr;
-  HWND panel_ = nullptr;
 };
 
 std::wstring Fixed4(double v) {

@@ -10,21 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "PluginHost.h"
-#include "V70BTest.h"
-#include "controllor_test.h"
-#include "testsupport.h"
+#include "CaldexBed.h"
 
 namespace {
 
-using testsupport::MessageBoxRecorder;
-using testsupport::PluginHost;
 using v70btest::CoreCalls;
-using v70btest::Fields;
 using v70btest::Narrow;
-
-std::wstring TestDll() { return testsupport::BinaryDir() + L"\\tests\\Caldex_test.dll"; }
-std::wstring ShippedMenu() { return testsupport::SourceDir() + L"\\data\\prog\\language\\caldex\\menu.json"; }
 
 // Keys of the Caldex 5 panel.
 enum Key {
@@ -51,35 +42,20 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
   fclose(f);
 }
 
-class CaldexPrgPage : public ::testing::Test {
+class CaldexPrgPage : public caldextest::CaldexBed<::testing::Test> {
  protected:
   virtual std::vector<std::pair<int, std::string>> Programs() { return {}; }
 
   void SetUp() override {
-    dir_ = v70btest::ProgramFolder("caldexprg_", {L"\\language\\caldex", L"\\programs"});
-    CopyFileW(ShippedMenu().c_str(), (dir_ + L"\\language\\caldex\\menu.json").c_str(), FALSE);
+    MakeFolder("caldexprg_");
     for (const auto& p : Programs()) {
       wchar_t name[32];
       swprintf(name, 32, L"\\programs\\O%04d.cnc", p.first);
       WriteBytes(dir_ + name, p.second);
     }
-    ASSERT_TRUE(v70btest::StartCore(dir_));
-    PluginHost::ClearRecords();
-    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(TestDll(), false, host_, boxes_, parent_));
-    conTestSetMachineKind(0);
-    auto s = host_->StartPanel(parent_, 0, 0, 0, 0, 0, true, conGetController(conSysGetSysController()));
-    ASSERT_NE(s.panel, nullptr);
-    testsupport::PumpMessages();
-    panel_ = PluginHost::PanelWindow(parent_);
-    Click(kPowerOn);
-    ASSERT_TRUE(conIsPowerOn());
-    for (int i = 0; i < 10; ++i) {
-      Sleep(30);
-      testsupport::PumpMessages();
-    }
+    ASSERT_NO_FATAL_FAILURE(StartPanel(0, true));
+    ASSERT_NO_FATAL_FAILURE(PowerOnAndSettle());
   }
-  void TearDown() override { v70btest::EndPanelTest(host_, boxes_, parent_); }
-  void Click(int id) { PluginHost::CommandKey(panel_, id); }
   // Characters on the panel's keys, each far enough from the last for no multi-tap.
   void Type(const std::wstring& text) {
     for (wchar_t c : text) {
@@ -103,15 +79,9 @@ class CaldexPrgPage : public ::testing::Test {
     Type(digits);
     Click(kF1);
   }
-  std::map<std::wstring, std::wstring> D() { return Fields(host_->Describe()); }
   std::string Stored(int number) { return v70btest::StoredProgram(dir_, number); }
   int Count(const wchar_t* call) { return conTestCountCalls(call); }
 
-  std::wstring dir_;
-  PluginHost* host_ = nullptr;
-  MessageBoxRecorder* boxes_ = nullptr;
-  HWND parent_ = nullptr;
-  HWND panel_ = nullptr;
   int clock_ = 100000;
 };
 
