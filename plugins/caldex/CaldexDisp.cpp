@@ -18,6 +18,10 @@ void Put(CKovCoordinateStatic& t, int row, int col, const CString& text) {
     return;
   if (t.m_rows[row][col].text == text) return;
   t.SetCellText(text, row, col);
+  // The cell's fill reaches the table's edge and covers the block's white outline there.
+  t.DrawFrame(0xFFFFFF);
+  const RECT r = t.m_rows[row][col].rect;
+  ::InvalidateRect(t.GetSafeHwnd(), &r, FALSE);
 }
 
 // Places the table, rebuilds its image and grid with the blocks' defaults.

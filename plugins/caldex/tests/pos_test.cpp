@@ -483,6 +483,28 @@ TEST_P(CaldexPosPage, TheMonitorTimerShowsItsTextsWhole) {
   EXPECT_EQ(inked(value, value.left), 0) << "cycle time cut at its left edge";
 }
 
+// Values written into the monitor's blocks leave each block's white outline whole: the value
+// cells reach the block's edge, and their fill once cut the top line where they meet it.
+TEST_P(CaldexPosPage, TheMonitorBlocksKeepTheirOutlineAsValuesChange) {
+  Click(2071);  // MONITOR
+  ASSERT_EQ(D()[L"monitor"], L"1");
+  SendMessageW(panel_, 1350, 1500900, 0);  // programmed feed 1500.9
+  SendMessageW(panel_, 1351, 250456, 0);   // actual feed 250.456
+  SendMessageW(panel_, 1332, 800, 0x105);  // spindle speed 800
+  SendMessageW(panel_, 1347, 3, 0);        // tool 3
+  testsupport::PumpFor(20);
+  const auto d = D();
+  ASSERT_EQ(d.at(L"mon.feed.0").substr(0, 7), L"F|1500|");
+  const Capture c = Grab(panel_);
+  for (const wchar_t* block : {L"feed", L"spindle", L"8004"}) {
+    const RECT r = RectOf(d.at(std::wstring(L"rects.mon.") + block));
+    ASSERT_GT(r.right - r.left, 20) << v70btest::Narrow(block);
+    int broken = 0;
+    for (int x = r.left; x < r.right; ++x) broken += c.At(x, r.top) != 0xFFFFFF ? 1 : 0;
+    EXPECT_EQ(broken, 0) << v70btest::Narrow(block) << ": pixels of the top line not white";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(LatheAndMill, CaldexPosPage, ::testing::Values(0, 1));
 
 }  // namespace
