@@ -64,6 +64,24 @@ void ReadPanelParFile(const wchar_t* relative, parfile::Buffer& buffer) {
   parfile::Decode(bytes, got, buffer);
 }
 
+void FillParTable(CListStatic& table, const parfile::Buffer& buffer) {
+  if (table.m_rows.empty()) table.BuildCells();
+  for (int r = 0; r < parfile::kRows && r < static_cast<int>(table.m_rows.size()); ++r)
+    for (int c = 0; c < parfile::kColumns && c < static_cast<int>(table.m_rows[static_cast<size_t>(r)].size()); ++c)
+      table.m_rows[static_cast<size_t>(r)][static_cast<size_t>(c)].strText = parfile::CellText(buffer, r, c).c_str();
+  table.SetCellSelected(FALSE, table.m_nCurRow, table.m_nCurCol);
+  table.SetCellSelected(TRUE, 0, 0);
+  table.Invalidate();
+}
+
+bool StepParTable(CListStatic& table, CVantorBaseStatic& bitNames, void (CListStatic::*move)(), CString& cell) {
+  if (!table.GetSafeHwnd()) return false;
+  (table.*move)();
+  cell = table.GetCurrentCellText();
+  if (bitNames.GetSafeHwnd()) bitNames.ShowWindow(cell == L"004" ? SW_SHOW : SW_HIDE);
+  return true;
+}
+
 void CVantorPar::LoadParameterFile() { ReadPanelParFile(L"\\Vantor\\VantorV70B\\par.ofs", m_buffer); }
 
 BOOL CVantorPar::OnInitDialog() {
@@ -89,13 +107,7 @@ BOOL CVantorPar::OnInitDialog() {
     m_table.m_crText = PageColors[3];
     m_table.m_crSelectedFill = PageColors[9];
     m_table.m_crSelectedText = PageColors[0];
-    if (m_table.m_rows.empty()) m_table.BuildCells();
-    for (int r = 0; r < parfile::kRows && r < static_cast<int>(m_table.m_rows.size()); ++r)
-      for (int c = 0; c < parfile::kColumns && c < static_cast<int>(m_table.m_rows[static_cast<size_t>(r)].size()); ++c)
-        m_table.m_rows[static_cast<size_t>(r)][static_cast<size_t>(c)].strText = parfile::CellText(m_buffer, r, c).c_str();
-    m_table.SetCellSelected(FALSE, m_table.m_nCurRow, m_table.m_nCurCol);
-    m_table.SetCellSelected(TRUE, 0, 0);
-    m_table.Invalidate();
+    FillParTable(m_table, m_buffer);
   }
   if (m_bitNames.GetSafeHwnd()) {
     m_bitNames.SetWindowPos(nullptr, L.nPageMargin, 140, L.nPageWidth, L.nTitleHeight, SWP_NOZORDER | SWP_HIDEWINDOW);
@@ -111,37 +123,22 @@ void CVantorPar::ShowPage() {
   if (m_pOwner && m_pOwner->m_pTitlePage) m_pOwner->m_pTitlePage->SetPageTitle(L"参数");
 }
 
-void CVantorPar::AfterMove() {
-  const CString text = m_table.GetCurrentCellText();
+// A step onto a parameter number puts the number into the input line.
+void CVantorPar::Step(void (CListStatic::*move)()) {
+  CString text;
+  if (!StepParTable(m_table, m_bitNames, move, text)) return;
   if ((m_table.m_nCurCol % 2) == 0 && m_pOwner && m_pOwner->m_inputLine.GetSafeHwnd()) {
     CCtrlEdit& line = m_pOwner->m_inputLine;
     line.Clear();
     line.m_strText = text;
     line.MoveCaretToEnd();
   }
-  if (m_bitNames.GetSafeHwnd()) m_bitNames.ShowWindow(text == L"004" ? SW_SHOW : SW_HIDE);
 }
 
-void CVantorPar::OnCursorUp() {
-  if (!m_table.GetSafeHwnd()) return;
-  m_table.MoveUp();
-  AfterMove();
-}
-void CVantorPar::OnCursorDown() {
-  if (!m_table.GetSafeHwnd()) return;
-  m_table.MoveDown();
-  AfterMove();
-}
-void CVantorPar::OnCursorLeft() {
-  if (!m_table.GetSafeHwnd()) return;
-  m_table.MoveLeft();
-  AfterMove();
-}
-void CVantorPar::OnCursorRight() {
-  if (!m_table.GetSafeHwnd()) return;
-  m_table.MoveRight();
-  AfterMove();
-}
+void CVantorPar::OnCursorUp() { Step(&CListStatic::MoveUp); }
+void CVantorPar::OnCursorDown() { Step(&CListStatic::MoveDown); }
+void CVantorPar::OnCursorLeft() { Step(&CListStatic::MoveLeft); }
+void CVantorPar::OnCursorRight() { Step(&CListStatic::MoveRight); }
 
 HBRUSH CVantorPar::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   if (HBRUSH b = VantorPageCtlColor(this, pDC, pWnd, nCtlColor)) return b;

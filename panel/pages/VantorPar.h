@@ -14,6 +14,11 @@ enum { IDC_PAR_BITNAMES = 1048, IDC_PAR_NUMBER_HEAD = 1081, IDC_PAR_VALUE_HEAD =
 // read-only. A missing, unreadable or short file, or an over-long path, leaves what it does not
 // cover at 0: the parameters then show 0, nothing is reported.
 void ReadPanelParFile(const wchar_t* relative, parfile::Buffer& buffer);
+// The table's cells from buffer, the cursor on the first parameter number.
+void FillParTable(CListStatic& table, const parfile::Buffer& buffer);
+// One cursor step in the table (move: &CListStatic::MoveUp and so on), the bit names shown on
+// parameter 004 only. The cell's text after the step, or false when the table has no window.
+bool StepParTable(CListStatic& table, CVantorBaseStatic& bitNames, void (CListStatic::*move)(), CString& cell);
 
 class CVantorPar : public CVantorPageBase {
   DECLARE_DYNAMIC(CVantorPar)
@@ -46,5 +51,5 @@ class CVantorPar : public CVantorPageBase {
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()
 
-  void AfterMove();
+  void Step(void (CListStatic::*move)());
 };

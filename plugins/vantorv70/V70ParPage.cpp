@@ -60,13 +60,7 @@ BOOL CVantorV70Par::OnInitDialog() {
     m_table.m_crText = kText;
     m_table.m_crSelectedFill = kText;
     m_table.m_crSelectedText = kScreen;
-    if (m_table.m_rows.empty()) m_table.BuildCells();
-    for (int r = 0; r < parfile::kRows && r < static_cast<int>(m_table.m_rows.size()); ++r)
-      for (int c = 0; c < parfile::kColumns && c < static_cast<int>(m_table.m_rows[static_cast<size_t>(r)].size()); ++c)
-        m_table.m_rows[static_cast<size_t>(r)][static_cast<size_t>(c)].strText = parfile::CellText(m_buffer, r, c).c_str();
-    m_table.SetCellSelected(FALSE, m_table.m_nCurRow, m_table.m_nCurCol);
-    m_table.SetCellSelected(TRUE, 0, 0);
-    m_table.Invalidate();
+    FillParTable(m_table, m_buffer);
   }
   if (m_bitNames.GetSafeHwnd()) {
     m_bitNames.SetWindowPos(nullptr, 5, 140, 210, 15, SWP_NOZORDER | SWP_HIDEWINDOW);
@@ -84,32 +78,14 @@ void CVantorV70Par::ShowPage() {
   m_pPanel->SetPageTitle(L"参数");
 }
 
-void CVantorV70Par::AfterMove() {
-  const CString text = m_table.GetCurrentCellText();
+// A step onto a parameter number makes it the input line's prefix.
+void CVantorV70Par::Step(void (CListStatic::*move)()) {
+  CString text;
+  if (!StepParTable(m_table, m_bitNames, move, text)) return;
   if ((m_table.m_nCurCol % 2) == 0 && m_pPanel) m_pPanel->m_inputLine.SetIndexPrefix(text.GetString());
-  if (m_bitNames.GetSafeHwnd()) m_bitNames.ShowWindow(text == L"004" ? SW_SHOW : SW_HIDE);
 }
 
-void CVantorV70Par::OnCursorUp() {
-  if (!m_table.GetSafeHwnd()) return;
-  m_table.MoveUp();
-  AfterMove();
-}
-
-void CVantorV70Par::OnCursorDown() {
-  if (!m_table.GetSafeHwnd()) return;
-  m_table.MoveDown();
-  AfterMove();
-}
-
-void CVantorV70Par::OnCursorLeft() {
-  if (!m_table.GetSafeHwnd()) return;
-  m_table.MoveLeft();
-  AfterMove();
-}
-
-void CVantorV70Par::OnCursorRight() {
-  if (!m_table.GetSafeHwnd()) return;
-  m_table.MoveRight();
-  AfterMove();
-}
+void CVantorV70Par::OnCursorUp() { Step(&CListStatic::MoveUp); }
+void CVantorV70Par::OnCursorDown() { Step(&CListStatic::MoveDown); }
+void CVantorV70Par::OnCursorLeft() { Step(&CListStatic::MoveLeft); }
+void CVantorV70Par::OnCursorRight() { Step(&CListStatic::MoveRight); }

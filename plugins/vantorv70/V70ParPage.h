@@ -35,5 +35,5 @@ class CVantorV70Par : public CVantorV70Page {
   void DoDataExchange(CDataExchange* pDX) override;
 
  private:
-  void AfterMove();
+  void Step(void (CListStatic::*move)());
 };
