@@ -20,12 +20,6 @@ namespace {
 const int kBlockRow[6] = {0, 0, 5, 5, 10, 10};
 const int kBlockCol[6] = {0, 2, 0, 2, 0, 2};
 
-CString Fixed3(double v) {
-  wchar_t buf[64];
-  swprintf(buf, 64, L"%3.3f", v);
-  return CString(buf);
-}
-
 void Colour(CVantorBaseStatic& s) {
   s.m_crBackground = PageColors[0];
   s.m_crText = PageColors[3];
@@ -34,6 +28,57 @@ void Colour(CVantorBaseStatic& s) {
 }
 
 }  // namespace
+
+CString WorkCoordText(double value) {
+  wchar_t buf[64];
+  swprintf(buf, 64, L"%3.3f", value);
+  return CString(buf);
+}
+
+void LabelWorkCoordTable(CCoordinateStatic& table) {
+  for (int b = 0; b < 6; ++b) {
+    const int r = kBlockRow[b], c = kBlockCol[b];
+    wchar_t label[16];
+    swprintf(label, 16, L"G%d X", 54 + b);
+    table.SetCellText(r, c, label);
+    table.SetCellText(r, c + 1, L"0.000");
+    table.SetCellText(r + 2, c, L"Z");
+    table.SetCellText(r + 2, c + 1, L"0.000");
+  }
+  table.m_rows[0][0].selected = 1;
+  table.m_nSelRow = 0;
+  table.m_nSelCol = 0;
+}
+
+void FillWorkCoordValues(CCoordinateStatic& table) {
+  if (table.m_rows[0].GetSize() < 4) return;
+  for (int b = 0; b < 6; ++b) {
+    const int system = b + 1;
+    const uint8_t x = 0, z = 2;
+    table.SetCellText(kBlockRow[b], kBlockCol[b] + 1, WorkCoordText(conSysGetWorkcoord(&system, &x)));
+    table.SetCellText(kBlockRow[b] + 2, kBlockCol[b] + 1, WorkCoordText(conSysGetWorkcoord(&system, &z)));
+  }
+}
+
+void SetUpParamSwitch(CVantorBaseStatic& line) {
+  line.m_bCellMode = TRUE;
+  if (line.m_rows.empty()) line.BuildCells();
+  const wchar_t* texts[3] = {L"参数开关", L"关", L"开"};
+  for (int i = 0; i < 3; ++i) line.m_rows[0][static_cast<size_t>(i)].text = texts[i];
+  line.m_strMark = L"√";
+  line.m_nCurRow = 0;
+  line.m_nCurCell = 1;
+  line.m_rows[0][1].selected = 1;
+}
+
+void ParamSwitchRight(CVantorBaseStatic& line) {
+  const int next = line.m_nCurCell + 1;
+  if (next > 2 || line.m_rows.empty()) return;
+  line.m_rows[0][static_cast<size_t>(next)].selected = 1;
+  line.m_rows[0][static_cast<size_t>(next - 1)].selected = 0;
+  line.m_nCurCell = next;
+  line.RedrawWindow();
+}
 
 CVantorSet::CVantorSet() : CVantorPageBase(IDD_PAGE_SET) {}
 
@@ -70,14 +115,7 @@ BOOL CVantorSet::OnInitDialog() {
   if (m_paramSwitch.GetSafeHwnd()) {
     m_paramSwitch.SetWindowPos(nullptr, 0, 0, W - L.nPageMargin, line, SWP_NOZORDER | SWP_HIDEWINDOW);
     Colour(m_paramSwitch);
-    m_paramSwitch.m_bCellMode = TRUE;
-    if (m_paramSwitch.m_rows.empty()) m_paramSwitch.BuildCells();
-    const wchar_t* texts[3] = {L"参数开关", L"关", L"开"};
-    for (int i = 0; i < 3; ++i) m_paramSwitch.m_rows[0][static_cast<size_t>(i)].text = texts[i];
-    m_paramSwitch.m_strMark = L"√";
-    m_paramSwitch.m_nCurRow = 0;
-    m_paramSwitch.m_nCurCell = 1;
-    m_paramSwitch.m_rows[0][1].selected = 1;
+    SetUpParamSwitch(m_paramSwitch);
   }
   if (m_workTable.GetSafeHwnd()) {
     m_workTable.SetWindowPos(nullptr, 0, 0, W, H, SWP_NOZORDER | SWP_HIDEWINDOW);
@@ -85,18 +123,7 @@ BOOL CVantorSet::OnInitDialog() {
     m_workTable.m_crBackground = PageColors[0];
     m_workTable.m_crText = PageColors[3];
     m_workTable.BuildCells(line, 13, 4);
-    for (int b = 0; b < 6; ++b) {
-      const int r = kBlockRow[b], c = kBlockCol[b];
-      wchar_t label[16];
-      swprintf(label, 16, L"G%d X", 54 + b);
-      m_workTable.SetCellText(r, c, label);
-      m_workTable.SetCellText(r, c + 1, L"0.000");
-      m_workTable.SetCellText(r + 2, c, L"Z");
-      m_workTable.SetCellText(r + 2, c + 1, L"0.000");
-    }
-    m_workTable.m_rows[0][0].selected = 1;
-    m_workTable.m_nSelRow = 0;
-    m_workTable.m_nSelCol = 0;
+    LabelWorkCoordTable(m_workTable);
   }
   if (m_switchName.GetSafeHwnd()) {
     m_switchName.SetWindowPos(nullptr, 0, H, W, line, SWP_NOZORDER | SWP_SHOWWINDOW);
@@ -117,12 +144,7 @@ void CVantorSet::ShowSwitchTexts() {
 
 void CVantorSet::RefreshWorkCoords() {
   if (!m_workTable.GetSafeHwnd() || m_workTable.m_rows[0].GetSize() < 4) return;
-  for (int b = 0; b < 6; ++b) {
-    const int system = b + 1;
-    const uint8_t x = 0, z = 2;
-    m_workTable.SetCellText(kBlockRow[b], kBlockCol[b] + 1, Fixed3(conSysGetWorkcoord(&system, &x)));
-    m_workTable.SetCellText(kBlockRow[b] + 2, kBlockCol[b] + 1, Fixed3(conSysGetWorkcoord(&system, &z)));
-  }
+  FillWorkCoordValues(m_workTable);
   m_workTable.Invalidate();
 }
 
@@ -195,12 +217,7 @@ void CVantorSet::OnCursorLeft() {
 
 void CVantorSet::OnCursorRight() {
   if (m_paramSwitch.GetSafeHwnd() && m_paramSwitch.IsWindowVisible()) {
-    const int next = m_paramSwitch.m_nCurCell + 1;
-    if (next > 2 || m_paramSwitch.m_rows.empty()) return;
-    m_paramSwitch.m_rows[0][static_cast<size_t>(next)].selected = 1;
-    m_paramSwitch.m_rows[0][static_cast<size_t>(next - 1)].selected = 0;
-    m_paramSwitch.m_nCurCell = next;
-    m_paramSwitch.RedrawWindow();
+    ParamSwitchRight(m_paramSwitch);
   } else if (m_workTable.GetSafeHwnd()) {
     m_workTable.MoveRight();
   }
@@ -224,8 +241,8 @@ void CVantorSet::ClearWorkCoord() {
   double x = 0.0, z = 0.0;
   conInputWorkCoord(block + 1, 0, 0.0, &x, 1);
   conInputWorkCoord(block + 1, 2, 0.0, &z, 1);
-  m_workTable.SetSelectedValueText(0, Fixed3(x));
-  m_workTable.SetSelectedValueText(2, Fixed3(z));
+  m_workTable.SetSelectedValueText(0, WorkCoordText(x));
+  m_workTable.SetSelectedValueText(2, WorkCoordText(z));
   EmptyInputLine();
 }
 
@@ -242,7 +259,7 @@ void CVantorSet::MeasureWorkCoord() {
   pageinput::SplitWorkInput(text, axis, value);
   double result = 0.0;
   conWCSMeasure(block + 1, axis, value, &result);
-  m_workTable.SetSelectedValueText(axis, Fixed3(result));
+  m_workTable.SetSelectedValueText(axis, WorkCoordText(result));
   m_workTable.Invalidate();
   EmptyInputLine();
 }

@@ -16,6 +16,17 @@ enum {
   IDC_SET_WORK_TABLE = 1102,
 };
 
+// What the setting pages of every Vantor panel share. A coordinate value as the table shows it.
+CString WorkCoordText(double value);
+// The work-coordinate table's labels G54..G59 X and Z with zero values, the first label selected.
+void LabelWorkCoordTable(CCoordinateStatic& table);
+// Its twelve value cells from the controller (a table not yet built is left alone).
+void FillWorkCoordValues(CCoordinateStatic& table);
+// The parameter switch line "参数开关", "关", "开", the tick on "关".
+void SetUpParamSwitch(CVantorBaseStatic& line);
+// Right: the tick one cell on, up to "开".
+void ParamSwitchRight(CVantorBaseStatic& line);
+
 class CVantorSet : public CVantorPageBase {
   DECLARE_DYNAMIC(CVantorSet)
  public:

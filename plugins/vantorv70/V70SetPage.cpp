@@ -1,25 +1,14 @@
 #include "V70SetPage.h"
 
-#include <cwchar>
-
 #include "PageInput.h"
 #include "V70Layout.h"
+#include "VantorSet.h"
 #include "VantorV70Sys.h"
 #include "controllor.h"
 
 namespace {
 const COLORREF kScreen = 0xC9A133;
 const COLORREF kText = 0xFAFAFA;
-
-// Label cell (row, column) of each system's block, G54..G59.
-const int kBlockRow[6] = {0, 0, 5, 5, 10, 10};
-const int kBlockCol[6] = {0, 2, 0, 2, 0, 2};
-
-CString Fixed3(double v) {
-  wchar_t buf[64];
-  swprintf(buf, 64, L"%3.3f", v);
-  return buf;
-}
 
 void Colour(CVantorBaseStatic& s) {
   s.m_crBackground = kScreen;
@@ -71,14 +60,7 @@ BOOL CVantorV70Set::OnInitDialog() {
   if (m_paramSwitch.GetSafeHwnd()) {
     m_paramSwitch.SetWindowPos(nullptr, 0, 0, W, R, SWP_NOZORDER | SWP_HIDEWINDOW);
     Colour(m_paramSwitch);
-    m_paramSwitch.m_bCellMode = TRUE;
-    if (m_paramSwitch.m_rows.empty()) m_paramSwitch.BuildCells();
-    const wchar_t* texts[3] = {L"参数开关", L"关", L"开"};
-    for (int i = 0; i < 3; ++i) m_paramSwitch.m_rows[0][static_cast<size_t>(i)].text = texts[i];
-    m_paramSwitch.m_strMark = L"√";
-    m_paramSwitch.m_nCurRow = 0;
-    m_paramSwitch.m_nCurCell = 1;
-    m_paramSwitch.m_rows[0][1].selected = 1;
+    SetUpParamSwitch(m_paramSwitch);
   }
   if (m_workTable.GetSafeHwnd()) {
     m_workTable.SetWindowPos(nullptr, 0, 0, W, P, SWP_NOZORDER | SWP_HIDEWINDOW);
@@ -86,18 +68,7 @@ BOOL CVantorV70Set::OnInitDialog() {
     m_workTable.m_crBackground = kScreen;
     m_workTable.m_crText = kText;
     m_workTable.BuildCells(4, 15);
-    for (int b = 0; b < 6; ++b) {
-      const int r = kBlockRow[b], c = kBlockCol[b];
-      wchar_t label[16];
-      swprintf(label, 16, L"G%d X", 54 + b);
-      m_workTable.SetCellText(r, c, label);
-      m_workTable.SetCellText(r, c + 1, L"0.000");
-      m_workTable.SetCellText(r + 2, c, L"Z");
-      m_workTable.SetCellText(r + 2, c + 1, L"0.000");
-    }
-    m_workTable.m_rows[0][0].selected = 1;
-    m_workTable.m_nSelRow = 0;
-    m_workTable.m_nSelCol = 0;
+    LabelWorkCoordTable(m_workTable);
   }
   RefreshWorkCoords();
   return TRUE;
@@ -111,12 +82,7 @@ void CVantorV70Set::ShowSwitchTexts() {
 
 void CVantorV70Set::RefreshWorkCoords() {
   if (m_workTable.m_rows[0].GetSize() < 4) return;
-  for (int b = 0; b < 6; ++b) {
-    const int system = b + 1;
-    const uint8_t x = 0, z = 2;
-    m_workTable.SetCellText(kBlockRow[b], kBlockCol[b] + 1, Fixed3(conSysGetWorkcoord(&system, &x)));
-    m_workTable.SetCellText(kBlockRow[b] + 2, kBlockCol[b] + 1, Fixed3(conSysGetWorkcoord(&system, &z)));
-  }
+  FillWorkCoordValues(m_workTable);
   if (m_workTable.GetSafeHwnd()) m_workTable.Invalidate();
 }
 
@@ -202,12 +168,7 @@ void CVantorV70Set::OnCursorLeft() {
 
 void CVantorV70Set::OnCursorRight() {
   if (Shown(m_paramSwitch)) {
-    const int next = m_paramSwitch.m_nCurCell + 1;
-    if (next > 2 || m_paramSwitch.m_rows.empty()) return;
-    m_paramSwitch.m_rows[0][static_cast<size_t>(next)].selected = 1;
-    m_paramSwitch.m_rows[0][static_cast<size_t>(next - 1)].selected = 0;
-    m_paramSwitch.m_nCurCell = next;
-    m_paramSwitch.RedrawWindow();
+    ParamSwitchRight(m_paramSwitch);
   } else if (Shown(m_workTable)) {
     m_workTable.MoveRight();
   }
@@ -243,7 +204,7 @@ void CVantorV70Set::MeasureWorkCoord() {
   pageinput::SplitWorkInput(text, axis, value);
   double result = 0.0;
   conWCSMeasure(block + 1, axis, value, &result);
-  m_workTable.SetSelectedValueText(axis, Fixed3(result));
+  m_workTable.SetSelectedValueText(axis, WorkCoordText(result));
   if (m_workTable.GetSafeHwnd()) m_workTable.Invalidate();
   m_pPanel->m_inputLine.Reset();
 }
