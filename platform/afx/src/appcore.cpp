@@ -189,12 +189,12 @@ HCURSOR CWinApp::LoadCursor(UINT nIDResource) const {
   return ::LoadCursorW(AfxFindResourceHandle(name, RT_GROUP_CURSOR), name);
 }
 
+// wincore.cpp: the owner of an AfxMessageBox's box.
+HWND AfxMessageBoxOwner(HWND hMain);
+
 int CWinApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT) {
-  HWND owner = nullptr;
   CWnd* main = GetMainWnd();
-  if (main && main->GetSafeHwnd()) owner = main->GetSafeHwnd();
-  if (!owner) owner = ::GetActiveWindow();
-  return AfxShowMessageBox(owner, lpszPrompt, m_pszAppName, nType);
+  return AfxShowMessageBox(AfxMessageBoxOwner(main ? main->GetSafeHwnd() : nullptr), lpszPrompt, m_pszAppName, nType);
 }
 
 int AfxWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int nCmdShow) {

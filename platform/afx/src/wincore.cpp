@@ -255,11 +255,24 @@ int AfxShowMessageBox(HWND hOwner, LPCWSTR lpszText, LPCWSTR lpszCaption, UINT n
   return ::MessageBoxW(hOwner, lpszText, lpszCaption, nType);
 }
 
+// The calling thread's active window when `hMain` owns it (directly or through other popups), else
+// `hMain`; the active window when there is no main window.
+HWND AfxMessageBoxOwner(HWND hMain) {
+  const HWND active = ::GetActiveWindow();
+  if (!hMain) return active;
+  // A window the main window owns, directly or through another popup (a modeless dialog), owns
+  // the box while the user works in it: the box then disables it, and its closing gives the
+  // activation back to it. Owned by the main window instead, the box left that dialog usable
+  // behind it and activated the main window on closing, raising it over the dialog's owner.
+  if (active && active != hMain && ::GetAncestor(active, GA_ROOTOWNER) == hMain) return active;
+  return hMain;
+}
+
 int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT nIDHelp) {
   CWinApp* app = AfxGetApp();
   if (app) return app->DoMessageBox(lpszText, nType, nIDHelp);
   CWnd* main = AfxGetMainWnd();
-  return AfxShowMessageBox(main ? main->GetSafeHwnd() : GetActiveWindow(), lpszText, AfxGetAppName(), nType);
+  return AfxShowMessageBox(AfxMessageBoxOwner(main ? main->GetSafeHwnd() : nullptr), lpszText, AfxGetAppName(), nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

@@ -1099,6 +1099,47 @@ TEST(AppLifeCycle, MessageLoopEndsWhenTheMainFrameCloses) {
   EXPECT_FALSE(theApp.m_bFirstRun) << "Settings/First was written by the first run";
 }
 
+// ---- message boxes -------------------------------------------------------------------------
+
+HWND g_boxOwner = nullptr;
+int RecordBoxOwner(HWND owner, LPCWSTR, LPCWSTR, UINT, void*) {
+  g_boxOwner = owner;
+  return IDOK;
+}
+
+// A box asked for while a modeless dialog of the main frame is active (owned through another
+// popup, as the host's tool dialog is owned by its 3-D view's popup) belongs to that dialog; with
+// the frame itself or another program's window active it belongs to the frame.
+TEST_F(AppTest, AMessageBoxBelongsToTheActiveWindowOfTheMainFrame) {
+  const HWND frame = F()->GetSafeHwnd();
+  const HWND popup = ::CreateWindowExW(0, L"STATIC", L"popup", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, frame, nullptr,
+                                       nullptr, nullptr);
+  const HWND dialog = ::CreateWindowExW(0, L"STATIC", L"dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 80, 80,
+                                        popup, nullptr, nullptr, nullptr);
+  const HWND stranger = ::CreateWindowExW(0, L"STATIC", L"stranger", WS_POPUP | WS_CAPTION | WS_VISIBLE, 30, 30, 80,
+                                          80, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(popup && dialog && stranger);
+  AfxSetMessageBoxHook(RecordBoxOwner);
+  const struct {
+    HWND active, owner;
+    const char* what;
+  } cases[] = {{dialog, dialog, "the frame's dialog"}, {frame, frame, "the frame"}, {stranger, frame, "a stranger"}};
+  for (const auto& c : cases) {
+    ::SetActiveWindow(c.active);
+    PumpMessages();
+    ASSERT_EQ(::GetActiveWindow(), c.active) << c.what;
+    g_boxOwner = nullptr;
+    AfxMessageBox(L"box", MB_OK);
+    EXPECT_EQ(g_boxOwner, c.owner) << c.what << " active";
+  }
+  AfxSetMessageBoxHook(nullptr);
+  ::DestroyWindow(stranger);
+  ::DestroyWindow(dialog);
+  ::DestroyWindow(popup);
+  ::SetActiveWindow(frame);
+  PumpMessages();
+}
+
 // ---- file dialogs --------------------------------------------------------------------------
 
 struct DialogAnswer {
