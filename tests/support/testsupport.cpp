@@ -75,15 +75,13 @@ void PumpFor(DWORD ms) {
   PumpMessages();
 }
 
-bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels) {
-  RECT rc;
-  if (!GetClientRect(hwnd, &rc)) return false;
-  width = rc.right - rc.left;
-  height = rc.bottom - rc.top;
-  if (width <= 0 || height <= 0) return false;
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  HDC wdc = GetDC(hwnd);
-  HDC mdc = CreateCompatibleDC(wdc);
+namespace {
+
+// `width` x `height` pixels of `dc` from its origin, top-down 0x??RRGGBB (BitBlt from the window's
+// surface: Wine's PrintWindow only sends WM_PRINT, which windows that paint in WM_PAINT alone ignore,
+// so the window must be visible and uncovered).
+bool BlitDC(HDC dc, int width, int height, std::basic_string<DWORD>& pixels) {
+  HDC mem = CreateCompatibleDC(dc);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
   bi.bmiHeader.biWidth = width;
@@ -92,18 +90,30 @@ bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>&
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mdc, dib);
-  // What is on the window's surface. Wine's PrintWindow only sends WM_PRINT, which windows that
-  // paint in WM_PAINT alone ignore, so the window must be visible and uncovered.
-  BOOL ok = BitBlt(mdc, 0, 0, width, height, wdc, 0, 0, SRCCOPY);
+  HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BOOL ok = BitBlt(mem, 0, 0, width, height, dc, 0, 0, SRCCOPY);
   GdiFlush();
-  pixels.assign(static_cast<const DWORD*>(bits), static_cast<size_t>(width) * height);
-  SelectObject(mdc, old);
+  pixels.assign(static_cast<const DWORD*>(bits), static_cast<size_t>(width) * static_cast<size_t>(height));
+  SelectObject(mem, old);
   DeleteObject(dib);
-  DeleteDC(mdc);
-  ReleaseDC(hwnd, wdc);
+  DeleteDC(mem);
   return ok != FALSE;
+}
+
+}  // namespace
+
+bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels) {
+  RECT rc;
+  if (!GetClientRect(hwnd, &rc)) return false;
+  width = rc.right - rc.left;
+  height = rc.bottom - rc.top;
+  if (width <= 0 || height <= 0) return false;
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  HDC dc = GetDC(hwnd);
+  const bool ok = BlitDC(dc, width, height, pixels);
+  ReleaseDC(hwnd, dc);
+  return ok;
 }
 
 COLORREF ClientPixel(HWND hwnd, int x, int y) {
@@ -127,26 +137,10 @@ bool CaptureWindow(HWND hwnd, int& width, int& height, std::basic_string<DWORD>&
   height = r.bottom - r.top;
   if (width <= 0 || height <= 0) return false;
   HDC dc = GetWindowDC(hwnd);
-  HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BOOL ok = BitBlt(mem, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  pixels.assign(static_cast<const DWORD*>(bits), static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (DWORD& p : pixels) p &= 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteDC(mem);
+  const bool ok = BlitDC(dc, width, height, pixels);
   ReleaseDC(hwnd, dc);
-  DeleteObject(bmp);
-  return ok != FALSE;
+  for (DWORD& p : pixels) p &= 0xFFFFFF;
+  return ok;
 }
 
 bool SaveWindowBmp(HWND hwnd, const std::wstring& path) {
