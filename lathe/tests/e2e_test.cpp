@@ -64,21 +64,7 @@ struct Env {
 // Lathe_test.exe's folder: links to the staged program folder's files.
 std::wstring ProgramDir() { return testsupport::BinaryDir() + L"\\testprogram"; }
 
-void CopyTree(const std::wstring& from, const std::wstring& to, const std::wstring& skip = L"") {
-  ::CreateDirectoryW(to.c_str(), nullptr);
-  WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileW((from + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = fd.cFileName;
-    if (name == L"." || name == L".." || name == skip) continue;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      CopyTree(from + L"\\" + name, to + L"\\" + name);
-    else
-      ::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
-  } while (::FindNextFileW(h, &fd));
-  ::FindClose(h);
-}
+using testsupport::CopyTree;
 
 // A program folder of the test's own: a copy of the staged one (small) with Lathe_test.exe, less
 // the file `without`. The test program folder holds links, which a move would follow.
@@ -159,38 +145,10 @@ class Lathe {
 // The window's pixels read through its window DC. Saved as a 32-bit BMP; pixels returned
 // top-down, 0x00RRGGBB.
 bool ScreenShot(HWND hwnd, const std::wstring& path, int& w, int& h, std::vector<DWORD>& px) {
-  RECT r;
-  ::GetWindowRect(hwnd, &r);
-  w = r.right - r.left;
-  h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return false;
-  HDC screen = ::GetWindowDC(hwnd);
-  HDC mem = ::CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(mem, bmp);
-  ::BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-  ::GdiFlush();
-  px.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + (size_t)w * h);
-  ::SelectObject(mem, old);
-  ::DeleteDC(mem);
-  ::ReleaseDC(hwnd, screen);
-  ::DeleteObject(bmp);
-  BITMAPFILEHEADER fh{};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
-  fh.bfSize = fh.bfOffBits + (DWORD)(px.size() * 4);
-  std::ofstream out(path.c_str(), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&fh), sizeof(fh));
-  out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof(bi.bmiHeader));
-  out.write(reinterpret_cast<const char*>(px.data()), (std::streamsize)(px.size() * 4));
-  return out.good();
+  std::basic_string<DWORD> pixels;
+  if (!testsupport::CaptureWindow(hwnd, w, h, pixels)) return false;
+  px.assign(pixels.begin(), pixels.end());
+  return testsupport::SaveBmp(path, w, h, pixels);
 }
 
 bool WaitFile(const std::wstring& path, DWORD ms) {

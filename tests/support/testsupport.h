@@ -74,6 +74,9 @@ class LatheRun {
 // A whole file's bytes (empty when it cannot be read), and a whole file written anew.
 std::string ReadAll(const std::wstring& path);
 bool WriteAll(const std::wstring& path, const std::string& bytes);
+// A folder copied with everything in it (files overwritten); `skip` names an entry of `from` itself
+// left out.
+void CopyTree(const std::wstring& from, const std::wstring& to, const std::wstring& skip = L"");
 // Captures the client area into a 32-bit top-down buffer (width*height COLORREF-like BGRA).
 bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels);
 // Writes a capture as a BMP file (screenshots kept as artifacts).
