@@ -154,12 +154,11 @@ void CMachineTexts::ReleaseCache() {
 
 bool CMachineTexts::Create(IDirect3DDevice9* dev, const wchar_t* face, int height, bool bold, int width,
                            int texHeight) {
-  if (dev != m_pDevice) ReleaseCache();
   m_pDevice = dev;
   if (m_hFont) DeleteObject(m_hFont);
   m_hFont = CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, face ? face : L"Arial");
-  ReleaseCache();  // drawn with the old font
+  ReleaseCache();  // drawn with the old font (or on another device)
   SetVertices(width, texHeight);
   return m_hFont != nullptr;
 }
