@@ -57,7 +57,7 @@ def instant_and_back(bed, road):
     with open(prog, "w", encoding="utf-8") as f:
         f.write("O0100\n" + "".join(line + ";\n" for line in PROGRAM).replace("F;", "F0.3;"))
     measure, items = 105, 5  # its arrow; sides, instant machining, export report, quit, 2-D
-    ok = road.menu_item(measure, 1, items) and road.file_answer(prog)
+    ok = bed.menu_item(measure, 1, items) and bed.file_answer(prog)
     ok = ok and wait(lambda: bed.rect("window", "#32770") is None, 30, 0.5)
     if not bed.check(ok, "instant machining asked for"):
         return
@@ -65,9 +65,9 @@ def instant_and_back(bed, road):
     frame = bed.rect("frame")
     bed.click_at(frame[0] + measure, frame[1] + 47, 1.0)
     drawn_within(bed, road, 3, "3_menu", "the view drawn beside the measure menu")
-    x, y, w, h = bed.rect("window", "#32768") or (0, 0, 0, 0)
-    if bed.check(w > 0, "the measure menu open"):
-        bed.click_at(x + w // 2, y + 3 + (h - 6) * 7 // 10, 0.5)  # "退出快速加工"
+    menu = bed.rect("window", "#32768")
+    if bed.check(menu is not None, "the measure menu open"):
+        bed.click_at(*bed.menu_item_at(menu, 3, items), settle=0.5)  # "退出快速加工"
     if bed.rect("window", "#32768") is not None:
         bed.type_keys("Escape")
     time.sleep(1.0)

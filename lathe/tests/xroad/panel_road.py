@@ -179,11 +179,6 @@ class Road:
             return [tuple(int(v) for v in line.split()) for line in b.locate("windows", "#32768").splitlines()
                     if len(line.split()) == 4]
 
-        def item(menu, index, count):
-            # Menu items are of one height between the menu's borders.
-            x, y, w, h = menu
-            return x + w // 2, y + 3 + (h - 6) * (2 * index + 1) // (2 * count)
-
         picked = False
         for attempt in range(3):
             # The menu opens once the frame takes commands (a machine still loading ignores it).
@@ -191,12 +186,12 @@ class Road:
             if not wait(lambda: len(menus()) == 1, 3, 0.3):
                 continue
             top = menus()[0]
-            b.click_at(*item(top, families.index(family), len(families)), settle=0.3)
+            b.click_at(*b.menu_item_at(top, families.index(family), len(families)), settle=0.3)
             if not wait(lambda: len(menus()) == 2, 3, 0.3):
                 b.type_keys("Escape", "Escape")
                 continue
             sub = next(m for m in menus() if m != top)
-            b.click_at(*item(sub, models[family].index(self.name), len(models[family])), settle=0.3)
+            b.click_at(*b.menu_item_at(sub, models[family].index(self.name), len(models[family])), settle=0.3)
             # The new panel's keys, at their places once the pane has taken its size.
             picked = wait(lambda: self.find_keys() and self.is_this_panel(), 10, 0.5)
             if picked:
@@ -362,27 +357,6 @@ class Road:
         b.check(view_drawn(after, self.view), "the view drawn after the run")
 
 
-    def menu_item(self, tab_x, index, count):
-        """A ribbon tab's menu (the tab at its place under the bed's fonts), its item by the pointer."""
-        b = self.bed
-        frame = b.rect("frame")
-        b.click_at(frame[0] + tab_x, frame[1] + 47, 0.3)
-        if not wait(lambda: b.rect("window", "#32768") is not None, 5, 0.3):
-            return False
-        x, y, w, h = b.rect("window", "#32768")
-        b.click_at(x + w // 2, y + 3 + (h - 6) * (2 * index + 1) // (2 * count), 0.5)
-        return True
-
-    def file_answer(self, path):
-        # The file dialog takes the typed name in its name box, Return answers it.
-        b = self.bed
-        if not wait(lambda: b.rect("window", "#32770") is not None, 10, 0.3):
-            return False
-        time.sleep(0.5)
-        b.xdo("type", "--delay", 20, "Z:" + path.replace("/", "\\"))
-        b.type_keys("Return")
-        return wait(lambda: b.rect("window", "#32770") is None, 10, 0.3)
-
     def time_report(self):
         """The measure tab's instant machining of the program and its time report saved to a file
         (the road's last step: the view is not judged after it)."""
@@ -391,7 +365,7 @@ class Road:
         report = os.path.join(b.prog, "report_%s.html" % self.name)
         if os.path.exists(report):
             os.remove(report)
-        ok = self.menu_item(measure, 1, items) and self.file_answer(os.path.join(b.prog, "programs", "O0100.cnc"))
+        ok = b.menu_item(measure, 1, items) and b.file_answer(os.path.join(b.prog, "programs", "O0100.cnc"))
         # The analysis runs in a progress window of its own.
         ok = ok and wait(lambda: b.rect("window", "#32770") is None, 30, 0.5)
         ok = ok and self.export_report(measure, items, report)
@@ -405,8 +379,8 @@ class Road:
         b = self.bed
         deadline = time.time() + 60
         while time.time() < deadline:
-            if self.menu_item(measure, 2, items) and wait(lambda: b.rect("window", "#32770") is not None, 3, 0.3):
-                return self.file_answer(report)
+            if b.menu_item(measure, 2, items) and wait(lambda: b.rect("window", "#32770") is not None, 3, 0.3):
+                return b.file_answer(report)
             if b.rect("window", "#32768") is not None:
                 b.type_keys("Escape")
             time.sleep(2)
@@ -478,8 +452,7 @@ def context_menu_round(b, view, n):
     b.check(wait(lambda: b.rect("window", "#32768") is None, 5), "a click on an item closes the menu")
     time.sleep(2.0)
     after = b.screen(n + "_2d_view")
-    changed = sum(1 for yy in range(view[1], view[1] + view[3], 4) for xx in range(view[0], view[0] + view[2], 4)
-                  if before.at(xx, yy) != after.at(xx, yy))
+    changed = after.changed(before, view, 4)
     b.check(changed > 5000 and view_drawn(after, view),
             "the menu's 2-D view item redraws the view (%d samples changed)" % changed)
     # The same item again: back to the 3-D view for the rest of the road.
@@ -488,8 +461,7 @@ def context_menu_round(b, view, n):
         b.check(wait(lambda: b.rect("window", "#32768") is None, 5), "the item again closes the menu")
         time.sleep(2.0)
         back = b.screen()
-        changed = sum(1 for yy in range(view[1], view[1] + view[3], 4) for xx in range(view[0], view[0] + view[2], 4)
-                      if back.at(xx, yy) != after.at(xx, yy))
+        changed = back.changed(after, view, 4)
         b.check(changed > 5000 and view_drawn(back, view), "the 3-D view back (%d samples changed)" % changed)
 
 

@@ -96,6 +96,30 @@ class Bed:
         self.xdo(*args)
         time.sleep(gap)
 
+    @staticmethod
+    def menu_item_at(menu, index, count):
+        """The middle of a menu's item: its items are of one height between the menu's borders."""
+        x, y, w, h = menu
+        return x + w // 2, y + 3 + (h - 6) * (2 * index + 1) // (2 * count)
+
+    def menu_item(self, tab_x, index, count):
+        """A ribbon tab's menu (the tab at its place under the bed's fonts), its item by the pointer."""
+        frame = self.rect("frame")
+        self.click_at(frame[0] + tab_x, frame[1] + 47, 0.3)
+        if not wait(lambda: self.rect("window", "#32768") is not None, 5, 0.3):
+            return False
+        self.click_at(*self.menu_item_at(self.rect("window", "#32768"), index, count), settle=0.5)
+        return True
+
+    def file_answer(self, path):
+        # The file dialog takes the typed name in its name box, Return answers it.
+        if not wait(lambda: self.rect("window", "#32770") is not None, 10, 0.3):
+            return False
+        time.sleep(0.5)
+        self.xdo("type", "--delay", 20, "Z:" + path.replace("/", "\\"))
+        self.type_keys("Return")
+        return wait(lambda: self.rect("window", "#32770") is None, 10, 0.3)
+
     def log(self, what):
         print("%5.1fs      %s" % (time.time() - self.t0, what), flush=True)
 
