@@ -23,7 +23,7 @@ using v70btest::Section;
 class V50E : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = v70btest::ProgramFolder("v50e_");
+    dir_ = v70btest::ProgramFolder("v50e_", {L"\\programs"});
     ASSERT_TRUE(v70btest::StartCore(dir_));
     PluginHost::ClearRecords();
     ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), false, host_, boxes_, parent_));
@@ -249,6 +249,34 @@ TEST_F(V50E, TwoLetterKeysTapWithinASecondAndRewEscActOnlyOnTheProgramPage) {
   Clicks({2055, 1067});
   EXPECT_EQ(State()[L"input"], L"XX/-W.");
   EXPECT_EQ(State()[L"page"], L"3");
+}
+
+// No O, PRG or INSERT key: EDIT shows the directory, the name goes in as digits and IN creates
+// the program; then the keys type into its text, Enter ends a block, Rew erases and Esc leaves
+// for the directory. Every key is stored at once.
+TEST_F(V50E, WritesAProgramOnItsOwnKeys) {
+  auto prg = [&](const wchar_t* key) {
+    return Fields(Section(host_->Describe(), L"prg"), L"=\t")[key];
+  };
+  Clicks({3050, 3031});
+  ASSERT_EQ(prg(L"view"), L"1");  // the directory
+  Clicks({2038, 2034, 2038, 2038});  // "0100" into the input line
+  EXPECT_EQ(State()[L"input"], L"0100");
+  Click(2051);
+  EXPECT_EQ(prg(L"name"), L"O0100");
+  EXPECT_EQ(prg(L"view"), L"4");
+  EXPECT_EQ(State()[L"input"], L"");
+  EXPECT_EQ(v70btest::StoredProgram(dir_, 100), "O0100\n%");
+  // After the name: "G01X46F0.3", Enter, "Z-20". The point is the first of its key's two.
+  Clicks({3005, 3005, 3005, 3005, 3005, 2027, 2010, 2038, 2034, 2013, 2031, 2033, 2017, 2038, 2039, 2036, 2027,
+          2015, 2037, 2035, 2038});
+  EXPECT_EQ(prg(L"text"), L"O0100|G01X46F0.3|Z-20|%");
+  EXPECT_EQ(v70btest::StoredProgram(dir_, 100), "O0100\nG01X46F0.3\nZ-20\n%");
+  Click(2055);  // Rew: the character before the caret
+  EXPECT_EQ(v70btest::StoredProgram(dir_, 100), "O0100\nG01X46F0.3\nZ-2\n%");
+  Click(1067);  // Esc: back to the directory, which lists the new program
+  EXPECT_EQ(prg(L"view"), L"1");
+  EXPECT_NE(prg(L"grid").find(L"O0100"), std::wstring::npos);
 }
 
 TEST_F(V50E, ScreenshotAfterPowerOn) {
