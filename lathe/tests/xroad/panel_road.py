@@ -54,8 +54,10 @@ PANELS = {
     "V70C": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), layout=(728, 252)),
     "V70TI": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), lamps=[], layout=(728, 164)),
     # No reference mode: a machine-zero key for each axis.
+    # Program names are typed as digits into the input line; IN creates the program.
     "V50E": dict(VANTOR, keys=dict(VANTOR_KEYS, zero_x=2056, zero_z=1062), ref=["zero_x", "zero_z"],
-                 mend=[2038, 2039, 2036], parts=(1330, 8, 2, 6, 1), layout=(749, 114)),
+                 mend=[2038, 2039, 2036], parts=(1330, 8, 2, 6, 1), layout=(749, 114),
+                 program_name="0100", create_program=["input"]),
     # Caldex on the flat-bed lathe: the program page is PRG in EDIT, a new program its number typed
     # into the file popup; the offset page shows the wear set first, F2 the length set; the alarm
     # shows on the status line, the part count on the position page's band.
@@ -304,7 +306,9 @@ class Road:
         if self.p["open_program"]:
             self.press(self.p["open_program"])
         else:
-            b.type_text("O0100\n")
+            # The new program's name typed, and the keys that create it (EOB when none).
+            b.type_text(self.p.get("program_name", "O0100\n"))
+            self.press(self.p.get("create_program", []))
             b.type_keys("End", "Right", "Right", "Right", "Right", "Right")
         b.type_text("".join("\n" + line for line in PROGRAM))
         b.screen("5_program_typed")
