@@ -782,14 +782,18 @@ bool MillStock::cutAt(double x, double y, double z, const ToolInfo& tool, bool r
     i0 = std::max(i0, 0); j0 = std::max(j0, 0);
     i1 = std::min(i1, nx_ - 1); j1 = std::min(j1, ny_ - 1);
     bool shaped = tool.edge.kind == EdgeKind::Ball || tool.edge.kind == EdgeKind::Bull || tool.edge.kind == EdgeKind::Drill;
+    // The cell under the point: a tool thinner than a cell (no diameter, a point between cell
+    // centres) still meets the block there.
+    const int ip = int(std::floor((x - x0_) / cell_)), jp = int(std::floor((y - y0_) / cell_));
     bool changed = false;
     for (int pass = rapid ? 0 : 1; pass < 2; ++pass) {
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 double cx = x0_ + (i + 0.5) * cell_, cy = y0_ + (j + 0.5) * cell_;
                 double d2 = (cx - x) * (cx - x) + (cy - y) * (cy - y);
-                if (d2 > r * r) continue;
-                double lift = shaped ? cutterLift(std::sqrt(d2), r, tool) : 0;
+                const bool within = d2 <= r * r;
+                if (!within && !(i == ip && j == jp)) continue;
+                double lift = shaped && within ? cutterLift(std::sqrt(d2), r, tool) : 0;
                 if (lift < 0) continue;
                 float zf = float(std::max(z + lift, bottom_));
                 float& h = h_[size_t(j) * size_t(nx_) + size_t(i)];

@@ -246,6 +246,29 @@ TEST(LatheStockModel, CollisionAlarmNamesWhatCollided) {
 }
 
 // Milling cutters leave their own bottoms: flat, ball, bull nose, drill point.
+// A tool without a diameter (a turning insert in a milling spindle, or none) is a point: wherever
+// it falls on the cell grid, the block stops a rapid plunge at its top and a feed plunge cuts there.
+TEST(MillStockModel, APointToolMeetsTheBlockWhereverItFalls) {
+    struct Case { const char* where; double x, y; } cases[] = {
+        {"a cell corner", 50.0, 50.0},
+        {"a cell edge", 50.25, 50.0},
+        {"a cell centre", 50.25, 50.25},
+        {"near a corner", 50.01, 49.99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        MillStock stock(0, 0, 100, 100, -20, 0, 0.5);
+        ToolInfo point;
+        double f = stock.sweep({c.x, c.y, 10}, {c.x, c.y, -5}, true, point);
+        EXPECT_LT(f, 1);
+        EXPECT_NEAR(0, 10 - 15 * f, 0.3) << "stopped at the top";
+        EXPECT_NEAR(0, stock.heightAt(c.x, c.y), 1e-6) << "a rapid cuts nothing";
+        EXPECT_EQ(1, stock.sweep({c.x, c.y, 10}, {c.x, c.y, -2}, false, point));
+        EXPECT_NEAR(-2, stock.heightAt(c.x, c.y), 1e-6);
+        EXPECT_NEAR(0, stock.heightAt(c.x + 1, c.y + 1), 1e-6) << "no wider than a cell";
+    }
+}
+
 TEST(MillStockModel, CuttersLeaveTheirBottoms) {
     struct Case { EdgeKind kind; double nose, atCentre, at3mm; } cases[] = {
         {EdgeKind::Nose, 0, -3, -3},
