@@ -704,6 +704,36 @@ TEST_F(Run, EmergencyStopAndPowerOffEndTheRun) {
   }
 }
 
+// G43's length on a milling machine, as each controller's offset page keeps it: the Caldex table
+// holds H geometry, H wear, D geometry and D wear as the four values of the tool's number; the
+// Vantor pages the length in the Z column of the geometry and wear numbers.
+TEST_F(Run, MillingLengthOffsetAsTheControllersPageKeepsIt) {
+  struct Case {
+    const wchar_t* folder;
+    double machineZ;  // G54 Z-300 plus the length
+  } cases[] = {
+      {L"caldex\\C5M", -300 - 20 - 5},
+      {L"vantor\\V70MI", -300 - 5 - 7},
+  };
+  conTestSetMachineKind(1);
+  conSysInitializeSysController();
+  conSetSystemHwnd(hwnd_);
+  const double values[][3] = {{1, 0, -20}, {1, 1, -5}, {1, 2, 8}, {201, 1, -7}};
+  for (const auto& v : values) {
+    int n = static_cast<int>(v[0]), axis = static_cast<int>(v[1]);
+    ASSERT_TRUE(conSysSetOffsetValue(&n, &axis, &v[2]));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.folder)));
+    conSwitchSystem(c.folder, L"coderule\\melvar.cmt", L"coderule\\melvar_macro.cmt");
+    Start(1, L"O0000", L"G90 G54 G43 H1 G00 X0. Y0. Z0.\r\nM30\r\n");
+    ASSERT_TRUE(WaitEnd());
+    EXPECT_NEAR(conTestGetMachinePos(2), c.machineZ, 1e-6);
+  }
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+}
+
 TEST_F(Run, MillingProgramMovesThreeAxes) {
   conTestSetMachineKind(1);
   conSysInitializeSysController();

@@ -124,6 +124,11 @@ int AxisCount() { return 3; }
 
 bool IsMill() { return G().params.machineKind == 1; }
 
+bool MillOffsetsInOneNumber() {
+  const std::wstring& f = G().systemFolder;
+  return f.size() > 7 && _wcsnicmp(f.c_str(), L"caldex\\", 7) == 0;
+}
+
 double AbsPos(int axis) {
   Core& c = G();
   if (axis < 0 || axis > 2) return 0;

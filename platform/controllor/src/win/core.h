@@ -171,6 +171,8 @@ double AbsPos(int axis);
 double RelPos(int axis);
 int AxisCount();
 bool IsMill();
+// The behaviour folder's offset layout on a milling machine: H and D of a tool in its own number.
+bool MillOffsetsInOneNumber();
 // Machine `index` of machines.json (kind, stations, travel, reference), read by the catalogue.
 void ReadMachineKind(int index);
 int ConfiguredMachineIndex();  // [MACHINE] index of config.ini

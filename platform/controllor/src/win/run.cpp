@@ -44,6 +44,9 @@ class CoreProviders : public nc::Providers {
     out.wearX = t.Offset(n + OffsetTable::kTools, 0);
     out.wearZ = t.Offset(n + OffsetTable::kTools, 1);
     out.length = out.geomZ + out.wearZ;  // milling: the length offset lives in the Z column
+    // The Caldex milling controller keeps a tool's H geometry, H wear, D geometry and D wear as
+    // the four values of its own number: its length is the first two.
+    if (IsMill() && MillOffsetsInOneNumber()) out.length = t.Offset(n, 0) + t.Offset(n, 1);
     // The cutting shape is the magazine's tool of that number (T0303: tool 3 with offset 3).
     for (const ToolRecord& t : G().magazine.tools) {
       if (t.toolNumber != n) continue;
