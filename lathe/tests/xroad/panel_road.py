@@ -15,7 +15,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xroad import Bed, view_drawn, wait  # noqa: E402
+from xroad import Bed, changed_box, view_drawn, wait  # noqa: E402
 
 # The plug-ins of the program folder: the family each puts in the panel menu and its models in
 # menu order, on the lathe and on the milling machine (the link to a hardware panel is off).
@@ -76,18 +76,33 @@ PANELS = {
         open_program=["prg", "f1", "one", "zero", 1.1, "zero", "f1"],
         before_cycle=["pos"]),
 }
+# Caldex on the milling machine: the C5T's keys; the tool touches the block's top with Z down, its
+# length goes in as H on the offset page (its list opens on tool 1's H), the program mills.
+PANELS["C5M"] = dict(
+    PANELS["C5T"], machine="mill", offset_page=["ofs"],
+    touch=[("zminus", None)], touch_moves=False, offsets=["-100."],
+    # A step 10 mm deep along the block's front edge (work Y-25, facing the view), 50 mm long.
+    program=["G90G95G54G43H1M03S1000", "G00X-60Y-25Z5", "G01Z-10F", "X-10", "G00Z100", "X0Y0", "M30"],
+    mended="G01Z-10F0.3")
 
 # Where each machine's part is in the 3-D view as it opens, as shares of the view (x0, y0, x1, y1).
-MACHINES = {"lathe": (0.36, 0.48, 0.46, 0.55)}
+MACHINES = {"lathe": (0.36, 0.48, 0.46, 0.55), "mill": (0.45, 0.52, 0.55, 0.65)}
+# The item of the ribbon's machine menu ("机床") of a machine other than the one the program starts on.
+MACHINE_MENU = {"mill": 2}
 
 # The shortest program that still cuts: one pass along the bar and back. The fourth line's feed
 # word is left without its value, read off the panel as an alarm and mended on the panel's keys.
 PROGRAM = ["G99T0101M03S1000", "G00X54Z2", "G01X46F", "Z-20", "X54", "G00X200Z100", "M30"]
+# Rows may give their own: the touch (keys held in JOG, seconds or None: until the alarm; whether
+# the touch moves the tool), the offsets typed on the offset page (each taken with INPUT), the
+# program and its fourth line mended.
+ROAD = dict(touch=[("zminus", 5.5), ("xminus", None)], touch_moves=True, offsets=["X200.", "Z100."],
+            program=PROGRAM, mended="G01X46F0.3")
 
 
 class Road:
     def __init__(self, bed, name):
-        self.bed, self.name, self.p = bed, name, PANELS[name]
+        self.bed, self.name, self.p = bed, name, dict(ROAD, **PANELS[name])
         self.k = self.p["keys"]
         self.view = None
 
@@ -141,8 +156,12 @@ class Road:
             seen["last"] = s
             # A first return may find the tool there already: it then stands still a while.
             came = seen["moved"] or (not again and time.time() - start > 2.5)
+            seen["box"] = changed_box(s, first, self.view, 4) if step else None
             return came and step == 0 and all(self.lit(s, lamp) for lamp in self.p["lamps"])
-        return wait(done, 40, 0.5)
+        ok = wait(done, 40, 0.5)
+        if not ok:
+            b.log("still changing in the view: %s" % (seen.get("box"),))
+        return ok
 
     def part_place(self):
         """Where the machine's bar is in the 3-D view as it opens (x, y, w, h)."""
@@ -159,7 +178,38 @@ class Road:
         if not b.check(wait(lambda: b.rect("render") is not None, 120, 1.0), "the 3-D view's window"):
             return False
         self.view = b.rect("render")
+        b.log("the 3-D view at %s" % (self.view,))
         return b.check(wait(lambda: view_drawn(b.screen(), self.view), 90, 1.0), "the machine drawn in the view")
+
+    def pick_machine(self):
+        """A machine other than the first: picked from the ribbon's machine menu ("机床"; its place is
+        fixed by the bed's fonts) with the pointer. The panel menu lists the models each plug-in
+        offers the machine the program started with: the program is closed and started again (it
+        keeps the machine) before the panel is picked."""
+        item = MACHINE_MENU.get(self.p["machine"])
+        if item is None:
+            return True
+        b = self.bed
+        frame = b.rect("frame")
+        before = b.screen()
+        picked = False
+        for attempt in range(6):
+            # The menu opens once the frame takes commands (a machine still loading ignores it).
+            b.click_at(frame[0] + 288 + attempt % 3, frame[1] + 47, 0.3)
+            if not wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3):
+                continue
+            x, y, w, h = b.rect("window", "#32768")
+            count = (h - 6) // 17  # items of one height between the menu's borders
+            b.click_at(x + w // 2, y + 3 + (h - 6) * (2 * item + 1) // (2 * count), 0.5)
+            picked = wait(lambda: b.screen().changed(before, self.view, 8) > 2000, 20, 1.0)
+            break
+        if not b.check(picked, "the %s picked from the machine menu" % self.p["machine"]):
+            b.screen("0_no_machine")
+            return False
+        b.screen("0_machine")
+        b.close()
+        b.start(keep_config=True)
+        return self.started()
 
     def pick_panel(self):
         """The ribbon's panel tab ("数控系统"; its place is fixed by the bed's fonts), the family, the
@@ -276,10 +326,12 @@ class Road:
         touches the bar with the spindle stopped: ALM 600 at the touch."""
         b = self.bed
         self.click("jog")
-        self.show([self.key("zminus")])
-        b.hold(self.key("zminus"), 5.5)
-        self.show([self.key("xminus")])
-        b.press_until(self.key("xminus"), lambda: "600" in self.title(), 15)
+        for key, seconds in self.p["touch"]:
+            self.show([self.key(key)])
+            if seconds is None:
+                b.press_until(self.key(key), lambda: "600" in self.title(), 15)
+            else:
+                b.hold(self.key(key), seconds)
         t = self.title()
         b.screen("3_touched")
         b.check("600" in t and "快速移动撞上工件" in t, "the touch raises ALM 600 on the panel: " + t)
@@ -289,14 +341,14 @@ class Road:
     def offsets(self):
         # Back to the reference position; tool 1's offsets put in there on the offset page.
         b = self.bed
-        b.check(self.reference(again=True), "back at the reference position")
+        # A touch that did not move the tool leaves it at the reference: nothing to see coming back.
+        b.check(self.reference(again=self.p["touch_moves"]), "back at the reference position")
         b.log("offsets")
         self.click("jog")
         self.press(self.p["offset_page"])
-        b.type_text("X200.")
-        self.click("input")
-        b.type_text("Z100.")
-        self.click("input")
+        for value in self.p["offsets"]:
+            b.type_text(value)
+            self.click("input")
         b.screen("4_offsets")
 
     def program(self):
@@ -310,7 +362,7 @@ class Road:
             b.type_text(self.p.get("program_name", "O0100\n"))
             self.press(self.p.get("create_program", []))
             b.type_keys("End", "Right", "Right", "Right", "Right", "Right")
-        b.type_text("".join("\n" + line for line in PROGRAM))
+        b.type_text("".join("\n" + line for line in self.p["program"]))
         b.screen("5_program_typed")
         self.click("auto")
         self.press(self.p["before_cycle"])
@@ -327,7 +379,7 @@ class Road:
         self.show(self.p["mend"])
         b.tap_keys(self.p["mend"])
         stored = open(os.path.join(b.prog, "programs", "O0100.cnc"), encoding="utf-8", errors="replace").read()
-        b.check("G01X46F0.3" in stored, "the mended line stored: " + " ".join(stored.split()))
+        b.check(self.p["mended"] in stored, "the mended line stored: " + " ".join(stored.split()))
 
     def run(self):
         b = self.bed
@@ -475,7 +527,7 @@ def main():
     road = Road(bed, name)
     bed.start()
     try:
-        if road.started() and road.pick_panel():
+        if road.started() and road.pick_machine() and road.pick_panel():
             bed.screen("1_picked")
             road.power_and_reference()
             road.touch()
