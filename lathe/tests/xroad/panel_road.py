@@ -9,6 +9,7 @@ Lathe.exe, judged by what the screen shows (X screenshots) and what the program'
 One road, one table: PANELS describes each panel (the family and model in the panel menu, where
 its keys are, how its pages are reached, where it shows the part count); the steps are the same
 for all. Screenshots go to SHOTS/road_<panel>_<n>.png, joined into SHOTS/road_<panel>.gif."""
+import json
 import os
 import sys
 import time
@@ -190,6 +191,9 @@ class Road:
         if item is None:
             return True
         b = self.bed
+        # The menu lists the catalogue's machines.
+        machines = [k for k in json.load(open(os.path.join(b.prog, "machines.json"), encoding="utf-8"))
+                    if k.startswith("machine")]
         frame = b.rect("frame")
         before = b.screen()
         picked = False
@@ -198,9 +202,7 @@ class Road:
             b.click_at(frame[0] + 288 + attempt % 3, frame[1] + 47, 0.3)
             if not wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3):
                 continue
-            x, y, w, h = b.rect("window", "#32768")
-            count = (h - 6) // 17  # items of one height between the menu's borders
-            b.click_at(x + w // 2, y + 3 + (h - 6) * (2 * item + 1) // (2 * count), 0.5)
+            b.click_at(*b.menu_item_at(b.rect("window", "#32768"), item, len(machines)), settle=0.5)
             picked = wait(lambda: b.screen().changed(before, self.view, 8) > 2000, 20, 1.0)
             break
         if not b.check(picked, "the %s picked from the machine menu" % self.p["machine"]):
