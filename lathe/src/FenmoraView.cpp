@@ -23,9 +23,14 @@ const UINT_PTR kRestackTimer = 0x5253;
 
 namespace {
 
+// The dialog belongs to the frame, not to the render window it is asked for over: a window that
+// owns a visible window is never the first of the stacking (its owned window goes above it), and
+// only the first is raised by the X driver, so the render window could not come back over the
+// frame while the dialog is open.
 CDialog* NewToolMagazine(CWnd* owner) {
   auto* dlg = new CDlgToolMagazine();
-  if (!dlg->Create(owner)) {
+  HWND frame = owner != nullptr ? ::GetAncestor(owner->GetSafeHwnd(), GA_ROOTOWNER) : nullptr;
+  if (!dlg->Create(frame != nullptr ? CWnd::FromHandle(frame) : owner)) {
     delete dlg;
     return nullptr;
   }
@@ -132,7 +137,17 @@ void RaiseInX(HWND h) {
   if (!topmost) ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, flags);
   if (!topmost && !VisibleWindowAbove(h)) return;
   ::SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, flags);
-  if (!topmost) ::SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+  if (topmost) return;
+  ::SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+  // Wine keeps an owned window above its owner by putting it after the window just over the
+  // owner; when the owner is the first window under the band, that is the band's last window and
+  // the owned window stays topmost for good (over every other program's windows). It leaves the
+  // band without its owner for a moment then.
+  if ((::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0) return;
+  const LONG_PTR owner = ::GetWindowLongPtrW(h, GWLP_HWNDPARENT);
+  ::SetWindowLongPtrW(h, GWLP_HWNDPARENT, 0);
+  ::SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+  ::SetWindowLongPtrW(h, GWLP_HWNDPARENT, owner);
 }
 
 }  // namespace
@@ -157,8 +172,14 @@ void KeepRenderAboveFrame(HWND frame, bool restacked) {
     if (pid == self && h != render) over.push_back(h);
     if (pid != self && !(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST)) behindOthers = true;
   }
-  if (!above || (restacked && !behindOthers)) {
+  // The frame raised in X (a click on it, its activation) comes back over the windows it owns in
+  // the stacking too: those go back above it, over the render window, in their order.
+  std::vector<HWND> owned;  // from the top down
+  for (HWND h = ::GetWindow(frame, GW_HWNDNEXT); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (h != render && ::IsWindowVisible(h) && ::GetAncestor(h, GA_ROOTOWNER) == frame) owned.push_back(h);
+  if (!above || ((restacked || !owned.empty()) && !behindOthers)) {
     RaiseInX(render);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) RaiseInX(*it);
     for (auto it = over.rbegin(); it != over.rend(); ++it) RaiseInX(*it);
   }
   // A window manager keeps its managed dialogs under the unmanaged render window whatever the

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
 """The 3-D view stays drawn where a trainee met it grey, driven through the X server:
+- the tool dialog open over the view (the tool overlay clicked) and a ribbon menu opened and
+  closed beside it (the frame activated): the view stays drawn and the dialog over it;
 - a panel picked by the keyboard from the ribbon's panel menu while the pointer rests on the
   ribbon's tab (its tooltip, a topmost window, up): the frame raised under it;
 - instant machining of a program, its time report, then instant machining left from the measure
@@ -24,6 +26,45 @@ def drawn_within(bed, road, seconds, name, what):
     if not bed.check(ok, what):
         print(bed.locate("stack"))
     return ok
+
+
+def dialog_kept(bed, road, dialog, seen, name, when):
+    """The view drawn and the dialog's place as it looked when it had opened (its caption's colour
+    and the list's selection aside)."""
+    shot = bed.screen(name)
+    samples = len(range(0, dialog[2], 4)) * len(range(0, dialog[3], 4))
+    same = 1.0 - shot.changed(seen, dialog, 4) / float(samples)
+    what = "the view drawn and the tool dialog over it %s (%.0f%% of the dialog seen)" % (when, 100 * same)
+    if not bed.check(same > 0.8 and view_drawn(shot, road.view), what):
+        print(bed.locate("stack"))
+
+
+def tool_dialog_and_menu(bed, road):
+    """The tool dialog opened by a click on the tool overlay in the view's upper left corner, the
+    file menu opened beside it and closed with Escape, then the dialog closed by its close box."""
+    view = road.view
+    bed.click_at(view[0] + 40, view[1] + 40, 1.0)
+    if not bed.check(wait(lambda: bed.rect("window", "#32770") is not None, 10, 0.3), "the tool dialog open"):
+        return
+    time.sleep(1.0)
+    dialog = bed.rect("window", "#32770")
+    seen = bed.screen("t1_tools")
+    frame = bed.rect("frame")
+    file_tab = 158  # its arrow
+    bed.click_at(frame[0] + file_tab, frame[1] + 47, 1.0)
+    if bed.check(wait(lambda: bed.rect("window", "#32768") is not None, 10, 0.3), "the file menu open"):
+        dialog_kept(bed, road, dialog, seen, "t2_file_menu", "beside the file menu")
+    for _ in range(3):
+        if bed.rect("window", "#32768") is None:
+            break
+        bed.type_keys("Escape")
+        time.sleep(0.5)
+    time.sleep(1.0)
+    dialog_kept(bed, road, dialog, seen, "t3_menu_closed", "after the menu closed")
+    bed.click_at(dialog[0] + dialog[2] - 12, dialog[1] + 10, 1.0)  # the close box
+    gone = wait(lambda: bed.rect("window", "#32770") is None, 5, 0.3)
+    bed.check(gone and wait(lambda: view_drawn(bed.screen(), view), 3, 0.5), "the view drawn where the dialog was")
+    bed.screen("t4_closed")
 
 
 def panel_by_keyboard(bed, road):
@@ -80,6 +121,7 @@ def main():
     bed.start()
     try:
         if road.started():
+            tool_dialog_and_menu(bed, road)
             panel_by_keyboard(bed, road)
             instant_and_back(bed, road)
     finally:
