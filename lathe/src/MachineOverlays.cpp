@@ -85,7 +85,9 @@ void CMachineTool::OnMoved(float, float) { LayoutOverlayItems(); }
 
 void CMachineTool::ResizeToolOverlay(int width, int height) {
   Resize(width, height);
-  SetWindowPos(::GetSystemMetrics(SM_CXEDGE), ::GetSystemMetrics(SM_CYEDGE), m_nPanelWidth, m_nPanelWidth);
+  // The caption bar sits above the body: the body goes under it, so the caption shows in the view.
+  SetWindowPos(::GetSystemMetrics(SM_CXEDGE), ::GetSystemMetrics(SM_CYEDGE) + kCaptionHeight, m_nPanelWidth,
+               m_nPanelWidth);
   LayoutOverlayItems();
   POINT pt;
   if (::GetCursorPos(&pt)) {

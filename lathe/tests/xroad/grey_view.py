@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The 3-D view stays drawn where a trainee met it grey, driven through the X server:
-- the tool dialog open over the view (the tool overlay clicked) and a ribbon menu opened and
-  closed beside it (the frame activated): the view stays drawn and the dialog over it;
+- the tool dialog open over the view (the tool overlay, its caption and tool shown, clicked) and a
+  ribbon menu opened and closed beside it (the frame activated): the view stays drawn and the
+  dialog over it;
 - a panel picked by the keyboard from the ribbon's panel menu while the pointer rests on the
   ribbon's tab (its tooltip, a topmost window, up): the frame raised under it;
 - instant machining of a program, its time report, then instant machining left from the measure
@@ -39,11 +40,23 @@ def dialog_kept(bed, road, dialog, seen, name, when):
         print(bed.locate("stack"))
 
 
+def tool_overlay_shown(bed, view):
+    """The tool overlay in the view's upper left corner: its caption's text above the body, the
+    tool's model in the body (both light on the overlay's dark colours)."""
+    shot = bed.screen()
+    caption = (view[0] + 2, view[1] + 2, 80, 20)
+    body = (view[0] + 2, view[1] + 22, 80, 80)
+    text, tool = (shot.share(r, lambda p: min(p) > 200, 1) for r in (caption, body))
+    bed.check(text > 0.02 and tool > 0.02,
+              "the tool overlay shows its caption and the tool (%.0f%%, %.0f%% light)" % (100 * text, 100 * tool))
+
+
 def tool_dialog_and_menu(bed, road):
     """The tool dialog opened by a click on the tool overlay in the view's upper left corner, the
     file menu opened beside it and closed with Escape, then the dialog closed by its close box."""
     view = road.view
-    bed.click_at(view[0] + 40, view[1] + 40, 1.0)
+    tool_overlay_shown(bed, view)
+    bed.click_at(view[0] + 40, view[1] + 60, 1.0)
     if not bed.check(wait(lambda: bed.rect("window", "#32770") is not None, 10, 0.3), "the tool dialog open"):
         return
     time.sleep(1.0)

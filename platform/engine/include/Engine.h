@@ -441,7 +441,8 @@ class ENGINE_API CModelVertextBuf {
 
 // ---- in-scene dialogs -------------------------------------------------------------------------
 // Position (m_x, m_y): lower-left corner in pixels from the viewport centre, y up (the same space
-// as GetOrthoMatrix). The caption bar on top drags the panel; a click on it folds the panel.
+// as GetOrthoMatrix). The caption bar on top drags the panel; a click on it folds the panel. The
+// content hook draws in that space, over the scene (no depth test), whatever camera drew the scene.
 class CD3DCheckBox;
 class ENGINE_API CD3DDialog {
  public:
@@ -471,6 +472,7 @@ class ENGINE_API CD3DDialog {
   void LostDevice();
   void ResetDevice();
   bool HitTest(int x, int y);           // client pixels
+  static constexpr int kCaptionHeight = 20;  // above the body of a dialog without a parent
 
   IDirect3DDevice9* m_pDevice;
   D3DXMATRIX m_matWorld;
@@ -496,6 +498,9 @@ class ENGINE_API CD3DDialog {
  protected:
   void DrawRect(float l, float t, float r, float b, D3DCOLOR top, D3DCOLOR bottom);
   void UpdateMatrix();
+
+ private:
+  void RenderContent();
 };
 
 class ENGINE_API CD3DCheckBox : public CD3DDialog {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace {
-constexpr float kCaption = 20.0f;
+constexpr float kCaption = (float)CD3DDialog::kCaptionHeight;
 constexpr float kFoldSpeed = 4.0f;  // folds in a quarter second
 }  // namespace
 
@@ -136,7 +136,25 @@ void CD3DDialog::Render() {
     float bodyH = m_h * (1.0f - m_fold);
     if (bodyH > 0.5f && (m_crBk >> 24)) DrawRect(left, top, left + m_w, top + bodyH, m_crBk, m_crBk);
   }
-  if (m_fold < 0.999f) OnRenderContent();
+  if (m_fold < 0.999f) RenderContent();
+}
+
+void CD3DDialog::RenderContent() {
+  // The scene's camera is still set, and its depth would hide the panel's models.
+  D3DXMATRIX proj, view, ortho, id;
+  DWORD z = TRUE;
+  m_pDevice->GetTransform(D3DTS_PROJECTION, &proj);
+  m_pDevice->GetTransform(D3DTS_VIEW, &view);
+  m_pDevice->GetRenderState(D3DRS_ZENABLE, &z);
+  D3DXMatrixOrthoLH(&ortho, (float)std::max(1, m_nVPWidth), (float)std::max(1, m_nVPHeight), -5000, 5000);
+  D3DXMatrixIdentity(&id);
+  m_pDevice->SetTransform(D3DTS_PROJECTION, &ortho);
+  m_pDevice->SetTransform(D3DTS_VIEW, &id);
+  m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+  OnRenderContent();
+  m_pDevice->SetTransform(D3DTS_PROJECTION, &proj);
+  m_pDevice->SetTransform(D3DTS_VIEW, &view);
+  m_pDevice->SetRenderState(D3DRS_ZENABLE, z);
 }
 
 bool CD3DDialog::HitTest(int x, int y) {

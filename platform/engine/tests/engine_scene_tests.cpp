@@ -274,6 +274,56 @@ TEST_F(Scene, TextsShadowAxesAndParticlesDraw) {
   model->QuitEngine();
 }
 
+// A panel's content hook draws in the panel's own space (pixels from the viewport's centre, y up)
+// over a scene a perspective camera drew, and the scene's camera is back afterwards.
+TEST_F(Scene, PanelContentDrawsInThePanelOverThe3DScene) {
+  ASSERT_NE(Load(L"\\models\\lathe_flat.x"), nullptr);
+  struct Panel : CD3DDialog {
+    void OnRenderContent() override {
+      struct V {
+        float x, y, z;
+        D3DCOLOR c;
+      } v[4] = {{0, 0, 0, 0xFF00FF00}, {0, m_h, 0, 0xFF00FF00}, {m_w, 0, 0, 0xFF00FF00}, {m_w, m_h, 0, 0xFF00FF00}};
+      m_pDevice->SetTransform(D3DTS_WORLD, &m_matWorld);
+      m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+      m_pDevice->SetTexture(0, nullptr);
+      m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+      m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(V));
+    }
+  } panel;
+  ASSERT_TRUE(panel.Create(model->m_pDevice, nullptr));
+  panel.SetBkColor(0xFF000080);
+  panel.Resize(640, 480);
+  panel.SetWindowPos(40, 60, 80, 80);
+  bool cameraKept = true;
+  model->onRender2D = [&] {
+    D3DXMATRIX before, after;
+    model->m_pDevice->GetTransform(D3DTS_PROJECTION, &before);
+    panel.Render();
+    model->m_pDevice->GetTransform(D3DTS_PROJECTION, &after);
+    cameraKept = cameraKept && memcmp(&before, &after, sizeof before) == 0;
+  };
+  model->SetCaptureFrames(true);
+  ASSERT_TRUE(model->StartEngine());
+  ASSERT_TRUE(WaitFrames(3));
+  int w, h;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(model->GetLastCapture(w, h, px));
+  auto green = [&](int x, int y) { return (px[(size_t)y * w + x] & 0xFFFFFF) == 0x00FF00; };
+  int inside = 0, outside = 0, samples = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const bool in = x >= 40 && x < 120 && y >= 60 && y < 140;
+      const bool core = x >= 42 && x < 118 && y >= 62 && y < 138;
+      if (core) samples++, inside += green(x, y) ? 1 : 0;
+      if (!in) outside += green(x, y) ? 1 : 0;
+    }
+  EXPECT_EQ(inside, samples) << "the content did not cover the panel's body";
+  EXPECT_EQ(outside, 0) << "the content drawn outside the panel";
+  EXPECT_TRUE(cameraKept) << "the scene's projection was not given back";
+  model->QuitEngine();
+}
+
 // One text object drawing several texts a frame (a panel's caption and its body, the three axis
 // names) keeps each text's own pixels, also once more texts than it keeps have come and gone.
 TEST_F(Scene, OneTextObjectDrawsSeveralTextsEachFrame) {
