@@ -165,6 +165,14 @@ LoadedTemplate FindTemplate(HMODULE hModule, UINT nDialogId) {
 
 int Px(double v) { return static_cast<int>(v + 0.5); }
 
+// Whether child h already has rectangle `want` in hDlg's client coordinates.
+bool IsAt(HWND hDlg, HWND h, const RECT& want) {
+  RECT r;
+  if (!::GetWindowRect(h, &r)) return false;
+  ::MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&r), 2);
+  return ::EqualRect(&r, &want) != FALSE;
+}
+
 bool SameId(HWND hChild, DWORD id) {
   const DWORD childId = static_cast<DWORD>(::GetDlgCtrlID(hChild));
   if (childId == id) return true;
@@ -264,8 +272,12 @@ bool CDialogFontScaler::Apply(HMODULE hModule, HWND hDlg, UINT nDialogId, double
   ::MoveWindow(hDlg, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
 
   WalkItems(hDlg, t, [&](HWND h, const TemplateItem& item) {
-    ::MoveWindow(h, Px(item.x * unitX / 4.0), Px(item.y * unitY / 8.0), Px(item.cx * unitX / 4.0),
-                 Px(item.cy * unitY / 8.0), TRUE);
+    const int x = Px(item.x * unitX / 4.0), y = Px(item.y * unitY / 8.0);
+    const RECT want = {x, y, x + Px(item.cx * unitX / 4.0), y + Px(item.cy * unitY / 8.0)};
+    // Where the display's DPI is the scale's, the dialog manager has already put the control
+    // there: a move would only cost each of a panel's hundred keys a round of messages.
+    if (!IsAt(hDlg, h, want))
+      ::MoveWindow(h, want.left, want.top, want.right - want.left, want.bottom - want.top, TRUE);
     ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
   });
   return true;
