@@ -209,6 +209,7 @@ CDerivedMachineModel::~CDerivedMachineModel() {
 }
 
 void CDerivedMachineModel::ReleaseScene() {
+  WaitForSounds();
   ::WaitForSingleObject(GetMutex(), INFINITE);
   m_bClosing = true;
   sceneLoaded = 0;

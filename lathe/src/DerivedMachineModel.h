@@ -162,6 +162,12 @@ class CDerivedMachineModel : public CMachineModel {
   void DragSelector(CMeshInfo* mesh, POINT pt, const char* switchName, const char* pointName, float& value,
                     bool axis);
   void OpenToolMagazine();
+  // The engine's sounds, made on a thread of their own at the engine's start.
+  void CreateSounds();
+  static DWORD WINAPI CreateSoundsThread(LPVOID model);
+  void WaitForSounds();
+  HANDLE m_hSoundThread = nullptr;
+  CString m_strSoundFolder;
   bool m_bCoolantOn = false;
   // The tool overlay's folded state, kept when the overlay goes before the model does.
   bool m_bToolbarStateKnown = false;

@@ -72,15 +72,7 @@ void CDerivedMachineModel::Status(const wchar_t* key, volatile LONG* steps, int 
 
 // ---- engine ------------------------------------------------------------------------------------------------
 
-bool CDerivedMachineModel::InitEngine(HWND renderWindow) {
-  const hostcfg::Scene config = ReadSceneConfig();
-  EnableAntiAlias(config.antialias);
-  if (!CreateTheD3DDevice(renderWindow, false)) {
-    SetLoadError(L"Direct3D 9");
-    return false;
-  }
-  m_dwBkColor = config.bgColor;
-  const CString folder = Folder(this);
+void CDerivedMachineModel::CreateSounds() {
   struct Wave {
     const wchar_t* file;
     int loop;
@@ -91,9 +83,36 @@ bool CDerivedMachineModel::InitEngine(HWND renderWindow) {
                {L"\\wav\\jog.wav", 1, 90},
                {L"\\wav\\machining.wav", 1, 40}};
   for (const Wave& w : waves) {
-    const int index = CreateSound(folder + w.file, w.loop);
+    const int index = CreateSound(m_strSoundFolder + w.file, w.loop);
     if (w.volume >= 0) SetVolume((BYTE)index, w.volume);
   }
+}
+
+DWORD WINAPI CDerivedMachineModel::CreateSoundsThread(LPVOID model) {
+  static_cast<CDerivedMachineModel*>(model)->CreateSounds();
+  return 0;
+}
+
+void CDerivedMachineModel::WaitForSounds() {
+  if (m_hSoundThread == nullptr) return;
+  ::WaitForSingleObject(m_hSoundThread, INFINITE);
+  ::CloseHandle(m_hSoundThread);
+  m_hSoundThread = nullptr;
+}
+
+bool CDerivedMachineModel::InitEngine(HWND renderWindow) {
+  const hostcfg::Scene config = ReadSceneConfig();
+  EnableAntiAlias(config.antialias);
+  if (!CreateTheD3DDevice(renderWindow, false)) {
+    SetLoadError(L"Direct3D 9");
+    return false;
+  }
+  m_dwBkColor = config.bgColor;
+  // Nothing sounds before the scene stands: the sound device opens and the waves are read
+  // while the frame is shown and the scene loads (LoadScene waits for them).
+  m_strSoundFolder = Folder(this);
+  m_hSoundThread = ::CreateThread(nullptr, 0, CreateSoundsThread, this, 0, nullptr);
+  if (m_hSoundThread == nullptr) CreateSounds();
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_POINT;
   light.Diffuse = D3DXCOLOR(0.9f, 0.9f, 0.9f, 1.0f);
@@ -136,6 +155,8 @@ int CDerivedMachineModel::LoadMachineCatalogue() {
 // ---- scene load ---------------------------------------------------------------------------------------------
 
 bool CDerivedMachineModel::LoadScene(volatile LONG* steps) {
+  // The core's sound callbacks set below reach the sounds.
+  WaitForSounds();
   ::WaitForSingleObject(GetMutex(), INFINITE);
   SetLoadError(L"");
   if (m_bClosing || m_pDevice == nullptr) {

@@ -1222,6 +1222,19 @@ TEST(LatheMenus, EachDispatcherIdReachesTheCoreAndTheEngine) {
     EXPECT_EQ(0u, code);
   }
   const std::vector<std::string> core = Lines(ReadAll(env.coreLog)), engine = Lines(ReadAll(env.engineLog));
+  // The five sounds, with the jog's and the cut's volumes, stand before the scene load turns
+  // sound on (they are made on a thread of their own while the frame is shown).
+  const int soundOn = FindFrom(engine, "EnableSound(", 0);
+  ASSERT_GE(soundOn, 0);
+  int sounds = 0;
+  for (int i = 0; i < soundOn; ++i) sounds += engine[(size_t)i].compare(0, 12, "CreateSound(") == 0 ? 1 : 0;
+  EXPECT_EQ(5, sounds);
+  EXPECT_EQ(-1, FindFrom(engine, "CreateSound(", soundOn));
+  for (const char* volume : {"SetVolume(3,90)", "SetVolume(4,40)"}) {
+    const int at = FindFrom(engine, volume, 0);
+    EXPECT_GE(at, 0) << volume;
+    EXPECT_LT(at, soundOn) << volume;
+  }
   int atCore = Find(core, "conSystemReady"), atEngine = 0;
   ASSERT_GE(atCore, 0);
   for (const DispatchRow& r : rows) {
