@@ -228,13 +228,10 @@ void CFenmoraView::OnInitialUpdate() {
   model->m_pfnCoolant = CMainFrame::CoolantCallBack;
   model->m_pfnNewToolMagazine = NewToolMagazine;
   model->m_pszProgPath = conSysGetProgPath();
-  NoteStartupTime("engine start");
-  const bool engine = model->InitEngine(g_wndRender.GetSafeHwnd());
-  NoteStartupTime("engine started");
-  if (engine)
-    PostMessage(WM_SHOW_SPLASH, 0, 0);
-  else
-    ReportSceneLoadFailure(this);
+  // The engine starts once the frame is shown (WM_SHOW_SPLASH), when the view has its final
+  // size: a device made now would take the view's first, smaller size and be reset on the
+  // first frame of the loaded scene, which then restores every device object.
+  PostMessage(WM_SHOW_SPLASH, 0, 0);
 }
 
 void CFenmoraView::OnDraw(CDC*) {}
@@ -257,6 +254,19 @@ LRESULT CFenmoraView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
       if (frame == nullptr) break;
       const HWND self = m_hWnd;
+      CDerivedMachineModel* model = g_pMachineModel;
+      const HWND render = g_wndRender.GetSafeHwnd();
+      if (model == nullptr || render == nullptr) return 0;
+      RECT view;
+      if (::GetWindowRect(m_hWnd, &view) && view.right > view.left && view.bottom > view.top)
+        ::MoveWindow(render, view.left, view.top, view.right - view.left, view.bottom - view.top, FALSE);
+      NoteStartupTime("engine start");
+      const bool engine = model->InitEngine(render);
+      NoteStartupTime("engine started");
+      if (!engine) {
+        ReportSceneLoadFailure(this);
+        return 0;
+      }
       NoteStartupTime("splash");
       CDialogProgress dlg(&frame->m_loadSteps, true, nullptr);
       dlg.m_nTotalSteps = 25;

@@ -1235,6 +1235,12 @@ TEST(LatheMenus, EachDispatcherIdReachesTheCoreAndTheEngine) {
     EXPECT_GE(at, 0) << volume;
     EXPECT_LT(at, soundOn) << volume;
   }
+  // The device is made at the view's size once the frame is shown: the loaded scene's first
+  // frames need no reset (which would drop and restore every device object).
+  const int firstCommand = FindFrom(engine, "RotationReset(plane 0)", 0);
+  ASSERT_GE(firstCommand, 0);
+  const int reset = FindFrom(engine, "ResetDevice(", 0);
+  EXPECT_TRUE(reset < 0 || reset > firstCommand) << engine[(size_t)(reset < 0 ? 0 : reset)];
   int atCore = Find(core, "conSystemReady"), atEngine = 0;
   ASSERT_GE(atCore, 0);
   for (const DispatchRow& r : rows) {

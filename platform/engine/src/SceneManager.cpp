@@ -465,6 +465,7 @@ bool CSceneManager::CreateTheD3DDevice(HWND hwnd, bool fullScreen) {
 }
 
 bool CSceneManager::ResetDevice() {
+  EngineLog("ResetDevice(%u,%u)", m_d3dpp.BackBufferWidth, m_d3dpp.BackBufferHeight);
   if (!m_pDevice) return false;
   if (m_pShadowEffect) m_pShadowEffect->OnLostDevice();
   // Lights switched off first: Wine keeps the slots of lights still enabled at a reset, and after
