@@ -427,6 +427,34 @@ void CCNCPanel::SwitchPanel(UINT nID) {
   if (m_deviceLink.IsEnabled()) m_deviceLink.LoadDeviceTable(m_nPanel, m_nSubSysID, m_strPluginFile);
 }
 
+void CCNCPanel::FollowMachineKind(HMENU& hMenu) {
+  const std::wstring file = m_strPluginFile;
+  // The menu build loads every plug-in in turn: the running panel ends first.
+  UnloadPlugin();
+  if (hMenu != nullptr) ::DestroyMenu(hMenu);
+  hMenu = nullptr;
+  m_idFile.clear();
+  m_idPanel.clear();
+  m_idSubSysID.clear();
+  m_idModelName.clear();
+  m_familyMenus.clear();
+  m_nNextCommand = ID_PANEL_MENU_FIRST;
+  m_strFirstPlugin.clear();
+  std::wstring folder = m_szPluginFolder;
+  if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  BuildPanelMenu(hMenu, folder.c_str());
+  UINT pick = 0;
+  for (const auto& item : m_idFile)
+    if (SameFileName(item.second, file)) {
+      pick = item.first;
+      break;
+    }
+  if (pick == 0 && !m_idFile.empty()) pick = m_idFile.begin()->first;
+  m_strPluginFile.clear();
+  m_nCurrentCommand = 0;
+  if (pick != 0) SwitchPanel(pick);
+}
+
 bool CCNCPanel::IsCurrentPanelCommand(UINT nID) const {
   auto file = m_idFile.find(nID);
   if (file == m_idFile.end() || !SameFileName(file->second, m_strPluginFile)) return false;

@@ -90,6 +90,10 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
   void SetScrollArea(int cx, int cy);
   void CreateScrollView();
   void SwitchPanel(UINT nID);
+  // The models a plug-in offers depend on the machine kind: after a switch to a machine of
+  // another kind the panel ends, the menu is built again and the same plug-in starts with its
+  // first model for the new kind (the menu's first model when the file offers none).
+  void FollowMachineKind(HMENU& hMenu);
   bool IsCurrentPanelCommand(UINT nID) const;
   int GetPanelWidth() const;
   std::wstring GetPluginFileName() const { return m_strPluginFile; }

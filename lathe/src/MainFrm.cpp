@@ -262,6 +262,7 @@ void CMainFrame::BuildRibbon() {
     auto* btn = new CMFCRibbonButton((UINT)-1, conSysLoadLanString2(L"IDS_RIBBON_PANEL"));
     btn->SetMenu(m_hPanelMenu, FALSE);
     m_wndRibbonBar.AddToTabs(btn);
+    m_pPanelButton = btn;
   }
 
   BuildWorkpieceMenu(m_menuWorkpiece);
@@ -273,6 +274,13 @@ void CMainFrame::BuildRibbon() {
 
   m_wndRibbonBar.AddToTabs(
       new CMFCRibbonButton(ID_APP_HELP_BUTTON, L"\na", m_PanelImages.ExtractIcon(0), FALSE, nullptr, TRUE));
+}
+
+void CMainFrame::FollowMachineKind() {
+  m_wndPanel.FollowMachineKind(m_hPanelMenu);
+  // The tab keeps its own copy of the menu.
+  if (m_pPanelButton != nullptr) m_pPanelButton->SetMenu(m_hPanelMenu, FALSE);
+  RecordPanelMenuIfAsked(this, m_hPanelMenu);
 }
 
 void CMainFrame::OnDestroy() {

@@ -45,8 +45,11 @@ class CMainFrame : public CMDIFrameWndEx {
   CMFCRibbonBarEx& GetRibbonBar() { return m_wndRibbonBar; }
   const std::vector<LoadStep*>& GetLoadSteps() const { return m_loadSteps; }
   HMENU GetPanelMenu() const { return m_hPanelMenu; }
+  // After a machine switch to a machine of another kind: the panel menu and the panel follow.
+  void FollowMachineKind();
 
   HMENU m_hPanelMenu = nullptr;
+  CMFCRibbonButton* m_pPanelButton = nullptr;  // the ribbon's panel tab, owned by the ribbon
   CMenu m_menuMeasure, m_menuFile, m_menuView, m_menuWorkpiece, m_menuOptions, m_menuUpdate;
   std::vector<LoadStep*> m_loadSteps;
   CCNCPanel m_wndPanel;

@@ -7,6 +7,7 @@
 
 #include "DerivedMachineModel.h"
 #include "Lathe.h"
+#include "MainFrm.h"
 #include "OptionsApi.h"
 #include "SceneText.h"
 #include "resource.h"
@@ -16,6 +17,11 @@ namespace {
 void __cdecl WorkpieceDialogCallBack(float* f1, float* f2, float* f3, float* f4, float* f5, uint8_t* b6, float* f7) {
   if (g_pMachineModel == nullptr || !f1 || !f2 || !f3 || !f4 || !f5 || !b6 || !f7) return;
   g_pMachineModel->ApplyWorkpieceSettings(*f1, *f2, *f3, *f4, *f5, *b6, *f7);
+}
+
+int MachineKind() {
+  const ConMachineParams* p = conGetMachineParams();
+  return p != nullptr ? p->machineKind : 0;
 }
 
 double MacProperty(const char* key) {
@@ -65,8 +71,12 @@ bool HandleSceneCommand(CWnd*, UINT id) {
     CDerivedMachineModel* model = g_pMachineModel;
     if (model == nullptr || !model->sceneLoaded || conIsAutoRun()) return true;
     const int index = (int)(id - ID_MACHINE_FIRST);
+    const int kind = MachineKind();
     if (!model->SwitchMachine(&index) && !model->LoadError().IsEmpty())
       AfxMessageBox(SceneText(L"APP_SWITCH_FAILED") + L"\n" + model->LoadError(), MB_OK | MB_ICONERROR);
+    // The panels offered (and the one running) are those of a lathe or of a milling machine.
+    if (MachineKind() != kind)
+      if (CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->FollowMachineKind();
     return true;
   }
   if (id == ID_WP_OPTION || id == ID_CLAMP_OPTION) {

@@ -542,6 +542,63 @@ TEST_F(HostPane, SwitchingRestartsOnlyForAnotherFileOrModel) {
   EXPECT_EQ(L"1", ReadSystem(L"SubSysID"));
 }
 
+// The models on offer follow the machine's kind: a switch to the milling machine builds the menu
+// again and restarts the running plug-in with its first model for a mill, a switch back with its
+// first lathe model; a switch between two lathes leaves menu and panel as they are.
+TEST_F(HostPane, MenuAndPanelFollowTheMachineKind) {
+  AddPlugin(L"KA.dll", "family=Alpha\r\nmodels=L1:0:0,L2:0:1\r\nmillmodels=M1:0:3");
+  AddPlugin(L"KB.dll", "family=Beta\r\nmodels=B1:0:0");
+  SetSystem(L"KA.dll", L"0", L"1");
+  Host host;
+  ASSERT_TRUE(host.Start());
+  EXPECT_EQ(std::vector<std::string>{"L2(radio)"}, Marked(host.Menus()[0]));
+  // The machine menu's commands: the catalogue's flat lathe, slant lathe and milling machine.
+  const unsigned flat = 182, slant = 183, mill = 184;
+  struct Step {
+    unsigned machine;
+    const char* offered;  // models in the menu, in order
+    const char* model;    // the plug-in's model started, "" none
+    const char* marked;
+  } steps[] = {
+      {mill, "M1 B1", "3", "M1(radio)"},
+      {flat, "L1 L2 B1", "0", "L1(radio)"},
+      {slant, "L1 L2 B1", "", "L1(radio)"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.machine);
+    size_t before = ReadCalls(RecLog()).size(), menus = host.Menus().size();
+    // The scene takes commands once it has loaded: the first switch is asked again until it shows.
+    DWORD start = ::GetTickCount();
+    do {
+      ::PostMessageW(host.frame(), WM_COMMAND, step.machine, 0);
+      host.Settle();
+      for (int i = 0; i < 10 && host.Menus().size() == menus; ++i) ::Sleep(100);
+    } while (*step.model && host.Menus().size() == menus && ::GetTickCount() - start < 60000);
+    std::vector<Call> calls = ReadCalls(RecLog());
+    std::vector<Menu> after = host.Menus();
+    if (!*step.model) {
+      EXPECT_EQ(menus, after.size()) << "no new menu";
+      EXPECT_EQ(before, calls.size()) << "no plug-in call";
+      continue;
+    }
+    ASSERT_GT(after.size(), menus) << "the menu built again";
+    std::string offered;
+    for (const char* m : {"L1", "L2", "M1", "B1"})
+      if (IdOf(after.back(), m)) offered += std::string(offered.empty() ? "" : " ") + m;
+    EXPECT_EQ(step.offered, offered) << Show(after.back());
+    ASSERT_GT(calls.size(), before);
+    EXPECT_EQ("KA.dll sysDestroyDlg", calls[before].dll + " " + calls[before].fn) << "the running panel ends first";
+    int create = IndexOf(calls, "KA.dll", "sysCreatDlg", before);
+    ASSERT_GE(create, 0);
+    EXPECT_EQ(step.model, Arg(calls[create].args, "model"));
+    EXPECT_LT(IndexOf(calls, "KB.dll", "sysCreatDlg", before), 0);
+    EXPECT_EQ(std::vector<std::string>{step.marked}, Marked(after.back()));
+  }
+  EXPECT_EQ(0u, host.Close());
+  EXPECT_EQ(L"KA.dll", ReadSystem(L"system"));
+  EXPECT_EQ(L"0", ReadSystem(L"SubSysID"));
+}
+
 // A panel-menu command during an automatic run is refused and the running panel stays.
 TEST_F(HostPane, SwitchIsRefusedDuringAnAutomaticRun) {
   AddPlugin(L"RA.dll", "family=Alpha\r\nmodels=A1:0:0\r\nautorun=1");

@@ -2,6 +2,7 @@
 // file beside it (same name, ".ini"), section [PLUGIN]:
 //   family=Name                 family name
 //   models=A:0:0,B:3:1          model name : variant count : SubSysID, in menu order
+//   millmodels=M:0:0            the models on a milling machine (default: the same as models)
 //   panel=1                     1 creates a panel window in sysCreatDlg, 0 creates none
 //   width=300 height=400        the panel's own size (used when the host passes 0 x 0)
 //   subpanel=0                  n > 0: sysCreatSubSysPanel makes a sub-panel n pixels high
@@ -108,6 +109,8 @@ struct Model {
 std::vector<Model> Models() {
   std::vector<Model> out;
   std::wstring text = IniText(L"models");
+  const ConMachineParams* params = conGetMachineParams();
+  if (params != nullptr && params->machineKind == 1 && !IniText(L"millmodels").empty()) text = IniText(L"millmodels");
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find(L',', start);
