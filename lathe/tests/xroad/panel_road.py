@@ -184,9 +184,8 @@ class Road:
 
     def pick_machine(self):
         """A machine other than the first: picked from the ribbon's machine menu ("机床"; its place is
-        fixed by the bed's fonts) with the pointer. The panel menu lists the models each plug-in
-        offers the machine the program started with: the program is closed and started again (it
-        keeps the machine) before the panel is picked."""
+        fixed by the bed's fonts) with the pointer. The panel menu then offers that machine's
+        models."""
         item = MACHINE_MENU.get(self.p["machine"])
         if item is None:
             return True
@@ -209,9 +208,7 @@ class Road:
             b.screen("0_no_machine")
             return False
         b.screen("0_machine")
-        b.close()
-        b.start(keep_config=True)
-        return self.started()
+        return True
 
     def pick_panel(self):
         """The ribbon's panel tab ("数控系统"; its place is fixed by the bed's fonts), the family, the

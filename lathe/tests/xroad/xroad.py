@@ -171,16 +171,13 @@ class Bed:
         return Screen(self, name)
 
     # The program.
-    def start(self, keep_config=False):
-        """From the staged settings and no programs or offsets; keep_config: started again with
-        the settings the program kept (a machine switched to, the panel)."""
+    def start(self):
         for pattern in ("programs", "ncdata"):
             folder = os.path.join(self.prog, pattern)
             for f in os.listdir(folder) if os.path.isdir(folder) else []:
                 if pattern == "ncdata" or f.startswith("O"):
                     os.remove(os.path.join(folder, f))
-        if not keep_config:
-            shutil.copy(os.path.join(self.stage, "config.ini"), os.path.join(self.prog, "config.ini"))
+        shutil.copy(os.path.join(self.stage, "config.ini"), os.path.join(self.prog, "config.ini"))
         # wine-run passes the program's output through; the program is ended at the end of the road.
         self.app = subprocess.Popen([WINE_RUN, self.build, self.stage, os.path.join(self.prog, "Lathe.exe")],
                                     env=self.env, cwd=self.prog, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
