@@ -11,6 +11,7 @@
     pngwrite.py panel-rgb OUT.png    an 850x520 RGB picture (a panel face): grey with a red
                                      top-left pixel
     pngwrite.py broken OUT.png       a PNG signature followed by bytes that do not decode
+    pngwrite.py frame-icon OUT.ico   an icon file of one 32x32 entry (a PNG): opaque green
 """
 import struct
 import sys
@@ -64,6 +65,12 @@ def broken():
     return b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4
 
 
+def frame_icon():
+    image = png(32, 32, [bytes((0, 160, 0, 255)) * 32] * 32)
+    entry = struct.pack("<BBBBHHII", 32, 32, 0, 0, 1, 32, len(image), 6 + 16)
+    return struct.pack("<HHH", 0, 1, 1) + entry + image
+
+
 def main():
     kind, out = sys.argv[1], sys.argv[2]
     data = {
@@ -72,6 +79,7 @@ def main():
         "pixels-test": pixels_test,
         "panel-rgb": panel_rgb,
         "broken": broken,
+        "frame-icon": frame_icon,
     }[kind]()
     with open(out, "wb") as f:
         f.write(data)

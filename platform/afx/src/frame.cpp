@@ -118,6 +118,16 @@ CFrameWnd::~CFrameWnd() {
   }
 }
 
+namespace {
+// The resource's icons are a frame's default: an icon the frame gave itself while it was being
+// created (from a file, say) stays.
+void SetDefaultIcons(CWnd& frame, const HICON (&loaded)[2]) {
+  const WPARAM kinds[2] = {ICON_SMALL, ICON_BIG};
+  for (int i = 0; i < 2; ++i)
+    if (loaded[i] != nullptr && frame.SendMessage(WM_GETICON, kinds[i]) == 0) frame.SetIcon(loaded[i], i == 1);
+}
+}  // namespace
+
 BOOL CFrameWnd::LoadFrameResources(UINT nIDResource) {
   LPCWSTR name = MAKEINTRESOURCEW(nIDResource);
   HINSTANCE hIcon = AfxFindResourceHandle(name, RT_GROUP_ICON);
@@ -144,8 +154,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   if (::FindResourceW(hMenuInst, MAKEINTRESOURCEW(nIDResource), RT_MENU) != nullptr)
     menuName = MAKEINTRESOURCEW(nIDResource);
   if (!Create(nullptr, m_strTitle, dwDefaultStyle, rectDefault, pParentWnd, menuName, 0, pContext)) return FALSE;
-  if (m_hIconLoaded[0] != nullptr) SetIcon(m_hIconLoaded[0], FALSE);
-  if (m_hIconLoaded[1] != nullptr) SetIcon(m_hIconLoaded[1], TRUE);
+  SetDefaultIcons(*this, m_hIconLoaded);
   return TRUE;
 }
 
@@ -826,8 +835,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
   }
   LoadFrameResources(nIDResource);
   if (!Create(nullptr, m_strTitle, dwDefaultStyle, rectDefault, pFrame, pContext)) return FALSE;
-  if (m_hIconLoaded[0] != nullptr) SetIcon(m_hIconLoaded[0], FALSE);
-  if (m_hIconLoaded[1] != nullptr) SetIcon(m_hIconLoaded[1], TRUE);
+  SetDefaultIcons(*this, m_hIconLoaded);
   return TRUE;
 }
 

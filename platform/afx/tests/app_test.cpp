@@ -1159,6 +1159,44 @@ INT_PTR AnswerFileDialog(CFileDialog& dlg, CString& path, void* ctx) {
   return a->result;
 }
 
+// A frame that sets its own icon while it is created, as the program's frame does from its icon file.
+class CIconFrame : public CFrameWnd {
+ public:
+  HICON m_hOwn = nullptr;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs) {
+    if (CFrameWnd::OnCreate(cs) == -1) return -1;
+    if (m_hOwn != nullptr) {
+      SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)m_hOwn);
+      SendMessage(WM_SETICON, ICON_BIG, (LPARAM)m_hOwn);
+    }
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CIconFrame, CFrameWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(AppFrameIcons, TheResourceIconIsTheDefaultAndTheFramesOwnIconStays) {
+  const HICON own = ::LoadIconW(nullptr, IDI_WARNING);
+  for (const bool setsItsOwn : {false, true}) {
+    SCOPED_TRACE(setsItsOwn ? "a frame with its own icon" : "a frame without");
+    auto* frame = new CIconFrame;  // deleted by the window's end
+    if (setsItsOwn) frame->m_hOwn = own;
+    ASSERT_TRUE(frame->LoadFrame(IDR_APPFRAME, WS_OVERLAPPEDWINDOW));
+    const HWND hwnd = frame->GetSafeHwnd();
+    for (const WPARAM kind : {ICON_SMALL, ICON_BIG}) {
+      const HICON shown = (HICON)::SendMessageW(hwnd, WM_GETICON, kind, 0);
+      ASSERT_NE(nullptr, shown);
+      if (setsItsOwn) EXPECT_EQ(own, shown);
+      else EXPECT_NE(own, shown);
+    }
+    ::DestroyWindow(hwnd);
+  }
+}
+
 TEST(AppFileDialog, HookAnswersOpenAndSaveDialogs) {
   std::wstring dir = testsupport::ScratchDir(L"afx_app_dialogs");
   std::wstring existing = dir + L"\\part.cnc";
