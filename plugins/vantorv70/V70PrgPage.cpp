@@ -321,6 +321,14 @@ void CVantorV70Prg::ReloadFromCore() {
   m_text.SetLines(text);
 }
 
+bool CVantorV70Prg::AnalyseCurrent() {
+  const int zero = 0, kind = 0;
+  std::wstring text;
+  if (const ConProgramText* lines = conSysGetCode(&zero))
+    for (const std::wstring& line : *lines) text += line + L"\n";
+  return conSysAnalysis(&kind, m_strProgramName.GetString(), text.c_str());
+}
+
 // ---- views ------------------------------------------------------------------------------------
 
 void CVantorV70Prg::OnPrgKey() {

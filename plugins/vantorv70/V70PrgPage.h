@@ -72,6 +72,9 @@ class CVantorV70Prg : public CVantorV70Page {
   std::wstring BuildMdiBlock();
   // The cycle-start reload in AUTO: the core's current program into the view.
   void ReloadFromCore();
+  // The core's current program analysed for an AUTO run under the page's program name; false
+  // when the core refuses it.
+  bool AnalyseCurrent();
   void ResetMdiTable();
   void RefreshDirectory();
 

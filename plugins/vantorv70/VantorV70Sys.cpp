@@ -989,6 +989,9 @@ void CVantorV70SYS::OnCycleStart() {
   if (!conIsFeedHold() && !conIsAutoRun()) {
     if (conSysModeCmp(2)) {
       m_prgPage.ReloadFromCore();
+      // The core runs only an analysed program: the one shown, under its name. One it refuses
+      // does not start; the core raises the alarm.
+      if (!m_prgPage.AnalyseCurrent()) return;
     } else if (conSysModeCmp(1)) {
       const int kind = 1;
       const std::wstring block = m_prgPage.BuildMdiBlock();

@@ -386,4 +386,65 @@ TEST_F(V70Prg, OverridesSwitchesCoolantAndRapid) {
   EXPECT_EQ(host_->Command(L"led", 3026), conIsRapid() ? 1 : 0);
 }
 
+// AUTO runs the program shown: cycle start analyses it under its name first (the core starts only
+// an analysed program); one the core refuses raises the alarm and does not start; mended, it runs.
+TEST_F(V70Prg, AutoCycleStartAnalysesTheProgramShownThenRuns) {
+  Start();
+  Click(3050);
+  if (conIsEStop()) Click(3049);
+  // A word typed on the panel's keys, then EOB (a new block) or INSERT (into the cursor's block).
+  auto type = [this](const wchar_t* word, int end) {
+    static const std::wstring letters = L"ONGPRXUZWF", digits = L"789456123-0.";
+    static const std::map<wchar_t, int> more = {{L'M', 2023}, {L'S', 2024}, {L'T', 2025}};
+    for (const wchar_t* c = word; *c; ++c) {
+      const size_t l = letters.find(*c), d = digits.find(*c);
+      Click(l != std::wstring::npos   ? 2008 + static_cast<int>(l)
+            : d != std::wstring::npos ? 2028 + static_cast<int>(d)
+                                      : more.at(*c));
+    }
+    Click(end);
+  };
+  const int eob = 2027, insert = 2049;
+  Click(3031);  // EDIT
+  Click(2041);  // PRG
+  type(L"O0100", insert);
+  // The fourth block's feed word without its value.
+  struct Word {
+    const wchar_t* text;
+    int end;
+  } words[] = {{L"M03", eob}, {L"S1000", insert}, {L"G00", eob},  {L"U-2", insert}, {L"W-2", insert},
+               {L"G01", eob}, {L"U-1", insert},   {L"F", insert}, {L"W-1", eob},    {L"M30", eob}};
+  for (const Word& w : words) type(w.text, w.end);
+  EXPECT_EQ(State()[L"prgtext"], L"%|M03 S1000|G00 U-2 W-2|G01 U-1 F|W-1|M30");
+  Click(3032);  // AUTO
+  conTestClearLog();
+  Click(3053);
+  auto calls = CoreCalls({L"conSysAnalysis", L"conOnCycStart"});
+  ASSERT_EQ(calls.size(), 1u) << v70btest::Narrow(calls.empty() ? L"" : calls.back());
+  EXPECT_EQ(calls[0].rfind(L"conSysAnalysis(&0, \"O0100\", \"%", 0), 0u) << v70btest::Narrow(calls[0]);
+  EXPECT_FALSE(conIsAutoRun());
+  wchar_t alarm[256] = {};
+  ASSERT_GT(conGetAlarmInfo(alarm, 256), 0);
+  EXPECT_EQ(State()[L"alarm"], L"1");
+  EXPECT_NE(State()[L"title"].find(L"005"), std::wstring::npos) << v70btest::Narrow(State()[L"title"]);
+  // RESET, the F word replaced (CHG makes INSERT the ALTER key), AUTO: the run starts.
+  Click(3006);
+  Click(3031);
+  for (int key : {3002, 3002, 3002, 3004, 3004}) Click(key);
+  EXPECT_EQ(State()[L"cursor"], L"3,2");
+  for (int key : {2017, 2038, 2039, 2036, 2052, 2049}) Click(key);
+  EXPECT_EQ(State()[L"prgtext"], L"%|M03 S1000|G00 U-2 W-2|G01 U-1 F0.3|W-1|M30");
+  Click(3032);
+  conTestClearLog();
+  Click(3053);
+  calls = CoreCalls({L"conSysAnalysis", L"conOnCycStart"});
+  ASSERT_EQ(calls.size(), 2u) << v70btest::Narrow(calls[0]);
+  // The log shows the line ends as blanks.
+  EXPECT_EQ(calls[0], L"conSysAnalysis(&0, \"O0100\", \"% M03 S1000 G00 U-2 W-2 G01 U-1 F0.3 W-1 M30 \")");
+  EXPECT_EQ(calls[1], L"conOnCycStart()");
+  EXPECT_EQ(conGetAlarmInfo(alarm, 256), 0) << v70btest::Narrow(alarm);
+  EXPECT_TRUE(conIsAutoRun());
+  Click(3006);
+}
+
 }  // namespace
