@@ -1183,6 +1183,12 @@ void CVantorV70SYS::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
         m_posPage.SetField(1060, buf);
       }
       break;
+    case WM_SYS_PART_COUNT:
+      // The core's count in the start text's form: a field left at its start text showed one part
+      // whatever had been cut.
+      swprintf(buf, 64, L"加工件数:%8d", static_cast<int>(static_cast<int16_t>(wParam & 0xFFFF)));
+      m_posPage.SetField(1059, buf);
+      break;
     case WM_SYS_SPINDLE_TOOL:
       swprintf(buf, 64, L"S:%5d  T:%5d", static_cast<int>(wParam), static_cast<int>(lParam & 0xFF));
       m_posPage.SetField(1038, buf);

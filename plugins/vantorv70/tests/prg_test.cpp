@@ -447,4 +447,30 @@ TEST_F(V70Prg, AutoCycleStartAnalysesTheProgramShownThenRuns) {
   Click(3006);
 }
 
+// The part count follows the core's notices (signed, its low 16 bits), in the start text's form.
+TEST_F(V70Prg, PartCountFieldFollowsTheCore) {
+  Start();
+  Click(3050);
+  auto countField = [this] {
+    const std::wstring f = State()[L"posfields"];
+    const size_t at = f.find(L"加工件数:");
+    return f.substr(at, f.find(L'|', at) - at);
+  };
+  EXPECT_EQ(countField(), L"加工件数:       1");
+  const struct {
+    WPARAM count;
+    const wchar_t* text;
+  } cases[] = {{0, L"加工件数:       0"},
+               {1, L"加工件数:       1"},
+               {2, L"加工件数:       2"},
+               {12345, L"加工件数:   12345"},
+               {0x1FFFF, L"加工件数:      -1"}};
+  for (const auto& c : cases) {
+    conTestNotify(WM_SYS_PART_COUNT, c.count, nullptr, 1);
+    testsupport::PumpMessages();
+    EXPECT_EQ(countField(), c.text) << c.count;
+  }
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+}
+
 }  // namespace
