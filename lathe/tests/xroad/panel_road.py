@@ -11,6 +11,7 @@ its keys are, how its pages are reached, where it shows the part count); the ste
 for all. Screenshots go to SHOTS/road_<panel>_<n>.png, joined into SHOTS/road_<panel>.gif."""
 import json
 import os
+import re
 import sys
 import time
 
@@ -75,6 +76,25 @@ PANELS = {
         offset_page=["ofs", "f2"],
         # "100" in the file popup (a second "0" a second after the first: else it is its second tap).
         open_program=["prg", "f1", "one", "zero", 1.1, "zero", "f1"],
+        before_cycle=["pos"]),
+    # The V70 (its own plug-in): its title line paints its cells, the alarm is its own window text;
+    # the input line holds one word: a block's first word and EOB open the block's line, the other
+    # words go in after the cursor's word with INSERT; the mend replaces the F word (CHG makes the
+    # INSERT key ALTER).
+    "V70": dict(
+        VANTOR,
+        keys=dict(VANTOR_KEYS, ref=3034, input=2054, cycle=3048, prg=2041, pos=2040, right=3004),
+        # The power key above the emergency stop, far to its left.
+        layout=(588, -263), own=True,
+        # Its input measures the offset cell under the cursor: the Z cell is next to the X cell.
+        offset_next=["right"],
+        open_program=["prg"], words=True,
+        # The position page was shown for the part count: PRG shows the directory first, then the
+        # program (the cursor at its start since cycle start reloaded it).
+        mend_page=["prg", "prg"],
+        to_mend=["Down", "Down", "Down", "Right", "Right"],
+        mend=[2017, 2038, 2039, 2036, 2052, 2049],
+        parts=(1059, 1, 1, 0, 0), second_part=True,
         before_cycle=["pos"]),
 }
 # Caldex on the milling machine: the C5T's keys; the tool touches the block's top with Z down, its
@@ -307,7 +327,7 @@ class Road:
             return True  # the only panel of its family on the machine
         (ex, ey), (px, py) = self.bed.keys[self.k["estop"]], self.bed.keys[self.k["power"]]
         dx, dy = self.p["layout"]
-        return py != ey and abs((ex - px) / (py - ey) - dx / dy) < 0.03 * dx / dy
+        return py != ey and abs((ex - px) / (py - ey) - dx / dy) < 0.03 * abs(dx / dy)
 
     def power_and_reference(self):
         b = self.bed
@@ -345,7 +365,9 @@ class Road:
         b.log("offsets")
         self.click("jog")
         self.press(self.p["offset_page"])
-        for value in self.p["offsets"]:
+        for i, value in enumerate(self.p["offsets"]):
+            if i:
+                self.press(self.p.get("offset_next", []))
             b.type_text(value)
             self.click("input")
         b.screen("4_offsets")
@@ -354,14 +376,16 @@ class Road:
         b = self.bed
         self.click("edit")
         b.log("program")
-        if self.p["open_program"]:
-            self.press(self.p["open_program"])
+        self.press(self.p["open_program"])
+        if self.p.get("words"):
+            self.type_words()
         else:
-            # The new program's name typed, and the keys that create it (EOB when none).
-            b.type_text(self.p.get("program_name", "O0100\n"))
-            self.press(self.p.get("create_program", []))
-            b.type_keys("End", "Right", "Right", "Right", "Right", "Right")
-        b.type_text("".join("\n" + line for line in self.p["program"]))
+            if not self.p["open_program"]:
+                # The new program's name typed, and the keys that create it (EOB when none).
+                b.type_text(self.p.get("program_name", "O0100\n"))
+                self.press(self.p.get("create_program", []))
+                b.type_keys("End", "Right", "Right", "Right", "Right", "Right")
+            b.type_text("".join("\n" + line for line in self.p["program"]))
         b.screen("5_program_typed")
         self.click("auto")
         self.press(self.p["before_cycle"])
@@ -374,11 +398,26 @@ class Road:
         b.log("mend")
         self.click("reset")
         self.click("edit")
-        b.type_keys("Down", "Down", "Down", "Down", "Left")
+        self.press(self.p.get("mend_page", []))
+        b.type_keys(*self.p.get("to_mend", ["Down", "Down", "Down", "Down", "Left"]))
         self.show(self.p["mend"])
         b.tap_keys(self.p["mend"])
         stored = open(os.path.join(b.prog, "programs", "O0100.cnc"), encoding="utf-8", errors="replace").read()
-        b.check(self.p["mended"] in stored, "the mended line stored: " + " ".join(stored.split()))
+        # Some editors keep a blank between words.
+        b.check(self.p["mended"] in stored.replace(" ", ""), "the mended line stored: " + " ".join(stored.split()))
+
+    def type_words(self):
+        """The program typed a word at a time into the input line: "O0100" and INSERT create it,
+        a block's first word and EOB open its line, each further word goes in with INSERT."""
+        b = self.bed
+        b.type_text("O0100")
+        b.type_keys("Return")
+        for line in self.p["program"]:
+            words = re.findall(r"[A-Z][^A-Z]*", line)
+            b.type_text(words[0] + "\n")
+            for w in words[1:]:
+                b.type_text(w)
+                b.type_keys("Return")
 
     def run(self):
         b = self.bed
@@ -390,12 +429,22 @@ class Road:
         self.click("cycle")
         time.sleep(1.5)
         b.check("报警" not in self.title(), "the mended program runs without an alarm")
-        b.screen("7_cutting")
+        running = b.screen("7_cutting")
+        counted_from = before
+        if self.p.get("second_part"):
+            # A panel that shows one part before any is cut counts the second: the first run ends
+            # when the cycle-start key's lamp goes out, then cycle start again.
+            x, y = b.keys[self.key("cycle")]
+            lamp = (x - 22, y - 22, 44, 44)
+            b.check(wait(lambda: b.screen().changed(running, lamp) > 10, 60, 0.5), "the first run ends")
+            time.sleep(0.5)
+            counted_from = b.screen()
+            self.click("cycle")
         # The run ends at M30 with the part counted: the count's cell changes.
         if cell:
             x, y, w, h = cell
             part = (x + w * col // cols, y + h * row // rows, w // cols, h // rows)
-            counted = wait(lambda: b.screen().changed(before, part) > 5, 60, 0.5)
+            counted = wait(lambda: b.screen().changed(counted_from, part) > 5, 60, 0.5)
             b.check(counted, "the part counted on the panel")
         else:
             b.check(False, "the run-information table on the panel")
