@@ -127,18 +127,26 @@ bool VisibleWindowAbove(HWND h) {
   return false;
 }
 
+constexpr UINT kRaiseFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+
 // Wine's X driver restacks a window's X window only when the window becomes the first visible one
 // of the stacking. Below a visible topmost window (a tooltip, a menu) a window put at the top of the
 // others is not restacked in X at all, so it goes through the topmost band on its way, where it is
-// the first; a topmost window stays in its band.
-void RaiseInX(HWND h) {
-  const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+// the first; a topmost window stays in its band. True when the window was put in the band and is
+// to leave it (LeaveBand) once the windows to go over it have been raised too: a topmost window
+// already first in the band is not restacked again, so it must be raised while the others are
+// still above it.
+bool RaiseInX(HWND h) {
   const bool topmost = (::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-  if (!topmost) ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, flags);
-  if (!topmost && !VisibleWindowAbove(h)) return;
-  ::SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, flags);
-  if (topmost) return;
-  ::SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+  if (!topmost) ::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, kRaiseFlags);
+  if (!topmost && !VisibleWindowAbove(h)) return false;
+  ::SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, kRaiseFlags);
+  return !topmost;
+}
+
+// Back to the top of the windows under the band.
+void LeaveBand(HWND h) {
+  ::SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, kRaiseFlags);
   // Wine keeps an owned window above its owner by putting it after the window just over the
   // owner; when the owner is the first window under the band, that is the band's last window and
   // the owned window stays topmost for good (over every other program's windows). It leaves the
@@ -146,7 +154,7 @@ void RaiseInX(HWND h) {
   if ((::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0) return;
   const LONG_PTR owner = ::GetWindowLongPtrW(h, GWLP_HWNDPARENT);
   ::SetWindowLongPtrW(h, GWLP_HWNDPARENT, 0);
-  ::SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+  ::SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, kRaiseFlags);
   ::SetWindowLongPtrW(h, GWLP_HWNDPARENT, owner);
 }
 
@@ -178,9 +186,12 @@ void KeepRenderAboveFrame(HWND frame, bool restacked) {
   for (HWND h = ::GetWindow(frame, GW_HWNDNEXT); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
     if (h != render && ::IsWindowVisible(h) && ::GetAncestor(h, GA_ROOTOWNER) == frame) owned.push_back(h);
   if (!above || ((restacked || !owned.empty()) && !behindOthers)) {
-    RaiseInX(render);
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it) RaiseInX(*it);
-    for (auto it = over.rbegin(); it != over.rend(); ++it) RaiseInX(*it);
+    std::vector<HWND> raise{render}, banded;  // from the bottom up
+    raise.insert(raise.end(), owned.rbegin(), owned.rend());
+    raise.insert(raise.end(), over.rbegin(), over.rend());
+    for (HWND h : raise)
+      if (RaiseInX(h)) banded.push_back(h);
+    for (HWND h : banded) LeaveBand(h);  // each to the top under the band: their order is kept
   }
   // A window manager keeps its managed dialogs under the unmanaged render window whatever the
   // stacking says: the render window leaves out the places of the program's windows above it.

@@ -29,6 +29,13 @@ def drawn_within(bed, road, seconds, name, what):
     return ok
 
 
+def menu_shown(bed, what):
+    """The open menu whole over the view (its light face, not the view under it)."""
+    menu = bed.rect("window", "#32768")
+    face = bed.screen().share(menu, lambda p: min(p) > 200, 2) if menu else 0.0
+    bed.check(face > 0.6, "%s (%.0f%% of it light)" % (what, 100 * face))
+
+
 def dialog_kept(bed, road, dialog, seen, name, when):
     """The view drawn and the dialog's place as it looked when it had opened (its caption's colour
     and the list's selection aside)."""
@@ -67,6 +74,7 @@ def tool_dialog_and_menu(bed, road):
     bed.click_at(frame[0] + file_tab, frame[1] + 47, 1.0)
     if bed.check(wait(lambda: bed.rect("window", "#32768") is not None, 10, 0.3), "the file menu open"):
         dialog_kept(bed, road, dialog, seen, "t2_file_menu", "beside the file menu")
+        menu_shown(bed, "the file menu shown whole beside the tool dialog")
     for _ in range(3):
         if bed.rect("window", "#32768") is None:
             break
@@ -119,6 +127,7 @@ def instant_and_back(bed, road):
     frame = bed.rect("frame")
     bed.click_at(frame[0] + measure, frame[1] + 47, 1.0)
     drawn_within(bed, road, 3, "3_menu", "the view drawn beside the measure menu")
+    menu_shown(bed, "the measure menu shown whole over the view")
     menu = bed.rect("window", "#32768")
     if bed.check(menu is not None, "the measure menu open"):
         bed.click_at(*bed.menu_item_at(menu, 3, items), settle=0.5)  # "退出快速加工"
