@@ -186,9 +186,7 @@ void CVantorV70Prg::SetTitleProgram(const CString& name) {
 void CVantorV70Prg::ShowBlockNumber() {
   if (!m_pPanel || m_pPanel->m_title.m_cells.GetSize() < 3) return;
   const int line = m_text.CursorLine(), zero = 0;
-  wchar_t text[16];
-  swprintf(text, 16, L"N%05d", conSysGetNNum(&line, &zero));
-  m_pPanel->m_title.SetCellText(2, text);
+  m_pPanel->m_title.SetCellText(2, V70BlockNumberText(conSysGetNNum(&line, &zero)).c_str());
 }
 
 // ---- directory --------------------------------------------------------------------------------

@@ -108,6 +108,12 @@ void DrawLampGroupLine(const wchar_t* caption, CWnd* panel, CDC* dc) {
 
 }  // namespace
 
+std::wstring V70BlockNumberText(int number) {
+  wchar_t text[16];
+  swprintf(text, 16, L"N%05d", number < 0 ? 0 : number);
+  return text;
+}
+
 CVantorV70SYS::CVantorV70SYS() : CSystemBase(IDD_VANTOR_V70) {
   m_title.m_crBackground = 0xC0C0C0;
   CreateFonts();
@@ -1258,8 +1264,7 @@ void CVantorV70SYS::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SYS_BLOCK_NUMBER:
       if ((conSysModeCmp(2) || conSysModeCmp(0)) && m_title.m_cells.GetSize() > 2) {
-        swprintf(buf, 64, L"N%05d", static_cast<int>(wParam));
-        m_title.SetCellText(2, buf);
+        m_title.SetCellText(2, V70BlockNumberText(static_cast<int>(wParam)).c_str());
       }
       break;
     default:

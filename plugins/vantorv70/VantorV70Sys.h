@@ -25,6 +25,9 @@
 
 enum { IDD_VANTOR_V70 = 1000 };
 
+// The title's block number: a line without an N word (the core's -1) shows N00000, not N-0001.
+std::wstring V70BlockNumberText(int number);
+
 // The panel's global text font (soft-key strip, pages), made with the panel.
 extern CFont V70TextFont;
 

@@ -137,7 +137,9 @@ TEST_F(V70Prg, CursorAndPageKeysMoveThroughALongProgram) {
   EXPECT_LT(_wtoi(State()[L"cursor"].c_str()), line);
   // The block number of the cursor line in the title.
   Click(3002);
-  EXPECT_NE(State()[L"title"].find(L"|N"), std::wstring::npos);
+  const std::wstring title = State()[L"title"];
+  EXPECT_NE(title.find(L"|N"), std::wstring::npos);
+  EXPECT_EQ(title.find(L"N-"), std::wstring::npos) << v70btest::Narrow(title);
 }
 
 TEST_F(V70Prg, PositionPageViewsFieldsAndCoordinateNotices) {
@@ -298,6 +300,10 @@ TEST_F(V70Prg, CoreNoticesReachLampsFieldsAndTheTextView) {
   conTestNotify(WM_SYS_BLOCK_NUMBER, 12, nullptr, 1);
   testsupport::PumpMessages();
   EXPECT_EQ(State()[L"title"], L"现在位置(绝对坐标)|O0000|N00012");
+  // A line without an N word: the core says -1.
+  conTestNotify(WM_SYS_BLOCK_NUMBER, static_cast<WPARAM>(-1), nullptr, 1);
+  testsupport::PumpMessages();
+  EXPECT_EQ(State()[L"title"], L"现在位置(绝对坐标)|O0000|N00000");
   EXPECT_EQ(conTestOutstandingBlocks(), 0);
 }
 
