@@ -119,14 +119,28 @@ def instant_and_back(bed, road):
     with open(prog, "w", encoding="utf-8") as f:
         f.write("O0100\n" + "".join(line + ";\n" for line in PROGRAM).replace("F;", "F0.3;"))
     measure, items = 105, 5  # its arrow; sides, instant machining, export report, quit, 2-D
-    ok = bed.menu_item(measure, 1, items) and bed.file_answer(prog)
+    ok = bed.menu_item(measure, 1, items) and wait(lambda: bed.rect("window", "#32770") is not None, 10, 0.3)
+    if ok:
+        # A click on the frame beside the file dialog (the ribbon's empty right end) leaves the
+        # dialog over the frame and the view: its part over the view shows its light face.
+        time.sleep(1.0)
+        dialog, frame = bed.rect("window", "#32770"), bed.rect("frame")
+        bed.click_at(frame[0] + frame[2] - 300, frame[1] + 47, 1.0)
+        x0, y0 = max(dialog[0] + 8, road.view[0]), max(dialog[1] + 30, road.view[1])
+        x1, y1 = dialog[0] + dialog[2] - 8, dialog[1] + dialog[3] - 8
+        shot = bed.screen("3_file_dialog")
+        light = shot.share((x0, y0, x1 - x0, y1 - y0), lambda p: min(p) >= 200, step=4) if x1 > x0 and y1 > y0 else 0
+        bed.check(light > 0.6, "the file dialog stays over the frame after a click on the frame (%.2f of its part "
+                  "over the view light)" % light)
+        # ... and keeps the keyboard: the typed name answers it.
+        ok = bed.check(bed.file_answer(prog), "the file dialog answered by the typed name after the click on the frame")
     ok = ok and wait(lambda: bed.rect("window", "#32770") is None, 30, 0.5)
     if not bed.check(ok, "instant machining asked for"):
         return
     time.sleep(1.0)
     frame = bed.rect("frame")
     bed.click_at(frame[0] + measure, frame[1] + 47, 1.0)
-    drawn_within(bed, road, 3, "3_menu", "the view drawn beside the measure menu")
+    drawn_within(bed, road, 3, "4_menu", "the view drawn beside the measure menu")
     menu_shown(bed, "the measure menu shown whole over the view")
     menu = bed.rect("window", "#32768")
     if bed.check(menu is not None, "the measure menu open"):
@@ -134,7 +148,7 @@ def instant_and_back(bed, road):
     if bed.rect("window", "#32768") is not None:
         bed.type_keys("Escape")
     time.sleep(1.0)
-    drawn_within(bed, road, 3, "4_left", "the view drawn after leaving instant machining")
+    drawn_within(bed, road, 3, "5_left", "the view drawn after leaving instant machining")
 
 
 def main():

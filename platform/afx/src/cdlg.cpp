@@ -87,6 +87,15 @@ INT_PTR CFileDialog::DoModal() {
   m_ofn.lpstrDefExt = m_strDefExt.IsEmpty() ? nullptr : (LPCWSTR)m_strDefExt;
   m_ofn.lpstrFile = m_szFile;
   m_ofn.lpstrFileTitle = m_szFileTitle;
+  // Owned by the main window like every other modal dialog: an unowned one lets the frame be
+  // clicked over it, and when it closes the system activates whatever window lies under it.
+  HWND owner = m_hWndOwner;
+  if (owner == nullptr) {
+    CWnd* main = AfxGetMainWnd();
+    owner = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  }
+  while (owner != nullptr && (::GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
+  m_ofn.hwndOwner = owner;
   BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
   if (!ok) return IDCANCEL;
   m_szFile[4095] = 0;

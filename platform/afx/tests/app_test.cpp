@@ -1234,6 +1234,71 @@ TEST(AppFileDialog, HookAnswersOpenAndSaveDialogs) {
   CFileDialog::SetTestHook(nullptr);
 }
 
+// The system's own file dialog, seen from a second thread: whom it belongs to and whether the frame
+// takes clicks while it is up; it is then cancelled.
+struct SeenDialog {
+  HWND dialog = nullptr, owner = nullptr;
+  BOOL frameEnabled = TRUE;
+};
+
+BOOL CALLBACK FindOwnDialog(HWND h, LPARAM param) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[16] = {};
+  ::GetClassNameW(h, cls, 16);
+  if (pid != ::GetCurrentProcessId() || !::IsWindowVisible(h) || lstrcmpW(cls, L"#32770") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(param) = h;
+  return FALSE;
+}
+
+DWORD WINAPI WatchFileDialog(LPVOID param) {
+  auto* seen = static_cast<std::pair<SeenDialog*, HWND>*>(param);
+  for (int i = 0; i < 400 && seen->first->dialog == nullptr; ++i) {
+    HWND found = nullptr;
+    ::EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&found));
+    if (found != nullptr) {
+      ::Sleep(200);  // the dialog's owner is disabled once the dialog stands
+      seen->first->owner = ::GetWindow(found, GW_OWNER);
+      seen->first->frameEnabled = ::IsWindowEnabled(seen->second);
+      seen->first->dialog = found;
+      ::PostMessageW(found, WM_COMMAND, IDCANCEL, 0);
+      return 0;
+    }
+    ::Sleep(50);
+  }
+  return 0;
+}
+
+// Given no owner (as the program's own commands ask), a file dialog belongs to the main frame like
+// every modal dialog: the frame takes no click under it, and when it closes the frame is activated,
+// not whatever window lies under the dialog. Given a view, the view's frame.
+TEST_F(AppTest, AFileDialogBelongsToTheMainFrame) {
+  const HWND frame = F()->GetSafeHwnd();
+  CFrameWnd* child = F()->MDIGetActive();
+  CView* view = child != nullptr ? child->GetActiveView() : nullptr;
+  ASSERT_NE(view, nullptr);
+  const struct {
+    BOOL open;
+    CWnd* owner;
+    const char* what;
+  } cases[] = {{TRUE, nullptr, "open, no owner"}, {FALSE, nullptr, "save, no owner"}, {TRUE, view, "open, the view"}};
+  for (const auto& c : cases) {
+    SeenDialog seen;
+    std::pair<SeenDialog*, HWND> param(&seen, frame);
+    HANDLE watcher = ::CreateThread(nullptr, 0, WatchFileDialog, &param, 0, nullptr);
+    ASSERT_NE(watcher, nullptr);
+    CFileDialog dlg(c.open, L".cnc", nullptr, OFN_HIDEREADONLY, L"CNC (*.cnc)|*.cnc||", c.owner);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL) << c.what;
+    ::WaitForSingleObject(watcher, 30000);
+    ::CloseHandle(watcher);
+    ASSERT_NE(seen.dialog, nullptr) << c.what;
+    EXPECT_EQ(seen.owner, frame) << c.what;
+    EXPECT_FALSE(seen.frameEnabled) << c.what;
+    EXPECT_TRUE(::IsWindowEnabled(frame)) << c.what;
+    PumpMessages();
+  }
+}
+
 // ---- images --------------------------------------------------------------------------------
 
 TEST(AppImages, ToolBarImagesCutAStripWithTransparentKey) {
