@@ -124,6 +124,7 @@ CONAPI void CONCALL conOnSelIncRate(float angle);            // pi/4 x1, 0 x10, 
 CONAPI void CONCALL conReturn2MacZero(const int* axis);
 CONAPI void CONCALL conReturn2ProgRef(const int* axis);     // -1: every axis
 CONAPI void CONCALL conInitPos(void);
+// The panel's position display; every axis's position notices are posted again.
 CONAPI void CONCALL conSetPosDisplayMode(int mode);
 CONAPI void CONCALL conSetRelPos(const uint8_t* axis, const double* value, int flag);
 CONAPI double CONCALL conGetMacPos(int axis, double unused, double* result);

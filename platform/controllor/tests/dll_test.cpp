@@ -592,6 +592,26 @@ TEST_F(Notify, JogHandwheelStepAndReferenceReturnMoveTheMachine) {
   EXPECT_EQ(mp, 0.0);
 }
 
+// A panel writes positions only into the pages it shows: a new position display gets every
+// axis's positions again though no axis moved (a lathe has no Y).
+TEST_F(Notify, ANewPositionDisplayGetsThePositionsAgain) {
+  conTestSetMachinePos(0, 120.0);
+  conTestSetMachinePos(2, -30.0);
+  testsupport::PumpFor(30);
+  for (int mode : {5, 1, 0}) {
+    g_received.clear();
+    conSetPosDisplayMode(mode);
+    testsupport::PumpFor(30);
+    EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"120.000") << mode;
+    EXPECT_EQ(Last(WM_SYS_REL_POS, 0), L"120.000") << mode;
+    EXPECT_EQ(Last(WM_SYS_MACH_POS, 0), L"120.000") << mode;
+    EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"-30.000") << mode;
+    EXPECT_EQ(Last(WM_SYS_DIST_TO_GO, 2), L"0.000") << mode;
+    EXPECT_EQ(Last(WM_SYS_ABS_POS, 1), L"<none>") << mode;
+  }
+  EXPECT_EQ(conTestOutstandingBlocks(), 0);
+}
+
 // Host callbacks run after the core released its lock: a callback that waits for another thread
 // which calls into the core (as the host's model mutex can make it) must not dead-lock.
 int g_coolantCalls = 0, g_lastCoolant = -1;

@@ -391,6 +391,12 @@ TEST_F(CaldexCommands, PcKeyboardReachesTheKeys) {
   EXPECT_EQ(Typed(), L"X.5");
 }
 
+// A logged core call; a notice text given back is named without its block's address, which
+// differs from run to run.
+std::wstring LoggedCall(const wchar_t* name, const wchar_t* args) {
+  return std::wstring(name) + L"(" + (wcscmp(name, L"conFree") == 0 ? L"text" : args) + L")";
+}
+
 // A hardware code and a click on its key make the same core calls.
 TEST_F(CaldexCommands, HardwareCodeActsAsItsKey) {
   PowerOn();
@@ -410,7 +416,7 @@ TEST_F(CaldexCommands, HardwareCodeActsAsItsKey) {
       if (conTestLogEntry(i, name, 64, args, 512, &thread) && wcsncmp(name, L"conIs", 5) != 0 &&
           wcsncmp(name, L"conGet", 6) != 0 && wcsncmp(name, L"conSysModeCmp", 13) != 0 &&
           wcscmp(name, L"conSysGetLanguageCode") != 0)
-        byKey.push_back(std::wstring(name) + L"(" + args + L")");
+        byKey.push_back(LoggedCall(name, args));
     }
     // Undo the key, then the code from the hardware side.
     Click(p.key == 3032 || p.key == 3036 ? 3031 : p.key);
@@ -429,7 +435,7 @@ TEST_F(CaldexCommands, HardwareCodeActsAsItsKey) {
       if (conTestLogEntry(i, name, 64, args, 512, &thread) && wcsncmp(name, L"conIs", 5) != 0 &&
           wcsncmp(name, L"conGet", 6) != 0 && wcsncmp(name, L"conSysModeCmp", 13) != 0 &&
           wcscmp(name, L"conSysGetLanguageCode") != 0)
-        byCode.push_back(std::wstring(name) + L"(" + args + L")");
+        byCode.push_back(LoggedCall(name, args));
     }
     EXPECT_FALSE(byKey.empty()) << int(p.code);
     EXPECT_EQ(byCode, byKey) << int(p.code);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -318,7 +319,17 @@ TEST_F(V70Ops, CodesFromASecondThreadActAsTheirClicks) {
   conTestClearLog();
   for (const Pair& p : pairs) Click(p.id);
   const std::vector<std::wstring> fromClicks = LogTexts(nullptr, false);
-  EXPECT_EQ(fromCodes, fromClicks) << Narrow(fromCodes) << "\n / " << Narrow(fromClicks);
+  // The texts of the core's notices are given back whenever the queue is pumped: their number
+  // is the same, their place among the keys' calls is not.
+  auto keyCalls = [](std::vector<std::wstring> log, size_t& frees) {
+    const auto given = std::remove_if(log.begin(), log.end(), [](const std::wstring& t) { return t.rfind(L"conFree(", 0) == 0; });
+    frees = static_cast<size_t>(log.end() - given);
+    log.erase(given, log.end());
+    return log;
+  };
+  size_t codeFrees = 0, clickFrees = 0;
+  EXPECT_EQ(keyCalls(fromCodes, codeFrees), keyCalls(fromClicks, clickFrees)) << Narrow(fromCodes) << "\n / " << Narrow(fromClicks);
+  EXPECT_EQ(codeFrees, clickFrees);
   const auto afterClicks = State();
   for (const wchar_t* field : {L"leds", L"page", L"ref", L"chg", L"feedfield"})
     EXPECT_EQ(afterCodes.at(field), afterClicks.at(field)) << v70btest::Narrow(field);

@@ -184,12 +184,14 @@ TEST_F(V70Prg, PositionPageViewsFieldsAndCoordinateNotices) {
       EXPECT_NE(c.find(L"(余量移动)|||X|0.000|X|1.250|||||Z|100.000|Z|0.000"), std::wstring::npos) << v70btest::Narrow(c);
     }
     if (std::wstring(st.view) == L"1") {
-      EXPECT_EQ(f[L"postable"].substr(0, 18), L"O0000|N0000|U|12.5");
+      // The view change has the core send its positions again: the relative values it holds
+      // (the notices above were not its own), not the absolute ones the table showed.
+      EXPECT_EQ(f[L"postable"], L"O0000|N0000|U|0.000|W|0.000");
       EXPECT_EQ(f[L"softkeys"], L" 相对 | 绝对 | 综合 |   |   ");
       EXPECT_EQ(f[L"highlights"], L"10000");
       conTestNotify(WM_SYS_REL_POS, 0, L"2.000", 1);
       testsupport::PumpMessages();
-      EXPECT_EQ(State()[L"postable"], L"O0000|N0000|U|2.000|W|-3.000");
+      EXPECT_EQ(State()[L"postable"], L"O0000|N0000|U|2.000|W|0.000");
     }
   }
   // The feed label follows the mode.

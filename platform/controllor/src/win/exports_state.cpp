@@ -377,10 +377,13 @@ void CONCALL conInitPos(void) {
   PostPositions();
 }
 
+// The panel shows another position display: it writes positions only into the pages it shows,
+// and the axes may stand still, so every axis's positions go out again now.
 void CONCALL conSetPosDisplayMode(int mode) {
   CON_LOG(mode);
   CON_LOCK;
   G().posDisplayMode = mode;
+  PostPositions();
 }
 
 void CONCALL conSetRelPos(const uint8_t* axis, const double* value, int flag) {
