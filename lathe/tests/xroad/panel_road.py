@@ -45,6 +45,8 @@ VANTOR = dict(
     machine="lathe",
     # The keys that show the offset page from JOG, and that open the program in EDIT.
     offset_page=["oft"],
+    # The offset page's list and the absolute and relative tables of the position pane beside it.
+    offset_list=1069, position_tables=[1076, 1077],
     open_program=[],
     # Keys pressed in AUTO before cycle start (the page that shows the part count).
     before_cycle=[],
@@ -370,7 +372,30 @@ class Road:
                 self.press(self.p.get("offset_next", []))
             b.type_text(value)
             self.click("input")
-        b.screen("4_offsets")
+        s = b.screen("4_offsets")
+        if self.p.get("offset_list"):
+            self.offset_page_drawn(s)
+
+    def offset_page_drawn(self, s):
+        """The offset list shows its rows (not a blank white box) and the position pane beside it
+        the axes' values: ink, other than the table's own colour, in the value column of the X
+        and Z rows of each table."""
+        b = self.bed
+        r = b.rect("rect", self.p["offset_list"])
+        if b.check(r is not None, "the offset list on the screen"):
+            white = s.share(r, lambda p: p == (255, 255, 255), step=2)
+            b.check(white < 0.05, "the offset list drawn (%.2f of it blank white)" % white)
+        for table in self.p["position_tables"]:
+            t = b.rect("rect", table)
+            if not b.check(t is not None, "the position pane's table %d on the screen" % table):
+                continue
+            x, y, w, h = t
+            back = s.at(x + 1, y + 1)
+            # Rows: the title, X, (Y), Z; a label and a value column.
+            inked = [s.share((x + w // 2, y + h * row // 4, w // 2, h // 4), lambda p: p != back, step=1)
+                     for row in (1, 3)]
+            b.check(min(inked) > 0.02, "the position pane's table %d shows X and Z values (%s of their cells inked)"
+                    % (table, ", ".join("%.2f" % i for i in inked)))
 
     def program(self):
         b = self.bed

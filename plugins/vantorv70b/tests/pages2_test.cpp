@@ -2,8 +2,11 @@
 // the panel's real keys in the test host, with the real controller core and its call log.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <map>
 #include <string>
@@ -283,6 +286,109 @@ TEST_F(VantorPages, OffsetRAndTShowWhatWasStoredAfterARestart) {
   EXPECT_EQ(p[L"cell 0,3"], L"    0.400");
   EXPECT_EQ(p[L"cell 1,4"], L"7");
   EXPECT_EQ(p[L"cell 2,3"], L"    0.000");
+}
+
+// What a window shows now, read from the screen without repainting it first (CaptureClient
+// repaints, which would draw a window that was left unpainted).
+struct Shown {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  explicit Shown(HWND hwnd) { testsupport::CaptureWindow(hwnd, w, h, px); }
+  COLORREF At(int x, int y) const {
+    const DWORD v = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+  // The pixels of r (window coordinates, clipped) for which test holds.
+  template <class Test>
+  int Count(RECT r, Test test) const {
+    int n = 0;
+    for (int y = std::max(0L, r.top); y < std::min<long>(h, r.bottom); ++y)
+      for (int x = std::max(0L, r.left); x < std::min<long>(w, r.right); ++x) n += test(At(x, y)) ? 1 : 0;
+    return n;
+  }
+};
+
+// Text of colour `text` on a screen of colour `screen`: pixels nearer the text's colour than the
+// screen's. A blank list's white is never text unless the text is white.
+struct Ink {
+  COLORREF text, screen;
+  static int Distance(COLORREF a, COLORREF b) {
+    return abs(GetRValue(a) - GetRValue(b)) + abs(GetGValue(a) - GetGValue(b)) + abs(GetBValue(a) - GetBValue(b));
+  }
+  bool operator()(COLORREF c) const {
+    if (c == RGB(255, 255, 255) && c != text) return false;
+    return Distance(c, text) < Distance(c, screen);
+  }
+};
+
+// The offset list and the small position pane beside it are drawn as soon as OFT shows the page,
+// on every Vantor panel, and again at OFT on the page shown: the list's rows (no blank list over
+// them), the page's screen colour around them, and the axes' values the core holds (the axes
+// stood still since power on, on the position page).
+TEST_F(VantorPages, OftShowsTheOffsetRowsAndThePositionsAtOnce) {
+  const struct {
+    uint8_t model;
+    const char* name;
+  } panels[] = {{0, "V50E"}, {1, "V70B"}, {2, "V70C"}, {3, "V70I"}};
+  for (const auto& panel : panels) {
+    SCOPED_TRACE(panel.name);
+    Start(panel.model);
+    conTestSetMachinePos(0, 100.0);
+    conTestSetMachinePos(2, -40.0);
+    host_->PumpAsHost();
+    for (int press = 0; press < 2; ++press) {
+      SCOPED_TRACE(press ? "OFT again" : "OFT");
+      if (GetDlgItem(panel_, kOft))
+        Click(kOft);
+      else
+        PluginHost::CommandKey(panel_, kOft);  // the V50E panel has no key windows here
+      testsupport::PumpFor(100);
+      ASSERT_EQ(FieldsOf(Describe())[L"page"], L"3");
+      // The panel's text and screen colours: those of the position pane's X value cell
+      // ("abs 1,1<TAB>text<TAB>text colour<TAB>screen colour").
+      const std::wstring pane = Section(Describe(), L"subpos");
+      const size_t at = pane.find(L"\nabs 1,1\t");
+      ASSERT_NE(at, std::wstring::npos);
+      const size_t fg = pane.find(L'\t', pane.find(L'\t', at + 1) + 1) + 1;
+      const COLORREF screen = wcstoul(pane.c_str() + pane.find(L'\t', fg) + 1, nullptr, 16);
+      const Ink ink{wcstoul(pane.c_str() + fg, nullptr, 16), screen};
+      HWND list = GetDlgItem(PageWindow(L"offset"), 1069);
+      ASSERT_TRUE(list && IsWindowVisible(list));
+      const Shown shot(list);
+      RECT client, first, second;
+      GetClientRect(list, &client);
+      ASSERT_TRUE(ListView_GetItemRect(list, 0, &first, LVIR_BOUNDS));
+      ASSERT_TRUE(ListView_GetItemRect(list, 1, &second, LVIR_BOUNDS));
+      const RECT body = {client.left, first.top, client.right, client.bottom};
+      const int area = (body.right - body.left) * (body.bottom - body.top);
+      ASSERT_GT(area, 0);
+      EXPECT_EQ(shot.Count(body, [&](COLORREF c) { return c == RGB(255, 255, 255) && c != screen; }), 0);
+      EXPECT_GT(shot.Count(body, [&](COLORREF c) { return c == screen; }), area / 2);
+      EXPECT_GT(shot.Count(first, ink), 60) << "tool 1's geometry row";
+      EXPECT_GT(shot.Count(second, ink), 60) << "tool 1's wear row";
+
+      HWND paneWindow = PageWindow(L"subpos");
+      ASSERT_TRUE(paneWindow && IsWindowVisible(paneWindow));
+      const auto cells = FieldsOf(pane);
+      EXPECT_EQ(cells.at(L"abs0"), L"100.000");
+      EXPECT_EQ(cells.at(L"abs2"), L"-40.000");
+      EXPECT_EQ(cells.at(L"rel0"), L"100.000");
+      EXPECT_EQ(cells.at(L"rel2"), L"-40.000");
+      // Each table: a label and a value column, rows 1 and 3 the X and Z axes.
+      for (int table : {1076, 1077}) {
+        HWND t = GetDlgItem(paneWindow, table);
+        ASSERT_NE(t, nullptr) << table;
+        const Shown values(t);
+        for (int row : {1, 3}) {
+          const RECT cell = {values.w / 2, values.h * row / 4, values.w, values.h * (row + 1) / 4};
+          EXPECT_GT(values.Count(cell, ink), 40) << "table " << table << " row " << row;
+        }
+      }
+    }
+    conOnPowerOnControllor(0);  // the next panel starts with its power off
+    host_->PumpAsHost();
+    host_->StopPanel();
+  }
 }
 
 // ---- position page -------------------------------------------------------------------------------
