@@ -77,7 +77,9 @@ bool WriteAll(const std::wstring& path, const std::string& bytes);
 // A folder copied with everything in it (files overwritten); `skip` names an entry of `from` itself
 // left out.
 void CopyTree(const std::wstring& from, const std::wstring& to, const std::wstring& skip = L"");
-// Captures the client area into a 32-bit top-down buffer (width*height COLORREF-like BGRA).
+// Captures the client area into a 32-bit top-down buffer (width*height COLORREF-like BGRA),
+// after repainting the window and its children: a window the program left unpainted, or covered
+// by a sibling, looks drawn. CaptureWindow reads what shows without repainting.
 bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>& pixels);
 // Writes a capture as a BMP file (screenshots kept as artifacts).
 bool SaveClientBmp(HWND hwnd, const std::wstring& path);
