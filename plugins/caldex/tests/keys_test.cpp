@@ -31,10 +31,9 @@ class CaldexCommands : public caldextest::CaldexBed<::testing::Test> {
     host_->Command(L"clock", -1);
     CaldexBed::TearDown();
   }
-  void PowerOn() {
-    Click(3050);
-    ASSERT_TRUE(conIsPowerOn());
-  }
+  // With the power-on notices settled: a test that reads the last thing a page noted must not
+  // meet one of them late (seen on a busy machine: the spindle's tool noted after a key).
+  void PowerOn() { ASSERT_NO_FATAL_FAILURE(PowerOnAndSettle()); }
   std::map<std::wstring, std::wstring> Describe() { return Fields(host_->Describe()); }
   std::wstring Page(const wchar_t* name) { return Section(host_->Describe(), name); }
   std::wstring Lamps() {
