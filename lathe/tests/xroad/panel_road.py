@@ -88,6 +88,9 @@ PANELS = {
         keys=dict(VANTOR_KEYS, ref=3034, input=2054, cycle=3048, prg=2041, pos=2040, right=3004),
         # The power key above the emergency stop, far to its left.
         layout=(588, -263), own=True,
+        # Its offset list marks the cursor row white and shows the machine's position in a line
+        # of its own: the Vantor look checks do not apply.
+        offset_list=None,
         # Its input measures the offset cell under the cursor: the Z cell is next to the X cell.
         offset_next=["right"],
         open_program=["prg"], words=True,
