@@ -17,6 +17,21 @@ CString Fixed9(double v) {
   swprintf(buf, 64, L"%9.3lf", v);
   return buf;
 }
+
+// The header as tall as one row. The list is a whole number of rows high; under a header of its
+// font's own height the last row shown would be cut by the list's bottom.
+void FitHeaderToRow(CCtrlListCustomized& list, int rowHeight) {
+  HWND header = list.m_header.GetSafeHwnd();
+  if (!header || rowHeight <= 0) return;
+  list.m_header.m_fHeightScale = 1.0f;
+  RECT rc = {0, 0, ScreenWidth, PageHeight};
+  WINDOWPOS wp = {};
+  HDLAYOUT layout = {&rc, &wp};
+  if (!Header_Layout(header, &layout) || wp.cy <= 0) return;
+  // Half a pixel over, as the header truncates its scaled height.
+  list.m_header.m_fHeightScale = (static_cast<float>(rowHeight) + 0.5f) / static_cast<float>(wp.cy);
+  list.SetRowHeight(rowHeight);  // lays the header and the rows out again
+}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CVantorV70Offset, CVantorV70Page)
@@ -64,6 +79,7 @@ BOOL CVantorV70Offset::OnInitDialog() {
     for (int c = 0; c < 5; ++c)
       m_list.AddColumn(c, columns[c].heading, LVCFMT_LEFT, static_cast<int>(W * columns[c].fraction), c);
     m_list.m_vecColumnKind[0] = kColumnLocked;
+    FitHeaderToRow(m_list, R);
     wchar_t text[16];
     for (int r = 0; r < kTools; ++r) {
       swprintf(text, 16, L"%03d", r + 1);

@@ -2,8 +2,10 @@
 // in the host's orders, with the real controller core, its call log and the drawn pixels.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -410,6 +412,142 @@ TEST_F(V70Shell, CoordinateTableRowsTakeThePanelsRowHeight) {
     // 15 rows of 4 cells; the last cell one row height apart per row, a page of ten rows.
     EXPECT_EQ(host_->Command(L"coord-cells", 0, &answer), 60);
     EXPECT_EQ(answer, size.first ? L"180,1204,240,1290 page 860" : L"180,210,240,225 page 150");
+    host_->StopPanel();
+  }
+}
+
+// What a window shows now, in its client's coordinates, read from the screen without repainting.
+struct Shown {
+  int w = 0, h = 0;
+  POINT client = {0, 0};  // the client's corner in the captured window
+  std::basic_string<DWORD> px;
+  explicit Shown(HWND hwnd) {
+    testsupport::CaptureWindow(hwnd, w, h, px);
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    ClientToScreen(hwnd, &client);
+    client.x -= wr.left;
+    client.y -= wr.top;
+  }
+  COLORREF At(int x, int y) const {
+    x += client.x;
+    y += client.y;
+    if (x < 0 || y < 0 || x >= w || y >= h) return CLR_INVALID;
+    const DWORD v = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+  // Pixels of the client rectangle r nearer `text` than `screen` (text drawn there).
+  int Ink(RECT r, COLORREF text, COLORREF screen) const {
+    auto dist = [](COLORREF a, COLORREF b) {
+      return abs(GetRValue(a) - GetRValue(b)) + abs(GetGValue(a) - GetGValue(b)) + abs(GetBValue(a) - GetBValue(b));
+    };
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const COLORREF c = At(x, y);
+        n += c != CLR_INVALID && dist(c, text) < dist(c, screen) ? 1 : 0;
+      }
+    return n;
+  }
+};
+
+// The offset page at the panel's own size and at hosts' sizes, as the trainee sees it: under the
+// header the list shows whole rows only (none cut by its bottom edge), each with its values drawn,
+// on the first page and on the last (tool 200 whole at the bottom); under the list the caption,
+// the machine position the core reports and the row number are drawn.
+TEST_F(V70Shell, OffsetPageShowsWholeRowsTheirValuesAndTheMachinePosition) {
+  const COLORREF screen = 0xC9A133, text = 0xFFFFFF;
+  const std::pair<int, int> sizes[] = {{0, 0}, {800, 600}, {1000, 700}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    Start(0, size.first, size.second);
+    // The keys are hidden at a host's size: their commands, as the hardware panel's codes give.
+    PluginHost::CommandKey(panel_, 3050);
+    if (conIsEStop()) PluginHost::CommandKey(panel_, 3049);
+    ASSERT_TRUE(conIsPowerOn());
+    PluginHost::CommandKey(panel_, 2042);  // OFT
+    ASSERT_EQ(State()[L"pages"], L"offset");
+    conTestSetMachinePos(0, 100.0);
+    conTestSetMachinePos(2, -40.0);
+    host_->PumpAsHost();
+    testsupport::PumpFor(100);
+    HWND list = testsupport::FindChildWindow(panel_, [](HWND h) {
+      return GetDlgCtrlID(h) == 1069 && GetDlgItem(GetParent(h), 1075) != nullptr;
+    });
+    ASSERT_TRUE(list && IsWindowVisible(list));
+    HWND page = GetParent(list);
+
+    for (int end = 0; end < 2; ++end) {
+      SCOPED_TRACE(end ? "last page" : "first page");
+      if (end) {
+        for (int i = 0; i < 50; ++i) PluginHost::CommandKey(panel_, 3001);  // page down
+        for (int i = 0; i < 40; ++i) PluginHost::CommandKey(panel_, 3002);  // down
+        ASSERT_EQ(State()[L"offsetline"], L"序号200");
+        testsupport::PumpFor(100);
+      }
+      RECT client, header, row;
+      GetClientRect(list, &client);
+      GetWindowRect(ListView_GetHeader(list), &header);
+      MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&header), 2);
+      const int top = ListView_GetTopIndex(list);
+      ASSERT_TRUE(ListView_GetItemRect(list, top, &row, LVIR_BOUNDS));
+      const int R = row.bottom - row.top, perPage = ListView_GetCountPerPage(list);
+      ASSERT_GT(R, 0);
+      ASSERT_GT(perPage, 2);
+      EXPECT_EQ(row.top, header.bottom) << "the first row right under the header";
+      EXPECT_EQ(client.bottom - row.top, perPage * R) << "whole rows of " << R << " under a header of " << header.bottom;
+      if (end) {
+        EXPECT_EQ(top + perPage - 1, 199) << "tool 200 the last row shown";
+      }
+
+      const Shown shot(list);
+      EXPECT_GT(shot.Ink(header, text, screen), 20) << "the column captions";
+      // Text lines in the Z column, top to bottom: one per row, none sliced by the bottom edge.
+      const int zLeft = client.right * 40 / 100, zRight = client.right * 65 / 100;
+      std::vector<std::pair<int, int>> lines;
+      for (int y = row.top; y < client.bottom; ++y) {
+        const bool ink = shot.Ink(RECT{zLeft, y, zRight, y + 1}, text, screen) > 0;
+        if (!ink) continue;
+        if (lines.empty() || lines.back().second != y)
+          lines.push_back({y, y + 1});
+        else
+          lines.back().second = y + 1;
+      }
+      EXPECT_EQ(static_cast<int>(lines.size()), perPage) << "text lines in the Z column";
+      ASSERT_FALSE(lines.empty());
+      EXPECT_LT(lines.back().second, client.bottom) << "the last line's text cut by the list's bottom";
+      for (int k = 0; k < perPage; ++k) {
+        // Z and R: never under the cursor, which stays in the X column here.
+        const RECT values = {zLeft, row.top + k * R, client.right * 90 / 100, row.top + (k + 1) * R};
+        EXPECT_GT(shot.Ink(values, text, screen), 30) << "row " << top + k + 1;
+      }
+    }
+
+    // Under the list: the caption line, then the machine's X and Z, then the row number.
+    const auto f = State();
+    EXPECT_NE(f.at(L"offsetmachine").find(L"100.000"), std::wstring::npos) << v70btest::Narrow(f.at(L"offsetmachine"));
+    EXPECT_NE(f.at(L"offsetmachine").find(L"-40.000"), std::wstring::npos) << v70btest::Narrow(f.at(L"offsetmachine"));
+    for (int id : {1074, 1075, 1040}) {
+      HWND line = GetDlgItem(page, id);
+      ASSERT_TRUE(line && IsWindowVisible(line)) << id;
+      RECT r, lr, listRect;
+      GetClientRect(line, &r);
+      GetWindowRect(line, &lr);
+      GetWindowRect(list, &listRect);
+      EXPECT_GE(lr.top, listRect.bottom) << id << " under the list";
+      const Shown shown(line);
+      if (id == 1075) {
+        EXPECT_GT(shown.Ink(RECT{0, 0, r.right / 3, r.bottom}, 0xFAFAFA, screen), 40) << "machine X";
+        EXPECT_GT(shown.Ink(RECT{r.right * 2 / 3, 0, r.right, r.bottom}, 0xFAFAFA, screen), 40) << "machine Z";
+      } else {
+        EXPECT_GT(shown.Ink(r, 0xFAFAFA, screen), 40) << id;
+      }
+    }
+    CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
+    testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_offset_" +
+                                           std::to_wstring(size.first) + L".bmp");
+    conOnPowerOnControllor(0);  // the next panel starts with its power off
+    host_->PumpAsHost();
     host_->StopPanel();
   }
 }
