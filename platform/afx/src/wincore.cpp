@@ -382,6 +382,8 @@ static bool IsImeClass(LPCWSTR cls) {
 
 LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
   ThreadData* t = Thread();
+  const HHOOK hook = t->hHookCbt;
+  bool attached = false;
   if (code == HCBT_CREATEWND && t->pWndInit) {
     auto* cbt = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
     if (!IsImeClass(cbt->lpcs->lpszClass)) {
@@ -389,6 +391,7 @@ LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
       CWnd* p = t->pWndInit;
       t->pWndInit = nullptr;
       if (p->Attach(hWnd)) {
+        attached = true;
         WNDPROC old = (WNDPROC)GetWindowLongPtrW(hWnd, GWLP_WNDPROC);
         if (old != AfxWndProc) {
           SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)AfxWndProc);
@@ -406,7 +409,14 @@ LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
       }
     }
   }
-  return CallNextHookEx(t->hHookCbt, code, wParam, lParam);
+  const LRESULT result = CallNextHookEx(hook, code, wParam, lParam);
+  // Its window attached, the hook has nothing left to do; left in place it would cost every
+  // window made meanwhile (a dialog's controls, a page's children) a trip through the hook chain.
+  if (attached && hook != nullptr && t->hHookCbt == hook) {
+    UnhookWindowsHookEx(hook);
+    t->hHookCbt = nullptr;
+  }
+  return result;
 }
 
 static void HookWindowCreate(CWnd* p) {

@@ -216,6 +216,52 @@ TEST(WndProc, ExceptionsStopAtTheWindowProcedure) {
   AfxSetWndProcExceptionHook(nullptr);
 }
 
+// ---- creation inside creation -----------------------------------------------------------------
+
+// A window whose creation makes more windows: plain ones before and after an object's own.
+class CNestingWnd : public CWnd {
+ public:
+  CWnd m_inner;
+  HWND m_before = nullptr, m_after = nullptr;
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs) {
+    if (CWnd::OnCreate(cs) == -1) return -1;
+    m_before = ::CreateWindowExW(0, L"STATIC", L"before", WS_CHILD, 0, 0, 5, 5, m_hWnd, nullptr, nullptr, nullptr);
+    if (!m_inner.CreateEx(0, nullptr, L"inner", WS_CHILD, R(0, 0, 5, 5), this, 7)) return -1;
+    m_after = ::CreateWindowExW(0, L"STATIC", L"after", WS_CHILD, 0, 0, 5, 5, m_hWnd, nullptr, nullptr, nullptr);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNestingWnd, CWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(WndProc, WindowsMadeDuringACreationAttachOnlyToTheirOwnObjects) {
+  for (int round = 0; round < 2; ++round) {
+    CNestingWnd outer;
+    ASSERT_TRUE(outer.CreateEx(0, nullptr, L"outer", WS_POPUP, R(0, 0, 50, 50), nullptr, 0));
+    EXPECT_EQ(&outer, CWnd::FromHandlePermanent(outer.m_hWnd));
+    ASSERT_NE(nullptr, outer.m_inner.m_hWnd);
+    EXPECT_EQ(&outer.m_inner, CWnd::FromHandlePermanent(outer.m_inner.m_hWnd));
+    EXPECT_EQ(outer.m_hWnd, ::GetParent(outer.m_inner.m_hWnd));
+    for (HWND plain : {outer.m_before, outer.m_after}) {
+      ASSERT_NE(nullptr, plain);
+      EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(plain));
+    }
+    // A dialog made afterwards still gets its object and its controls their own.
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_POPUP, R(0, 0, 400, 300), nullptr, 0));
+    CDialog page;
+    ASSERT_TRUE(page.Create(IDD_PAGE, &host));
+    EXPECT_EQ(&page, CWnd::FromHandlePermanent(page.m_hWnd));
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(::GetDlgItem(page.m_hWnd, IDC_PAGE_EDIT)));
+    host.DestroyWindow();
+    outer.DestroyWindow();
+  }
+}
+
 // ---- owner-drawn controls, reflection, pixels -------------------------------------------------
 
 const COLORREF kRed = RGB(220, 20, 30);
