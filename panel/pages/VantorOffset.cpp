@@ -51,17 +51,17 @@ BOOL CVantorOffset::OnInitDialog() {
     wchar_t text[16];
     // The rows go in unseen: a list that lays itself out and repaints at each of its 400 rows
     // takes a good part of a second to start.
-    const bool quiet = (m_list.GetStyle() & WS_VISIBLE) != 0;
-    if (quiet) m_list.SetRedraw(FALSE);
-    m_list.SetItemCount(offsetinput::kRowCount);
-    for (int row = 0; row < offsetinput::kRowCount; ++row) {
-      if (offsetinput::IsWearRow(row))
-        text[0] = L'\0';
-      else
-        swprintf(text, 16, L"%03d", offsetinput::ToolOfRow(row));
-      m_list.InsertRow(row, text);
+    {
+      CCtrlListCustomized::CQuietFill quiet(m_list);
+      m_list.SetItemCount(offsetinput::kRowCount);
+      for (int row = 0; row < offsetinput::kRowCount; ++row) {
+        if (offsetinput::IsWearRow(row))
+          text[0] = L'\0';
+        else
+          swprintf(text, 16, L"%03d", offsetinput::ToolOfRow(row));
+        m_list.InsertRow(row, text);
+      }
     }
-    if (quiet) m_list.SetRedraw(TRUE);  // turning painting on shows a window: only one that was shown
     FillOffsetList();
     OnRowChanged();
   }
@@ -113,21 +113,21 @@ void CVantorOffset::LayoutWorkList(int&, int&, int&, int&) {}
 // restart.
 void CVantorOffset::FillOffsetList() {
   if (!m_list.GetSafeHwnd()) return;
-  const bool quiet = (m_list.GetStyle() & WS_VISIBLE) != 0;  // one repaint below, not one per cell
-  if (quiet) m_list.SetRedraw(FALSE);
-  for (int row = 0; row < offsetinput::kRowCount && row < m_list.GetItemCount(); ++row) {
-    const int number = offsetinput::OffsetNumberOfRow(row);
-    for (int axis = 0; axis < 4; ++axis) {
-      const double v = conSysGetOffsetValue(&number, &axis);
-      wchar_t buf[64];
-      if (axis == 3)
-        swprintf(buf, 64, L"%d", static_cast<int>(v));
-      else
-        swprintf(buf, 64, L"%9.3lf", v);
-      m_list.SetCellText(row, axis + 1, buf);
+  {
+    CCtrlListCustomized::CQuietFill quiet(m_list);  // one repaint below, not one per cell
+    for (int row = 0; row < offsetinput::kRowCount && row < m_list.GetItemCount(); ++row) {
+      const int number = offsetinput::OffsetNumberOfRow(row);
+      for (int axis = 0; axis < 4; ++axis) {
+        const double v = conSysGetOffsetValue(&number, &axis);
+        wchar_t buf[64];
+        if (axis == 3)
+          swprintf(buf, 64, L"%d", static_cast<int>(v));
+        else
+          swprintf(buf, 64, L"%9.3lf", v);
+        m_list.SetCellText(row, axis + 1, buf);
+      }
     }
   }
-  if (quiet) m_list.SetRedraw(TRUE);
   m_list.RedrawWindow();
   m_list.SelectCell(0, 1);
   m_list.m_nItem = 0;

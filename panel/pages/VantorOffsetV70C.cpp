@@ -59,12 +59,15 @@ BOOL CVantorOffsetV70C::OnInitDialog() {
     int reserved = h + r, top = h, width = L.nPageWidth, height = L.nPageHeight - h;
     LayoutOffsetList(reserved, top, width, height);
     wchar_t text[16];
-    for (int row = 0; row < offsetinput::kRowCount; ++row) {
-      if (offsetinput::IsWearRow(row))
-        text[0] = L'\0';
-      else
-        swprintf(text, 16, L"%03d", offsetinput::ToolOfRow(row));
-      m_list.InsertRow(row, text);
+    {
+      CCtrlListCustomized::CQuietFill quiet(m_list);
+      for (int row = 0; row < offsetinput::kRowCount; ++row) {
+        if (offsetinput::IsWearRow(row))
+          text[0] = L'\0';
+        else
+          swprintf(text, 16, L"%03d", offsetinput::ToolOfRow(row));
+        m_list.InsertRow(row, text);
+      }
     }
     FillOffsetList();
     OnRowChanged();
@@ -161,6 +164,7 @@ void CVantorOffsetV70C::FillWorkList() {
   using workcoord::CellOf;
   m_workList.DeleteEditor();
   m_workList.DeleteCombo();
+  CCtrlListCustomized::CQuietFill quiet(m_workList);
   for (int row = m_workList.GetItemCount(); row < workcoord::kRowCount; ++row) {
     const wchar_t* label = L"";
     if (row == 2 || row == 9 || row == 16) label = L"X";

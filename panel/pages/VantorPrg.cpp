@@ -380,17 +380,20 @@ void CVantorPrg::UpdateProgramCounts() {
 // Every stored program gets its cell, however many arrived since the grid was last filled.
 void CVantorPrg::FillProgramGrid() {
   if (!m_grid.GetSafeHwnd()) return;
-  m_grid.DeleteAllRows();
-  const int count = conSysReadPrgNameFile();
-  const int rows = PrgGridRows(count);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < kPrgGridColumns; ++c) {
-      const int index = PrgGridIndex(r, c);
-      const std::wstring name = index < count ? PrgNameOf(conSysGetCncNum(&index)) : L"";
-      if (c == 0)
-        m_grid.InsertRow(r, name.c_str());
-      else
-        m_grid.SetCellText(r, c, name.c_str());
+  {
+    CCtrlListCustomized::CQuietFill quiet(m_grid);
+    m_grid.DeleteAllRows();
+    const int count = conSysReadPrgNameFile();
+    const int rows = PrgGridRows(count);
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < kPrgGridColumns; ++c) {
+        const int index = PrgGridIndex(r, c);
+        const std::wstring name = index < count ? PrgNameOf(conSysGetCncNum(&index)) : L"";
+        if (c == 0)
+          m_grid.InsertRow(r, name.c_str());
+        else
+          m_grid.SetCellText(r, c, name.c_str());
+      }
     }
   }
   m_grid.m_nItem = 0;
@@ -403,9 +406,12 @@ void CVantorPrg::RefillProgramGrid() { FillProgramGrid(); }
 
 void CVantorPrg::FillFileList() {
   if (!m_files.GetSafeHwnd()) return;
-  m_files.DeleteAllRows();
   const int count = conSysGetCncSize();
-  for (int i = 0; i < count; ++i) m_files.InsertRow(i, (PrgNameOf(conSysGetCncNum(&i)) + L".cnc").c_str());
+  {
+    CCtrlListCustomized::CQuietFill quiet(m_files);
+    m_files.DeleteAllRows();
+    for (int i = 0; i < count; ++i) m_files.InsertRow(i, (PrgNameOf(conSysGetCncNum(&i)) + L".cnc").c_str());
+  }
   m_files.m_nItem = 0;
   m_files.m_nSubItem = 0;
   if (count) m_files.GoToCell(0, 0);

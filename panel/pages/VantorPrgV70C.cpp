@@ -262,13 +262,16 @@ void CVantorPrgV70C::UpdateProgramCounts() {
 
 void CVantorPrgV70C::FillFileList() {
   if (!m_files.GetSafeHwnd()) return;
-  m_files.DeleteAllRows();
-  for (int i = 0; i < conSysGetCncSize(); ++i) {
-    const int number = conSysGetCncNum(&i);
-    m_files.InsertRow(i, NameOf(number).GetString());
-    CString size;
-    size.Format(L"%dK", conSysGetCncCharLength(&number));
-    m_files.SetCellText(i, 1, size.GetString());
+  {
+    CCtrlListCustomized::CQuietFill quiet(m_files);
+    m_files.DeleteAllRows();
+    for (int i = 0; i < conSysGetCncSize(); ++i) {
+      const int number = conSysGetCncNum(&i);
+      m_files.InsertRow(i, NameOf(number).GetString());
+      CString size;
+      size.Format(L"%dK", conSysGetCncCharLength(&number));
+      m_files.SetCellText(i, 1, size.GetString());
+    }
   }
   m_files.m_nItem = 0;
   m_files.m_nSubItem = 0;

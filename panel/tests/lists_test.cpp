@@ -1006,6 +1006,47 @@ TEST_F(ListsTest, PixelsOfRowsCellsAndHeader) {
   EXPECT_EQ(kHeaderBk, Pixel(l.m_header, rcItem.right - 2, rcItem.top + 1));
 }
 
+// A fill without a repaint per row: the list shows the new rows once it is over, and a hidden
+// list stays hidden (turning painting back on marks a window visible).
+TEST_F(ListsTest, AQuietFillShowsItsRowsOnceAndKeepsAHiddenListHidden) {
+  CCtrlListCustomized& l = List();
+  Place(l, 0, kColX);
+  const COLORREF kNewRowBk = RGB(0, 96, 0);
+  const int rowsBefore = l.GetItemCount();
+  {
+    CCtrlListCustomized::CQuietFill outer(l);
+    {
+      CCtrlListCustomized::CQuietFill inner(l);
+      l.InsertRow(rowsBefore, L"new");
+    }
+    // The inner fill ending does not turn painting back on in the middle of the outer one: a
+    // changed cell asks for no repaint yet.
+    ::UpdateWindow(l.m_hWnd);
+    l.SetCellText(2, kColX, L"9.000");
+    EXPECT_FALSE(::GetUpdateRect(l.m_hWnd, nullptr, FALSE));
+    l.m_crRowBk = kNewRowBk;
+    l.SetCellText(5, kColX, L"7.000");
+  }
+  EXPECT_NE(0u, l.GetStyle() & WS_VISIBLE);
+  EXPECT_EQ(rowsBefore + 1, l.GetItemCount());
+  PumpMessages();
+  // What shows, without a repaint asked for: the rows in their new colour.
+  const CRect rc = l.GetCellRect(7, kColFixed);
+  EXPECT_EQ(kNewRowBk, testsupport::ScreenPixel(l.m_hWnd, rc.right - 3, rc.top + 2));
+  l.m_crRowBk = kRowBk;
+
+  l.ShowWindow(SW_HIDE);
+  {
+    CCtrlListCustomized::CQuietFill quiet(l);
+    l.InsertRow(0, L"hid");
+  }
+  EXPECT_EQ(0u, l.GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(::IsWindowVisible(l.m_hWnd));
+  EXPECT_EQ(rowsBefore + 2, l.GetItemCount());
+  l.ShowWindow(SW_SHOW);
+  PumpMessages();
+}
+
 TEST_F(ListsTest, RowModeHighlightsTheWholeCursorRow) {
   CCtrlListCustomized& l = List();
   l.m_bRowMode = true;

@@ -80,6 +80,21 @@ class CCtrlListCustomized : public CListCtrl {
   // (a list from a dialog template gets the same through PreSubclassWindow).
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
+  // While one lives, the list takes rows and texts without laying itself out and repainting at
+  // each one (a report list moves its header and invalidates itself per row: a dozen server round
+  // trips a row under Wine), then lays out and repaints once. A hidden list stays hidden.
+  class CQuietFill {
+   public:
+    explicit CQuietFill(CCtrlListCustomized& list);
+    ~CQuietFill();
+    CQuietFill(const CQuietFill&) = delete;
+    CQuietFill& operator=(const CQuietFill&) = delete;
+
+   private:
+    CCtrlListCustomized& m_list;
+    bool m_bOuter = false;
+  };
+
   // ---- rows, columns, cells ----
   int InsertRow(int nRow, const wchar_t* pszText);
   BOOL DeleteRow(int nRow);
@@ -209,4 +224,6 @@ class CCtrlListCustomized : public CListCtrl {
 
   int m_nEditRow = -1;
   int m_nEditColumn = -1;
+  int m_nQuietDepth = 0;
+  bool m_bShownBeforeQuiet = false;
 };

@@ -99,11 +99,11 @@ BOOL CCaldexOffset::OnInitDialog() {
     }
     const int rows = cp::OffsetRows(Milling());
     // The rows go in unseen: a list repainting at each of its 400 rows is slow to start.
-    const bool quiet = (m_list.GetStyle() & WS_VISIBLE) != 0;
-    if (quiet) m_list.SetRedraw(FALSE);
-    m_list.SetItemCount(rows);
-    for (int r = 0; r < rows; ++r) m_list.InsertRow(r, Fixed(L"%03.0f", r + 1.0).c_str());
-    if (quiet) m_list.SetRedraw(TRUE);  // turning painting on shows a window: only one that was shown
+    {
+      CCtrlListCustomized::CQuietFill quiet(m_list);
+      m_list.SetItemCount(rows);
+      for (int r = 0; r < rows; ++r) m_list.InsertRow(r, Fixed(L"%03.0f", r + 1.0).c_str());
+    }
     if (!m_list.m_vecColumnKind.empty()) m_list.m_vecColumnKind[0] = kColumnLocked;
     FillOffsetList();
     m_list.SelectCell(0, 1);
@@ -117,7 +117,10 @@ BOOL CCaldexOffset::OnInitDialog() {
     const double widths[cp::kWorkColumns] = {0.06, 0.266, 0.06, 0.266, 0.06, 0.266};
     for (int c = 0; c < cp::kWorkColumns; ++c)
       m_work.AddColumn(c, L"", c % 2 ? LVCFMT_RIGHT : LVCFMT_CENTER, static_cast<int>(w * widths[c]), c);
-    for (int r = 0; r < cp::kWorkRows; ++r) m_work.InsertRow(r, cp::WorkLabel(r, 0).c_str());
+    {
+      CCtrlListCustomized::CQuietFill quiet(m_work);
+      for (int r = 0; r < cp::kWorkRows; ++r) m_work.InsertRow(r, cp::WorkLabel(r, 0).c_str());
+    }
     FillWorkTable();
     SelectWork(2, 1);
   }
@@ -130,29 +133,32 @@ void CCaldexOffset::FillOffsetList() {
   if (!m_list.GetSafeHwnd()) return;
   const bool milling = Milling();
   const int rows = cp::OffsetRows(milling), columns = milling ? 4 : 2;
-  const bool quiet = (m_list.GetStyle() & WS_VISIBLE) != 0;  // one repaint below, not one per cell
-  if (quiet) m_list.SetRedraw(FALSE);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 1; c <= columns; ++c) {
-      const cp::OffsetCell o = cp::OffsetOfCell(milling, m_nSet, r, c);
-      if (o.ok) m_list.SetCellText(r, c, Fixed(L"%9.3lf", conSysGetOffsetValue(&o.number, &o.axis)).c_str());
-    }
-  if (quiet) m_list.SetRedraw(TRUE);
+  {
+    CCtrlListCustomized::CQuietFill quiet(m_list);  // one repaint below, not one per cell
+    for (int r = 0; r < rows; ++r)
+      for (int c = 1; c <= columns; ++c) {
+        const cp::OffsetCell o = cp::OffsetOfCell(milling, m_nSet, r, c);
+        if (o.ok) m_list.SetCellText(r, c, Fixed(L"%9.3lf", conSysGetOffsetValue(&o.number, &o.axis)).c_str());
+      }
+  }
   m_list.Invalidate(FALSE);
 }
 
 void CCaldexOffset::FillWorkTable() {
   if (!m_work.GetSafeHwnd()) return;
-  for (int r = 0; r < cp::kWorkRows; ++r)
-    for (int c = 1; c < cp::kWorkColumns; ++c) {
-      int system = 0, axis = 0;
-      if (cp::WorkSystemOfCell(r, c, system, axis)) {
-        const uint8_t a = static_cast<uint8_t>(axis);
-        m_work.SetCellText(r, c, Fixed(L"%3.3lf", conSysGetWorkcoord(&system, &a)).c_str());
-      } else {
-        m_work.SetCellText(r, c, cp::WorkLabel(r, c).c_str());
+  {
+    CCtrlListCustomized::CQuietFill quiet(m_work);
+    for (int r = 0; r < cp::kWorkRows; ++r)
+      for (int c = 1; c < cp::kWorkColumns; ++c) {
+        int system = 0, axis = 0;
+        if (cp::WorkSystemOfCell(r, c, system, axis)) {
+          const uint8_t a = static_cast<uint8_t>(axis);
+          m_work.SetCellText(r, c, Fixed(L"%3.3lf", conSysGetWorkcoord(&system, &a)).c_str());
+        } else {
+          m_work.SetCellText(r, c, cp::WorkLabel(r, c).c_str());
+        }
       }
-    }
+  }
   m_work.Invalidate(FALSE);
 }
 

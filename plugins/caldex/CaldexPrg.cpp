@@ -122,6 +122,7 @@ BOOL CCaldexPrg::OnInitDialog() {
 
 void CCaldexPrg::FillFileList() {
   if (!m_files.GetSafeHwnd()) return;
+  CCtrlListCustomized::CQuietFill quiet(m_files);
   m_files.DeleteAllRows();
   const int n = conSysGetCncSize();
   for (int i = 0; i < n; ++i) {

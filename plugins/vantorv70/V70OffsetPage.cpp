@@ -81,6 +81,7 @@ BOOL CVantorV70Offset::OnInitDialog() {
     m_list.m_vecColumnKind[0] = kColumnLocked;
     FitHeaderToRow(m_list, R);
     wchar_t text[16];
+    CCtrlListCustomized::CQuietFill quiet(m_list);
     for (int r = 0; r < kTools; ++r) {
       swprintf(text, 16, L"%03d", r + 1);
       m_list.InsertRow(r, text);

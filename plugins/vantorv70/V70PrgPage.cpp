@@ -194,6 +194,7 @@ void CVantorV70Prg::ShowBlockNumber() {
 void CVantorV70Prg::FillDirectoryList() {
   if (!m_list.GetSafeHwnd()) return;
   const int n = conSysReadPrgNameFile();
+  CCtrlListCustomized::CQuietFill quiet(m_list);
   for (int i = 0; 6 * i < n; ++i) {
     int index = 6 * i;
     m_list.InsertRow(i, PrgNameOf(conSysGetCncNum(&index)).c_str());
