@@ -103,6 +103,7 @@ BOOL CVantorPrg::OnInitDialog() {
     m_grid.SetExtendedStyle(m_grid.GetExtendedStyle() | LVS_EX_DOUBLEBUFFER);
     m_grid.m_bGridLines = (m_grid.GetExtendedStyle() & LVS_EX_GRIDLINES) != 0;
     Place(m_grid, 0, head + 4 * row, inner, s_nDirectoryHeight, false);
+    CCtrlListCustomized::CQuietFill quiet(m_grid);  // its columns and rows, laid out once
     SetUpList(m_grid, &PageStyle.m_font[3]);
     for (int c = 0; c < kPrgGridColumns; ++c) m_grid.AddColumn(c, L"", LVCFMT_LEFT, column, c);
     FillProgramGrid();
@@ -112,6 +113,7 @@ BOOL CVantorPrg::OnInitDialog() {
     m_files.m_header.m_crBk = PageColors[0];
     m_files.m_header.m_crText = RGB(0xFF, 0xFF, 0x00);
     Place(m_files, L.nPageMargin, head, inner, screenH - head - row, false);
+    CCtrlListCustomized::CQuietFill quiet(m_files);
     m_files.AddColumn(0, L"Orvanto\\Lathe\\Vantor\\VantorV70B\\Program files", LVCFMT_LEFT, inner, 0);
     FillFileList();
   }
