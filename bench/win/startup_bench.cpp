@@ -7,6 +7,11 @@
 //   bash tools/winebed.sh start build/x86_64
 //   tools/wine-run build/x86_64 $PWD/build/x86_64/Lathe build/x86_64/bench/startup_bench.exe [runs]
 //
+// Run it as a user runs the program, unpinned; or pin the bed's wineserver to the same cores as
+// the benchmark. A pin on the benchmark alone (taskset) leaves the wineserver on other cores, and
+// each of the program's ten thousand or so server requests then waits for a wake-up across cores:
+// the ratio measures that wake-up more than the program (here 3.3-3.7 pinned so, 1.9-2.8 not).
+//
 // The program is Lathe_test.exe in the test program folder (the shipped program with the tests'
 // switches); its first drawn frame after the scene load is seen through the back-buffer file of
 // the switch LATHE_TEST_CAPTURE (written when the splash closes, right after conSystemReady). The trivial program is this file run with --trivial: a window, a
