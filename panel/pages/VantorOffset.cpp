@@ -48,20 +48,7 @@ BOOL CVantorOffset::OnInitDialog() {
     // A whole number of rows, leaving one row below the list for the row-number line.
     int height = r > 0 ? r * ((H - h - r) / r) : 0;
     LayoutOffsetList(reserved, top, W, height);
-    wchar_t text[16];
-    // The rows go in unseen: a list that lays itself out and repaints at each of its 400 rows
-    // takes a good part of a second to start.
-    {
-      CCtrlListCustomized::CQuietFill quiet(m_list);
-      m_list.SetItemCount(offsetinput::kRowCount);
-      for (int row = 0; row < offsetinput::kRowCount; ++row) {
-        if (offsetinput::IsWearRow(row))
-          text[0] = L'\0';
-        else
-          swprintf(text, 16, L"%03d", offsetinput::ToolOfRow(row));
-        m_list.InsertRow(row, text);
-      }
-    }
+    InsertOffsetRows();
     FillOffsetList();
     OnRowChanged();
   }
@@ -75,6 +62,21 @@ BOOL CVantorOffset::OnInitDialog() {
     m_rowLine.RedrawWindow();
   }
   return TRUE;
+}
+
+// A list that lays itself out and repaints at each of its 400 rows takes a good part of a second
+// to start.
+void CVantorOffset::InsertOffsetRows() {
+  CCtrlListCustomized::CQuietFill quiet(m_list);
+  m_list.SetItemCount(offsetinput::kRowCount);
+  wchar_t text[16];
+  for (int row = 0; row < offsetinput::kRowCount; ++row) {
+    if (offsetinput::IsWearRow(row))
+      text[0] = L'\0';
+    else
+      swprintf(text, 16, L"%03d", offsetinput::ToolOfRow(row));
+    m_list.InsertRow(row, text);
+  }
 }
 
 void CVantorOffset::LayoutOffsetList(int&, int& top, int& width, int& height) {

@@ -22,6 +22,8 @@ class CVantorOffset : public CVantorPageBase {
   virtual void LayoutOffsetList(int& reserved, int& top, int& width, int& height);
   virtual void LayoutWorkList(int& reserved, int& top, int& width, int& height);
   virtual void FillOffsetList();
+  // The list's 400 rows, tool numbers in the first column, put in unseen.
+  void InsertOffsetRows();
   // Follows the list's current row: wear flag, row-number line, title.
   virtual void OnRowChanged();
   virtual void OnInputKey();

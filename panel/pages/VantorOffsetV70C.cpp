@@ -58,17 +58,7 @@ BOOL CVantorOffsetV70C::OnInitDialog() {
   if (m_list.GetSafeHwnd()) {
     int reserved = h + r, top = h, width = L.nPageWidth, height = L.nPageHeight - h;
     LayoutOffsetList(reserved, top, width, height);
-    wchar_t text[16];
-    {
-      CCtrlListCustomized::CQuietFill quiet(m_list);
-      for (int row = 0; row < offsetinput::kRowCount; ++row) {
-        if (offsetinput::IsWearRow(row))
-          text[0] = L'\0';
-        else
-          swprintf(text, 16, L"%03d", offsetinput::ToolOfRow(row));
-        m_list.InsertRow(row, text);
-      }
-    }
+    InsertOffsetRows();
     FillOffsetList();
     OnRowChanged();
   }
