@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "AlarmText.h"
 #include "Lathe.h"
 #include "MachineOverlays.h"
 #include "MachineParticles.h"
@@ -352,12 +353,22 @@ void CDerivedMachineModel::RenderScene() {
 }
 
 // The alarm in force over the middle of the view, in a box as large as its text: the core's
-// text is read every frame, so a cleared or replaced alarm never stays.
+// text is read every frame, so a cleared or replaced alarm never stays. The core describes its
+// alarm in English; the view shows it as the panels do, in the interface's language.
 void CDerivedMachineModel::DrawOverTravelNotice() {
-  wchar_t text[256];
-  memset(text, 0, sizeof(text));
-  if (conGetController() != nullptr) conGetAlarmInfo(text, 256);
-  text[255] = 0;
+  wchar_t core[256];
+  memset(core, 0, sizeof(core));
+  if (conGetController() != nullptr) conGetAlarmInfo(core, 256);
+  core[255] = 0;
+  const wchar_t* code = conSysGetLanguageCode();
+  const std::wstring line = vantor::AlarmLineFor(
+      core,
+      [](const std::wstring& key) {
+        const wchar_t* t = conSysLoadLanString2(key.c_str());
+        return t && key != t ? std::wstring(t) : std::wstring();
+      },
+      code && code[0]);
+  const wchar_t* text = line.c_str();
   if (text[0] == 0 || m_pDevice == nullptr) {
     delete m_pBannerTexts;
     m_pBannerTexts = nullptr;

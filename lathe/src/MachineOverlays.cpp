@@ -47,8 +47,13 @@ void CMachineTool::InitToolOverlay() {
   m_crGrip2 = config.gripColor2;
   InitVerBuf(68);
   SetCaption(SceneText(L"APP_TOOL"));
-  if (m_grip.CreateVB(m_pDevice, 4, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT))
+  if (m_grip.CreateVB(m_pDevice, 4, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT)) {
     m_hCursor = ::LoadCursorW(nullptr, IDC_HAND);
+    // Filled now too: the first frames may come before any device reset refills it.
+    FillGripQuad();
+    // The grip marks the row under the pointer; the dialog draws it while the pointer is over.
+    SetGrip(&m_grip, &m_matGrip);
+  }
 }
 
 bool CMachineTool::AddOverlayMesh(const wchar_t* file) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -604,6 +605,140 @@ TEST_F(Scene, TheOverlaysTakeTheirColoursFromConfig) {
   EXPECT_FLOAT_EQ(model->m_pTipsOverlay->m_x + 300 / 2.0f, -50.0f);
   model->ResizeScene(641, 480);
   model->ResizeScene(640, 480);
+}
+
+// The tool overlay marks the row under the pointer with its grip, a grey quad from 0x464646 at
+// the foot to 0x787878 at the head, under the tool model; away from the body nothing marks it.
+TEST_F(Scene, TheToolOverlayMarksTheRowUnderThePointer) {
+  CMachineTool* tool = model->m_pToolOverlay;
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->m_items.size(), 1u);
+  // A resize lets the grip's buffer go with no device reset after it: it must still be drawn.
+  model->ResizeScene(641, 480);
+  model->ResizeScene(640, 480);
+  const RECT body = tool->m_items[0].rect;
+  ASSERT_EQ(body.right - body.left, 80);
+  const POINT inBody = {body.left + 10, body.top + 40}, onCaption = {body.left + 10, body.top - 8},
+              away = {400, 300};
+  auto move = [&](POINT p) { ::SendMessageW(g_render, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y)); };
+  auto leave = [&](POINT) { ::SendMessageW(g_render, WM_MOUSELEAVE, 0, 0); };
+  auto fold = [&](POINT p) {
+    move(p);
+    tool->m_bFolded = 1;
+    tool->m_bTransition = 0;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(POINT)> act;
+    POINT at;
+    bool marked;
+  } cases[] = {
+      {"pointer over the body", move, inBody, true},
+      {"pointer on the caption", move, onCaption, false},
+      {"pointer away over the scene", move, away, false},
+      {"back over the body", move, inBody, true},
+      {"pointer left the window over the body", leave, inBody, false},
+      {"folded under the pointer", fold, inBody, false},
+  };
+  // Columns beside the tool model: its leftmost and rightmost few pixels of the body.
+  auto grey = [](DWORD p, int level) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return std::abs(r - level) <= 6 && std::abs(g - level) <= 6 && std::abs(b - level) <= 6;
+  };
+  model->SetCaptureFrames(true);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    k.act(k.at);
+    Frame();
+    Frame();
+    int w = 0, h = 0;
+    std::vector<DWORD> px;
+    ASSERT_TRUE(model->GetLastCapture(w, h, px));
+    int head = 0, foot = 0, samples = 0;
+    for (int x : {body.left + 2, body.left + 4, body.right - 4}) {
+      samples++;
+      head += grey(px[(size_t)(body.top + 2) * w + x], 0x77) ? 1 : 0;
+      foot += grey(px[(size_t)(body.bottom - 3) * w + x], 0x47) ? 1 : 0;
+    }
+    if (k.marked) {
+      EXPECT_EQ(head, samples) << "the grip's head is not drawn";
+      EXPECT_EQ(foot, samples) << "the grip's foot is not drawn";
+    } else {
+      EXPECT_EQ(head + foot, 0) << "the grip is drawn with the pointer away";
+    }
+  }
+  model->SetCaptureFrames(false);
+  tool->m_bFolded = 0;
+  tool->m_bTransition = 0;
+  move(away);
+  Frame();
+}
+
+// The over-travel banner reads in the interface's language, as the panel's alarm line does: the
+// core's English description is not what a trainee of the Chinese interface is shown.
+TEST_F(Scene, TheOverTravelBannerReadsInTheInterfaceLanguage) {
+  const wchar_t* code = conSysGetLanguageCode();
+  ASSERT_TRUE(code == nullptr || code[0] == 0) << "the test folder's language is the first one";
+  if (conIsEStop()) conEmergencyStop();
+  conOnPowerOnControllor(1);
+  conOnReset();
+  Pump(20);
+  auto redOf = [&](std::vector<DWORD>& px, int& w, int& h) {
+    model->SetCaptureFrames(true);
+    Frame();
+    Frame();
+    const bool ok = model->GetLastCapture(w, h, px);
+    model->SetCaptureFrames(false);
+    return ok;
+  };
+  int w = 0, h = 0;
+  std::vector<DWORD> before, during;
+  ASSERT_TRUE(redOf(before, w, h));
+  // A step past the end of the X travel raises the over-travel alarm of -X.
+  conTestSetMachinePos(0, -299.95);
+  conSysModeSelect(4);
+  conSel_X1000();
+  Pump(20);
+  conOnTravelAxis(0, 1);
+  Pump(60);
+  conStopTravelAxis(1);
+  Pump(20);
+  ASSERT_TRUE(conIsOverTravel());
+  wchar_t core[128] = {};
+  conGetAlarmInfo(core, 128);
+  ASSERT_STREQ(core, L"ALARM 501: OVER TRAVEL -X");
+  ASSERT_TRUE(redOf(during, w, h));
+  ASSERT_NE(model->m_pBannerTexts, nullptr);
+  auto red = [](DWORD p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80; };
+  int left = w, right = -1;
+  for (int y = h / 2 - 40; y < h / 2 + 40; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = (size_t)y * w + x;
+      if (red(during[i]) && !red(before[i])) left = std::min(left, x), right = std::max(right, x);
+    }
+  ASSERT_GE(right, left) << "no banner drawn";
+  const int inked = right - left + 1;
+  auto extent = [&](const wchar_t* text) {
+    SIZE s{};
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, model->m_pBannerTexts->m_hFont);
+    ::GetTextExtentPoint32W(dc, text, (int)wcslen(text), &s);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return (int)s.cx;
+  };
+  const int chinese = extent(L"报警 501 超程 -X"), english = extent(core);
+  ASSERT_GT(english - chinese, 40) << "the two texts are told apart by their width";
+  EXPECT_LT(std::abs(inked - chinese), std::abs(inked - english))
+      << "the banner is " << inked << " wide: the Chinese line " << chinese << ", the core's text " << english;
+  EXPECT_LE(inked, chinese + 2);
+  conOnReset();
+  Pump(20);
+  EXPECT_FALSE(conIsOverTravel());
+  conSysModeSelect(-1);
+  conOnPowerOnControllor(0);
+  Frame();
+  EXPECT_EQ(model->m_pBannerTexts, nullptr) << "the banner stays after RESET";
 }
 
 // ---- particles ------------------------------------------------------------------------------------------

@@ -73,4 +73,12 @@ std::wstring AlarmLine(const AlarmInfo& alarm, const std::wstring& translated, b
   return s;
 }
 
+std::wstring AlarmLineFor(const std::wstring& description,
+                          const std::function<std::wstring(const std::wstring&)>& lookup, bool english) {
+  AlarmInfo alarm;
+  if (!ParseCoreAlarm(description, alarm)) return L"";
+  const std::wstring translated = alarm.number != 0 && lookup ? lookup(AlarmTextKey(alarm.number)) : L"";
+  return AlarmLine(alarm, translated, english);
+}
+
 }  // namespace vantor

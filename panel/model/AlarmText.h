@@ -31,4 +31,9 @@ std::wstring AlarmTextKey(unsigned number);
 // the core's text is shown); `english`: the language in force is not the first one.
 std::wstring AlarmLine(const AlarmInfo& alarm, const std::wstring& translated, bool english);
 
+// The line for the core's description in the language in force: `lookup` answers the language
+// table's text of a key, empty when the table has none. Empty when no alarm is in force.
+std::wstring AlarmLineFor(const std::wstring& description,
+                          const std::function<std::wstring(const std::wstring&)>& lookup, bool english);
+
 }  // namespace vantor

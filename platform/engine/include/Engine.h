@@ -426,6 +426,8 @@ class ENGINE_API CModelVertextBuf {
   CModelVertextBuf();
   ~CModelVertextBuf();
   bool CreateVB(IDirect3DDevice9* dev, UINT count, DWORD fvf, DWORD usage, D3DPOOL pool);
+  // A write-only default-pool buffer is written through a CPU copy, so that what was written
+  // comes back when the buffer is recreated (onResetDevice) without reading video memory.
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock();
   void onLostDevice();
@@ -437,6 +439,12 @@ class ENGINE_API CModelVertextBuf {
   DWORD m_fvf, m_usage;
   D3DPOOL m_pool;
   std::vector<BYTE> m_shadow;           // contents kept across a reset of a default-pool buffer
+
+ private:
+  bool KeepsCopy() const { return m_pool == D3DPOOL_DEFAULT && (m_usage & D3DUSAGE_WRITEONLY) != 0; }
+  UINT m_lockOffset = 0, m_lockSize = 0;
+  DWORD m_lockFlags = 0;
+  bool m_bLockedCopy = false;
 };
 
 // ---- in-scene dialogs -------------------------------------------------------------------------
@@ -472,6 +480,13 @@ class ENGINE_API CD3DDialog {
   void LostDevice();
   void ResetDevice();
   bool HitTest(int x, int y);           // client pixels
+  // The grip: a quad the owner fills (four XYZ | DIFFUSE vertices, a triangle strip, in the
+  // content's space) and places with `at`; drawn under the content while the pointer is over the
+  // open body. Both stay the owner's.
+  void SetGrip(CModelVertextBuf* quad, const D3DXMATRIX* at) {
+    m_pGrip = quad;
+    m_pGripAt = at;
+  }
   static constexpr int kCaptionHeight = 20;  // above the body of a dialog without a parent
 
   IDirect3DDevice9* m_pDevice;
@@ -494,6 +509,9 @@ class ENGINE_API CD3DDialog {
   POINT m_dragStart;
   float m_dragX, m_dragY;
   bool m_bPressed;
+  bool m_bHover;                        // the pointer is over the open body
+  CModelVertextBuf* m_pGrip;
+  const D3DXMATRIX* m_pGripAt;
 
  protected:
   void DrawRect(float l, float t, float r, float b, D3DCOLOR top, D3DCOLOR bottom);
@@ -501,6 +519,7 @@ class ENGINE_API CD3DDialog {
 
  private:
   void RenderContent();
+  void RenderGrip();
 };
 
 class ENGINE_API CD3DCheckBox : public CD3DDialog {

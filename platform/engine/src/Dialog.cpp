@@ -14,7 +14,8 @@ CD3DDialog::CD3DDialog()
     : m_pDevice(nullptr), m_x(0), m_y(0), m_nVPWidth(0), m_nVPHeight(0), m_pText(nullptr), m_crGrip1(0),
       m_crGrip2(0), m_crText(0), m_bShown(1), m_bFolded(0), m_bTransition(0), m_hCursor(nullptr),
       m_crBk(0xC0303030), m_w(200), m_h(100), m_captionH(0), m_pParent(nullptr), m_fold(0), m_bDragging(false),
-      m_dragStart(), m_dragX(0), m_dragY(0), m_bPressed(false) {
+      m_dragStart(), m_dragX(0), m_dragY(0), m_bPressed(false), m_bHover(false), m_pGrip(nullptr),
+      m_pGripAt(nullptr) {
   D3DXMatrixIdentity(&m_matWorld);
 }
 
@@ -151,10 +152,27 @@ void CD3DDialog::RenderContent() {
   m_pDevice->SetTransform(D3DTS_PROJECTION, &ortho);
   m_pDevice->SetTransform(D3DTS_VIEW, &id);
   m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+  RenderGrip();
   OnRenderContent();
   m_pDevice->SetTransform(D3DTS_PROJECTION, &proj);
   m_pDevice->SetTransform(D3DTS_VIEW, &view);
   m_pDevice->SetRenderState(D3DRS_ZENABLE, z);
+}
+
+void CD3DDialog::RenderGrip() {
+  if (!m_bHover || m_fold > 0.0f || !m_pGrip || !m_pGripAt) return;
+  // A resize lets the buffer go without a device reset to follow: it comes back with what was
+  // last written to it.
+  if (!m_pGrip->m_pVB) m_pGrip->onResetDevice();
+  if (!m_pGrip->m_pVB) return;
+  StateGuard g(m_pDevice);
+  m_pDevice->SetTransform(D3DTS_WORLD, m_pGripAt);
+  m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  m_pDevice->SetTexture(0, nullptr);
+  m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  m_pGrip->Draw(D3DPT_TRIANGLESTRIP, 2);
 }
 
 bool CD3DDialog::HitTest(int x, int y) {
@@ -193,7 +211,15 @@ LRESULT CD3DDialog::HandleMouseMessages(HWND hwnd, UINT msg, WPARAM, LPARAM lPar
         return 0;
       }
       if (onBody && m_hCursor) SetCursor(m_hCursor);
+      if (onBody && !m_bHover && hwnd) {  // told when the pointer leaves the window over the body
+        TRACKMOUSEEVENT t = {sizeof(t), TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&t);
+      }
+      m_bHover = onBody;
       return onBody || onCaption ? 0 : 1;
+    case WM_MOUSELEAVE:
+      m_bHover = false;
+      return 1;
     case WM_LBUTTONUP:
       if (m_bDragging) {
         m_bDragging = false;

@@ -1,6 +1,7 @@
 // Drawable meshes, vertex buffers and 2-D text.
 #include "EngineInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 // ---- CMachineMesh ----------------------------------------------------------------------------
@@ -97,10 +98,31 @@ bool CModelVertextBuf::CreateVB(IDirect3DDevice9* dev, UINT count, DWORD fvf, DW
 
 HRESULT CModelVertextBuf::Lock(UINT offset, UINT size, void** data, DWORD flags) {
   if (!m_pVB) return D3DERR_INVALIDCALL;
-  return m_pVB->Lock(offset, size, data, flags);
+  if (!KeepsCopy()) return m_pVB->Lock(offset, size, data, flags);
+  const UINT total = m_count * m_stride;
+  if (!data || offset > total || m_bLockedCopy) return D3DERR_INVALIDCALL;
+  m_shadow.resize(total);
+  m_lockOffset = offset;
+  m_lockSize = size == 0 ? total - offset : std::min(size, total - offset);
+  m_lockFlags = flags;
+  m_bLockedCopy = true;
+  *data = m_shadow.data() + offset;
+  return D3D_OK;
 }
 
-HRESULT CModelVertextBuf::Unlock() { return m_pVB ? m_pVB->Unlock() : D3DERR_INVALIDCALL; }
+HRESULT CModelVertextBuf::Unlock() {
+  if (!m_pVB) return D3DERR_INVALIDCALL;
+  if (!m_bLockedCopy) return m_pVB->Unlock();
+  m_bLockedCopy = false;
+  void* p = nullptr;
+  // A discarding lock may hand out fresh memory: the whole buffer is written from the copy.
+  const bool whole = (m_lockFlags & D3DLOCK_DISCARD) != 0;
+  const UINT off = whole ? 0 : m_lockOffset, size = whole ? (UINT)m_shadow.size() : m_lockSize;
+  HRESULT hr = m_pVB->Lock(off, size, &p, m_lockFlags);
+  if (FAILED(hr) || !p) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
+  memcpy(p, m_shadow.data() + off, size);
+  return m_pVB->Unlock();
+}
 
 void CModelVertextBuf::onLostDevice() {
   if (m_pool != D3DPOOL_DEFAULT || !m_pVB) return;
