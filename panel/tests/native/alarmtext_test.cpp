@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "SubPageModel.h"
 
 using namespace vantor;
@@ -59,5 +63,34 @@ TEST(AlarmText, EachTitleShowsTheAlarmInItsMessageCellAndGivesItBack) {
     ASSERT_EQ(off.size(), 1u);
     EXPECT_EQ(off[0].text, L"程式");
     EXPECT_TRUE(off[0].back_color == m.Cells()[static_cast<size_t>(c.cell)].back_color);
+  }
+}
+
+// The line for the core's description asks the language table only for an alarm with a number,
+// under that number's key, and falls back to the core's text when the table has none.
+TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
+  const std::map<std::wstring, std::wstring> table = {{L"ALARM_501", L"超程 -X"}};
+  struct Case {
+    const wchar_t* core;
+    bool english;
+    const wchar_t* shown;
+  } cases[] = {
+      {L"ALARM 501: OVER TRAVEL -X", false, L"报警 501 超程 -X"},
+      {L"ALARM 504: OVER TRAVEL +Z", false, L"报警 504 OVER TRAVEL +Z"},
+      {L"ALARM 501: OVER TRAVEL -X (O0100 LINE 3)", true, L"ALARM 501 超程 -X  O0100 LINE 3"},
+      {L"OVER TRAVEL", false, L"OVER TRAVEL"},
+      {L"", false, L""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::wstring> asked;
+    auto lookup = [&](const std::wstring& key) {
+      asked.push_back(key);
+      auto it = table.find(key);
+      return it == table.end() ? std::wstring() : it->second;
+    };
+    EXPECT_EQ(AlarmLineFor(c.core, lookup, c.english), c.shown);
+    AlarmInfo a;
+    const bool numbered = ParseCoreAlarm(c.core, a) && a.number != 0;
+    EXPECT_EQ(asked, numbered ? std::vector<std::wstring>{AlarmTextKey(a.number)} : std::vector<std::wstring>{});
   }
 }
