@@ -360,14 +360,17 @@ void CDerivedMachineModel::DrawOverTravelNotice() {
   memset(core, 0, sizeof(core));
   if (conGetController() != nullptr) conGetAlarmInfo(core, 256);
   core[255] = 0;
-  const wchar_t* code = conSysGetLanguageCode();
-  const std::wstring line = vantor::AlarmLineFor(
-      core,
-      [](const std::wstring& key) {
-        const wchar_t* t = conSysLoadLanString2(key.c_str());
-        return t && key != t ? std::wstring(t) : std::wstring();
-      },
-      code && code[0]);
+  std::wstring line;
+  if (core[0] != 0) {  // the language is asked only while an alarm is in force
+    const wchar_t* code = conSysGetLanguageCode();
+    line = vantor::AlarmLineFor(
+        core,
+        [](const std::wstring& key) {
+          const wchar_t* t = conSysLoadLanString2(key.c_str());
+          return t && key != t ? std::wstring(t) : std::wstring();
+        },
+        code && code[0]);
+  }
   const wchar_t* text = line.c_str();
   if (text[0] == 0 || m_pDevice == nullptr) {
     delete m_pBannerTexts;
