@@ -7,10 +7,12 @@
 //   bash tools/winebed.sh start build/x86_64
 //   tools/wine-run build/x86_64 $PWD/build/x86_64/Lathe build/x86_64/bench/startup_bench.exe [runs]
 //
-// Run it as a user runs the program, unpinned; or pin the bed's wineserver to the same cores as
-// the benchmark. A pin on the benchmark alone (taskset) leaves the wineserver on other cores, and
-// each of the program's ten thousand or so server requests then waits for a wake-up across cores:
-// the ratio measures that wake-up more than the program (here 3.3-3.7 pinned so, 1.9-2.8 not).
+// The figures depend on where the scheduler puts the program and the bed's wineserver: each of
+// the program's ten thousand or so server requests waits for the server, and a wake-up across
+// cores costs far more than one on the same core. Say which way it ran: unpinned; pinned with
+// taskset together with the wineserver (as on a two-core machine); or the benchmark alone pinned
+// (the server on other cores: every request crosses). On an idle 8-core machine here the ratio
+// read about 3.0-3.2, 1.8-1.9 and 3.4 in those three ways.
 //
 // The program is Lathe_test.exe in the test program folder (the shipped program with the tests'
 // switches); its first drawn frame after the scene load is seen through the back-buffer file of
