@@ -36,6 +36,12 @@ class V70Panel : public ::testing::Test {
     return s;
   }
   std::map<std::wstring, std::wstring> State() { return v70btest::Fields(host_->Describe()); }
+  // One field of the position page's "posfields" line, from its label to the next '|'.
+  std::wstring PosField(const wchar_t* label) {
+    const std::wstring f = State()[L"posfields"];
+    const size_t at = f.find(label);
+    return f.substr(at, f.find(L'|', at) - at);
+  }
   // A press and release sent straight to the key, then this thread's queue pumped.
   void Click(int id) {
     HWND key = GetDlgItem(panel_, id);

@@ -352,11 +352,7 @@ TEST_F(V70Prg, HardwareKeyCodesRunTheKeys) {
 TEST_F(V70Prg, OverridesSwitchesCoolantAndRapid) {
   Start();
   Click(3050);
-  auto feedField = [this] {
-    const std::wstring f = State()[L"posfields"];
-    const size_t at = f.find(L"进给倍率:");
-    return f.substr(at, f.find(L'|', at) - at);
-  };
+  auto feedField = [this] { return PosField(L"进给倍率:"); };
   for (int i = 0; i < 11; ++i) Click(3016);
   EXPECT_NEAR(conGetFeedRate(), 0.0, 1e-9);
   EXPECT_EQ(feedField(), L"进给倍率:0%");
@@ -459,11 +455,7 @@ TEST_F(V70Prg, AutoCycleStartAnalysesTheProgramShownThenRuns) {
 TEST_F(V70Prg, PartCountFieldFollowsTheCore) {
   Start();
   Click(3050);
-  auto countField = [this] {
-    const std::wstring f = State()[L"posfields"];
-    const size_t at = f.find(L"加工件数:");
-    return f.substr(at, f.find(L'|', at) - at);
-  };
+  auto countField = [this] { return PosField(L"加工件数:"); };
   EXPECT_EQ(countField(), L"加工件数:       1");
   const struct {
     WPARAM count;
