@@ -480,17 +480,27 @@ TEST(LatheE2E, ShippedProgramIgnoresTheTestVariables) {
 
 namespace {
 
-// Puts a staged file back as it was when the test ends, however it ends.
+// Puts a staged file back as it was when the test ends, however it ends. A copy beside it outlives
+// a run killed half-way (a timeout), so the next run starts from the staged file, not from what the
+// killed run had written.
 class KeepFile {
  public:
-  explicit KeepFile(const std::wstring& path) : path_(path), text_(ReadAll(path)) {}
+  explicit KeepFile(const std::wstring& path) : path_(path), kept_(path + L".kept") {
+    if (::GetFileAttributesW(kept_.c_str()) != INVALID_FILE_ATTRIBUTES)
+      ::CopyFileW(kept_.c_str(), path_.c_str(), FALSE);
+    text_ = ReadAll(path_);
+    ::CopyFileW(path_.c_str(), kept_.c_str(), FALSE);
+  }
   ~KeepFile() {
-    std::ofstream out(path_.c_str(), std::ios::binary | std::ios::trunc);
-    out << text_;
+    {
+      std::ofstream out(path_.c_str(), std::ios::binary | std::ios::trunc);
+      out << text_;
+    }
+    ::DeleteFileW(kept_.c_str());
   }
 
  private:
-  std::wstring path_;
+  std::wstring path_, kept_;
   std::string text_;
 };
 
@@ -1263,10 +1273,12 @@ TEST(LatheMenus, EachDispatcherIdReachesTheCoreAndTheEngine) {
   EXPECT_GE(FindFrom(engine, "CreateCoord(Z,Y,X)", to2d), 0);
 }
 
-// A sixth machine of the catalogue is switched to as the first five are.
+// A sixth machine of the catalogue is switched to as the first five are. The longer catalogue lives
+// in a program folder of the test's own: the shared one links its machines.json to the staged
+// program's, which a run killed half-way would leave changed for every later test.
 TEST(LatheMenus, TheMachineMenuSwitchesToEveryCatalogueMachine) {
-  const std::wstring config = ProgramDir() + L"\\config.ini", catalogue = ProgramDir() + L"\\machines.json";
-  KeepFile keepConfig(config), keepCatalogue(catalogue);
+  const std::wstring folder = OwnProgramFolder(L"machines_prog", L"");
+  const std::wstring config = folder + L"\\config.ini", catalogue = folder + L"\\machines.json";
   ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
   // Machines 3 to 5 are copies of 0 to 2 under new names.
   std::string json = ReadAll(catalogue);
@@ -1288,6 +1300,7 @@ TEST(LatheMenus, TheMachineMenuSwitchesToEveryCatalogueMachine) {
   env.coreLog = Scratch() + L"\\machines_core.log";
   env.capture = Scratch() + L"\\machines_capture.bmp";
   env.messageLog = Scratch() + L"\\machines_messages.log";
+  env.programDir = folder;
   {
     Lathe app(env);
     ASSERT_TRUE(app.started());
