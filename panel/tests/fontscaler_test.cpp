@@ -167,6 +167,32 @@ TEST_F(ScalerTest, OnlyControlsOutOfPlaceAreMoved) {
   ::DestroyWindow(dlg);
 }
 
+// On a dialog on screen the controls show the new font after Apply and the old one after Restore:
+// every control is due for a repaint, though each font is set without asking for one.
+TEST_F(ScalerTest, AShownDialogRepaintsEveryControlAfterApplyAndRestore) {
+  ::ShowWindow(host, SW_SHOWNOACTIVATE);
+  HWND dlg = MakeDialog(kDlgExtended);
+  ::ShowWindow(dlg, SW_SHOWNA);
+  const auto paintAll = [&] {
+    ::RedrawWindow(dlg, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages();
+  };
+  const auto expectAllDue = [&](const char* when) {
+    EXPECT_TRUE(::GetUpdateRect(dlg, nullptr, FALSE)) << when << ": the dialog";
+    for (int id : {1001, 1002, 1003, 1004})
+      EXPECT_TRUE(::GetUpdateRect(::GetDlgItem(dlg, id), nullptr, FALSE)) << when << ": " << id;
+  };
+  paintAll();
+  ASSERT_FALSE(::GetUpdateRect(::GetDlgItem(dlg, 1001), nullptr, FALSE)) << "not painted before the test";
+  CDialogFontScaler scaler;
+  ASSERT_TRUE(scaler.Apply(::GetModuleHandleW(nullptr), dlg, kDlgExtended, 144.0));
+  expectAllDue("after Apply");
+  paintAll();
+  scaler.Restore();
+  expectAllDue("after Restore");
+  ::DestroyWindow(dlg);
+}
+
 TEST_F(ScalerTest, ClassicTemplateSameFontWithoutWeight) {
   HWND dlg = MakeDialog(kDlgClassic);
   CDialogFontScaler scaler;

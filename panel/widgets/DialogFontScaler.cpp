@@ -200,6 +200,12 @@ void WalkItems(HWND hDlg, const LoadedTemplate& t, Fn fn) {
   }
 }
 
+// One repaint of the dialog and all its controls once every font is set: a repaint asked for by
+// each control costs a panel's hundred keys a round trip to the window system each.
+void RepaintWhole(HWND hDlg) {
+  ::RedrawWindow(hDlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 }  // namespace
 
 bool CDialogFontScaler::ReadTemplateFont(const void* pTemplate, size_t nSize, DialogTemplateFont* pFont) {
@@ -235,7 +241,7 @@ bool CDialogFontScaler::Apply(HMODULE hModule, HWND hDlg, UINT nDialogId, double
   m_hDlg = hDlg;
   m_hFont = hFont;
   m_hOldFont = reinterpret_cast<HFONT>(::SendMessageW(hDlg, WM_GETFONT, 0, 0));
-  ::SendMessageW(hDlg, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
+  ::SendMessageW(hDlg, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
 
   // Base units of the new font (a screen DC of the dialog; no paint cycle is consumed).
   int unitX = 0, unitY = 0;
@@ -277,20 +283,22 @@ bool CDialogFontScaler::Apply(HMODULE hModule, HWND hDlg, UINT nDialogId, double
     // Where the display's DPI is the scale's, the dialog manager has already put the control
     // there: a move would only cost each of a panel's hundred keys a round of messages.
     if (!IsAt(hDlg, h, want))
-      ::MoveWindow(h, want.left, want.top, want.right - want.left, want.bottom - want.top, TRUE);
-    ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), TRUE);
+      ::MoveWindow(h, want.left, want.top, want.right - want.left, want.bottom - want.top, FALSE);
+    ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
   });
+  RepaintWhole(hDlg);
   return true;
 }
 
 void CDialogFontScaler::Restore() {
   if (!m_hDlg) return;
   if (::IsWindow(m_hDlg)) {
-    ::SendMessageW(m_hDlg, WM_SETFONT, reinterpret_cast<WPARAM>(m_hOldFont), TRUE);
+    ::SendMessageW(m_hDlg, WM_SETFONT, reinterpret_cast<WPARAM>(m_hOldFont), FALSE);
     const HFONT hOld = m_hOldFont;
     WalkItems(m_hDlg, FindTemplate(m_hModule, m_nDialogId), [&](HWND h, const TemplateItem&) {
-      ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(hOld), TRUE);
+      ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(hOld), FALSE);
     });
+    RepaintWhole(m_hDlg);
   }
   if (m_hFont) ::DeleteObject(m_hFont);
   m_hDlg = nullptr;
