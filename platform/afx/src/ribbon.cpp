@@ -994,7 +994,7 @@ void CMFCRibbonBar::UpdateToolTips() {
     if (tip.IsEmpty() || e->GetRect().IsRectEmpty()) continue;
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof(ti);
-    ti.uFlags = TTF_SUBCLASS;
+    ti.uFlags = 0;  // the bar relays its mouse messages itself (WindowProc)
     ti.hwnd = m_hWnd;
     ti.uId = id++;
     ti.rect = e->GetRect();
@@ -1130,6 +1130,17 @@ void CMFCRibbonBar::Paint(CDC* pDC) {
 }
 
 LRESULT CMFCRibbonBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The tips see the pointer through this relay rather than the common controls' subclass of the
+  // bar: under Wine that subclass reads a window property from the server for every message the
+  // bar receives, the layouts and paints of start-up included.
+  if (m_hWndToolTip != nullptr && (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+                                   message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ||
+                                   message == WM_MBUTTONDOWN || message == WM_MBUTTONUP)) {
+    MSG msg{m_hWnd, message, wParam, lParam, (DWORD)::GetMessageTime(), {}};
+    const DWORD pos = ::GetMessagePos();
+    msg.pt = {(short)LOWORD(pos), (short)HIWORD(pos)};
+    ::SendMessageW(m_hWndToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+  }
   switch (message) {
     case WM_PAINT: {
       OnUpdateCmdUI(GetTargetFrame(), TRUE);

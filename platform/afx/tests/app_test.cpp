@@ -738,6 +738,43 @@ TEST_F(AppTest, RealDropDownMenuDeliversTheChosenItem) {
   EXPECT_EQ(g_log, std::vector<std::string>{"frame:164"});
 }
 
+BOOL CALLBACK FindTipsOf(HWND h, LPARAM found) {
+  wchar_t cls[32] = {};
+  ::GetClassNameW(h, cls, 32);
+  auto* want = reinterpret_cast<std::pair<HWND, HWND>*>(found);
+  const HWND owner = ::GetWindow(h, GW_OWNER);
+  if (lstrcmpiW(cls, TOOLTIPS_CLASSW) == 0 && (owner == want->first || owner == ::GetAncestor(want->first, GA_ROOT)))
+    want->second = h;
+  return TRUE;
+}
+
+// A tab's tip shows while the pointer rests on the tab, and names that tab.
+TEST_F(AppTest, ATabsTipShowsWhileThePointerRestsOnIt) {
+  std::pair<HWND, HWND> tips{Ribbon(), nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), FindTipsOf, reinterpret_cast<LPARAM>(&tips));
+  ASSERT_NE(tips.second, nullptr);
+  CMFCRibbonBaseElement* tab = F()->m_wndRibbonBar.GetTabElement(1);
+  ASSERT_NE(tab, nullptr);
+  const CPoint at = Center(tab);
+  CPoint screen = at;
+  ::ClientToScreen(Ribbon(), &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  ::SendMessageW(Ribbon(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  bool shown = false;
+  for (int i = 0; i < 60 && !shown; ++i) {
+    PumpMessages();
+    ::Sleep(50);
+    shown = ::IsWindowVisible(tips.second) != FALSE;
+  }
+  EXPECT_TRUE(shown) << "no tip after 3 s on the tab";
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ASSERT_TRUE(::SendMessageW(tips.second, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  EXPECT_EQ(ti.hwnd, Ribbon());
+  EXPECT_EQ(CRect(ti.rect), tab->GetRect());
+  ::SendMessageW(tips.second, TTM_POP, 0, 0);
+}
+
 TEST_F(AppTest, HelpButtonAndApplicationMenuRouteToTheApplication) {
   CMFCRibbonBaseElement* help = F()->m_wndRibbonBar.FindByID(ID_T_HELP);
   ASSERT_NE(help, nullptr);
