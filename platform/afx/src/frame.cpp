@@ -14,6 +14,20 @@
 
 namespace {
 
+// Whether a child window already has this rectangle in its parent's client coordinates. The frame
+// lays out again on many occasions (each bar shown, every size); under Wine even a move to the
+// same place costs the window server a round trip per window.
+bool PlacedAt(HWND child, const CRect& r) {
+  RECT now;
+  if (!::GetWindowRect(child, &now)) return false;
+  ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&now), 2);
+  return ::EqualRect(&now, &r) != FALSE;
+}
+
+void PlaceChild(HWND child, const CRect& r) {
+  if (!PlacedAt(child, r)) ::SetWindowPos(child, nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Registers one of the frames' window classes (once per module; AfxRegisterClass tolerates
 // a class that exists) and answers its name, or null when registration failed.
 LPCWSTR FrameClass(LPCWSTR name, HBRUSH background) {
@@ -303,7 +317,7 @@ void CFrameWnd::RecalcLayout(BOOL) {
   GetClientRect(&rc);
   HDWP hdwp = ::BeginDeferWindowPos((int)m_panes.size() + 2);
   auto place = [&](CBasePane* p, const CRect& r) {
-    if (hdwp != nullptr)
+    if (hdwp != nullptr && !PlacedAt(p->GetSafeHwnd(), r))
       hdwp = ::DeferWindowPos(hdwp, p->GetSafeHwnd(), nullptr, r.left, r.top, r.Width(), r.Height(),
                               SWP_NOZORDER | SWP_NOACTIVATE);
   };
@@ -347,8 +361,7 @@ void CFrameWnd::RecalcLayout(BOOL) {
 
 void CFrameWnd::PlaceClientArea(const CRect& rect) {
   HWND hView = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
-  if (hView != nullptr)
-    ::SetWindowPos(hView, nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (hView != nullptr) PlaceChild(hView, rect);
 }
 
 void CFrameWnd::OnSize(UINT nType, int, int) {
@@ -712,12 +725,11 @@ void CMDIFrameWnd::PlaceClientArea(const CRect& rect) {
   CRect rc = rect;
   if (m_pTabStrip != nullptr && ::IsWindow(m_pTabStrip->GetSafeHwnd())) {
     int h = std::min(GetMDITabHeight(), rc.Height());
-    ::SetWindowPos(m_pTabStrip->GetSafeHwnd(), nullptr, rc.left, rc.top, rc.Width(), h, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceChild(m_pTabStrip->GetSafeHwnd(), CRect(rc.left, rc.top, rc.right, rc.top + h));
     m_pTabStrip->Invalidate(FALSE);
     rc.top += h;
   }
-  if (m_hWndMDIClient != nullptr)
-    ::SetWindowPos(m_hWndMDIClient, nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_hWndMDIClient != nullptr) PlaceChild(m_hWndMDIClient, rc);
   LayoutTabbedChildren();
 }
 
