@@ -360,35 +360,40 @@ void CDerivedMachineModel::DrawOverTravelNotice() {
   memset(core, 0, sizeof(core));
   if (conGetController() != nullptr) conGetAlarmInfo(core, 256);
   core[255] = 0;
-  std::wstring line;
-  if (core[0] != 0) {  // the language is asked only while an alarm is in force
-    const wchar_t* code = conSysGetLanguageCode();
-    line = vantor::AlarmLineFor(
+  if (core[0] == 0 || m_pDevice == nullptr) {
+    delete m_pBannerTexts;
+    m_pBannerTexts = nullptr;
+    m_bannerSource.clear();
+    return;
+  }
+  if (m_pBannerTexts == nullptr) {
+    m_pBannerTexts = new CMachineTexts();
+    m_pBannerTexts->Create(m_pDevice, L"Arial", 25, false, 250, 45);
+    m_bannerSource.clear();
+  }
+  const wchar_t* code = conSysGetLanguageCode();
+  const std::wstring source = std::wstring(code ? code : L"") + L'|' + core;
+  if (source != m_bannerSource) {
+    m_bannerSource = source;
+    m_bannerLine = vantor::AlarmLineFor(
         core,
         [](const std::wstring& key) {
           const wchar_t* t = conSysLoadLanString2(key.c_str());
           return t && key != t ? std::wstring(t) : std::wstring();
         },
         code && code[0]);
+    m_bannerExtent = {250, 30};
+    if (HDC dc = ::CreateCompatibleDC(nullptr)) {
+      HGDIOBJ old = ::SelectObject(dc, m_pBannerTexts->m_hFont);
+      ::GetTextExtentPoint32W(dc, m_bannerLine.c_str(), (int)m_bannerLine.size(), &m_bannerExtent);
+      ::SelectObject(dc, old);
+      ::DeleteDC(dc);
+    }
   }
-  const wchar_t* text = line.c_str();
-  if (text[0] == 0 || m_pDevice == nullptr) {
-    delete m_pBannerTexts;
-    m_pBannerTexts = nullptr;
-    return;
-  }
-  if (m_pBannerTexts == nullptr) {
-    m_pBannerTexts = new CMachineTexts();
-    m_pBannerTexts->Create(m_pDevice, L"Arial", 25, false, 250, 45);
-  }
+  const wchar_t* text = m_bannerLine.c_str();
+  if (text[0] == 0) return;
   const int w = (int)m_MainViewport.Width, h = (int)m_MainViewport.Height;
-  SIZE extent = {250, 30};
-  if (HDC dc = ::CreateCompatibleDC(nullptr)) {
-    HGDIOBJ old = ::SelectObject(dc, m_pBannerTexts->m_hFont);
-    ::GetTextExtentPoint32W(dc, text, (int)wcslen(text), &extent);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-  }
+  const SIZE extent = m_bannerExtent;
   // One line when the view is wide enough, else wrapped over as many as it needs.
   const int boxW = std::max(1, std::min(w, (int)extent.cx + 24));
   const int lines = boxW > 24 ? std::max(1, (int)((extent.cx + boxW - 25) / (boxW - 24))) : 1;

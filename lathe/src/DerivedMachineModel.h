@@ -143,6 +143,10 @@ class CDerivedMachineModel : public CMachineModel {
   CMachineToolBar* m_pTipsOverlay = nullptr;
   CMachineTexts* m_pTipTexts = nullptr;
   CMachineTexts* m_pBannerTexts = nullptr;
+  // The banner's line and its extent, worked out again only when the core's text or the language
+  // changes rather than every frame.
+  std::wstring m_bannerSource, m_bannerLine;
+  SIZE m_bannerExtent = {250, 30};
   int m_nMachineIndex = 0;
   wchar_t m_szHandwheelFile[1024] = {0};
   BYTE m_overHandwheel = 0;
