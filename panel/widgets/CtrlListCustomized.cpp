@@ -157,7 +157,7 @@ CCtrlListCustomized::CQuietFill::CQuietFill(CCtrlListCustomized& list) : m_list(
   const HWND hWnd = list.GetSafeHwnd();
   if (hWnd == nullptr || list.m_nQuietDepth++ > 0) return;
   m_bOuter = true;
-  list.m_bShownBeforeQuiet = (::GetWindowLongW(hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+  m_bShownBefore = (::GetWindowLongW(hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
   ::SendMessageW(hWnd, WM_SETREDRAW, FALSE, 0);
 }
 
@@ -167,7 +167,7 @@ CCtrlListCustomized::CQuietFill::~CQuietFill() {
   if (!m_bOuter || hWnd == nullptr) return;
   ::SendMessageW(hWnd, WM_SETREDRAW, TRUE, 0);
   // Turning painting on marks the window visible.
-  if (!m_list.m_bShownBeforeQuiet)
+  if (!m_bShownBefore)
     ::SetWindowLongW(hWnd, GWL_STYLE, ::GetWindowLongW(hWnd, GWL_STYLE) & ~WS_VISIBLE);
   else
     ::InvalidateRect(hWnd, nullptr, TRUE);

@@ -92,7 +92,8 @@ class CCtrlListCustomized : public CListCtrl {
 
    private:
     CCtrlListCustomized& m_list;
-    bool m_bOuter = false;
+    bool m_bOuter = false;        // the outermost fill: it turns painting off and back on
+    bool m_bShownBefore = false;  // the list was shown when painting went off
   };
 
   // ---- rows, columns, cells ----
@@ -225,5 +226,4 @@ class CCtrlListCustomized : public CListCtrl {
   int m_nEditRow = -1;
   int m_nEditColumn = -1;
   int m_nQuietDepth = 0;
-  bool m_bShownBeforeQuiet = false;
 };

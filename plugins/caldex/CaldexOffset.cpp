@@ -133,33 +133,27 @@ void CCaldexOffset::FillOffsetList() {
   if (!m_list.GetSafeHwnd()) return;
   const bool milling = Milling();
   const int rows = cp::OffsetRows(milling), columns = milling ? 4 : 2;
-  {
-    CCtrlListCustomized::CQuietFill quiet(m_list);  // one repaint below, not one per cell
-    for (int r = 0; r < rows; ++r)
-      for (int c = 1; c <= columns; ++c) {
-        const cp::OffsetCell o = cp::OffsetOfCell(milling, m_nSet, r, c);
-        if (o.ok) m_list.SetCellText(r, c, Fixed(L"%9.3lf", conSysGetOffsetValue(&o.number, &o.axis)).c_str());
-      }
-  }
-  m_list.Invalidate(FALSE);
+  CCtrlListCustomized::CQuietFill quiet(m_list);  // one repaint when it ends, not one per cell
+  for (int r = 0; r < rows; ++r)
+    for (int c = 1; c <= columns; ++c) {
+      const cp::OffsetCell o = cp::OffsetOfCell(milling, m_nSet, r, c);
+      if (o.ok) m_list.SetCellText(r, c, Fixed(L"%9.3lf", conSysGetOffsetValue(&o.number, &o.axis)).c_str());
+    }
 }
 
 void CCaldexOffset::FillWorkTable() {
   if (!m_work.GetSafeHwnd()) return;
-  {
-    CCtrlListCustomized::CQuietFill quiet(m_work);
-    for (int r = 0; r < cp::kWorkRows; ++r)
-      for (int c = 1; c < cp::kWorkColumns; ++c) {
-        int system = 0, axis = 0;
-        if (cp::WorkSystemOfCell(r, c, system, axis)) {
-          const uint8_t a = static_cast<uint8_t>(axis);
-          m_work.SetCellText(r, c, Fixed(L"%3.3lf", conSysGetWorkcoord(&system, &a)).c_str());
-        } else {
-          m_work.SetCellText(r, c, cp::WorkLabel(r, c).c_str());
-        }
+  CCtrlListCustomized::CQuietFill quiet(m_work);  // one repaint when it ends
+  for (int r = 0; r < cp::kWorkRows; ++r)
+    for (int c = 1; c < cp::kWorkColumns; ++c) {
+      int system = 0, axis = 0;
+      if (cp::WorkSystemOfCell(r, c, system, axis)) {
+        const uint8_t a = static_cast<uint8_t>(axis);
+        m_work.SetCellText(r, c, Fixed(L"%3.3lf", conSysGetWorkcoord(&system, &a)).c_str());
+      } else {
+        m_work.SetCellText(r, c, cp::WorkLabel(r, c).c_str());
       }
-  }
-  m_work.Invalidate(FALSE);
+    }
 }
 
 void CCaldexOffset::SetColumnSet(int set) {
