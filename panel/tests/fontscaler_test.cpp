@@ -118,25 +118,6 @@ TEST_F(ScalerTest, ScaleChangesTheHeight) {
   ::DestroyWindow(dlg);
 }
 
-// Moves each control receives, counted through its window procedure.
-struct MoveCount {
-  HWND h;
-  WNDPROC old;
-  int moves;
-};
-std::vector<MoveCount> g_moveCounts;
-LRESULT CALLBACK CountingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  for (MoveCount& c : g_moveCounts) {
-    if (c.h != h) continue;
-    if (msg == WM_WINDOWPOSCHANGING) {
-      const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-      if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) ++c.moves;
-    }
-    return ::CallWindowProcW(c.old, h, msg, wp, lp);
-  }
-  return ::DefWindowProcW(h, msg, wp, lp);
-}
-
 TEST_F(ScalerTest, OnlyControlsOutOfPlaceAreMoved) {
   HWND dlg = MakeDialog(kDlgExtended);
   {
@@ -146,23 +127,20 @@ TEST_F(ScalerTest, OnlyControlsOutOfPlaceAreMoved) {
   }
   const RECT home = ChildRect(dlg, 1003);
   ::SetWindowPos(::GetDlgItem(dlg, 1003), nullptr, home.left + 7, home.top + 5, 20, 9, SWP_NOZORDER | SWP_NOACTIVATE);
-  g_moveCounts.clear();
-  for (int id : {1001, 1002, 1003, 1004}) {
-    HWND c = ::GetDlgItem(dlg, id);
-    g_moveCounts.push_back({c, reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(c, GWLP_WNDPROC)), 0});
-  }
-  for (MoveCount& c : g_moveCounts) ::SetWindowLongPtrW(c.h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingProc));
+  std::vector<HWND> controls;
+  for (int id : {1001, 1002, 1003, 1004}) controls.push_back(::GetDlgItem(dlg, id));
   CDialogFontScaler scaler;
-  ASSERT_TRUE(scaler.Apply(::GetModuleHandleW(nullptr), dlg, kDlgExtended, 96.0));
-  for (const MoveCount& c : g_moveCounts) {
-    EXPECT_EQ(c.h == ::GetDlgItem(dlg, 1003) ? 1 : 0, c.moves) << ::GetDlgCtrlID(c.h);
-    // Moved or not, each control has the scaler's font.
-    EXPECT_EQ(scaler.m_hFont, FontOf(c.h)) << ::GetDlgCtrlID(c.h);
+  {
+    testsupport::MoveCounter counter(controls);
+    ASSERT_TRUE(scaler.Apply(::GetModuleHandleW(nullptr), dlg, kDlgExtended, 96.0));
+    for (HWND c : controls) {
+      EXPECT_EQ(c == ::GetDlgItem(dlg, 1003) ? 1 : 0, counter.Moves(c)) << ::GetDlgCtrlID(c);
+      // Moved or not, each control has the scaler's font.
+      EXPECT_EQ(scaler.m_hFont, FontOf(c)) << ::GetDlgCtrlID(c);
+    }
   }
   const RECT back = ChildRect(dlg, 1003);
   EXPECT_TRUE(::EqualRect(&home, &back) != FALSE);
-  for (const MoveCount& c : g_moveCounts) ::SetWindowLongPtrW(c.h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(c.old));
-  g_moveCounts.clear();
   scaler.Restore();
   ::DestroyWindow(dlg);
 }

@@ -116,6 +116,42 @@ bool CaptureClient(HWND hwnd, int& width, int& height, std::basic_string<DWORD>&
   return ok;
 }
 
+namespace {
+const wchar_t kMoveCounterProp[] = L"testsupport.MoveCounter";
+}  // namespace
+
+MoveCounter::MoveCounter(const std::vector<HWND>& windows) {
+  watched_.reserve(windows.size());  // the windows' property points into it: no reallocation
+  for (HWND h : windows) {
+    watched_.push_back({h, reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(h, GWLP_WNDPROC)), 0});
+    ::SetPropW(h, kMoveCounterProp, &watched_.back());
+    ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
+  }
+}
+
+MoveCounter::~MoveCounter() {
+  for (const Watched& w : watched_) {
+    ::SetWindowLongPtrW(w.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w.old));
+    ::RemovePropW(w.hwnd, kMoveCounterProp);
+  }
+}
+
+int MoveCounter::Moves(HWND hwnd) const {
+  for (const Watched& w : watched_)
+    if (w.hwnd == hwnd) return w.moves;
+  return -1;
+}
+
+LRESULT CALLBACK MoveCounter::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* w = static_cast<Watched*>(::GetPropW(hwnd, kMoveCounterProp));
+  if (w == nullptr) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_WINDOWPOSCHANGING) {
+    const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+    if ((pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) ++w->moves;
+  }
+  return ::CallWindowProcW(w->old, hwnd, msg, wp, lp);
+}
+
 COLORREF ClientPixel(HWND hwnd, int x, int y) {
   int w = 0, h = 0;
   std::basic_string<DWORD> px;

@@ -36,6 +36,26 @@ HWND FindControl(DWORD pid, int id, const wchar_t* cls);
 std::wstring ClassOf(HWND hwnd);
 std::wstring TextOf(HWND hwnd);
 
+// Counts the moves and resizes (WM_WINDOWPOSCHANGING that changes a place or a size) each of the
+// windows receives while it lives, through their window procedures.
+class MoveCounter {
+ public:
+  explicit MoveCounter(const std::vector<HWND>& windows);
+  ~MoveCounter();
+  MoveCounter(const MoveCounter&) = delete;
+  MoveCounter& operator=(const MoveCounter&) = delete;
+  int Moves(HWND hwnd) const;
+
+ private:
+  struct Watched {
+    HWND hwnd;
+    WNDPROC old;
+    int moves;
+  };
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  std::vector<Watched> watched_;
+};
+
 // One end of a serial port pair as a device uses it: 9600 baud 8N1, whole writes, timed reads.
 class SerialEnd {
  public:

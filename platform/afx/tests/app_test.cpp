@@ -1012,43 +1012,27 @@ TEST_F(AppTest, ResizedPaneKeepsItsNewWidth) {
   EXPECT_EQ(WindowRectIn(pane.GetSafeHwnd(), hFrame).Width(), 260);
 }
 
-// Moves the frame's bars and client windows receive, counted through their window procedures.
-struct PlaceCount {
-  HWND h;
-  WNDPROC old;
-  int moves;
-};
-std::vector<PlaceCount> g_placeCounts;
-LRESULT CALLBACK CountPlaces(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  for (PlaceCount& c : g_placeCounts) {
-    if (c.h != h) continue;
-    if (msg == WM_WINDOWPOSCHANGING) ++c.moves;
-    return ::CallWindowProcW(c.old, h, msg, wp, lp);
-  }
-  return ::DefWindowProcW(h, msg, wp, lp);
-}
-
 // A layout that finds every bar and the client area in place moves none of them; a narrower
 // frame moves each.
 TEST_F(AppTest, ALayoutMovesOnlyWhatIsOutOfPlace) {
   HWND hFrame = F()->GetSafeHwnd();
-  g_placeCounts.clear();
-  for (HWND h : {Ribbon(), F()->m_wndStatusBar.GetSafeHwnd(), F()->m_wndPane.GetSafeHwnd(), F()->m_hWndMDIClient})
-    g_placeCounts.push_back({h, reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(h, GWLP_WNDPROC)), 0});
-  for (PlaceCount& c : g_placeCounts) ::SetWindowLongPtrW(c.h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountPlaces));
-  F()->RecalcLayout();
-  for (const PlaceCount& c : g_placeCounts) EXPECT_EQ(0, c.moves) << "in place: " << ::GetDlgCtrlID(c.h);
+  const std::vector<HWND> placed = {Ribbon(), F()->m_wndStatusBar.GetSafeHwnd(), F()->m_wndPane.GetSafeHwnd(),
+                                    F()->m_hWndMDIClient};
   CRect frame;
   ::GetWindowRect(hFrame, &frame);
-  ::SetWindowPos(hFrame, nullptr, 0, 0, frame.Width() - 40, frame.Height() - 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  for (const PlaceCount& c : g_placeCounts) EXPECT_LE(1, c.moves) << "the frame narrower: " << ::GetDlgCtrlID(c.h);
+  {
+    testsupport::MoveCounter counter(placed);
+    F()->RecalcLayout();
+    for (HWND h : placed) EXPECT_EQ(0, counter.Moves(h)) << "in place: " << ::GetDlgCtrlID(h);
+    ::SetWindowPos(hFrame, nullptr, 0, 0, frame.Width() - 40, frame.Height() - 30,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND h : placed) EXPECT_LE(1, counter.Moves(h)) << "the frame narrower: " << ::GetDlgCtrlID(h);
+  }
   CRect client;
   ::GetClientRect(hFrame, &client);
   EXPECT_EQ(WindowRectIn(Ribbon(), hFrame).right, client.right);
   EXPECT_EQ(WindowRectIn(F()->m_wndStatusBar.GetSafeHwnd(), hFrame).bottom, client.bottom);
   EXPECT_EQ(WindowRectIn(F()->m_wndPane.GetSafeHwnd(), hFrame).right, client.right);
-  for (const PlaceCount& c : g_placeCounts) ::SetWindowLongPtrW(c.h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(c.old));
-  g_placeCounts.clear();
   ::SetWindowPos(hFrame, nullptr, 0, 0, frame.Width(), frame.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
