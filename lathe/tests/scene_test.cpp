@@ -204,6 +204,14 @@ class Scene : public ::testing::Test {
     model->Render();
     ::ReleaseMutex(g_hModelMutex);
   }
+  // The pixels of the last of `frames` frames drawn now.
+  bool Capture(int& w, int& h, std::vector<DWORD>& px, int frames = 1) {
+    model->SetCaptureFrames(true);
+    for (int i = 0; i < frames; ++i) Frame();
+    const bool ok = model->GetLastCapture(w, h, px);
+    model->SetCaptureFrames(false);
+    return ok;
+  }
   CDerivedMachineModel* model = nullptr;
 };
 
@@ -243,12 +251,9 @@ TEST_F(Scene, LoadReachesItsStepsWithTheStatusTextsInOrderHoldingTheMutex) {
 }
 
 TEST_F(Scene, TheMachineIsDrawnOverTheBackground) {
-  model->SetCaptureFrames(true);
-  Frame();
   int w = 0, h = 0;
   std::vector<DWORD> px;
-  ASSERT_TRUE(model->GetLastCapture(w, h, px));
-  model->SetCaptureFrames(false);
+  ASSERT_TRUE(Capture(w, h, px));
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 480);
   const DWORD bg = model->m_dwBkColor & 0xFFFFFF;
@@ -645,15 +650,12 @@ TEST_F(Scene, TheToolOverlayMarksTheRowUnderThePointer) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     return std::abs(r - level) <= 6 && std::abs(g - level) <= 6 && std::abs(b - level) <= 6;
   };
-  model->SetCaptureFrames(true);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     k.act(k.at);
-    Frame();
-    Frame();
     int w = 0, h = 0;
     std::vector<DWORD> px;
-    ASSERT_TRUE(model->GetLastCapture(w, h, px));
+    ASSERT_TRUE(Capture(w, h, px, 2));
     int head = 0, foot = 0, samples = 0;
     for (int x : {body.left + 2, body.left + 4, body.right - 4}) {
       samples++;
@@ -667,7 +669,6 @@ TEST_F(Scene, TheToolOverlayMarksTheRowUnderThePointer) {
       EXPECT_EQ(head + foot, 0) << "the grip is drawn with the pointer away";
     }
   }
-  model->SetCaptureFrames(false);
   tool->m_bFolded = 0;
   tool->m_bTransition = 0;
   move(away);
@@ -683,17 +684,9 @@ TEST_F(Scene, TheOverTravelBannerReadsInTheInterfaceLanguage) {
   conOnPowerOnControllor(1);
   conOnReset();
   Pump(20);
-  auto redOf = [&](std::vector<DWORD>& px, int& w, int& h) {
-    model->SetCaptureFrames(true);
-    Frame();
-    Frame();
-    const bool ok = model->GetLastCapture(w, h, px);
-    model->SetCaptureFrames(false);
-    return ok;
-  };
   int w = 0, h = 0;
   std::vector<DWORD> before, during;
-  ASSERT_TRUE(redOf(before, w, h));
+  ASSERT_TRUE(Capture(w, h, before, 2));
   // A step past the end of the X travel raises the over-travel alarm of -X.
   conTestSetMachinePos(0, -299.95);
   conSysModeSelect(4);
@@ -707,7 +700,7 @@ TEST_F(Scene, TheOverTravelBannerReadsInTheInterfaceLanguage) {
   wchar_t core[128] = {};
   conGetAlarmInfo(core, 128);
   ASSERT_STREQ(core, L"ALARM 501: OVER TRAVEL -X");
-  ASSERT_TRUE(redOf(during, w, h));
+  ASSERT_TRUE(Capture(w, h, during, 2));
   ASSERT_NE(model->m_pBannerTexts, nullptr);
   auto red = [](DWORD p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80; };
   int left = w, right = -1;
