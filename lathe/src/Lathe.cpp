@@ -118,6 +118,19 @@ int CMachiningApp::ExitInstance() {
   return CWinAppEx::ExitInstance();
 }
 
+// The 3-D view's timers tick every frame and change no command's state; taken as activity they
+// would walk every window of the frame and the panel for its command UI after each frame, one
+// server round trip per window under Wine.
+BOOL CMachiningApp::IsIdleMessage(MSG* pMsg) {
+  if (pMsg->message == WM_TIMER && pMsg->hwnd != nullptr && pMsg->hwnd == g_wndRender.GetSafeHwnd()) return FALSE;
+  return CWinAppEx::IsIdleMessage(pMsg);
+}
+
+BOOL CMachiningApp::OnIdle(LONG lCount) {
+  if (lCount == 0) NoteIdleCommandUpdate();  // the first idle pass updates the command UI
+  return CWinAppEx::OnIdle(lCount);
+}
+
 void CMachiningApp::OnAppHelp() { conSysOpenHelp(); }
 
 CFenmoraView* FindMainView() {

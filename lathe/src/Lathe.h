@@ -24,6 +24,8 @@ class CMachiningApp : public CWinAppEx {
   CMachiningApp();
   BOOL InitInstance() override;
   int ExitInstance() override;
+  BOOL IsIdleMessage(MSG* pMsg) override;
+  BOOL OnIdle(LONG lCount) override;
 
   HANDLE m_hSingleInstance = nullptr;
   // True when this start found "Settings"/"First" absent.

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "CNCPanel.h"
+#include "DerivedMachineModel.h"
+#include "Lathe.h"
 
 namespace {
 
@@ -195,6 +197,7 @@ namespace {
 
 HWND g_panelText = nullptr;
 WPARAM g_lastMark = 0;
+LONG g_idleUpdates = 0;
 
 // The plug-in's test build is whichever loaded module exports the inspection command.
 using TestCommandFn = int (*)(const wchar_t*, int, wchar_t*, int);
@@ -213,6 +216,8 @@ TestCommandFn FindTestCommand() {
 LRESULT CALLBACK PanelTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_APP + 1) g_lastMark = wp;
   if (msg == WM_APP + 2) return (LRESULT)g_lastMark;
+  if (msg == WM_APP + 3) return g_idleUpdates;
+  if (msg == WM_APP + 4) return g_pMachineModel != nullptr ? g_pMachineModel->GetFrameCount() : -1;
   if (msg != WM_APP) return ::DefWindowProcW(hwnd, msg, wp, lp);
   TestCommandFn fn = FindTestCommand();
   if (fn == nullptr) return -2;
@@ -236,6 +241,8 @@ void StartPanelTextIfAsked() {
   ::RegisterClassW(&wc);
   g_panelText = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
 }
+
+void NoteIdleCommandUpdate() { ++g_idleUpdates; }
 
 void StopPanelText() {
   if (g_panelText != nullptr) ::DestroyWindow(g_panelText);

@@ -28,7 +28,9 @@
 //                                      "describe"); the answer is that command's number, -2 when no
 //                                      loaded module has the export. WM_APP+1 (posted) keeps its
 //                                      wParam and WM_APP+2 answers the last one kept, so that the test
-//                                      knows when what it posted before has been handled
+//                                      knows when what it posted before has been handled;
+//                                      WM_APP+3 answers how often the command UI has been brought
+//                                      up to date at idle, WM_APP+4 how many frames the view drew
 //   LATHE_TEST_MONITORS=l,t,r,b;...    the monitors the panel placement sees, in enumeration order,
 //                                      the first one primary (one screen can then offer two)
 //   LATHE_TEST_TIMING=<path>           the start-up's moments, "seconds-since-process-start what"
@@ -59,6 +61,7 @@ void StartPanelTextIfAsked();
 void StopPanelText();
 bool TestMonitorsIfAsked(std::vector<placement::Monitor>& out);
 void NoteStartupTime(const char* what);
+void NoteIdleCommandUpdate();
 // Notes every change of the splash's step counter until the scene load returns.
 void WatchLoadStepsIfAsked(volatile LONG* steps);
 void StopWatchingLoadSteps();
@@ -74,6 +77,7 @@ inline void StartPanelTextIfAsked() {}
 inline void StopPanelText() {}
 inline bool TestMonitorsIfAsked(std::vector<placement::Monitor>&) { return false; }
 inline void NoteStartupTime(const char*) {}
+inline void NoteIdleCommandUpdate() {}
 inline void WatchLoadStepsIfAsked(volatile LONG*) {}
 inline void StopWatchingLoadSteps() {}
 #endif

@@ -292,6 +292,12 @@ class Trainee {
     return ReadAll(env_.panelText);
   }
   std::map<std::string, std::string> Page(const char* page) { return Section(Describe(), page); }
+  // A count the inspection window answers (see the test switches), -1 without an answer.
+  long Inspect(UINT message) {
+    HWND w = testsupport::FindTopWindow(pid(), [](HWND h) { return testsupport::ClassOf(h) == L"LatheTestPanelText"; });
+    DWORD_PTR r = 0;
+    return w != nullptr && ::SendMessageTimeoutW(w, message, 0, 0, SMTO_NORMAL, 5000, &r) ? (long)r : -1;
+  }
   // The render window: a visible popup over the view, the only large one of the program.
   HWND Render() const {
     return testsupport::FindTopWindow(pid(), [](HWND h) {
@@ -799,6 +805,22 @@ TEST(TraineeBadInput, BrokenConfigValuesStartWithDefaults) {
   ::GetPrivateProfileStringW(L"SYSTEM", L"system", L"", system, 64, config.c_str());
   EXPECT_EQ(std::wstring(L"VantorV70B.dll"), system);
   EXPECT_EQ("", ReadAll(env.messageLog));
+}
+
+// The view's frames are no activity of the user: the program brings its command UI (a walk over
+// every window of the frame and the panel) up to date after what the user or the core did, not
+// after every frame.
+TEST(Trainee, TheViewsFramesLeaveTheCommandUiAlone) {
+  FreshProgramFolder();
+  Trainee::Env env = BadInputEnv(L"idle");
+  Trainee app(env);
+  ASSERT_TRUE(StartToPanel(app));
+  ::Sleep(1000);
+  const long frames0 = app.Inspect(WM_APP + 4), updates0 = app.Inspect(WM_APP + 3);
+  ASSERT_TRUE(WaitFor([&] { return app.Inspect(WM_APP + 4) - frames0 >= 60; }, 20000)) << "the view drew no frames";
+  const long frames = app.Inspect(WM_APP + 4) - frames0, updates = app.Inspect(WM_APP + 3) - updates0;
+  EXPECT_LT(updates, frames / 4) << updates << " command UI updates for " << frames << " frames";
+  EXPECT_TRUE(Close(app));
 }
 
 // One broken machine entry in machines.json: the others load and switch; the broken one is refused.
