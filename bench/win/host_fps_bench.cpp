@@ -3,7 +3,9 @@
 // just before it, so that a busy machine shows in both. The scene is the host's own (lathe_scene)
 // on the real engine and controller core, loaded from a copy of the staged program folder as the
 // splash dialog loads it. The cutting figure is printed only when the program ran and material
-// came off throughout the measurement.
+// came off throughout the measurement. Last, the whole program idle (its frame, panel and message
+// loop around the same scene), its view at the size the program gives it on this display, beside
+// a trivial loop of that size.
 //
 //   bash tools/winebed.sh start build/x86_64
 //   tools/wine-run build/x86_64 $PWD/build/x86_64/Lathe build/x86_64/bench/host_fps_bench.exe [seconds]
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -77,15 +80,15 @@ const wchar_t kProgram[] =
     L"M30\n";
 
 // Frames per second of a trivial Direct3D 9 loop on a window of its own: clear and present.
-double TrivialFps(DWORD ms) {
+double TrivialFps(DWORD ms, int w = 1280, int h = 720) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = ::DefWindowProcW;
   wc.hInstance = ::GetModuleHandleW(nullptr);
   wc.lpszClassName = L"TrivialD3D9";
   ::RegisterClassW(&wc);
-  HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 1280, 720, nullptr, nullptr, wc.hInstance,
-                                nullptr);
-  ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 1280, 720, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  HWND hwnd =
+      ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, w, h, nullptr, nullptr, wc.hInstance, nullptr);
+  ::SetWindowPos(hwnd, HWND_TOP, 0, 0, w, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
   if (d3d == nullptr) {
     ::DestroyWindow(hwnd);
@@ -95,8 +98,8 @@ double TrivialFps(DWORD ms) {
   pp.Windowed = TRUE;
   pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
   pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferWidth = 1280;
-  pp.BackBufferHeight = 720;
+  pp.BackBufferWidth = w;
+  pp.BackBufferHeight = h;
   pp.EnableAutoDepthStencil = TRUE;
   pp.AutoDepthStencilFormat = D3DFMT_D24S8;
   pp.hDeviceWindow = hwnd;
@@ -152,6 +155,83 @@ std::wstring Folder(const wchar_t* path) {
   std::wstring p = path;
   size_t s = p.find_last_of(L"\\/");
   return s == std::wstring::npos ? L"." : p.substr(0, s);
+}
+
+// The first top-level window of the process that `match` accepts.
+struct WindowSearch {
+  DWORD pid;
+  const std::function<bool(HWND)>* match;
+  HWND found;
+};
+
+BOOL CALLBACK WindowSearchStep(HWND h, LPARAM lp) {
+  auto* f = reinterpret_cast<WindowSearch*>(lp);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(h, &owner);
+  if (owner == f->pid && (*f->match)(h)) f->found = h;
+  return f->found == nullptr;
+}
+
+HWND TopWindowOf(DWORD pid, const std::function<bool(HWND)>& match) {
+  WindowSearch find{pid, &match, nullptr};
+  ::EnumWindows(WindowSearchStep, reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+bool ClassIs(HWND h, const wchar_t* cls) {
+  wchar_t name[64] = {0};
+  ::GetClassNameW(h, name, 64);
+  return lstrcmpW(name, cls) == 0;
+}
+
+// The whole program idle: Lathe_test.exe (the shipped program with the tests' switches) with its
+// frame, panel and message loop, its view at the size its layout gives on this display. Its frames
+// are counted by the switch LATHE_TEST_PANEL_TEXT's window, which answers WM_APP+4 with the number
+// the view has drawn (the back-buffer capture the other switches offer would cost each frame a
+// copy). False when the program drew nothing within a minute.
+bool ProgramFps(const std::wstring& testprogram, const std::wstring& scratch, DWORD ms, double& fps, SIZE& view) {
+  ::SetEnvironmentVariableW(L"LATHE_TEST_PANEL_TEXT", (scratch + L"\\host_fps_panel.txt").c_str());
+  std::wstring exe = testprogram + L"\\Lathe_test.exe", cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  const bool started =
+      ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, testprogram.c_str(), &si, &pi);
+  ::SetEnvironmentVariableW(L"LATHE_TEST_PANEL_TEXT", nullptr);
+  if (!started) return false;
+  auto frames = [&]() -> long {
+    HWND counter = TopWindowOf(pi.dwProcessId, [](HWND h) { return ClassIs(h, L"LatheTestPanelText"); });
+    DWORD_PTR r = 0;
+    return counter != nullptr && ::SendMessageTimeoutW(counter, WM_APP + 4, 0, 0, SMTO_NORMAL, 5000, &r) ? (long)r : -1;
+  };
+  bool ok = false;
+  for (DWORD t0 = ::GetTickCount(); ::GetTickCount() - t0 < 60000 && frames() <= 0; ::Sleep(50))
+    if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
+  if (frames() > 0) {
+    ::Sleep(2000);  // the splash gone, the first frames have taken the size
+    // The render window: the program's large visible popup over the view.
+    RECT rc{};
+    if (TopWindowOf(pi.dwProcessId, [&](HWND h) {
+          return ::IsWindowVisible(h) && (::GetWindowLongW(h, GWL_STYLE) & WS_POPUP) && ::GetClientRect(h, &rc) &&
+                 rc.right > 300 && rc.bottom > 300;
+        }) != nullptr)
+      view = SIZE{rc.right, rc.bottom};
+    LARGE_INTEGER f, a, b;
+    ::QueryPerformanceFrequency(&f);
+    ::QueryPerformanceCounter(&a);
+    const long n0 = frames();
+    ::Sleep(ms);
+    const long n1 = frames();
+    ::QueryPerformanceCounter(&b);
+    fps = (n1 - n0) / (double(b.QuadPart - a.QuadPart) / f.QuadPart);
+    ok = n0 > 0 && n1 >= n0 && view.cx > 0;
+  }
+  if (HWND frame = TopWindowOf(pi.dwProcessId, [](HWND h) { return ClassIs(h, L"QzCutvora_ClassName"); }))
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  if (::WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 3);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  return ok;
 }
 
 }  // namespace
@@ -244,5 +324,16 @@ int main(int argc, char** argv) {
   ::DestroyWindow(hwnd);
   conUninitializeController();
   conSysUninitializeSysController();
+
+  double program = 0;
+  SIZE view{};
+  if (ProgramFps(Folder(self) + L"\\..\\testprogram", Folder(self), seconds * 1000, program, view)) {
+    const double trivialView = TrivialFps(seconds * 1000, view.cx, view.cy);
+    wprintf(
+        L"whole program, view %ld x %ld: idle %.1f fps (a trivial Direct3D 9 loop of that size just after: %.1f fps)\n",
+        view.cx, view.cy, program, trivialView);
+  } else {
+    wprintf(L"no whole-program figure: Lathe_test.exe did not draw its view\n");
+  }
   return 0;
 }
