@@ -124,6 +124,8 @@ def file_dialog_from_menu(bed, tab, index, items):
         bed.log("no file dialog after the menu's item (attempt %d); the windows, top first:\n%s"
                 % (attempt + 1, bed.locate("stack")))
         bed.screen("3_no_dialog_%d" % (attempt + 1))
+        if attempt == 0:
+            bed.log("the program's threads:\n%s" % bed.backtrace())
         if bed.rect("window", "#32768") is not None:
             bed.type_keys("Escape")
             time.sleep(0.5)

@@ -3,6 +3,7 @@
 program started in a folder of its own and closed as a person closes it, the album of screenshots
 joined into a GIF."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -119,6 +120,39 @@ class Bed:
         self.xdo("type", "--delay", 20, "Z:" + path.replace("/", "\\"))
         self.type_keys("Return")
         return wait(lambda: self.rect("window", "#32770") is None, 10, 0.3)
+
+    def backtrace(self):
+        """The program's threads as a debugger sees them, its own frames named from the build's
+        debug files: what a stuck road tells of why."""
+        r = subprocess.run([WINE_RUN, self.build, self.stage, "winedbg", "--command", "bt all"], env=self.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        keep, lines = False, []
+        for line in r.stdout.decode("utf-8", "replace").replace("\r", "").splitlines():
+            if line.startswith("Backtracing for thread"):
+                keep = "Lathe.exe" in line
+            if keep and line.strip():
+                lines.append(self._named_frame(line))
+        return "\n".join(lines)
+
+    def _named_frame(self, line):
+        # "in lathe (+0x4f517)": the module's debug file and image base give the function.
+        m = re.search(r" in (\w+) \(\+0x([0-9a-f]+)\)", line)
+        if not m:
+            return line
+        debug = [f for f in os.listdir(os.path.join(self.build, "Lathe-debug"))
+                 if f.lower().split(".")[0] == m.group(1).lower() and f.endswith(".debug")]
+        if not debug:
+            return line
+        path = os.path.join(self.build, "Lathe-debug", debug[0])
+        tools = "x86_64-w64-mingw32-" if "x86_64" in self.build else "i686-w64-mingw32-"
+        try:
+            head = subprocess.run([tools + "objdump", "-p", path], stdout=subprocess.PIPE, timeout=30).stdout.decode()
+            base = int(re.search(r"ImageBase\s+([0-9a-fA-F]+)", head).group(1), 16)
+            name = subprocess.run([tools + "addr2line", "-f", "-C", "-e", path, hex(base + int(m.group(2), 16))],
+                                  stdout=subprocess.PIPE, timeout=30).stdout.decode().split("\n")[0]
+        except (OSError, AttributeError, subprocess.SubprocessError):
+            return line
+        return "%s  [%s]" % (line, name)
 
     def log(self, what):
         print("%5.1fs      %s" % (time.time() - self.t0, what), flush=True)
