@@ -112,26 +112,6 @@ def panel_by_keyboard(bed, road):
     drawn_within(bed, road, 5, "2_powered", "the view drawn after the power on")
 
 
-def file_dialog_from_menu(bed, tab, index, items):
-    """A ribbon menu's item that opens a file dialog, clicked until the dialog shows. A click that
-    opened nothing is told, with the windows then up and a screenshot, and made once more, as a
-    person would; a dialog slow to come is still taken."""
-    def dialog_up():
-        return bed.rect("window", "#32770") is not None
-    for attempt in range(2):
-        if bed.menu_item(tab, index, items) and wait(dialog_up, 15, 0.3):
-            return True
-        bed.log("no file dialog after the menu's item (attempt %d); the windows, top first:\n%s"
-                % (attempt + 1, bed.locate("stack")))
-        bed.screen("3_no_dialog_%d" % (attempt + 1))
-        if attempt == 0:
-            bed.log("the program's threads:\n%s" % bed.backtrace())
-        if bed.rect("window", "#32768") is not None:
-            bed.type_keys("Escape")
-            time.sleep(0.5)
-    return dialog_up()
-
-
 def instant_and_back(bed, road):
     """Instant machining asked for from the measure menu (its file dialog answered), then the
     measure menu again, its "退出快速加工" and the menu closed."""
@@ -139,7 +119,7 @@ def instant_and_back(bed, road):
     with open(prog, "w", encoding="utf-8") as f:
         f.write("O0100\n" + "".join(line + ";\n" for line in PROGRAM).replace("F;", "F0.3;"))
     measure, items = 105, 5  # its arrow; sides, instant machining, export report, quit, 2-D
-    ok = file_dialog_from_menu(bed, measure, 1, items)
+    ok = bed.file_dialog_from_menu(measure, 1, items, "3_no_dialog")
     if ok:
         # A click on the frame beside the file dialog (the ribbon's empty right end) leaves the
         # dialog over the frame and the view: its part over the view shows its light face.

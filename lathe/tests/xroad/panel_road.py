@@ -497,7 +497,8 @@ class Road:
         report = os.path.join(b.prog, "report_%s.html" % self.name)
         if os.path.exists(report):
             os.remove(report)
-        ok = b.menu_item(measure, 1, items) and b.file_answer(os.path.join(b.prog, "programs", "O0100.cnc"))
+        ok = b.file_dialog_from_menu(measure, 1, items, "98_no_dialog")
+        ok = ok and b.file_answer(os.path.join(b.prog, "programs", "O0100.cnc"))
         # The analysis runs in a progress window of its own.
         ok = ok and wait(lambda: b.rect("window", "#32770") is None, 30, 0.5)
         ok = ok and self.export_report(measure, items, report)

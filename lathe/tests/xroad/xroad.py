@@ -112,6 +112,25 @@ class Bed:
         self.click_at(*self.menu_item_at(self.rect("window", "#32768"), index, count), settle=0.5)
         return True
 
+    def file_dialog_from_menu(self, tab_x, index, count, shot):
+        """A ribbon menu's item that opens a file dialog, clicked until the dialog shows. A click that
+        opened nothing is told, with the windows then up, the program's threads and a screenshot
+        (<shot>_<n>), and made once more, as a person would; a dialog slow to come is still taken."""
+        def dialog_up():
+            return self.rect("window", "#32770") is not None
+        for attempt in range(2):
+            if self.menu_item(tab_x, index, count) and wait(dialog_up, 15, 0.3):
+                return True
+            self.log("no file dialog after the menu's item (attempt %d); the windows, top first:\n%s"
+                     % (attempt + 1, self.locate("stack")))
+            self.screen("%s_%d" % (shot, attempt + 1))
+            if attempt == 0:
+                self.log("the program's threads:\n%s" % self.backtrace())
+            if self.rect("window", "#32768") is not None:
+                self.type_keys("Escape")
+                time.sleep(0.5)
+        return dialog_up()
+
     def file_answer(self, path):
         # The file dialog takes the typed name in its name box, Return answers it.
         if not wait(lambda: self.rect("window", "#32770") is not None, 10, 0.3):
@@ -122,11 +141,13 @@ class Bed:
         return wait(lambda: self.rect("window", "#32770") is None, 10, 0.3)
 
     def backtrace(self):
-        """The program's threads as a debugger sees them, its own frames named from the build's
-        debug files: what a stuck road tells of why."""
+        """The processes under the bed's Wine and the program's threads as a debugger sees them, its
+        own frames named from the build's debug files: what a stuck road tells of why."""
+        procs = subprocess.run([WINE_RUN, self.build, self.stage, "winedbg", "--command", "info proc"], env=self.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         r = subprocess.run([WINE_RUN, self.build, self.stage, "winedbg", "--command", "bt all"], env=self.env,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-        keep, lines = False, []
+        keep, lines = False, procs.stdout.decode("utf-8", "replace").replace("\r", "").splitlines()
         for line in r.stdout.decode("utf-8", "replace").replace("\r", "").splitlines():
             if line.startswith("Backtracing for thread"):
                 keep = "Lathe.exe" in line
