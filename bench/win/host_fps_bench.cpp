@@ -19,12 +19,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <thread>
 
 #include "DerivedMachineModel.h"
 #include "Lathe.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -157,33 +157,6 @@ std::wstring Folder(const wchar_t* path) {
   return s == std::wstring::npos ? L"." : p.substr(0, s);
 }
 
-// The first top-level window of the process that `match` accepts.
-struct WindowSearch {
-  DWORD pid;
-  const std::function<bool(HWND)>* match;
-  HWND found;
-};
-
-BOOL CALLBACK WindowSearchStep(HWND h, LPARAM lp) {
-  auto* f = reinterpret_cast<WindowSearch*>(lp);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(h, &owner);
-  if (owner == f->pid && (*f->match)(h)) f->found = h;
-  return f->found == nullptr;
-}
-
-HWND TopWindowOf(DWORD pid, const std::function<bool(HWND)>& match) {
-  WindowSearch find{pid, &match, nullptr};
-  ::EnumWindows(WindowSearchStep, reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
-
-bool ClassIs(HWND h, const wchar_t* cls) {
-  wchar_t name[64] = {0};
-  ::GetClassNameW(h, name, 64);
-  return lstrcmpW(name, cls) == 0;
-}
-
 // The whole program idle: Lathe_test.exe (the shipped program with the tests' switches) with its
 // frame, panel and message loop, its view at the size its layout gives on this display. Its frames
 // are counted by the switch LATHE_TEST_PANEL_TEXT's window, which answers WM_APP+4 with the number
@@ -200,7 +173,8 @@ bool ProgramFps(const std::wstring& testprogram, const std::wstring& scratch, DW
   ::SetEnvironmentVariableW(L"LATHE_TEST_PANEL_TEXT", nullptr);
   if (!started) return false;
   auto frames = [&]() -> long {
-    HWND counter = TopWindowOf(pi.dwProcessId, [](HWND h) { return ClassIs(h, L"LatheTestPanelText"); });
+    HWND counter = testsupport::FindTopWindow(pi.dwProcessId,
+                                              [](HWND h) { return testsupport::ClassOf(h) == L"LatheTestPanelText"; });
     DWORD_PTR r = 0;
     return counter != nullptr && ::SendMessageTimeoutW(counter, WM_APP + 4, 0, 0, SMTO_NORMAL, 5000, &r) ? (long)r : -1;
   };
@@ -211,7 +185,7 @@ bool ProgramFps(const std::wstring& testprogram, const std::wstring& scratch, DW
     ::Sleep(2000);  // the splash gone, the first frames have taken the size
     // The render window: the program's large visible popup over the view.
     RECT rc{};
-    if (TopWindowOf(pi.dwProcessId, [&](HWND h) {
+    if (testsupport::FindTopWindow(pi.dwProcessId, [&](HWND h) {
           return ::IsWindowVisible(h) && (::GetWindowLongW(h, GWL_STYLE) & WS_POPUP) && ::GetClientRect(h, &rc) &&
                  rc.right > 300 && rc.bottom > 300;
         }) != nullptr)
@@ -226,7 +200,8 @@ bool ProgramFps(const std::wstring& testprogram, const std::wstring& scratch, DW
     fps = (n1 - n0) / (double(b.QuadPart - a.QuadPart) / f.QuadPart);
     ok = n0 > 0 && n1 >= n0 && view.cx > 0;
   }
-  if (HWND frame = TopWindowOf(pi.dwProcessId, [](HWND h) { return ClassIs(h, L"QzCutvora_ClassName"); }))
+  if (HWND frame = testsupport::FindTopWindow(pi.dwProcessId,
+                                              [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; }))
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
   if (::WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 3);
   ::CloseHandle(pi.hThread);
