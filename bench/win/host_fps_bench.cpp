@@ -200,12 +200,7 @@ bool ProgramFps(const std::wstring& testprogram, const std::wstring& scratch, DW
     fps = (n1 - n0) / (double(b.QuadPart - a.QuadPart) / f.QuadPart);
     ok = n0 > 0 && n1 >= n0 && view.cx > 0;
   }
-  if (HWND frame = testsupport::FindTopWindow(pi.dwProcessId,
-                                              [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; }))
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  if (::WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 3);
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
+  testsupport::CloseLathe(pi);
   return ok;
 }
 

@@ -134,12 +134,7 @@ double RunLathe(const std::wstring& stage, const std::wstring& capture, const st
     }
     if (::WaitForSingleObject(pi.hProcess, 1) == WAIT_OBJECT_0) break;
   }
-  if (HWND frame = testsupport::FindTopWindow(pi.dwProcessId,
-                                              [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; }))
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  if (::WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 3);
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
+  testsupport::CloseLathe(pi);
   ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
   ::SetEnvironmentVariableW(L"LATHE_TEST_TIMING", nullptr);
   timeline = ReadTimeline(timing);

@@ -298,6 +298,16 @@ HWND LatheRun::WaitForControl(int id, const wchar_t* cls, DWORD ms) const {
   return nullptr;
 }
 
+void CloseLathe(PROCESS_INFORMATION& pi) {
+  if (pi.hProcess == nullptr) return;
+  if (HWND frame = FindTopWindow(pi.dwProcessId, [](HWND h) { return ClassOf(h) == L"QzCutvora_ClassName"; }))
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  if (::WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 3);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  pi = PROCESS_INFORMATION{};
+}
+
 std::wstring ClassOf(HWND hwnd) {
   wchar_t cls[256] = {};
   ::GetClassNameW(hwnd, cls, 256);

@@ -91,6 +91,9 @@ class LatheRun {
  private:
   bool started_ = false;
 };
+// Closes a Lathe program started by the caller as a person does (its frame's close), ends it
+// when it does not go within 20 s, and closes its handles.
+void CloseLathe(PROCESS_INFORMATION& pi);
 // A whole file's bytes (empty when it cannot be read), and a whole file written anew.
 std::string ReadAll(const std::wstring& path);
 bool WriteAll(const std::wstring& path, const std::string& bytes);
