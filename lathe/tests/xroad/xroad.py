@@ -32,6 +32,7 @@ class Bed:
         self.keys = {}
         self.pointer = None
         self.app = None
+        self._image_bases = {}  # debug file -> image base, for naming a stuck program's frames
         self.t0 = time.time()
         os.makedirs(self.shots, exist_ok=True)
         for f in os.listdir(self.shots):
@@ -167,9 +168,11 @@ class Bed:
         path = os.path.join(self.build, "Lathe-debug", debug[0])
         tools = "x86_64-w64-mingw32-" if "x86_64" in self.build else "i686-w64-mingw32-"
         try:
-            head = subprocess.run([tools + "objdump", "-p", path], stdout=subprocess.PIPE, timeout=30).stdout.decode()
-            base = int(re.search(r"ImageBase\s+([0-9a-fA-F]+)", head).group(1), 16)
-            name = subprocess.run([tools + "addr2line", "-f", "-C", "-e", path, hex(base + int(m.group(2), 16))],
+            if path not in self._image_bases:  # read once a module, not once a frame
+                head = subprocess.run([tools + "objdump", "-p", path], stdout=subprocess.PIPE, timeout=30).stdout
+                self._image_bases[path] = int(re.search(r"ImageBase\s+([0-9a-fA-F]+)", head.decode()).group(1), 16)
+            name = subprocess.run([tools + "addr2line", "-f", "-C", "-e", path,
+                                   hex(self._image_bases[path] + int(m.group(2), 16))],
                                   stdout=subprocess.PIPE, timeout=30).stdout.decode().split("\n")[0]
         except (OSError, AttributeError, subprocess.SubprocessError):
             return line
