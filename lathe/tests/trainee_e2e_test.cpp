@@ -285,16 +285,20 @@ class Trainee {
   }
   // The panel's description, read through the plug-in's inspection export.
   std::string Describe() {
-    HWND w = testsupport::FindTopWindow(pid(), [](HWND h) { return testsupport::ClassOf(h) == L"LatheTestPanelText"; });
+    HWND w = InspectionWindow();
     if (w == nullptr) return "<no inspection window>";
     DWORD_PTR r = 0;
     if (!::SendMessageTimeoutW(w, WM_APP, 0, 0, SMTO_NORMAL, 20000, &r)) return "<no answer>";
     return ReadAll(env_.panelText);
   }
   std::map<std::string, std::string> Page(const char* page) { return Section(Describe(), page); }
-  // A count the inspection window answers (see the test switches), -1 without an answer.
+  // The test build's inspection window (see the test switches), null before it exists.
+  HWND InspectionWindow() const {
+    return testsupport::FindTopWindow(pid(), [](HWND h) { return testsupport::ClassOf(h) == L"LatheTestPanelText"; });
+  }
+  // A count the inspection window answers, -1 without an answer.
   long Inspect(UINT message) {
-    HWND w = testsupport::FindTopWindow(pid(), [](HWND h) { return testsupport::ClassOf(h) == L"LatheTestPanelText"; });
+    HWND w = InspectionWindow();
     DWORD_PTR r = 0;
     return w != nullptr && ::SendMessageTimeoutW(w, message, 0, 0, SMTO_NORMAL, 5000, &r) ? (long)r : -1;
   }
@@ -314,7 +318,7 @@ class Trainee {
   // Waits until the program's thread has handled what was posted to it before: a mark posted
   // after it comes back through the inspection window.
   void Sync(HWND) {
-    HWND w = testsupport::FindTopWindow(pid(), [](HWND h) { return testsupport::ClassOf(h) == L"LatheTestPanelText"; });
+    HWND w = InspectionWindow();
     if (w == nullptr) return;
     const WPARAM mark = ++mark_;
     ::PostMessageW(w, WM_APP + 1, mark, 0);
