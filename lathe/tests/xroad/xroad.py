@@ -139,7 +139,13 @@ class Bed:
         time.sleep(0.5)
         self.xdo("type", "--delay", 20, "Z:" + path.replace("/", "\\"))
         self.type_keys("Return")
-        return wait(lambda: self.rect("window", "#32770") is None, 10, 0.3)
+        if wait(lambda: self.rect("window", "#32770") is None, 10, 0.3):
+            return True
+        # Still open: what a person would see, and whether the program still works its messages.
+        self.log("the file dialog still open after the typed answer; the windows, top first:\n%s" % self.locate("stack"))
+        self.screen("file_answer_left_open")
+        self.log("the program's threads:\n%s" % self.backtrace())
+        return False
 
     def backtrace(self):
         """The processes under the bed's Wine and the program's threads as a debugger sees them, its
