@@ -10,7 +10,8 @@
 //   rect ID                 x y w h of the visible control with that id (none: "none")
 //   window CLASS            x y w h of a visible top-level window of that class (none: "none")
 //   windows CLASS           x y w h of each visible top-level window of that class, from the top
-//   stack                   the program's visible top-level windows from the top of the stacking
+//   stack                   the program's visible top-level windows from the top of the stacking,
+//                           then the foreground window and the program's UI thread's input state
 // Exit code 1 when the program's main window is not there.
 #include <windows.h>
 
@@ -164,6 +165,18 @@ int wmain(int argc, wchar_t** argv) {
       ::GetWindowRect(h, &r);
       printf("%p %ls %ld %ld %ld %ld\n", (void*)h, ClassOf(h).c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
+    // Where input goes: the foreground window, and the program's user-interface thread as the
+    // window system sees it (its active, focus and capture windows, a menu it tracks).
+    HWND fg = ::GetForegroundWindow();
+    DWORD fgPid = 0;
+    if (fg) ::GetWindowThreadProcessId(fg, &fgPid);
+    printf("foreground %p %ls pid %lu (the program's %lu)\n", (void*)fg, fg ? ClassOf(fg).c_str() : L"-", fgPid, pid);
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof(gui);
+    if (::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &gui))
+      printf("ui thread: active %p focus %p capture %p menu owner %p flags 0x%lx%ls%ls\n", (void*)gui.hwndActive,
+             (void*)gui.hwndFocus, (void*)gui.hwndCapture, (void*)gui.hwndMenuOwner, gui.flags,
+             (gui.flags & GUI_INMENUMODE) ? L" in-menu" : L"", (gui.flags & GUI_POPUPMENUMODE) ? L" popup-menu" : L"");
   } else {
     return 2;
   }

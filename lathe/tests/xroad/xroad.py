@@ -2,6 +2,8 @@
 (xroad_locate.exe), pointer and key events through the X server (xdotool), X screenshots, the
 program started in a folder of its own and closed as a person closes it, the album of screenshots
 joined into a GIF."""
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -122,8 +124,8 @@ class Bed:
         for attempt in range(2):
             if self.menu_item(tab_x, index, count) and wait(dialog_up, 15, 0.3):
                 return True
-            self.log("no file dialog after the menu's item (attempt %d); the windows, top first:\n%s"
-                     % (attempt + 1, self.locate("stack")))
+            self.log("no file dialog after the menu's item (attempt %d); the windows, top first:\n%s\n%s"
+                     % (attempt + 1, self.locate("stack"), self.x_input()))
             self.screen("%s_%d" % (shot, attempt + 1))
             if attempt == 0:
                 self.log("the program's threads:\n%s" % self.backtrace())
@@ -142,10 +144,47 @@ class Bed:
         if wait(lambda: self.rect("window", "#32770") is None, 10, 0.3):
             return True
         # Still open: what a person would see, and whether the program still works its messages.
-        self.log("the file dialog still open after the typed answer; the windows, top first:\n%s" % self.locate("stack"))
+        self.log("the file dialog still open after the typed answer; the windows, top first:\n%s\n%s"
+                 % (self.locate("stack"), self.x_input()))
         self.screen("file_answer_left_open")
         self.log("the program's threads:\n%s" % self.backtrace())
         return False
+
+    def x_input(self):
+        """Where the X server sends input now: the window with the keyboard focus (its name and
+        owner's process) and whether some client holds the pointer grabbed (a stray grab takes
+        every click, whatever the program's windows say)."""
+        lib = ctypes.util.find_library("X11")
+        if not lib:
+            return "X input: no libX11"
+        x = ctypes.CDLL(lib)
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
+                                   ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        x.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        d = x.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not d:
+            return "X input: the display does not open"
+        try:
+            focus, revert = ctypes.c_ulong(0), ctypes.c_int(0)
+            x.XGetInputFocus(d, ctypes.byref(focus), ctypes.byref(revert))
+            grab = x.XGrabPointer(d, x.XDefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0)  # async modes, CurrentTime
+            if grab == 0:
+                x.XUngrabPointer(d, 0)
+        finally:
+            x.XCloseDisplay(d)
+        grabs = {0: "free", 1: "grabbed by another client", 2: "invalid time", 3: "not viewable", 4: "frozen"}
+        name = ""
+        if focus.value > 1:
+            r = subprocess.run(["xprop", "-id", hex(focus.value), "WM_NAME", "WM_CLASS", "_NET_WM_PID"], env=self.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=10)
+            name = " ".join(r.stdout.decode("utf-8", "replace").split())
+        return "X input: focus 0x%x %s; pointer %s" % (focus.value, name, grabs.get(grab, str(grab)))
 
     def backtrace(self):
         """The processes under the bed's Wine and the program's threads as a debugger sees them, its
