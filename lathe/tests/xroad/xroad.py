@@ -128,7 +128,7 @@ class Bed:
                      % (attempt + 1, self.locate("stack"), self.x_input()))
             self.screen("%s_%d" % (shot, attempt + 1))
             if attempt == 0:
-                self.log("the program's threads:\n%s" % self.backtrace())
+                self.log("the program's threads:\n%s\n%s" % (self.backtrace(), self.native_stacks()))
             if self.rect("window", "#32768") is not None:
                 self.type_keys("Escape")
                 time.sleep(0.5)
@@ -147,7 +147,7 @@ class Bed:
         self.log("the file dialog still open after the typed answer; the windows, top first:\n%s\n%s"
                  % (self.locate("stack"), self.x_input()))
         self.screen("file_answer_left_open")
-        self.log("the program's threads:\n%s" % self.backtrace())
+        self.log("the program's threads:\n%s\n%s" % (self.backtrace(), self.native_stacks()))
         return False
 
     def x_input(self):
@@ -185,6 +185,20 @@ class Bed:
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=10)
             name = " ".join(r.stdout.decode("utf-8", "replace").split())
         return "X input: focus 0x%x %s; pointer %s" % (focus.value, name, grabs.get(grab, str(grab)))
+
+    def native_stacks(self):
+        """The program's threads with Wine's own Unix side (the window system, X, GL), where a
+        debugger of Windows programs shows no more than a system call: from gdb, when installed."""
+        exe = os.path.join(self.prog, "Lathe.exe")
+        listing = subprocess.run(["pgrep", "-af", "Lathe.exe"], stdout=subprocess.PIPE, timeout=10).stdout.decode()
+        pids = [line.split(None, 1)[0] for line in listing.splitlines()
+                if len(line.split(None, 1)) == 2 and line.split(None, 1)[1].strip() == exe]
+        if not pids or not shutil.which("gdb"):
+            return "native stacks: %s" % ("no gdb" if pids else "no program process")
+        r = subprocess.run(["gdb", "-nx", "-batch", "-p", pids[0], "-ex", "set pagination off",
+                            "-ex", "thread apply all bt 25"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=180)
+        lines = r.stdout.decode("utf-8", "replace").splitlines()
+        return "\n".join(l for l in lines if l.startswith("Thread ") or l.startswith("#"))
 
     def backtrace(self):
         """The processes under the bed's Wine and the program's threads as a debugger sees them, its
