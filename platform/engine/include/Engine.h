@@ -321,6 +321,7 @@ class ENGINE_API CMachineModel : public CModelManager {
  protected:
   static void CALLBACK FrameTimer(HWND, UINT, UINT_PTR, DWORD);
   void RunOneFrame();
+  static void WaitForPresent(IDirect3DDevice9* device);  // the frame just presented is on the screen
   void DrawMeshes();
   void DrawShadows();
   bool PickPart(POINT pt, CMeshInfo** mesh, std::wstring& name);

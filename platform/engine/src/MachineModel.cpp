@@ -285,8 +285,26 @@ void CMachineModel::Render() {
   if (hr == D3DERR_DEVICELOST) {
     m_bDeviceLost = true;
     LostDeviceScene();
+  } else {
+    WaitForPresent(m_pDevice);
   }
   InterlockedIncrement(&m_nFrames);
+}
+
+// Under Wine a frame is shown by the device's own command thread, through the X connection that
+// the window system's calls of this thread use as well. A window moved, shown or restacked here
+// while that thread presents can deadlock the two: an X error reaching the presenting thread waits
+// for the connection's lock, held by the window call that waits for its reply. So the frame is
+// shown before the program goes back to its messages (a second at most: a device that never
+// answers only loses the wait).
+void CMachineModel::WaitForPresent(IDirect3DDevice9* device) {
+  IDirect3DQuery9* shown = nullptr;
+  if (device == nullptr || FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, &shown)) || shown == nullptr) return;
+  if (SUCCEEDED(shown->Issue(D3DISSUE_END))) {
+    const ULONGLONG until = ::GetTickCount64() + 1000;
+    while (shown->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE && ::GetTickCount64() < until) ::Sleep(1);
+  }
+  shown->Release();
 }
 
 static bool DrawnInMainView(const CMeshInfo* m) {

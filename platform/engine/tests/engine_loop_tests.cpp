@@ -179,6 +179,31 @@ TEST_F(Scene, HighlightElementsRepaintTheirFrame) {
   model->ExclusiveHighLight(7, red, true);  // no such element: ignored
 }
 
+// Under Wine the device shows a frame from a thread of its own; the program moves and restacks
+// windows once a frame returns, and the two must not meet on the X connection. So a frame is on
+// the screen when the frame call returns: read from the screen at once, each of a run of frames
+// in a new colour shows its own, never the one before.
+TEST_F(Scene, AFrameIsOnTheScreenWhenItsCallReturns) {
+  ASSERT_TRUE(model->StartEngine());
+  model->QuitEngine();  // frames drawn here, one at a time
+  RECT rc;
+  ASSERT_TRUE(::GetWindowRect(hwnd, &rc));
+  const POINT at = {rc.left + 20, rc.top + 20};
+  HDC screen = ::GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  int late = 0;
+  for (int i = 0; i < 24; ++i) {
+    const BYTE r = static_cast<BYTE>(i % 2 ? 0xE0 : 0x10), g = static_cast<BYTE>(i * 10), b = static_cast<BYTE>(0xF0 - i * 8);
+    model->m_dwBkColor = D3DCOLOR_XRGB(r, g, b);
+    ASSERT_TRUE(model->RunFrameNow());
+    const COLORREF seen = ::GetPixel(screen, at.x, at.y);
+    if (std::abs(GetRValue(seen) - r) > 8 || std::abs(GetGValue(seen) - g) > 8 || std::abs(GetBValue(seen) - b) > 8) ++late;
+  }
+  ::ReleaseDC(nullptr, screen);
+  model->m_dwBkColor = kClear;
+  EXPECT_EQ(late, 0) << "frames not yet on the screen when their call returned";
+}
+
 TEST(EngineMath, RadiansSubViewsAndScreenPoints) {
   const float pi = 3.14159265f;
   struct Case { float ref, a, expect; } cases[] = {
