@@ -86,6 +86,8 @@ class CDerivedMachineModel : public CMachineModel {
   LRESULT HandleSceneMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   // ---- loading and switching ----
+  // The device alone, made before the engine starts (see PrepareSceneDevice); InitEngine takes it.
+  void PrepareDevice(HWND renderWindow);
   bool InitEngine(HWND renderWindow);
   int LoadMachineCatalogue();
   bool LoadScene(volatile LONG* steps);

@@ -217,6 +217,25 @@ void KeepRenderAboveFrame(HWND frame, bool restacked) {
 
 // ---- view ------------------------------------------------------------------------------------------------------
 
+namespace {
+
+void FitRenderOverView(HWND view, HWND render) {
+  RECT r;
+  if (::GetWindowRect(view, &r) && r.right > r.left && r.bottom > r.top)
+    ::MoveWindow(render, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+}
+
+}  // namespace
+
+void PrepareSceneDevice() {
+  CDerivedMachineModel* model = g_pMachineModel;
+  const HWND render = g_wndRender.GetSafeHwnd();
+  if (model == nullptr || render == nullptr || g_hMainViewWnd == nullptr) return;
+  FitRenderOverView(g_hMainViewWnd, render);
+  model->PrepareDevice(render);
+  NoteStartupTime("scene device");
+}
+
 IMPLEMENT_DYNCREATE(CFenmoraView, CView)
 BEGIN_MESSAGE_MAP(CFenmoraView, CView)
   ON_WM_DESTROY()
@@ -268,9 +287,7 @@ LRESULT CFenmoraView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CDerivedMachineModel* model = g_pMachineModel;
       const HWND render = g_wndRender.GetSafeHwnd();
       if (model == nullptr || render == nullptr) return 0;
-      RECT view;
-      if (::GetWindowRect(m_hWnd, &view) && view.right > view.left && view.bottom > view.top)
-        ::MoveWindow(render, view.left, view.top, view.right - view.left, view.bottom - view.top, FALSE);
+      FitRenderOverView(m_hWnd, render);
       NoteStartupTime("engine start");
       const bool engine = model->InitEngine(render);
       NoteStartupTime("engine started");

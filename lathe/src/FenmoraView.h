@@ -48,6 +48,12 @@ class CFenmoraView : public CView {
   DECLARE_MESSAGE_MAP()
 };
 
+// Makes the 3-D device on the render window, fitted over the view, once the frame is shown and
+// before it paints: the driver's first set-up then runs on the device's own thread while the
+// frame and the panel paint. The splash's engine start takes this device (or makes one when this
+// failed). Does nothing without a render window.
+void PrepareSceneDevice();
+
 // Stops the engine's frame loop and the controller core's threads, then releases the scene and
 // its device and destroys the render window, in that order. Safe to call more than once.
 void ShutdownScene();

@@ -98,6 +98,7 @@ BOOL CMachiningApp::InitInstance() {
   if (!ProcessShellCommand(cmdInfo)) return FALSE;
 
   pMainFrame->ShowWindow(m_nCmdShow);
+  PrepareSceneDevice();
   pMainFrame->UpdateWindow();
   return TRUE;
 }

@@ -100,10 +100,19 @@ void CDerivedMachineModel::WaitForSounds() {
   m_hSoundThread = nullptr;
 }
 
+void CDerivedMachineModel::PrepareDevice(HWND renderWindow) {
+  if (m_pDevice != nullptr) return;
+  EnableAntiAlias(ReadSceneConfig().antialias);
+  CreateTheD3DDevice(renderWindow, false);
+}
+
 bool CDerivedMachineModel::InitEngine(HWND renderWindow) {
   const hostcfg::Scene config = ReadSceneConfig();
   EnableAntiAlias(config.antialias);
-  if (!CreateTheD3DDevice(renderWindow, false)) {
+  // A device made early is fitted to the window's size now (a reset, before any object exists).
+  const bool early = m_pDevice != nullptr && m_hWnd == renderWindow;
+  const bool device = early ? FitDeviceToWindow() : CreateTheD3DDevice(renderWindow, false);
+  if (!device) {
     SetLoadError(L"Direct3D 9");
     return false;
   }

@@ -143,6 +143,9 @@ class ENGINE_API CSceneManager {
   void EnableAntiAlias(bool on);
   bool IsAntiAliasSupport();
   void ReleaseDevice();
+  // A device made before its window took its final size, fitted to it (a reset) before any
+  // object is made on it; false when the reset failed.
+  bool FitDeviceToWindow();
 
   // Cameras
   int CreateCamera(D3DXVECTOR3 eye, D3DXVECTOR3 at, D3DXVECTOR3 up, float zn, float zf, bool ortho,
@@ -200,6 +203,11 @@ class ENGINE_API CSceneManager {
   bool ResetDevice();                   // after a resize or a lost device
   void CaptureBackBuffer();
   void DrawCoord();
+  // Software GL clears a large block of memory for the first vertex buffer of each kind (static
+  // and dynamic) on the device's thread, and every later call that waits for that thread waits
+  // for it. One buffer of each kind, made with the device, starts that clearing at once, so a
+  // program that makes its device early has it done by the time it loads its scene.
+  void PrimeBufferMemory();
 
   bool m_bCapture;
   std::vector<DWORD> m_capture;

@@ -460,7 +460,44 @@ bool CSceneManager::CreateTheD3DDevice(HWND hwnd, bool fullScreen) {
   m_nSceneHeight = h;
   m_MainViewport = {0, 0, (DWORD)w, (DWORD)h, 0.0f, 1.0f};
   m_Cameras.SetAspect(w, h);
+  PrimeBufferMemory();
   OnSceneCreate();
+  return true;
+}
+
+void CSceneManager::PrimeBufferMemory() {
+  // Preloading is queued to the device's thread, not waited for.
+  IDirect3DVertexBuffer9* vb = nullptr;
+  if (SUCCEEDED(m_pDevice->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT,
+                                              &vb, nullptr))) {
+    vb->PreLoad();
+    vb->Release();
+  }
+  if (SUCCEEDED(m_pDevice->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_MANAGED, &vb, nullptr))) {
+    vb->PreLoad();
+    vb->Release();
+  }
+}
+
+bool CSceneManager::FitDeviceToWindow() {
+  if (!m_pDevice || !m_hWnd) return false;
+  RECT rc;
+  if (!GetClientRect(m_hWnd, &rc)) return false;
+  const int w = std::max(1L, rc.right - rc.left), h = std::max(1L, rc.bottom - rc.top);
+  if ((UINT)w == m_d3dpp.BackBufferWidth && (UINT)h == m_d3dpp.BackBufferHeight) return true;
+  const UINT oldW = m_d3dpp.BackBufferWidth, oldH = m_d3dpp.BackBufferHeight;
+  m_d3dpp.BackBufferWidth = (UINT)w;
+  m_d3dpp.BackBufferHeight = (UINT)h;
+  if (!ResetDevice()) {
+    // The device keeps its old buffers: a later fit must try again.
+    m_d3dpp.BackBufferWidth = oldW;
+    m_d3dpp.BackBufferHeight = oldH;
+    return false;
+  }
+  m_nSceneWidth = w;
+  m_nSceneHeight = h;
+  m_MainViewport = {0, 0, (DWORD)w, (DWORD)h, 0.0f, 1.0f};
+  m_Cameras.SetAspect(w, h);
   return true;
 }
 

@@ -71,6 +71,66 @@ TEST_F(Scene, ASizeChangeTheSceneNeverHeardOfStillResizesTheBackBuffer) {
   g_forward = true;
 }
 
+// The host makes its device as soon as the frame is shown and fits it to the view when the engine
+// starts: the fitted device must draw over the whole final size, and a fit the device refuses
+// (an object still held in video memory) must say so.
+TEST(SceneDevice, ADeviceMadeEarlyIsFittedToItsWindowsFinalSize) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"EngineTestEarlyDevice";
+  ::RegisterClassW(&wc);
+  HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  {
+    CSceneManager scene;
+    ASSERT_TRUE(scene.CreateTheD3DDevice(window, false));
+    auto backBuffer = [&] {
+      IDirect3DSurface9* surface = nullptr;
+      D3DSURFACE_DESC desc{};
+      if (SUCCEEDED(scene.m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface))) {
+        surface->GetDesc(&desc);
+        surface->Release();
+      }
+      return SIZE{(LONG)desc.Width, (LONG)desc.Height};
+    };
+    EXPECT_EQ(backBuffer().cx, 320);
+    EXPECT_TRUE(scene.FitDeviceToWindow()) << "a device already fitted";
+
+    ::SetWindowPos(window, nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_NOMOVE);
+    ASSERT_TRUE(scene.FitDeviceToWindow());
+    EXPECT_EQ(backBuffer().cx, 600);
+    EXPECT_EQ(backBuffer().cy, 400);
+    EXPECT_EQ(scene.m_nSceneWidth, 600);
+    EXPECT_EQ(scene.m_nSceneHeight, 400);
+    EXPECT_EQ((int)scene.m_MainViewport.Width, 600);
+    EXPECT_EQ((int)scene.m_MainViewport.Height, 400);
+    // The reset device still draws and presents: the far corner shows the frame's colour.
+    const D3DCOLOR red = D3DCOLOR_XRGB(0xE0, 0x20, 0x30);
+    ASSERT_TRUE(SUCCEEDED(scene.m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, red, 1.0f, 0)));
+    ASSERT_TRUE(SUCCEEDED(scene.m_pDevice->Present(nullptr, nullptr, nullptr, nullptr)));
+    COLORREF corner = CLR_INVALID;
+    for (int i = 0; i < 50 && corner != RGB(0xE0, 0x20, 0x30); ++i) {
+      ::Sleep(20);
+      HDC dc = ::GetDC(window);
+      corner = ::GetPixel(dc, 590, 390);
+      ::ReleaseDC(window, dc);
+    }
+    EXPECT_EQ(corner, RGB(0xE0, 0x20, 0x30));
+
+    IDirect3DVertexBuffer9* held = nullptr;
+    ASSERT_TRUE(SUCCEEDED(scene.m_pDevice->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFVF_XYZ,
+                                                              D3DPOOL_DEFAULT, &held, nullptr)));
+    ::SetWindowPos(window, nullptr, 0, 0, 500, 300, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_FALSE(scene.FitDeviceToWindow()) << "a reset with a video-memory object held cannot succeed";
+    held->Release();
+    EXPECT_TRUE(scene.FitDeviceToWindow());
+    EXPECT_EQ(backBuffer().cx, 500);
+    EXPECT_EQ(scene.m_nSceneWidth, 500);
+  }
+  ::DestroyWindow(window);
+}
 
 }  // namespace
 }  // namespace enginetest
