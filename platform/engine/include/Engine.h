@@ -201,6 +201,7 @@ class ENGINE_API CSceneManager {
 
  protected:
   bool ResetDevice();                   // after a resize or a lost device
+  void TakeSceneSize(int w, int h);     // the scene's size, main viewport and cameras' aspect
   void CaptureBackBuffer();
   void DrawCoord();
   // Software GL clears a large block of memory for the first vertex buffer of each kind (static

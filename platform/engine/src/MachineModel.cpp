@@ -252,10 +252,7 @@ void CMachineModel::Render() {
   }
   if (m_bResizePending || needReset) {
     m_bResizePending = false;
-    m_nSceneWidth = w;
-    m_nSceneHeight = h;
-    m_MainViewport = {0, 0, (DWORD)w, (DWORD)h, 0.0f, 1.0f};
-    m_Cameras.SetAspect(w, h);
+    TakeSceneSize(w, h);
     ResizeScene(w, h);
   }
   if (m_bDeviceLost) {  // lost earlier and usable again without a reset: managed objects survived

@@ -456,10 +456,7 @@ bool CSceneManager::CreateTheD3DDevice(HWND hwnd, bool fullScreen) {
     m_pD3D = nullptr;
     return false;
   }
-  m_nSceneWidth = w;
-  m_nSceneHeight = h;
-  m_MainViewport = {0, 0, (DWORD)w, (DWORD)h, 0.0f, 1.0f};
-  m_Cameras.SetAspect(w, h);
+  TakeSceneSize(w, h);
   PrimeBufferMemory();
   OnSceneCreate();
   return true;
@@ -479,6 +476,13 @@ void CSceneManager::PrimeBufferMemory() {
   }
 }
 
+void CSceneManager::TakeSceneSize(int w, int h) {
+  m_nSceneWidth = w;
+  m_nSceneHeight = h;
+  m_MainViewport = {0, 0, (DWORD)w, (DWORD)h, 0.0f, 1.0f};
+  m_Cameras.SetAspect(w, h);
+}
+
 bool CSceneManager::FitDeviceToWindow() {
   if (!m_pDevice || !m_hWnd) return false;
   RECT rc;
@@ -494,10 +498,7 @@ bool CSceneManager::FitDeviceToWindow() {
     m_d3dpp.BackBufferHeight = oldH;
     return false;
   }
-  m_nSceneWidth = w;
-  m_nSceneHeight = h;
-  m_MainViewport = {0, 0, (DWORD)w, (DWORD)h, 0.0f, 1.0f};
-  m_Cameras.SetAspect(w, h);
+  TakeSceneSize(w, h);
   return true;
 }
 
