@@ -81,7 +81,8 @@ i386_packages=(
   libxcomposite1:i386 libxcursor1:i386 libxfixes3:i386 libxi6:i386 libxinerama1:i386
   libxrandr2:i386 libxrender1:i386 libxxf86vm1:i386 libgnutls30:i386
 )
-qemu_major=$(dpkg-query -W -f='${Status} ${Version}' qemu-user 2>/dev/null |
+# A machine that never had qemu-user: dpkg-query fails, which must not end the set-up here.
+qemu_major=$({ dpkg-query -W -f='${Status} ${Version}' qemu-user 2>/dev/null || true; } |
   sed -n 's/^install ok installed \([0-9]*:\)\?\([0-9]*\).*/\2/p')
 i386_missing=()
 for p in "${i386_packages[@]}"; do
