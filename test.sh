@@ -11,6 +11,17 @@ cd "$root"
 build_root=${BUILD_ROOT:-build}
 jobs=$(nproc)
 
+# Each phase's duration goes to the log, so a change can see what it costs.
+phase_start=$SECONDS
+phase_name=
+phase() {
+  [ -n "$phase_name" ] && echo "== $phase_name took $((SECONDS - phase_start)) s"
+  phase_name=$1 phase_start=$SECONDS
+  [ -n "$phase_name" ] && echo "== $phase_name"
+  return 0
+}
+
+phase "set-up"
 bash tools/setup.sh
 
 configure() {  # dir toolchain-or-empty extra...
@@ -22,19 +33,23 @@ configure() {  # dir toolchain-or-empty extra...
   cmake "${args[@]}" "$@" >/dev/null
 }
 
-echo "== building x86_64, i686 and native"
+phase "configuring x86_64, i686 and native"
 configure "$build_root/x86_64" toolchain-x86_64.cmake
 configure "$build_root/i686" toolchain-i686.cmake
 configure "$build_root/native" ""
+phase "building x86_64"
 cmake --build "$build_root/x86_64" -j "$jobs"
-cmake --build "$build_root/i686" -j "$jobs"
+# The i686 configuration builds the program folder and what its test phase runs.
+phase "building i686"
+cmake --build "$build_root/i686" -j "$jobs" --target i686_phase
+phase "building native"
 cmake --build "$build_root/native" -j "$jobs"
 
 status=0
-echo "== native tests"
+phase "native tests"
 ctest --test-dir "$build_root/native" --output-on-failure -j "$jobs" "$@" || status=1
 
-echo "== x86_64 tests under Wine"
+phase "x86_64 tests under Wine"
 bash tools/winebed.sh start "$build_root/x86_64"
 trap 'bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
 # Window tests share one display; a few at a time keeps them fast without starving Wine.
@@ -44,7 +59,9 @@ bash tools/winebed.sh stop "$build_root/x86_64"
 # The shipped 32-bit program under 32-bit Wine, emulated by qemu: the tests labelled i686 (the list
 # in cmake/Lathe.cmake), one at a time, since each emulated program keeps about two cores busy.
 # A runner that cannot be set up fails here (setup.sh checked it); it is never skipped.
-echo "== i686 tests under 32-bit Wine (emulated)"
+# CTest's summary stays the log's last lines: this phase's time is its "Total Test time".
+phase ""
+echo "== i686 tests under 32-bit Wine (emulated), from $SECONDS s"
 bash tools/winebed.sh start "$build_root/i686"
 trap 'bash tools/winebed.sh stop "$build_root/i686"' EXIT
 # A -R that matches no i686 test is not a failure here: the x86_64 phase has judged it.

@@ -204,27 +204,49 @@ endfunction()
 # A panel plug-in. Where plug-in code lives, and what each DLL is built from:
 #   panel/contract/   SysPlugin.h: the seventeen exports and the records host and plug-ins share
 #   panel/widgets/    the widget library      }
-#   panel/core/       panel core and look     } shared: every plug-in compiles its own copy
-#   panel/pages/      the screen pages        }
+#   panel/core/       panel core and look     } shared: compiled once per architecture (object
+#   panel/pages/      the screen pages        } libraries in panel/CMakeLists.txt), linked in
 #   plugins/<name>/   the plug-in's own classes, its .def file (plain export names) and resources
+# A name ending in "_test" is the plug-in's test form, staged beside the tests: the inspection
+# export and the other test seams (LATHE_PANEL_TEST), linked with the shared objects that have them.
 # A plug-in replaces a shared class by a same-named class of its own, header and source as a
-# pair in plugins/<name>/, and lists the shared source it replaces under REPLACES.
+# pair in plugins/<name>/, and lists the shared source it replaces under REPLACES; such a plug-in
+# compiles its own copy of the rest of the shared code.
 #   lathe_add_plugin(name SOURCES ... [RESOURCES x.rc] [REPLACES widgets/Foo.cpp ...])
 function(lathe_add_plugin name)
   cmake_parse_arguments(P "" "" "SOURCES;RESOURCES;REPLACES" ${ARGN})
+  set(P_PROBE OFF)
+  set(_dir "${LATHE_PLUGIN_DIR}")
+  if(name MATCHES "_test$")
+    set(P_PROBE ON)
+    set(_dir "${LATHE_TEST_DIR}")
+  endif()
   set(_shared ${PANEL_WIDGET_SOURCES} ${PANEL_CORE_SOURCES} ${PANEL_PAGE_SOURCES})
   lathe_check_plugin_pairs(${name} "${_shared}" "${P_SOURCES}" "${P_REPLACES}")
-  foreach(r IN LISTS P_REPLACES)
-    list(REMOVE_ITEM _shared ${CMAKE_SOURCE_DIR}/panel/${r})
-  endforeach()
-  add_library(${name} SHARED ${P_SOURCES} ${_shared} ${P_RESOURCES})
-  set_target_properties(${name} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY "${LATHE_PLUGIN_DIR}")
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PANEL_INCLUDE_DIRS}
-                             ${CMAKE_SOURCE_DIR}/panel/contract)
-  target_link_libraries(${name} PRIVATE afx controllor)
-  if(TARGET panel_model)
-    target_link_libraries(${name} PRIVATE panel_model)
+  if(P_REPLACES)
+    foreach(r IN LISTS P_REPLACES)
+      list(REMOVE_ITEM _shared ${CMAKE_SOURCE_DIR}/panel/${r})
+    endforeach()
+    add_library(${name} SHARED ${P_SOURCES} ${_shared} ${P_RESOURCES})
+    target_include_directories(${name} PRIVATE ${PANEL_INCLUDE_DIRS})
+    target_link_libraries(${name} PRIVATE afx controllor)
+    if(TARGET panel_model)
+      target_link_libraries(${name} PRIVATE panel_model)
+    endif()
+    if(P_PROBE)
+      target_compile_definitions(${name} PRIVATE LATHE_PANEL_TEST)
+    endif()
+  else()
+    add_library(${name} SHARED ${P_SOURCES} ${P_RESOURCES})
+    if(P_PROBE)
+      target_link_libraries(${name} PRIVATE panel_widgets_obj panel_core_probe)
+    else()
+      target_link_libraries(${name} PRIVATE panel_widgets panel_core)
+    endif()
   endif()
+  set_target_properties(${name} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY "${_dir}")
+  # The plug-in's folder first: its own headers come before the shared ones.
+  target_include_directories(${name} BEFORE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   lathe_target_defaults(${name})
   lathe_check_plugin_exports(${name})
 endfunction()
@@ -289,16 +311,24 @@ function(lathe_i686_test name)
   endforeach()
 endfunction()
 
-# At the end of the configuration: every test the phase lists was registered and labelled.
+# At the end of the configuration: every test the phase lists was registered and labelled, and
+# `i686_phase` builds what the phase runs and the program folder, nothing else (./test.sh builds
+# that target in the i686 configuration).
 function(lathe_i686_phase)
   if(NOT LATHE_WINDOWS OR NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
     return()
   endif()
   get_property(_seen GLOBAL PROPERTY LATHE_I686_REGISTERED)
+  add_custom_target(i686_phase)
+  add_dependencies(i686_phase program)
   foreach(entry IN LISTS LATHE_I686_TESTS)
     string(REGEX REPLACE ":.*" "" _name "${entry}")
     if(NOT _name IN_LIST _seen)
       message(FATAL_ERROR "the i686 phase lists ${_name}, which no lathe_add_test or lathe_i686_test registered")
     endif()
+    if(NOT TARGET ${_name})
+      message(FATAL_ERROR "the i686 phase lists ${_name}, whose program is no target of that name")
+    endif()
+    add_dependencies(i686_phase ${_name})
   endforeach()
 endfunction()

@@ -21,6 +21,8 @@ extern CoolantCallBack g_pfnCoolant;
 // serial thread reports lamps too, and the host may replace it at any time.
 extern std::atomic<LampCallBack> g_pfnLamp;
 // Machine kind read by sysSetMachineControllorInstance: 1 milling machine, otherwise a lathe.
+// Each plug-in defines it with the kind it takes before the host has told it one (the shared
+// panel code is compiled once for every plug-in).
 extern uint8_t g_nMachineKind;
 // Set once sysCreatDlg received a width and a height (second-monitor hosting); kept until unload.
 extern int g_bHostLayout;

@@ -6,6 +6,9 @@
 #include "Caldex5Sys.h"
 #include "PluginGlobals.h"
 
+// Before the host asks, the plug-in takes the machine for a milling machine.
+uint8_t g_nMachineKind = 1;
+
 void FillPluginInfo(SysPluginInfo* info) {
   std::memset(info->family, 0, sizeof info->family);
   wcsncpy(info->family, L"CALDEX", 31);

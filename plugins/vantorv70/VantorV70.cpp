@@ -7,6 +7,8 @@
 #include "V70Layout.h"
 #include "VantorV70Sys.h"
 
+uint8_t g_nMachineKind = 0;
+
 void FillPluginInfo(SysPluginInfo* info) {
   std::memset(info->family, 0, sizeof info->family);
   wcsncpy(info->family, L"Vantor", 31);

@@ -29,6 +29,8 @@ void FillModels(SysPluginInfo* info, const ModelRow* rows, uint8_t count) {
 
 }  // namespace
 
+uint8_t g_nMachineKind = 0;
+
 void FillPluginInfo(SysPluginInfo* info) {
   std::memset(info->family, 0, sizeof info->family);
   wcsncpy(info->family, L"Vantor", 31);
