@@ -98,6 +98,30 @@ if(LATHE_WINDOWS)
   endforeach()
 endif()
 
+# Precompiled headers (Windows builds): the framework's headers, which take most of a source's
+# compile time, parsed once per target instead of once per source. Named by full path, so that a
+# target reusing another's header needs no include path of its own for it.
+set(LATHE_PCH_HEADERS
+  "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/platform/afx/include/afx.h>"
+  "$<$<COMPILE_LANGUAGE:CXX>:<string$<ANGLE-R>>" "$<$<COMPILE_LANGUAGE:CXX>:<vector$<ANGLE-R>>"
+  "$<$<COMPILE_LANGUAGE:CXX>:<memory$<ANGLE-R>>" "$<$<COMPILE_LANGUAGE:CXX>:<algorithm$<ANGLE-R>>")
+function(lathe_afx_pch target)
+  if(LATHE_WINDOWS)
+    target_precompile_headers(${target} PRIVATE ${LATHE_PCH_HEADERS})
+  endif()
+endfunction()
+
+# The test programs share one precompiled header with GoogleTest besides (they compile with the
+# flags GoogleTest gives them, which the other targets' headers do not match).
+if(LATHE_WINDOWS)
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/lathe_test_pch.cpp" CONTENT "// the test programs' precompiled header\n")
+  add_library(lathe_test_pch OBJECT "${CMAKE_BINARY_DIR}/lathe_test_pch.cpp")
+  target_compile_options(lathe_test_pch PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${LATHE_WARNINGS}>)
+  target_link_libraries(lathe_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(lathe_test_pch PRIVATE ${LATHE_PCH_HEADERS}
+    "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+endif()
+
 # A test program: GoogleTest, placed with the tests, run by CTest (under Wine for Windows builds).
 #   lathe_add_test(name SOURCES ... [LIBS ...] [NO_MAIN] [WINDOWS_ONLY] [GUI] [ARGS ...] [TIMEOUT s])
 # One CTest test per program: a Wine process per test case would cost more than the tests.
@@ -120,6 +144,9 @@ function(lathe_add_test name)
   target_compile_definitions(${name} PRIVATE
     LATHE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     LATHE_STAGE_DIR="${LATHE_STAGE_DIR}")
+  if(LATHE_WINDOWS)
+    target_precompile_headers(${name} REUSE_FROM lathe_test_pch)
+  endif()
   if(NOT LATHE_CAN_RUN)
     return()
   endif()
@@ -247,6 +274,7 @@ function(lathe_add_plugin name)
   set_target_properties(${name} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY "${_dir}")
   # The plug-in's folder first: its own headers come before the shared ones.
   target_include_directories(${name} BEFORE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  lathe_afx_pch(${name})
   lathe_target_defaults(${name})
   lathe_check_plugin_exports(${name})
 endfunction()
