@@ -60,15 +60,29 @@ std::wstring AlarmTextKey(unsigned number) {
   return key;
 }
 
+namespace {
+
+// An instant run names the program after its file, of any length: a long name gives way, visibly,
+// so that the line number stays in the cell.
+std::wstring ShownProgramName(const std::wstring& program) {
+  const size_t kMost = 32;
+  if (program.size() <= kMost) return program;
+  size_t keep = kMost - 1;
+  // never half of a UTF-16 pair
+  if (program[keep - 1] >= 0xD800 && program[keep - 1] <= 0xDBFF) --keep;
+  return program.substr(0, keep) + L"\u2026";
+}
+
+}  // namespace
+
 std::wstring AlarmLine(const AlarmInfo& alarm, const std::wstring& translated, bool english) {
   wchar_t head[32] = {0};
   if (alarm.number != 0) swprintf(head, 32, english ? L"ALARM %03u " : L"报警 %03u ", alarm.number);
   std::wstring s = head;
   s += translated.empty() ? alarm.text : translated;
   if (!alarm.program.empty() && alarm.line > 0) {
-    wchar_t place[48];
-    swprintf(place, 48, english ? L"  %ls LINE %d" : L"  %ls 第%d行", alarm.program.c_str(), alarm.line);
-    s += place;
+    s += L"  " + ShownProgramName(alarm.program);
+    s += english ? L" LINE " + std::to_wstring(alarm.line) : L" 第" + std::to_wstring(alarm.line) + L"行";
   }
   return s;
 }

@@ -1,8 +1,11 @@
 #include "CaldexDisplay.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cwctype>
+
+#include "numtext.h"
 
 namespace caldexdisplay {
 
@@ -44,7 +47,10 @@ std::wstring Caption(int kind, bool english, bool brackets) {
 int Percent(double rate) {
   if (!std::isfinite(rate)) return 0;
   // Rounded in double: x87 and SSE builds agree, and a float 0.9 (0.89999998) gives 90.
-  return static_cast<int>(std::floor(rate * 100.0 + 0.5));
+  const double p = std::floor(rate * 100.0 + 0.5);
+  if (p >= 2147483647.0) return INT_MAX;
+  if (p <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(p);
 }
 
 std::wstring PercentText(double rate) { return std::to_wstring(Percent(rate)); }
@@ -56,7 +62,8 @@ std::wstring RapidText(float rate) {
 
 std::wstring FeedText(float rate) {
   if (!std::isfinite(rate)) return L"0";
-  return std::to_wstring(static_cast<long long>(rate));
+  // Any float's whole part as digits, no integer type to overflow; + 0.0 drops the sign of -0.
+  return numtext::Fixed(std::trunc(static_cast<double>(rate)) + 0.0, 0);
 }
 
 std::wstring ActualFeedText(float rate) {

@@ -237,7 +237,7 @@ const KnobStop* KnobStops(Knob knob, int* count, double* halfWidth) {
 double KnobAngle(Knob knob, int x, int y, int left, int top, int right, int bottom) {
   const double dx = knob == Knob::kRapid ? 3 : 2;
   const double dy = knob == Knob::kRapid ? 9 : knob == Knob::kFeed ? 5.5 : 7.5;
-  const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+  const double cx = (static_cast<double>(left) + right) / 2.0, cy = (static_cast<double>(top) + bottom) / 2.0;
   return std::atan2(cy - y + dy, x - cx + dx) * 180.0 / 3.14159265358979323846;
 }
 

@@ -1,16 +1,36 @@
 #include "V70TextView.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace v70text {
+
+namespace {
+
+// Layout sums in a wider type, stored saturated: metrics or words beyond any font or window give
+// far-off coordinates, never wrapped-around ones.
+int Sat(long long v) { return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v))); }
+
+int Width(size_t chars, int charWidth) {
+  return Sat(static_cast<long long>(std::min<size_t>(chars, INT_MAX)) * charWidth);
+}
+
+// An item's cell: its characters and one empty cell after them.
+int ItemWidth(size_t chars, int charWidth) { return Width(chars + 1, charWidth); }
+
+// The cursor item keeps to the new line's items; -1 only on a line without any.
+int ClampItem(int item, int count) { return std::max(std::min(item, count - 1), count > 0 ? 0 : -1); }
+
+}  // namespace
 
 void TextView::SetMetrics(int charWidth, int lineHeight, int clientWidth, int clientHeight) {
   m_nCharWidth = charWidth;
   m_nLineHeight = lineHeight;
   m_nClientWidth = clientWidth;
   m_nClientHeight = clientHeight;
-  m_nRowsPerPage = lineHeight > 0 ? static_cast<int>(static_cast<double>(clientHeight) / lineHeight + 0.5) : 0;
-  m_nPageHeight = m_nRowsPerPage * lineHeight;
+  const double rows = lineHeight > 0 ? static_cast<double>(clientHeight) / lineHeight + 0.5 : 0;
+  m_nRowsPerPage = rows >= INT_MAX ? INT_MAX : rows > 0 ? static_cast<int>(rows) : 0;
+  m_nPageHeight = Sat(static_cast<long long>(m_nRowsPerPage) * lineHeight);
 }
 
 void TextView::SetLines(const std::vector<std::wstring>* lines) {
@@ -64,7 +84,7 @@ void TextView::DrawRows() {
         firstItem + static_cast<size_t>(m_nCursorItem) < m_items.size())
       m_items[firstItem + static_cast<size_t>(m_nCursorItem)].highlighted = true;
     ++m_nDrawnLines;
-    y += m_nLineHeight;
+    y = Sat(static_cast<long long>(y) + m_nLineHeight);
   }
 }
 
@@ -72,14 +92,14 @@ void TextView::DrawLine(int line, bool highlighted, int& y) {
   const std::vector<std::wstring> items = Items(line);
   int x = 0;
   for (size_t i = 0; i < items.size(); ++i) {
-    const int w = (static_cast<int>(items[i].size()) + 1) * m_nCharWidth;
-    if (i > 0 && x + w > m_nClientWidth) {
-      y += m_nLineHeight;
+    const int w = ItemWidth(items[i].size(), m_nCharWidth);
+    if (i > 0 && static_cast<long long>(x) + w > m_nClientWidth) {
+      y = Sat(static_cast<long long>(y) + m_nLineHeight);
       x = 0;
       if (line == m_nTopLine) ++m_nRowsOfTopLine;
     }
     m_items.push_back({items[i], x, y, highlighted});
-    x += w;
+    x = Sat(static_cast<long long>(x) + w);
   }
 }
 
@@ -90,31 +110,33 @@ void TextView::DrawCursorLine(int line, int y) {
   m_cursorRect = Rect();
   m_cursorLineRect = Rect();
   for (size_t i = 0; i < items.size(); ++i) {
-    const int n = static_cast<int>(items[i].size());
-    const int w = (n + 1) * m_nCharWidth;
-    if (i > 0 && x + w > m_nClientWidth) {
-      y += m_nLineHeight;
+    const int w = ItemWidth(items[i].size(), m_nCharWidth);
+    if (i > 0 && static_cast<long long>(x) + w > m_nClientWidth) {
+      y = Sat(static_cast<long long>(y) + m_nLineHeight);
       ++rows;
       x = 0;
     }
-    if (static_cast<int>(i) == m_nCursorItem) m_cursorRect = {x, y, x + n * m_nCharWidth, y + m_nLineHeight};
-    m_cursorLineRect = {0, top, m_nClientWidth, top + rows * m_nLineHeight};
-    x += w;
+    if (static_cast<int>(i) == m_nCursorItem)
+      m_cursorRect = {x, y, Sat(static_cast<long long>(x) + Width(items[i].size(), m_nCharWidth)),
+                      Sat(static_cast<long long>(y) + m_nLineHeight)};
+    x = Sat(static_cast<long long>(x) + w);
   }
+  // Also for a line without items: the view scrolls by this rectangle.
+  m_cursorLineRect = {0, top, m_nClientWidth, Sat(top + static_cast<long long>(rows) * m_nLineHeight)};
 }
 
 void TextView::CountRows(int line, int& rows, int& y) const {
-  y += m_nLineHeight;
+  y = Sat(static_cast<long long>(y) + m_nLineHeight);
   const std::vector<std::wstring> items = Items(line);
   int x = 0;
   for (size_t i = 0; i < items.size(); ++i) {
-    const int w = (static_cast<int>(items[i].size()) + 1) * m_nCharWidth;
-    if (i > 0 && x + w > m_nClientWidth) {
-      y += m_nLineHeight;
+    const int w = ItemWidth(items[i].size(), m_nCharWidth);
+    if (i > 0 && static_cast<long long>(x) + w > m_nClientWidth) {
+      y = Sat(static_cast<long long>(y) + m_nLineHeight);
       ++rows;
       x = 0;
     }
-    x += w;
+    x = Sat(static_cast<long long>(x) + w);
   }
 }
 
@@ -130,14 +152,14 @@ void TextView::ScrollToCursorLine() {
   const int t = m_nRowsOfTopLine, h = m_nClientHeight;
   if (b >= m_nPageHeight) {
     if (r > 1 && t < r) {
-      m_nTopLine += r - t + 1;
+      m_nTopLine = Sat(static_cast<long long>(m_nTopLine) + r - t + 1);
       if (m_cursorLineRect.top < h) ++m_nTopLine;
     } else {
       ++m_nTopLine;
     }
-  } else if (!(b + yNew < h || r <= 1) && m_nLineHeight > 0) {
-    const int k = (b + yNew - h) / m_nLineHeight;
-    if (k != 0) m_nTopLine += t >= k ? 1 : k - t + 1;
+  } else if (!(static_cast<long long>(b) + yNew < h || r <= 1) && m_nLineHeight > 0) {
+    const int k = Sat((static_cast<long long>(b) + yNew - h) / m_nLineHeight);
+    if (k != 0) m_nTopLine = Sat(m_nTopLine + (t >= k ? 1LL : static_cast<long long>(k) - t + 1));
   }
   ClampTop();
 }
@@ -146,8 +168,7 @@ bool TextView::MoveCursorDown() {
   if (!HasLines() || m_bLineHighlight) return false;
   if (m_nCursorLine >= static_cast<int>(m_lines->size()) - 1) return false;
   ++m_nCursorLine;
-  const int n = ItemCount(m_nCursorLine);
-  if (m_nCursorItem >= n - 1) m_nCursorItem = n - 1;
+  m_nCursorItem = ClampItem(m_nCursorItem, ItemCount(m_nCursorLine));
   ScrollToCursorLine();
   DrawRows();
   return true;
@@ -156,8 +177,7 @@ bool TextView::MoveCursorDown() {
 bool TextView::MoveCursorUp() {
   if (!HasLines() || m_bLineHighlight || m_nCursorLine <= 0) return false;
   --m_nCursorLine;
-  const int n = ItemCount(m_nCursorLine);
-  if (m_nCursorItem >= n - 1) m_nCursorItem = n - 1;
+  m_nCursorItem = ClampItem(m_nCursorItem, ItemCount(m_nCursorLine));
   if (m_cursorLineRect.top <= 0) m_nTopLine = std::max(0, m_nTopLine - 1);
   DrawRows();
   return true;

@@ -94,3 +94,30 @@ TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
     EXPECT_EQ(asked, numbered ? std::vector<std::wstring>{AlarmTextKey(a.number)} : std::vector<std::wstring>{});
   }
 }
+
+// An instant run names the program after its file, of any length: a long name is shortened
+// visibly and the line number always shows, in either language.
+TEST(AlarmText, ALongProgramNameIsShortenedAndTheLineNumberAlwaysShows) {
+  const std::wstring cap(32, L'A');
+  const std::wstring kept = std::wstring(31, L'B') + L"…";
+  struct Case {
+    std::wstring program;
+    int line;
+    bool english;
+    std::wstring shown;
+  } cases[] = {
+      {cap, 7, true, L"ALARM 010 IMPROPER G-CODE  " + cap + L" LINE 7"},
+      {cap + L"C", 1234567, true, L"ALARM 010 IMPROPER G-CODE  " + std::wstring(31, L'A') + L"…" + L" LINE 1234567"},
+      {std::wstring(500, L'B'), 12, true, L"ALARM 010 IMPROPER G-CODE  " + kept + L" LINE 12"},
+      {std::wstring(500, L'B'), 12, false, L"报警 010 IMPROPER G-CODE  " + kept + L" 第12行"},
+      {L"件" + std::wstring(60, L'x'), 3, false,
+       L"报警 010 IMPROPER G-CODE  件" + std::wstring(30, L'x') + L"… 第3行"},
+  };
+  for (const Case& c : cases) {
+    AlarmInfo a;
+    const std::wstring core = L"ALARM 010: IMPROPER G-CODE (" + c.program + L" LINE " + std::to_wstring(c.line) + L")";
+    ASSERT_TRUE(ParseCoreAlarm(core, a));
+    ASSERT_EQ(a.program, c.program);
+    EXPECT_EQ(AlarmLine(a, L"", c.english), c.shown) << c.program.size();
+  }
+}

@@ -152,3 +152,22 @@ TEST(CaldexDisplay, PositionPageBandAndPanes) {
   EXPECT_FALSE(SubPosPanes(2, 150, 242, 2, &p));
   EXPECT_FALSE(SubPosPanes(0, 150, 242, 2, nullptr));
 }
+
+// Rates far beyond any knob or program: the percent clamps to the int range, the feed shows its
+// whole value; neither converts out of range.
+TEST(CaldexDisplay, HugeRatesShowWithoutOverflow) {
+  EXPECT_EQ(Percent(1e30), 2147483647);
+  EXPECT_EQ(Percent(-1e30), -2147483647 - 1);
+  EXPECT_EQ(Percent(21474836.47), 2147483647);
+  EXPECT_EQ(PercentText(3.4e38), L"2147483647");
+  EXPECT_EQ(Percent(HUGE_VAL), 0);
+  struct Case {
+    float rate;
+    const wchar_t* text;
+  } cases[] = {{std::ldexp(1.0f, 70), L"1180591620717411303424"},
+               {-std::ldexp(1.0f, 70), L"-1180591620717411303424"},
+               {3.40282347e38f, L"340282346638528859811704183484516925440"},
+               {-0.5f, L"0"},
+               {HUGE_VALF, L"0"}};
+  for (const Case& c : cases) EXPECT_EQ(FeedText(c.rate), c.text) << c.rate;
+}

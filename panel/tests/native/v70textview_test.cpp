@@ -128,3 +128,51 @@ TEST(V70TextView, EmptyProgramNoProgramAndALineBeyondTheEnd) {
   v.SetCursor(7, 0);
   EXPECT_EQ(v.m_nCursorLine, 1);
 }
+
+// A blank line in a program: the cursor on it still has a line to scroll by, and leaving it
+// lands on an item of a line that has items.
+TEST(V70TextView, ABlankLineKeepsTheCursorInViewAndOnAnItem) {
+  const std::vector<std::wstring> lines = {L"N0", L"N1", L"N2", L"N3", L"", L"N5 X1", L"N6", L"N7"};
+  TextView v = View(&lines);  // five rows a page
+  for (int i = 0; i < 4; ++i) v.MoveCursorDown();
+  EXPECT_EQ(v.m_nCursorLine, 4);
+  EXPECT_EQ(v.m_nCursorItem, -1);
+  EXPECT_EQ(v.m_cursorLineRect, (Rect{0, 80, 100, 100}));  // the blank last row of the page
+  for (int line = 5; line <= 7; ++line) {
+    ASSERT_TRUE(v.MoveCursorDown());
+    EXPECT_EQ(v.m_nCursorLine, line);
+    EXPECT_EQ(v.m_nCursorItem, 0) << line;
+    EXPECT_LE(v.m_nTopLine, line);
+    EXPECT_GE(v.m_nTopLine + v.m_nDrawnLines - 1, line) << "the cursor line is off the page";
+    int lit = 0;
+    for (const DrawnItem& i : v.m_items) lit += i.highlighted;
+    EXPECT_EQ(lit, 1) << line;
+  }
+  // Up onto the blank line and off it again, upward.
+  v.SetCursor(5, 0);
+  ASSERT_TRUE(v.MoveCursorUp());
+  EXPECT_EQ(v.m_nCursorItem, -1);
+  ASSERT_TRUE(v.MoveCursorUp());
+  EXPECT_EQ(v.m_nCursorLine, 3);
+  EXPECT_EQ(v.m_nCursorItem, 0);
+  EXPECT_NE(Layout(v).find(L"N3@0,"), std::wstring::npos);
+  EXPECT_NE(Layout(v).find(L"*"), std::wstring::npos);
+}
+
+// Metrics far beyond any font or window: widths and rows saturate instead of wrapping around.
+TEST(V70TextView, HugeMetricsSaturate) {
+  const std::vector<std::wstring> lines = {L"AB CD", L"EF"};
+  TextView v(Words);
+  const int big = 1 << 30, most = 2147483647;
+  v.SetMetrics(big, big, most, most);
+  EXPECT_EQ(v.m_nRowsPerPage, 2);
+  EXPECT_EQ(v.m_nPageHeight, most);
+  v.SetLines(&lines);
+  EXPECT_EQ(Layout(v), L"AB@0,0* CD@0,1073741824 ");
+  EXPECT_EQ(v.m_cursorRect, (Rect{0, 0, most, big}));
+  EXPECT_EQ(v.m_cursorLineRect, (Rect{0, 0, most, most}));
+  EXPECT_TRUE(v.MoveCursorRight());
+  EXPECT_EQ(v.m_cursorRect, (Rect{0, big, most, most}));
+  EXPECT_TRUE(v.MoveCursorDown());
+  EXPECT_EQ(v.m_nCursorLine, 1);
+}

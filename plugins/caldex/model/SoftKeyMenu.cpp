@@ -3,41 +3,52 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "cJSON.h"
+#include "numtext.h"
+#include "text.h"
+
+namespace {
+
+// An "exec" hands its integer value to the caller: a number whose whole part fits an int (NaN and
+// the infinities do not).
+bool ExecFits(double v) { return v > -2147483649.0 && v < 2147483648.0; }
+
+// The first item under `item` (its "child" members, depth first) whose "exec" does not fit.
+const cJSON* BadExec(const cJSON* item) {
+  const cJSON* child = cJSON_GetObjectItemCaseSensitive(item, "child");
+  if (!cJSON_IsObject(child)) return nullptr;
+  for (const cJSON* m = child->child; m; m = m->next) {
+    const cJSON* e = cJSON_GetObjectItemCaseSensitive(m, "exec");
+    if (cJSON_IsNumber(e) && !ExecFits(e->valuedouble)) return e;
+    if (const cJSON* deeper = BadExec(m)) return deeper;
+  }
+  return nullptr;
+}
+
+// Where the text holds an "exec" member of that value (the reader keeps no positions); npos when
+// it cannot be told.
+size_t ExecPosition(const std::string& text, double value) {
+  const std::string key = "\"exec\"";
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    size_t i = at + key.size();
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    if (i >= text.size() || text[i] != ':') continue;
+    ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    double v = 0;
+    if (numtext::ReadPrefix(std::string_view(text).substr(i), v) > 0 && v == value) return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
 
 std::wstring Utf8ToWide(const std::string& s) {
-  std::wstring out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    unsigned cp = 0xFFFD;
-    size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0 || (c & 0xF0) == 0xE0 || (c & 0xF8) == 0xF0) {
-      len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-      unsigned v = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-      bool ok = i + len <= s.size();
-      for (size_t k = 1; ok && k < len; ++k) {
-        const unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80) ok = false;
-        v = (v << 6) | (d & 0x3F);
-      }
-      if (ok) cp = v;
-      else len = 1;
-    }
-    if (cp == 0) break;  // the text ends at a terminator
-    if (cp >= 0x10000 && sizeof(wchar_t) == 2) {
-      cp -= 0x10000;
-      out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-      out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(cp);
-    }
-    i += len;
-  }
-  return out;
+  // The core's decoder, so that menu captions and program texts decode alike; the text ends at a
+  // terminator.
+  return con::FromUtf8(s.substr(0, s.find('\0')));
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string& text) {
@@ -88,6 +99,14 @@ bool CSoftKeyMenu::LoadText(const std::string& text, const char* rootKey) {
   }
   m_root = rootKey ? cJSON_GetObjectItemCaseSensitive(m_doc, rootKey) : nullptr;
   if (m_root && !cJSON_IsObject(m_root)) m_root = nullptr;
+  if (const cJSON* bad = BadExec(m_root)) {
+    // Malformed like a syntax error: the same message and the same inert navigator.
+    const size_t at = ExecPosition(text, bad->valuedouble);
+    if (at != std::string::npos) std::fprintf(stderr, "Error before: %s\n", text.c_str() + at);
+    else std::fprintf(stderr, "Error before: \"exec\": %s\n", numtext::GeneralA(bad->valuedouble, 17).c_str());
+    Free();
+    return false;
+  }
   m_current = m_root;
   return true;
 }
@@ -99,8 +118,9 @@ void CSoftKeyMenu::Reset() {
 
 cJSON* CSoftKeyMenu::Member(const cJSON* item, int n) {
   if (!item || n < 0) return nullptr;
+  // Only an object makes a level, at the root as for an item.
   const cJSON* child = cJSON_GetObjectItemCaseSensitive(item, "child");
-  if (!child) return nullptr;
+  if (!cJSON_IsObject(child)) return nullptr;
   cJSON* m = child->child;
   while (m && n-- > 0) m = m->next;
   return m;
@@ -110,7 +130,7 @@ int CSoftKeyMenu::Count(const cJSON* item) {
   if (!item) return 0;
   const cJSON* child = cJSON_GetObjectItemCaseSensitive(item, "child");
   int n = 0;
-  for (const cJSON* m = child ? child->child : nullptr; m; m = m->next) ++n;
+  for (const cJSON* m = cJSON_IsObject(child) ? child->child : nullptr; m; m = m->next) ++n;
   return n;
 }
 
@@ -134,7 +154,8 @@ bool CSoftKeyMenu::Enter(const int& n, int& childCount, int& exec, std::string& 
   cJSON* item = Member(m_current, n);
   if (!item) return false;
   const cJSON* e = cJSON_GetObjectItemCaseSensitive(item, "exec");
-  if (e) exec = cJSON_IsNumber(e) ? static_cast<int>(e->valuedouble) : 0;
+  // Load refuses a tree with such a value; the test keeps the conversion defined on its own.
+  if (e) exec = cJSON_IsNumber(e) && ExecFits(e->valuedouble) ? static_cast<int>(e->valuedouble) : 0;
   const cJSON* child = cJSON_GetObjectItemCaseSensitive(item, "child");
   if (cJSON_IsObject(child)) {
     childCount = Count(item);

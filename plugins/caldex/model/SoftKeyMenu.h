@@ -2,10 +2,12 @@
 // holds two root items, "menus" (first language) and "menus1" (English); an item is an object
 // with optional "id", "name", "exec" and "child" (an object whose members, in order, are the
 // items of the next level, one per soft key). The navigator keeps the item whose children the
-// soft keys show and the way back to the root; it knows nothing of pages or keys.
+// soft keys show and the way back to the root; it knows nothing of pages or keys. A "child" of
+// another type makes no level (a leaf when pressed; no items at the root).
 //
 // A missing or broken file, or a file without the root asked for, leaves the navigator inert:
-// no items, every key a leaf without id.
+// no items, every key a leaf without id. An item under the root whose "exec" is a number outside
+// the int range makes the file broken.
 #pragma once
 
 #include <map>
@@ -14,7 +16,8 @@
 
 struct cJSON;
 
-// UTF-8 bytes to a wide string (bad sequences become U+FFFD).
+// UTF-8 bytes, up to the first NUL, to a wide string: overlong forms, encoded surrogates, code
+// points beyond U+10FFFF and cut sequences become U+FFFD (the core's decoder).
 std::wstring Utf8ToWide(const std::string& text);
 // The whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::wstring& path, std::string& text);
@@ -28,7 +31,7 @@ class CSoftKeyMenu {
 
   // Reads and parses the file and selects rootKey. False when the file cannot be read (an earlier
   // document stays) or does not parse (no document then). A parse error goes to the standard
-  // error stream as "Error before: <text from the error on>".
+  // error stream as "Error before: <text from the error on>", and so does an "exec" out of range.
   bool Load(const std::wstring& path, const char* rootKey);
   // The same on text already read.
   bool LoadText(const std::string& text, const char* rootKey);

@@ -122,6 +122,86 @@ TEST(SoftKeyMenu, LanguagesBrokenAndMissingRoots) {
   EXPECT_EQ(m.ItemName(0), L"程序");
 }
 
+// An "exec" beyond the int range is a malformed entry, refused at load with the reader's error
+// wherever it sits in the tree; the ends of the range load and are handed out whole.
+TEST(SoftKeyMenu, AnExecOutsideTheIntRangeIsRefusedAtLoad) {
+  const char* bad[] = {"1e10", "-1e10", "2147483648", "-2147483649", "1e999", "-1e999"};
+  for (const char* v : bad)
+    for (const char* where : {"{\"menus\": {\"child\": {\"a\": {\"id\": \"x\", \"exec\": %s}}}}",
+                              "{\"menus\": {\"child\": {\"a\": {\"child\": {\"b\": {\"child\": "
+                              "{\"c\": {\"exec\" :\n %s, \"id\": \"deep\"}}}}}}}}"}) {
+      char text[256];
+      std::snprintf(text, sizeof text, where, v);
+      CSoftKeyMenu m;
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(m.LoadText(text, "menus")) << text;
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(err.rfind(std::string("Error before: ") + v, 0), 0u) << err;
+      EXPECT_EQ(m.RootCount(), 0);
+      int count = -1, exec = -1;
+      std::string id;
+      EXPECT_FALSE(m.Enter(0, count, exec, id));
+      EXPECT_EQ(exec, -1);
+    }
+  struct Good {
+    const char* v;
+    int exec;
+  } good[] = {{"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"2147483647.9", 2147483647},
+              {"-2147483648.9", -2147483647 - 1}, {"-0.5", 0}};
+  for (const Good& g : good) {
+    const std::string text = std::string("{\"menus\": {\"child\": {\"a\": {\"exec\": ") + g.v + "}}}}";
+    CSoftKeyMenu m;
+    ASSERT_TRUE(m.LoadText(text, "menus")) << text;
+    int count = -1, exec = -1;
+    std::string id;
+    EXPECT_FALSE(m.Enter(0, count, exec, id));
+    EXPECT_EQ(exec, g.exec) << g.v;
+  }
+  // The root's own exec is never used and does not count.
+  CSoftKeyMenu m;
+  EXPECT_TRUE(m.LoadText("{\"menus\": {\"exec\": 1e10, \"child\": {}}}", "menus"));
+}
+
+// Captions decode as the core's text reader decodes: what is no UTF-8 becomes U+FFFD.
+TEST(SoftKeyMenu, CaptionsDecodeStrictly) {
+  struct Case {
+    const char* bytes;
+    const wchar_t* text;
+  } cases[] = {
+      {"\xE7\xA8\x8B\xE5\xBA\x8F", L"程序"},
+      {"A\xF0\x9F\x98\x80", L"A\U0001F600"},
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},                        // overlong '/'
+      {"\xE0\x80\xAF", L"\uFFFD\uFFFD\uFFFD"},             // overlong, three bytes
+      {"\xED\xA0\x80x", L"\uFFFD\uFFFD\uFFFDx"},           // an encoded surrogate
+      {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+      {"\xC0\x80z", L"\uFFFD\uFFFDz"},                      // an overlong NUL ends nothing
+      {"\xE7\xA8", L"\uFFFD\uFFFD"},                        // cut short
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToWide(c.bytes), c.text) << c.bytes;
+    const std::string text = std::string("{\"menus\": {\"child\": {\"a\": {\"name\": \"") + c.bytes + "\"}}}}";
+    CSoftKeyMenu m;
+    ASSERT_TRUE(m.LoadText(text, "menus"));
+    EXPECT_EQ(m.ItemName(0), c.text) << c.bytes;
+  }
+  // The text ends at a terminator.
+  EXPECT_EQ(Utf8ToWide(std::string("ab\0cd", 5)), L"ab");
+}
+
+// A "child" that is no object makes no menu level, at the root as for an item.
+TEST(SoftKeyMenu, AChildArrayIsNoLevelAtTheRootEither) {
+  CSoftKeyMenu m;
+  ASSERT_TRUE(m.LoadText("{\"menus\": {\"id\": \"root\", \"child\": [{\"id\": \"a\", \"name\": \"A\"}]}}", "menus"));
+  EXPECT_EQ(m.RootCount(), 0);
+  EXPECT_EQ(m.CurrentCount(), 0);
+  EXPECT_EQ(m.ItemName(0), L"");
+  int count = -1, exec = -1;
+  std::string id;
+  EXPECT_FALSE(m.Enter(0, count, exec, id));
+  EXPECT_EQ(id, "");
+  EXPECT_TRUE(m.IsAtRoot());
+}
+
 // Every action id the pages act on is reachable in both languages of the shipped file, and both
 // trees have the same shape and ids.
 TEST(SoftKeyMenu, ShippedMenuReachesEveryActionId) {
