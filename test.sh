@@ -39,22 +39,41 @@ configure "$build_root/i686" toolchain-i686.cmake
 configure "$build_root/native" ""
 phase "building x86_64"
 cmake --build "$build_root/x86_64" -j "$jobs"
-# The i686 configuration builds the program folder and what its test phase runs.
-phase "building i686"
-cmake --build "$build_root/i686" -j "$jobs" --target i686_phase
-phase "building native"
-cmake --build "$build_root/native" -j "$jobs"
+phase ""
+
+# The x86_64 tests mostly wait on their one display (they take as long on two cores as on eight),
+# so the i686 configuration (the program folder and what its test phase runs) and the native one
+# build beside them, at low priority; their log is shown when they fail.
+background_log="$build_root/background-build.log"
+(
+  s=$SECONDS
+  nice -n 19 cmake --build "$build_root/i686" -j "$jobs" --target i686_phase
+  echo "== building i686 (beside the x86_64 tests) took $((SECONDS - s)) s"
+  s=$SECONDS
+  nice -n 19 cmake --build "$build_root/native" -j "$jobs"
+  echo "== building native (beside the x86_64 tests) took $((SECONDS - s)) s"
+) >"$background_log" 2>&1 &
+background=$!
 
 status=0
-phase "native tests"
-ctest --test-dir "$build_root/native" --output-on-failure -j "$jobs" "$@" || status=1
-
 phase "x86_64 tests under Wine"
 bash tools/winebed.sh start "$build_root/x86_64"
-trap 'bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
+trap 'kill $background 2>/dev/null; bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
 # Window tests share one display; a few at a time keeps them fast without starving Wine.
 ctest --test-dir "$build_root/x86_64" --output-on-failure -j "${LATHE_TEST_JOBS:-4}" "$@" || status=1
 bash tools/winebed.sh stop "$build_root/x86_64"
+trap - EXIT
+
+phase "waiting for the i686 and native builds"
+if ! wait "$background"; then
+  cat "$background_log"
+  echo "== the i686 or native build failed"
+  exit 1
+fi
+grep '^== ' "$background_log"
+
+phase "native tests"
+ctest --test-dir "$build_root/native" --output-on-failure -j "$jobs" "$@" || status=1
 
 # The shipped 32-bit program under 32-bit Wine, emulated by qemu: the tests labelled i686 (the list
 # in cmake/Lathe.cmake), one at a time, since each emulated program keeps about two cores busy.
