@@ -37,7 +37,8 @@ BOOL CVantorRuninfo::OnInitDialog() {
   };
   std::vector<Place> places;
   if (m_model.kind() == PanelKind::V50E) {
-    places.push_back({RuninfoModel::kV50, IDC_RUNINFO_V50, {2, 5, 2 + L.nRuninfoWidth, 5 + L.nPageHeight}});
+    // Inside the page, with a margin on the right: its values are right-aligned.
+    places.push_back({RuninfoModel::kV50, IDC_RUNINFO_V50, {2, 5, L.nRuninfoWidth - 4, 5 + L.nPageHeight}});
   } else if (m_model.kind() == PanelKind::V70B) {
     const int h = static_cast<int>(L.nPageHeight * 0.3);
     places.push_back({RuninfoModel::kModal, IDC_RUNINFO_MODAL, {2, 0, 2 + width, h}});
