@@ -752,6 +752,16 @@ void CVantorV70BSys::CreateKeys() {
     if (look.style >= 0) key->SetCaptionLayout(look.style);
     key->m_pFontA = KeyFont(look.fontA);
     key->m_pFontB = KeyFont(look.fontB);
+    // A soft key lower than its caption font (the V70B's row under the screen) takes the
+    // smaller look font, so that "F1" to "F5" are not cut at the key's bottom.
+    if (id >= 2001 && id <= 2007) {
+      RECT client = {0, 0, 0, 0};
+      key->GetClientRect(&client);
+      LOGFONTW lf = {};
+      if (key->m_pFontA && key->m_pFontA->GetSafeHandle() && key->m_pFontA->GetLogFont(&lf) &&
+          std::abs(lf.lfHeight) > client.bottom - 4)
+        key->m_pFontA = key->m_pFontB = KeyFont(3);
+    }
     key->m_crFace = key->m_crIconBk = m_keyColors[look.color];
     key->m_nCornerW = key->m_nCornerH = 0;
     key->m_bEdges = TRUE;

@@ -369,10 +369,22 @@ TEST_P(Labels, LampsAndSoftKeysAreNamed) {
       Shot k;
       ASSERT_TRUE(k.Take(key));
       const COLORREF face = k.At(3, k.h / 2);
-      int ink = 0;
-      for (int y = 1; y < k.h - 1; ++y)
-        for (int x = 3; x < k.w - 3; ++x) ink += Distance(k.At(x, y), face) > 200;
+      int ink = 0, bottom = -1;
+      // Inside the key's edge lines (two dark rows at the bottom).
+      for (int y = 1; y < k.h - 2; ++y)
+        for (int x = 3; x < k.w - 3; ++x)
+          if (Distance(k.At(x, y), face) > 200) {
+            ++ink;
+            bottom = y;
+          }
       EXPECT_GT(ink, 8) << "soft key F" << id - 2001 << " has no name";
+      int top = -1;
+      for (int y = 1; y < k.h - 2 && top < 0; ++y)
+        for (int x = 3; x < k.w - 3; ++x)
+          if (Distance(k.At(x, y), face) > 200) top = y;
+      // A whole name leaves a clear row inside the key above and below it; a cut one fills it.
+      EXPECT_GE(top, 2) << "soft key F" << id - 2001 << "'s name is larger than the key";
+      EXPECT_LE(bottom, k.h - 5) << "soft key F" << id - 2001 << "'s name is cut at the bottom";
     }
   }
   Save(L"panel");
