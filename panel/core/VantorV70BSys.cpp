@@ -237,6 +237,8 @@ void CVantorV70BSys::SetReferenceLamp(const int* axis, const uint8_t* on) {
   ReportLamp(static_cast<uint8_t>(LAMP_REF_AXIS0 + *axis), on && *on);
 }
 
+void CVantorV70BSys::ShowRunState(bool) {}
+
 void CVantorV70BSys::SetSoftKeyLabel(int, const wchar_t*, const bool*, const bool*) {}
 void CVantorV70BSys::SetSideKeyLabel(int, const wchar_t*, const bool*, const bool*) {}
 
@@ -357,8 +359,11 @@ void CVantorV70BSys::PaintCaptions(CDC* dc) {
   dc->SetTextColor(RGB(255, 255, 255));
   CFont* old = dc->SelectObject(KeyFont(4));
   const int id = GetPanelId();
+  static const wchar_t* const kAxes[4] = {L"X", L"Y", L"Z", L"4th"};
+  // The V50E names its lamps too (without the ruler of the larger panels).
+  if (id == IDD_VANTOR_V50E)
+    for (int i = 0; i < 4; ++i) DrawControlCaption(this, dc, kAxes[i], IDC_PANEL_LAMP_X + i, 0, CaptionSide::Below);
   if (id == IDD_VANTOR_V70B || id == IDD_VANTOR_V70C) {
-    static const wchar_t* const kAxes[4] = {L"X", L"Y", L"Z", L"4th"};
     for (int i = 0; i < 4; ++i) DrawControlCaption(this, dc, kAxes[i], IDC_PANEL_LAMP_X + i, 0, CaptionSide::Below);
     CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
     CPen* oldPen = dc->SelectObject(&pen);
@@ -533,6 +538,14 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       const int running = static_cast<int>(wParam);
       if (m_pTitlePage) m_pTitlePage->SetRunState(running);
+      m_bRunning = running != 0;
+      // Nothing moves once the run has ended (program end, alarm, hold, reset, stop).
+      if (!m_bRunning) {
+        const float still = 0.0f;
+        if (m_pPosPage) m_pPosPage->SetActualFeedRate(still);
+        if (m_pRuninfoPage) m_pRuninfoPage->SetActualFeedRate(still);
+      }
+      ShowRunState(m_bRunning);
       break;
     }
     case WM_SYS_PROGRAM_RESET:
@@ -571,7 +584,10 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SYS_FEED_RATE:
     case WM_SYS_ACTUAL_FEED: {
-      const float value = static_cast<float>(static_cast<uint32_t>(wParam)) * 0.001f;
+      float value = static_cast<float>(static_cast<uint32_t>(wParam)) * 0.001f;
+      // The core also reports the override applied to the programmed feed while nothing runs:
+      // the actual rate is that of moving axes only.
+      if (message == WM_SYS_ACTUAL_FEED && !m_bRunning) value = 0.0f;
       if (message == WM_SYS_FEED_RATE) {
         if (m_pPosPage) m_pPosPage->SetFeedRate(value);
         if (m_pRuninfoPage) m_pRuninfoPage->SetFeedRate(value);
@@ -584,7 +600,8 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYS_BLOCK_NUMBER: {
       const int number = static_cast<int>(wParam);
       if (m_pTitlePage) m_pTitlePage->SetBlockNumber(number);
-      if (m_pPosPage) m_pPosPage->SetBlockNumberText(Format(L"N%04d", number).c_str());
+      // The title's form (a line without an N word has none: N00000).
+      if (m_pPosPage) m_pPosPage->SetBlockNumberText(Format(L"N%05d", number < 0 ? 0 : number).c_str());
       break;
     }
     default:
@@ -722,6 +739,7 @@ void CVantorV70BSys::CreateKeys() {
     key->m_pFont = m_keyFont.GetSafeHandle() ? &m_keyFont : &PageStyle.m_font[4];
     m_keys[k.id] = std::move(key);
   }
+  LoadKeyPictures();
   MakeKeyFonts();
   for (int id = 2001; id <= 3005; id = id == 2052 ? 3000 : id + 1) {
     if (!::GetDlgItem(m_hWnd, id) || m_mdiKeys.count(id)) continue;
@@ -734,6 +752,16 @@ void CVantorV70BSys::CreateKeys() {
     if (look.style >= 0) key->SetCaptionLayout(look.style);
     key->m_pFontA = KeyFont(look.fontA);
     key->m_pFontB = KeyFont(look.fontB);
+    // A soft key lower than its caption font (the V70B's row under the screen) takes the
+    // smaller look font, so that "F1" to "F5" are not cut at the key's bottom.
+    if (id >= 2001 && id <= 2007) {
+      RECT client = {0, 0, 0, 0};
+      key->GetClientRect(&client);
+      LOGFONTW lf = {};
+      if (key->m_pFontA && key->m_pFontA->GetSafeHandle() && key->m_pFontA->GetLogFont(&lf) &&
+          std::abs(lf.lfHeight) > client.bottom - 4)
+        key->m_pFontA = key->m_pFontB = KeyFont(3);
+    }
     key->m_crFace = key->m_crIconBk = m_keyColors[look.color];
     key->m_nCornerW = key->m_nCornerH = 0;
     key->m_bEdges = TRUE;
@@ -758,6 +786,31 @@ void CVantorV70BSys::CreateKeys() {
   // The Y jog keys and the fourth axis keys are not on a lathe panel.
   for (int id : {3023, 3029, 3024, 3028})
     if (CWnd* key = GetDlgItem(id)) key->ShowWindow(SW_HIDE);
+}
+
+// Each operator key's picture, from the program folder's key pictures; a missing file leaves
+// the key with its caption only.
+void CVantorV70BSys::LoadKeyPictures() {
+  static const struct {
+    int id;
+    const wchar_t* name;
+  } kPictures[] = {
+      {3006, L"reset"}, {3031, L"edit"},   {3032, L"Auto"},   {3036, L"jog"},      {3034, L"ref"},     {3033, L"mdi"},
+      {3058, L"hnd"},   {3038, L"skip"},   {3039, L"sbk"},    {3042, L"mlock"},    {3041, L"mst"},     {3040, L"dry"},
+      {3043, L"f0"},    {3044, L"25p"},    {3045, L"50p"},    {3046, L"100p"},     {3054, L"opt"},     {3013, L"inc"},
+      {3030, L"left"},  {3022, L"right"},  {3027, L"down"},   {3025, L"up"},       {3026, L"rapid"},   {3020, L"cool"},
+      {3019, L"lub"},   {3015, L"spinc"},  {3021, L"tool"},   {3009, L"cw"},       {3007, L"ccw"},     {3008, L"stop"},
+      {3012, L"rtsp"},  {3010, L"rtsp"},   {3056, L"rtfd"},   {3057, L"rtfd"},     {3018, L"rtrp"},    {3016, L"rtrp"},
+      {3047, L"cycstart"}, {3048, L"cycstop"},
+  };
+  for (const auto& p : kPictures) {
+    auto it = m_keys.find(p.id);
+    if (it == m_keys.end()) continue;
+    CString path;
+    path.Format(L"%s\\media\\pic\\%s.bmp", m_szModuleFolder, p.name);
+    it->second->m_bPictureOverCaption = TRUE;
+    it->second->LoadBitmapFile(path, RGB(0xFF, 0x00, 0xFF));
+  }
 }
 
 void CVantorV70BSys::SetKeyLed(int id, bool on) {
@@ -932,6 +985,9 @@ void CVantorV70BSys::TellPageModeChanged() {
       if (m_pOffsetPage) m_pOffsetPage->OnModeChanged();
       break;
     default:
+      // The parameter and setting pages keep no mode of their own, but the run information
+      // beside them names the rate of the new mode.
+      if (m_pPosPage) m_pPosPage->ShowFeedLabelOfMode();
       break;
   }
 }

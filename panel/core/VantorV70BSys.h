@@ -74,6 +74,8 @@ class CVantorV70BSys : public CSystemBase {
   virtual void SetReferenceLamp(const int* axis, const uint8_t* on);
   virtual void SetSoftKeyLabel(int index, const wchar_t* text, const bool* active, const bool* selected);
   virtual void SetSideKeyLabel(int index, const wchar_t* text, const bool* active, const bool* selected);
+  // A program run started (true) or ended; panels with a run lamp light it.
+  virtual void ShowRunState(bool running);
   // Shows the page of m_nPageIndex (while powered) and hides the others.
   virtual void ShowPage();
   virtual void CreateKeys();
@@ -206,6 +208,8 @@ class CVantorV70BSys : public CSystemBase {
   int m_nSpindleJogKeyId = 3015;
   // Mode keys of a derived panel that every mode key darkens too.
   std::vector<int> m_otherModeKeys;
+  // The core reports a program moving the axes (between its run-state notices).
+  bool m_bRunning = false;
 
  protected:
   BOOL OnInitDialog() override;
@@ -222,6 +226,7 @@ class CVantorV70BSys : public CSystemBase {
   void ResetControllerState();
   void PaintCaptions(CDC* dc);
   void MakeKeyFonts();
+  void LoadKeyPictures();
   // Key and caption font of look font `look` (1 to 4), in a face with Chinese glyphs.
   CFont* KeyFont(int look);
   void SetKeyLed(int id, bool on);

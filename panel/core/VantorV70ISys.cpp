@@ -154,6 +154,8 @@ void CVantorV70ISys::ShowAlarm(const unsigned* number, const uint8_t* raised) {
   CVantorV70CSys::ShowAlarm(number, raised);
 }
 
+void CVantorV70ISys::ShowRunState(bool running) { SetLamp(V70I_LAMP_RUN, running); }
+
 // Only X, Y and Z have a lamp: a fourth axis (the core reports axes 0 to 3) would otherwise
 // switch the ALM item.
 void CVantorV70ISys::SetReferenceLamp(const int* axis, const uint8_t* on) {

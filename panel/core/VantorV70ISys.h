@@ -39,6 +39,7 @@ class CVantorV70ISys : public CVantorV70CSys {
   void ShowPowerOff() override;
   void ShowPowerOn() override;
   void ShowAlarm(const unsigned* number, const uint8_t* raised) override;
+  void ShowRunState(bool running) override;
   void SetReferenceLamp(const int* axis, const uint8_t* on) override;
   void SetSideKeyLabel(int index, const wchar_t* text, const bool* active, const bool* selected) override;
   void CreateKeys() override;

@@ -62,6 +62,24 @@ std::wstring RapidOverrideText(float factor) {
 
 std::wstring ActualFeedModalText(float value) { return Format(L"F%d", Truncate(static_cast<double>(value))); }
 
+std::wstring CycleTimeText(const std::wstring& text) {
+  long h = 0, m = 0, s = 0;
+  wchar_t rest = 0;
+  // "<h>H<mm>M<ss>S" with two-digit hours like the placeholder; other texts pass unchanged.
+  if (swscanf(text.c_str(), L"%ldH%ldM%ldS%lc", &h, &m, &s, &rest) != 3 || h < 0 || m < 0 || s < 0) return text;
+  wchar_t buf[48];
+  swprintf(buf, 48, L"%02ldH%02ldM%02ldS", h, m, s);
+  return buf;
+}
+
+std::wstring SpindleSpeedValue(const std::wstring& text) {
+  size_t at = !text.empty() && (text[0] == L'S' || text[0] == L's') ? 1 : 0;
+  // The direction has a cell of its own.
+  if (at < text.size() && text[at] == L'-') ++at;
+  const std::wstring v = text.substr(at);
+  return v.empty() ? L"0" : v;
+}
+
 // ---- run information ------------------------------------------------------------------------
 
 RuninfoModel::RuninfoModel(PanelKind kind) : kind_(kind) {}
@@ -108,14 +126,14 @@ std::vector<CellChange> RuninfoModel::Initial() const {
     for (int r = 0; r < 8; ++r) {
       put(kV50, r, 0, kLabels[r], text, screen);
       const CellColor valueBack = CellColor::Fixed(r == 2 || r == 4 ? 0x32C8C8u : 0xC59C43u);
-      put(kV50, r, 1, r == 6 ? L"0" : r == 3 ? L"0.00" : L"", text, valueBack);
+      put(kV50, r, 1, r == 6 || r == 3 ? L"0" : r == 7 ? L"00H00M00S" : L"", text, valueBack);
     }
     return out;
   }
   if (!IsV70CStyle(kind_)) {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) put(kModal, r, c, kModalTexts[r][c], text, screen);
-    static const wchar_t* const kRows[7][2] = {{L"手动速率:", L"0"},    {L"实际速率:", L"100%"}, {L"进给倍率:", L"F0"},
+    static const wchar_t* const kRows[7][2] = {{L"手动速率:", L"0"},    {L"实际速率:", L"0.00"}, {L"进给倍率:", L"F0"},
                                                {L"快速倍率:", L"100%"}, {L"主轴倍率:", L"100%"}, {L"加工件数:", L"0"},
                                                {L"切削时间:", L"00H00M00S"}};
     for (int r = 0; r < 7; ++r) {
@@ -151,7 +169,8 @@ std::vector<CellChange> RuninfoModel::One(Table t, int row, int col, std::wstrin
 
 std::vector<CellChange> RuninfoModel::FeedRate(float value) const {
   const std::wstring t = RateText(value);
-  if (kind_ == PanelKind::V50E) return One(kV50, 3, 1, t);
+  // The V50E's fourth row is the programmed spindle speed.
+  if (kind_ == PanelKind::V50E) return {};
   if (IsV70CStyle(kind_)) return {Change(kValue, 1, 1, t), Change(kFeedBox, 1, 0, t)};
   return One(kValue, 0, 1, t);
 }
@@ -184,14 +203,17 @@ std::vector<CellChange> RuninfoModel::PartCount(const std::wstring& text) const 
 }
 
 std::vector<CellChange> RuninfoModel::CycleTime(const std::wstring& text) const {
-  if (kind_ == PanelKind::V50E) return One(kV50, 7, 1, text);
-  return One(kValue, 6, 1, text);
+  if (kind_ == PanelKind::V50E) return One(kV50, 7, 1, CycleTimeText(text));
+  return One(kValue, 6, 1, CycleTimeText(text));
 }
 
 std::vector<CellChange> RuninfoModel::FeedLabel(const std::wstring& text) {
   if (kind_ == PanelKind::V50E) return {};
   feedLabel_ = text;
-  return One(kValue, VALUE_ROW(0), 0, text);
+  std::vector<CellChange> out = One(kValue, VALUE_ROW(0), 0, text);
+  // The feed box's rate is the programmed feed per revolution, or a jog or step rate per minute.
+  if (IsV70CStyle(kind_)) out.push_back(Change(kFeedBox, 1, 1, text == L"编程速率:" ? L"mm/rev" : L"mm/min"));
+  return out;
 }
 
 std::vector<CellChange> RuninfoModel::MCode(const std::wstring& text) const {
@@ -200,7 +222,7 @@ std::vector<CellChange> RuninfoModel::MCode(const std::wstring& text) const {
 }
 
 std::vector<CellChange> RuninfoModel::SpindleSpeed(const std::wstring& text) const {
-  if (kind_ == PanelKind::V50E) return {};
+  if (kind_ == PanelKind::V50E) return One(kV50, 3, 1, SpindleSpeedValue(text));
   return One(kModal, IsV70CStyle(kind_) ? 3 : 2, 2, text);
 }
 
@@ -249,14 +271,14 @@ std::vector<StripCell> TitleModel::Cells() const {
   if (kind_ == PanelKind::V50E)
     return {cell(0.2, L"Vantor", C::HeaderText, C::Highlight), cell(0.1, L"手动", C::Highlight, C::HeaderText),
             cell(0.1, L"", C::Highlight, C::HeaderText),       cell(0.1, L"%01", C::AlarmText, C::Black),
-            cell(0.2, L"运行完毕", C::Highlight, C::HeaderText), cell(0.3, L"", C::HeaderText, C::HeaderText)};
+            cell(0.2, L"", C::Highlight, C::HeaderText), cell(0.3, L"", C::HeaderText, C::HeaderText)};
   if (IsV70CStyle(kind_))
     return {cell(0.18, L"手动", C::TitleText, C::TitleBack, Align::Center),
             cell(0.52, L"", C::TitleText, C::TitleBack, Align::Bottom, LookFont::Verdana),
             cell(0.15, L"S0000", C::TitleText, C::TitleBack, Align::Right, LookFont::Arial15),
             cell(0.15, L"T0000", C::TitleText, C::TitleBack, Align::Right, LookFont::Arial15)};
   return {cell(0.6, L"现在位置(绝对坐标)", C::TitleText, C::TitleBack), cell(0.2, L"O0001", C::TitleText, C::TitleBack),
-          cell(0.2, L"N0000", C::TitleText, C::TitleBack)};
+          cell(0.2, L"N00000", C::TitleText, C::TitleBack)};
 }
 
 std::vector<CellChange> TitleModel::ProgramNumber(int number) const {

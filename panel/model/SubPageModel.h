@@ -86,6 +86,10 @@ std::wstring OverrideText(float factor);
 std::wstring RapidOverrideText(float factor);
 // "F%d" of the value truncated toward zero.
 std::wstring ActualFeedModalText(float value);
+// A cycle time "<h>H<mm>M<ss>S" with the hours in two digits, as the placeholder shows it.
+std::wstring CycleTimeText(const std::wstring& text);
+// The number of a spindle report "S%d" without its letter and sign ("0" when empty).
+std::wstring SpindleSpeedValue(const std::wstring& text);
 
 // ---- run information ------------------------------------------------------------------------
 

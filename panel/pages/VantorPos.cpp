@@ -51,13 +51,16 @@ void CVantorPos::LayOut(CWnd* pInsertAfter, int x, int y, int cx, int cy, UINT n
     const int half = client.left + client.Width() / 2;
     m_single.Cell(0, 0).rect.right = half;
     m_single.Cell(0, 1).rect.left = half;
-    const wchar_t* texts[4][2] = {{L"O0000", L"N0000"}, {L"X", L"0.000"}, {mill ? L"Y" : L"", mill ? L"0.000" : L""}, {L"Z", L"0.000"}};
+    const wchar_t* texts[4][2] = {{L"O0000", L"N00000"}, {L"X", L"0.000"}, {mill ? L"Y" : L"", mill ? L"0.000" : L""}, {L"Z", L"0.000"}};
     for (int r = 0; r < 4; ++r) {
       for (int c = 0; c < 2; ++c) {
         CKovCoordinateStatic::CoordCell& cell = m_single.Cell(r, c);
         cell.crText = r == 0 || c == 1 ? PageColors[3] : PageColors[4];
         cell.format = DT_SINGLELINE | DT_VCENTER | (c == 1 ? DT_RIGHT : 0);
         cell.text = texts[r][c];
+        // The LCD face draws the letter O as a zero: program and block numbers in the page's
+        // text face, so "O0123" reads as the title writes it.
+        if (r == 0) cell.pFont = &PageStyle.m_font[6];
       }
     }
     // Cells written directly are drawn into the table's image here.

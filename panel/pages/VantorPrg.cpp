@@ -575,8 +575,8 @@ void CVantorPrg::OnRunLine(int line) {
     OnAutoRunLine(line);
   else if (m_nView == PRG_VIEW_MDI && conSysModeCmp(1))
     OnMdiRunLine(line);
-  if (m_pOwner && m_pOwner->m_pPosPage) m_pOwner->m_pPosPage->SetBlockNumberText(L"N0000");
-  if (m_autoPos.GetSafeHwnd()) m_autoPos.SetBlockNumberText(L"N0000");
+  if (m_pOwner && m_pOwner->m_pPosPage) m_pOwner->m_pPosPage->SetBlockNumberText(L"N00000");
+  if (m_autoPos.GetSafeHwnd()) m_autoPos.SetBlockNumberText(L"N00000");
 }
 
 void CVantorPrg::OnAutoRunLine(const int& line) {

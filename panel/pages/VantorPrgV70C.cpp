@@ -471,7 +471,8 @@ void CVantorPrgV70C::UpdateTitle() {
     default: break;
   }
   if (!title.IsEmpty()) SetHeaderTitle(title.GetString());
-  SetTitleNumber(m_nProgramNumber);
+  // In MDI the block typed runs as program 0, not the program open on the page.
+  SetTitleNumber(conSysModeCmp(1) ? 0 : m_nProgramNumber);
   if (m_pOwner && m_pOwner->m_pTitlePage) m_pOwner->m_pTitlePage->SetBlockNumber(0);
 }
 

@@ -37,7 +37,8 @@ BOOL CVantorRuninfo::OnInitDialog() {
   };
   std::vector<Place> places;
   if (m_model.kind() == PanelKind::V50E) {
-    places.push_back({RuninfoModel::kV50, IDC_RUNINFO_V50, {2, 5, 2 + L.nRuninfoWidth, 5 + L.nPageHeight}});
+    // Inside the page, with a margin on the right: its values are right-aligned.
+    places.push_back({RuninfoModel::kV50, IDC_RUNINFO_V50, {2, 5, L.nRuninfoWidth - 4, 5 + L.nPageHeight}});
   } else if (m_model.kind() == PanelKind::V70B) {
     const int h = static_cast<int>(L.nPageHeight * 0.3);
     places.push_back({RuninfoModel::kModal, IDC_RUNINFO_MODAL, {2, 0, 2 + width, h}});
@@ -96,7 +97,12 @@ void CVantorRuninfo::SetFeedOverride(const float& value) { Apply(m_model.FeedOve
 void CVantorRuninfo::SetRapidOverride(const float& value) { Apply(m_model.RapidOverride(value), L"rapidov"); }
 void CVantorRuninfo::SetPartCount(const wchar_t* text) { Apply(m_model.PartCount(text ? text : L""), L"parts"); }
 void CVantorRuninfo::SetCycleTime(const wchar_t* text) { Apply(m_model.CycleTime(text ? text : L""), L"cycletime"); }
-void CVantorRuninfo::SetFeedLabel(const wchar_t* text) { Apply(m_model.FeedLabel(text ? text : L""), L"feedlabel"); }
+void CVantorRuninfo::SetFeedLabel(const wchar_t* text) {
+  const std::vector<CellChange> changes = m_model.FeedLabel(text ? text : L"");
+  Apply(changes, L"feedlabel");
+  // The slot names the label, not the feed box's unit that follows it.
+  if (!changes.empty()) m_slots[L"feedlabel"] = changes.front().text;
+}
 void CVantorRuninfo::SetMCode(const wchar_t* text) { Apply(m_model.MCode(text ? text : L""), L"mcode"); }
 void CVantorRuninfo::SetSpindleSpeed(const wchar_t* text) { Apply(m_model.SpindleSpeed(text ? text : L""), L"spindle"); }
 void CVantorRuninfo::SetToolNumber(const wchar_t* text) { Apply(m_model.ToolNumber(text ? text : L""), L"tool"); }

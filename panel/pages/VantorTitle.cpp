@@ -1,7 +1,10 @@
 #include "VantorTitle.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 
+#include "PageStyle.h"
 #include "VantorLook.h"
 
 using vantor::CellChange;
@@ -10,6 +13,118 @@ using vantor::PanelKind;
 IMPLEMENT_DYNAMIC(CVantorTitle, CVantorSubPage)
 IMPLEMENT_DYNAMIC(CVantorTitleV50, CVantorTitle)
 IMPLEMENT_DYNAMIC(CVantorTitleV70C, CVantorTitle)
+
+BEGIN_MESSAGE_MAP(CAlarmBanner, CStatic)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CAlarmBanner::OnPaint() {
+  CPaintDC dc(this);
+  RECT client = {0, 0, 0, 0};
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, m_crBack);
+  CScopedSelect useFont(dc.GetSafeHdc(), m_pFont ? m_pFont->GetSafeHandle() : nullptr);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(m_crText);
+  RECT line = {client.left + 2, client.top + 1, client.right - 2, client.top + 1 + m_nLineHeight};
+  for (const std::wstring& t : m_lines) {
+    ::DrawTextW(dc.GetSafeHdc(), t.c_str(), static_cast<int>(t.size()), &line,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ::OffsetRect(&line, 0, m_nLineHeight);
+  }
+}
+
+std::vector<std::wstring> WrapAlarmText(HDC dc, const std::wstring& text, int width) {
+  std::vector<std::wstring> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == L' ' && !lines.empty()) ++at;  // no line starts with blanks
+    const std::wstring rest = text.substr(at);
+    if (rest.empty()) break;
+    int fit = 0;
+    SIZE size = {0, 0};
+    if (!::GetTextExtentExPointW(dc, rest.c_str(), static_cast<int>(rest.size()), (std::max)(width, 1), &fit, nullptr,
+                                 &size))
+      fit = static_cast<int>(rest.size());
+    if (fit >= static_cast<int>(rest.size())) {
+      lines.push_back(rest);
+      break;
+    }
+    if (fit < 1) fit = 1;  // a line narrower than one character still moves on
+    size_t cut = static_cast<size_t>(fit);
+    const size_t space = rest.rfind(L' ', cut);
+    if (space != std::wstring::npos && space > 0) cut = space;
+    std::wstring line = rest.substr(0, cut);
+    while (!line.empty() && line.back() == L' ') line.pop_back();
+    lines.push_back(line);
+    at += cut;
+  }
+  return lines;
+}
+
+void CVantorTitle::ShowAlarmBanner() {
+  if (!GetSafeHwnd()) return;
+  CWnd* parent = GetParent();
+  RECT own = {0, 0, 0, 0};
+  GetWindowRect(&own);
+  if (parent) parent->ScreenToClient(&own);
+  if (m_alarmLine.empty()) {
+    if (m_banner.GetSafeHwnd()) m_banner.ShowWindow(SW_HIDE);
+    if (m_nLineOnlyHeight > 0)
+      SetWindowPos(nullptr, own.left, own.top, own.right - own.left, m_nLineOnlyHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_nLineOnlyHeight = 0;
+    if (parent) parent->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    return;
+  }
+  const int lineHeight = own.bottom - own.top;
+  const int homeHeight = m_nLineOnlyHeight > 0 ? m_nLineOnlyHeight : lineHeight;
+  if (!m_bannerFont.GetSafeHandle()) {
+    // The page's text size at least (and the line's own, where it is larger), in a face with
+    // Chinese glyphs.
+    LOGFONTW lf = {};
+    if (!PageStyle.m_font[6].GetSafeHandle() || !PageStyle.m_font[6].GetLogFont(&lf)) {
+      lf.lfHeight = PageLayout.nFontHeight;
+      wcsncpy(lf.lfFaceName, L"Verdana", LF_FACESIZE - 1);
+    }
+    LOGFONTW line = {};
+    if (m_pTableFont && m_pTableFont->GetSafeHandle() && m_pTableFont->GetLogFont(&line))
+      lf.lfHeight = (std::max)(std::abs(lf.lfHeight), std::abs(line.lfHeight));
+    lf.lfHeight = (std::max)(std::abs(lf.lfHeight), static_cast<LONG>(PageLayout.nFontHeight));
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = GB2312_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    m_bannerFont.CreateFontIndirect(&lf);
+  }
+  if (!m_banner.GetSafeHwnd()) {
+    m_banner.Create(L"", WS_CHILD, CRect(0, 0, 10, 10), this, IDC_TITLE_ALARM);
+    if (!m_banner.GetSafeHwnd()) return;
+  }
+  m_banner.m_pFont = &m_bannerFont;
+  const int width = own.right - own.left;
+  {
+    CClientDC dc(&m_banner);
+    CScopedSelect useFont(dc.GetSafeHdc(), m_bannerFont.GetSafeHandle());
+    TEXTMETRICW tm = {};
+    ::GetTextMetricsW(dc.GetSafeHdc(), &tm);
+    m_banner.m_nLineHeight = (std::max)(static_cast<int>(tm.tmHeight) + 1, 8);
+    m_banner.m_lines = WrapAlarmText(dc.GetSafeHdc(), m_alarmLine, width - 4);
+  }
+  const int needed = static_cast<int>(m_banner.m_lines.size()) * m_banner.m_nLineHeight + 2;
+  const int height = (std::max)(homeHeight, needed);
+  m_nLineOnlyHeight = homeHeight;
+  // Above the page it covers for the while: the pages under it, and the line's own cells under
+  // the banner, draw around it.
+  auto clipSiblings = [this](HWND first) {
+    for (HWND w = first; w; w = ::GetWindow(w, GW_HWNDNEXT))
+      if (w != m_hWnd && w != m_banner.GetSafeHwnd())
+        ::SetWindowLongPtrW(w, GWL_STYLE, ::GetWindowLongPtrW(w, GWL_STYLE) | WS_CLIPSIBLINGS);
+  };
+  if (parent) clipSiblings(::GetWindow(parent->GetSafeHwnd(), GW_CHILD));
+  clipSiblings(::GetWindow(m_hWnd, GW_CHILD));
+  SetWindowPos(&CWnd::wndTop, own.left, own.top, width, height, SWP_NOACTIVATE);
+  m_banner.SetWindowPos(&CWnd::wndTop, 0, 0, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  m_banner.Invalidate(TRUE);
+}
 
 CVantorTitle::CVantorTitle() : CVantorTitle(PanelKind::V70B) {}
 CVantorTitle::CVantorTitle(PanelKind kind) : CVantorSubPage(IDD_PAGE_TITLE), m_model(kind) {
@@ -89,6 +204,7 @@ void CVantorTitle::SetAlarmLine(const std::wstring& line) {
   m_alarmLine = line;
   Apply(m_model.AlarmLine(line, m_underAlarm), L"alarm");
   m_slots[L"alarm"] = line;
+  ShowAlarmBanner();
 }
 
 void CVantorTitle::SetCellText(const CString& text, const int& cell) {
@@ -115,14 +231,25 @@ void CVantorTitle::SetMode(const int& mode) { Apply(m_model.Mode(mode), L"mode")
 void CVantorTitle::SetRunState(const int& state) { Apply(m_model.RunState(state), L"run"); }
 
 #ifdef LATHE_PANEL_TEST
+// The banner: shown or not, its lines, line height and the page's height.
+static void DescribeBanner(std::wstring& out, CAlarmBanner& banner, CWnd* page) {
+  const bool shown = banner.GetSafeHwnd() && banner.IsWindowVisible();
+  RECT r = {0, 0, 0, 0};
+  page->GetWindowRect(&r);
+  out += L"banner=" + std::to_wstring(shown ? 1 : 0) + L"," + std::to_wstring(shown ? banner.m_lines.size() : 0) + L"," +
+         std::to_wstring(banner.m_nLineHeight) + L"," + std::to_wstring(r.bottom - r.top) + L"\n";
+}
+
 void CVantorTitle::DescribeForTest(std::wstring& out) {
   out += L"view=0\n";
+  DescribeBanner(out, m_banner, this);
   for (const auto& c : m_slots) out += c.first + L"\t" + c.second + L"\n";
   DescribeStrip(out, L"cell", m_strip);
 }
 
 void CVantorTitleV70C::DescribeForTest(std::wstring& out) {
   out += L"view=0\n";
+  DescribeBanner(out, m_banner, this);
   for (const auto& c : m_slots) out += c.first + L"\t" + c.second + L"\n";
   DescribeTable(out, L"cell", m_table);
 }

@@ -12,7 +12,26 @@
 #include "SubPageModel.h"
 #include "VantorSubPage.h"
 
-enum { IDC_TITLE_STRIP = 1053 };
+enum { IDC_TITLE_STRIP = 1053, IDC_TITLE_ALARM = 1058 };
+
+// The alarm in force over the whole title line: white on dark red in the page's text size, each
+// line of `m_lines` (the alarm wrapped to the line's width) below the last.
+class CAlarmBanner : public CStatic {
+ public:
+  std::vector<std::wstring> m_lines;
+  CFont* m_pFont = nullptr;
+  int m_nLineHeight = 16;
+  COLORREF m_crText = RGB(255, 255, 255);
+  COLORREF m_crBack = RGB(120, 0, 0);
+
+ protected:
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+};
+
+// `text` broken into lines no wider than `width` in the DC's font: at the last space that fits,
+// or between characters where no space does (Chinese has none); never an empty result for text.
+std::vector<std::wstring> WrapAlarmText(HDC dc, const std::wstring& text, int width);
 
 class CVantorTitle : public CVantorSubPage {
   DECLARE_DYNAMIC(CVantorTitle)
@@ -51,6 +70,12 @@ class CVantorTitle : public CVantorSubPage {
   virtual void ApplyCell(const vantor::CellChange& change);
   void Apply(const std::vector<vantor::CellChange>& changes, const wchar_t* slot);
   std::map<std::wstring, std::wstring> m_slots;
+  // The alarm over the whole line, wrapped: the page grows downward, over the page below, while
+  // the alarm needs more than the line's height, and takes its own height back after.
+  CAlarmBanner m_banner;
+  CFont m_bannerFont;
+  int m_nLineOnlyHeight = 0;  // the page's own height while it grows (0: not grown)
+  void ShowAlarmBanner();
   std::wstring m_alarmLine;   // shown over the alarm cell while not empty
   std::wstring m_underAlarm;  // the alarm cell's own text
   // The texts the line shows, cell by cell; the page's window text joins them, so that what the

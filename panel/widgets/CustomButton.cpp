@@ -1,5 +1,6 @@
 #include "CustomButton.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "KeyDraw.h"
@@ -33,6 +34,7 @@ void CCustomButton::FreePicture() {
   m_hPicture = nullptr;
   m_hPictureMask = nullptr;
   std::memset(&m_bmPicture, 0, sizeof m_bmPicture);
+  m_rcPictureInk = {0, 0, 0, 0};
 }
 
 void CCustomButton::PreSubclassWindow() {
@@ -73,6 +75,31 @@ BOOL CCustomButton::LoadBitmapFile(const CString& path, COLORREF crTransparent) 
   ::GetObjectW(picture, sizeof m_bmPicture, &m_bmPicture);
   m_crTransparent = crTransparent;
   const int w = m_bmPicture.bmWidth, h = m_bmPicture.bmHeight;
+  m_rcPictureInk = {0, 0, w, h};
+  if (w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+    std::vector<DWORD> px(static_cast<size_t>(w) * h);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    HDC screen = ::GetDC(nullptr);
+    const bool read = ::GetDIBits(screen, picture, 0, h, px.data(), &bi, DIB_RGB_COLORS) == h;
+    ::ReleaseDC(nullptr, screen);
+    const DWORD clear = (GetRValue(crTransparent) << 16) | (GetGValue(crTransparent) << 8) | GetBValue(crTransparent);
+    RECT ink = {w, h, 0, 0};
+    for (int y = 0; read && y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == clear) continue;
+        ink.left = (std::min)(ink.left, static_cast<LONG>(x));
+        ink.top = (std::min)(ink.top, static_cast<LONG>(y));
+        ink.right = (std::max)(ink.right, static_cast<LONG>(x + 1));
+        ink.bottom = (std::max)(ink.bottom, static_cast<LONG>(y + 1));
+      }
+    if (ink.right > ink.left && ink.bottom > ink.top) m_rcPictureInk = ink;
+  }
   m_hPictureMask = ::CreateBitmap(w, h, 1, 1, nullptr);
   if (m_hPictureMask) {
     CDC pic, mask;
@@ -114,25 +141,62 @@ void CCustomButton::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     if (m_bInnerShape) keydraw::FillShape(hdc, a, m_crInner, m_bEllipse != 0, 4, 4);
   }
 
+  CString text;
+  GetWindowText(text);
+  int captionTop = r.top + m_nTextTop;
   if (m_hPicture) {
     ::SetBkColor(hdc, m_crPictureBk);
     ::SetTextColor(hdc, RGB(0, 0, 0));
-    const int x = r.left + (width - m_bmPicture.bmWidth) / 2;
-    const int y = r.top + (height - m_bmPicture.bmHeight) / 2;
-    const int w = m_bmPicture.bmWidth, h = m_bmPicture.bmHeight;
-    if (m_hPictureMask) {
-      keydraw::Blit(hdc, x, y, w, h, m_hPictureMask, SRCAND);
-      keydraw::Blit(hdc, x, y, w, h, m_hPicture, SRCPAINT);
-    } else {
-      keydraw::Blit(hdc, x, y, w, h, m_hPicture, SRCCOPY);
+    int sx = 0, sy = 0, bw = m_bmPicture.bmWidth, bh = m_bmPicture.bmHeight;
+    int w = bw, h = bh;
+    int x = r.left + (width - w) / 2;
+    int y = r.top + (height - h) / 2;
+    if (m_bPictureOverCaption && m_bCaptions && !text.IsEmpty() && bh > 0) {
+      // Only the symbol, without the picture's transparent margins.
+      const RECT& ink = m_rcPictureInk;
+      if (ink.right > ink.left && ink.bottom > ink.top) {
+        sx = ink.left;
+        sy = ink.top;
+        bw = ink.right - ink.left;
+        bh = ink.bottom - ink.top;
+      }
+      RECT m = {0, 0, width, 0};
+      {
+        CScopedSelect useFont(hdc, m_pFont ? m_pFont->GetSafeHandle() : nullptr);
+        ::DrawTextW(hdc, text.GetString(), text.GetLength(), &m, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+      }
+      const int room = height - (m.bottom - m.top) - 4;
+      h = (std::min)(bh, (std::max)(room, 8));
+      w = (std::max)(1, bw * h / bh);
+      if (w > width - 8 && width > 16) {
+        w = width - 8;
+        h = (std::max)(1, bh * w / bw);
+      }
+      x = r.left + (width - w) / 2 + press;
+      y = r.top + 2 + press;
+      captionTop = y + h;
+    }
+    const HDC mem = ::CreateCompatibleDC(hdc);
+    if (mem) {
+      const int mode = ::SetStretchBltMode(hdc, COLORONCOLOR);
+      auto put = [&](HBITMAP bitmap, DWORD rop) {
+        CScopedSelect use(mem, bitmap);
+        ::StretchBlt(hdc, x, y, w, h, mem, sx, sy, bw, bh, rop);
+      };
+      if (m_hPictureMask) {
+        put(m_hPictureMask, SRCAND);
+        put(m_hPicture, SRCPAINT);
+      } else {
+        put(m_hPicture, SRCCOPY);
+      }
+      ::SetStretchBltMode(hdc, mode);
+      ::DeleteDC(mem);
     }
   }
 
-  CString text;
-  GetWindowText(text);
   if (!text.IsEmpty()) {
     RECT t = r;
-    t.top += m_nTextTop;
+    t.top = captionTop;
     DrawCaption(pDC, text, t);
   }
 

@@ -51,6 +51,11 @@ class CCustomButton : public CPanelKey {
   BOOL m_bSplitCaption = 0;
   BOOL m_bEllipse = 0;
   BOOL m_bEdges = 0;
+  // With both a picture and a caption: the picture at the top (scaled down to fit when the key
+  // is short) and the caption below it, so that neither covers the other.
+  BOOL m_bPictureOverCaption = 0;
+  // The part of the picture that is not transparent (the whole picture when unknown).
+  RECT m_rcPictureInk = {0, 0, 0, 0};
   int m_nArrowDir = -1;
   int m_nLedSize = 3;
   int m_nCaptionTop = 12;

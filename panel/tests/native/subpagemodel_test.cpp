@@ -61,7 +61,7 @@ TEST(SubPageModel, RuninfoSlotsPerVariant) {
     std::wstring want70b, want70c, want50;
   } cases[] = {
       {"feed", b.FeedRate(1.5f), c.FeedRate(1.5f), v.FeedRate(1.5f), L"1 0,1=1.50;", L"1 1,1=1.50;2 1,0=1.50;",
-       L"3 3,1=1.50;"},
+       L""},
       {"actual", b.ActualFeedRate(123.9f), c.ActualFeedRate(123.9f), v.ActualFeedRate(123.9f),
        L"1 1,1=123.90;0 2,1=F123;", L"0 3,1=F123;2 0,0=F123;", L""},
       {"spindle ov", b.SpindleOverride(0.5f), c.SpindleOverride(0.5f), v.SpindleOverride(0.5f), L"1 4,1=50%;",
@@ -72,9 +72,13 @@ TEST(SubPageModel, RuninfoSlotsPerVariant) {
        L"3 1,1=F0;"},
       {"parts", b.PartCount(L"7"), c.PartCount(L"7"), v.PartCount(L"7"), L"1 5,1=7;", L"1 5,1=7;", L"3 6,1=7;"},
       {"time", b.CycleTime(L"t"), c.CycleTime(L"t"), v.CycleTime(L"t"), L"1 6,1=t;", L"1 6,1=t;", L"3 7,1=t;"},
+      {"core time", b.CycleTime(L"0H01M05S"), c.CycleTime(L"12H00M09S"), v.CycleTime(L"0H00M00S"),
+       L"1 6,1=00H01M05S;", L"1 6,1=12H00M09S;", L"3 7,1=00H00M00S;"},
       {"m code", b.MCode(L"M08"), c.MCode(L"M08"), v.MCode(L"M08"), L"0 2,0=M08;", L"0 3,0=M08;", L""},
       {"speed", b.SpindleSpeed(L"S1200"), c.SpindleSpeed(L"S1200"), v.SpindleSpeed(L"S1200"), L"0 2,2=S1200;",
-       L"0 3,2=S1200;", L""},
+       L"0 3,2=S1200;", L"3 3,1=1200;"},
+      {"speed ccw", b.SpindleSpeed(L"S-800"), c.SpindleSpeed(L"S-800"), v.SpindleSpeed(L"S-800"), L"0 2,2=S-800;",
+       L"0 3,2=S-800;", L"3 3,1=800;"},
       {"tool", b.ToolNumber(L"T05"), c.ToolNumber(L"T05"), v.ToolNumber(L"T05"), L"", L"", L"3 5,1=T05;"},
       {"spindle state 2", b.SpindleState(2), c.SpindleState(2), v.SpindleState(2), L"", L"", L"3 2,1=反转;"},
       {"spindle state 3", b.SpindleState(3), c.SpindleState(3), v.SpindleState(3), L"", L"", L""},
@@ -82,14 +86,18 @@ TEST(SubPageModel, RuninfoSlotsPerVariant) {
       {"coolant 9", b.CoolantState(9), c.CoolantState(9), v.CoolantState(9), L"", L"", L"3 4,1=关闭;"},
       {"coolant 3", b.CoolantState(3), c.CoolantState(3), v.CoolantState(3), L"", L"", L""},
       {"label", b.FeedLabel(L"单步速率:"), c.FeedLabel(L"单步速率:"), v.FeedLabel(L"x"), L"1 0,0=单步速率:;",
-       L"1 1,0=单步速率:;", L""},
+       L"1 1,0=单步速率:;2 1,1=mm/min;", L""},
+      {"jog label", b.FeedLabel(L"手动速率:"), c.FeedLabel(L"手动速率:"), v.FeedLabel(L"手动速率:"),
+       L"1 0,0=手动速率:;", L"1 1,0=手动速率:;2 1,1=mm/min;", L""},
+      {"program label", b.FeedLabel(L"编程速率:"), c.FeedLabel(L"编程速率:"), v.FeedLabel(L"编程速率:"),
+       L"1 0,0=编程速率:;", L"1 1,0=编程速率:;2 1,1=mm/rev;", L""},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(Cells(k.v70b), k.want70b) << k.what;
     EXPECT_EQ(Cells(k.v70c), k.want70c) << k.what;
     EXPECT_EQ(Cells(k.v50), k.want50) << k.what;
   }
-  EXPECT_EQ(b.feedLabel(), L"单步速率:");
+  EXPECT_EQ(b.feedLabel(), L"编程速率:");
   // The V70I panel's page is the V70C one.
   EXPECT_EQ(Cells(i.FeedRate(2.0f)), Cells(c.FeedRate(2.0f)));
 }
@@ -115,7 +123,8 @@ TEST(SubPageModel, RuninfoInitialTablesFitTheirSizes) {
             << static_cast<int>(k);
     if (k == PanelKind::V50E) {
       EXPECT_EQ(cells[L"3 6,1"], L"0");
-      EXPECT_EQ(cells[L"3 3,1"], L"0.00");
+      EXPECT_EQ(cells[L"3 3,1"], L"0");
+      EXPECT_EQ(cells[L"3 7,1"], L"00H00M00S");
       EXPECT_EQ(cells[L"3 2,1"], L"");
     }
     if (k == PanelKind::V70B) {
@@ -123,6 +132,7 @@ TEST(SubPageModel, RuninfoInitialTablesFitTheirSizes) {
       EXPECT_EQ(cells[L"0 2,1"], L"F00");
       EXPECT_EQ(cells[L"0 2,2"], L"S00");
       EXPECT_EQ(cells[L"1 0,0"], L"手动速率:");
+      EXPECT_EQ(cells[L"1 1,1"], L"0.00") << "nothing moves before the first report";
     }
   }
   RuninfoModel v(PanelKind::V50E);
@@ -182,6 +192,9 @@ TEST(SubPageModel, TitleVariants) {
   EXPECT_EQ(b.Cells().size(), 3u);
   EXPECT_EQ(v.Cells().size(), 6u);
   EXPECT_EQ(b.Cells()[0].text, L"现在位置(绝对坐标)");
+  // One block-number form in the cell and in what later fills it; no run has ended at power on.
+  EXPECT_EQ(b.Cells()[2].text, b.BlockNumber(0).at(0).text);
+  EXPECT_EQ(v.Cells()[4].text, L"");
 }
 
 TEST(SubPageModel, V50StatusHighlightMovesWithTheSetUpColours) {

@@ -8,8 +8,8 @@ lamp_off.bmp (1200, 1201: an axis lamp lit and dark); the bitmap keys key_go_up/
 1205: power on and cycle start), key_go_lit_up/down.bmp (1206, 1207: while powered or running),
 key_stop_lit_down/up.bmp (1208, 1209) and key_stop_down/up.bmp (1210, 1211).
 PIC_DIR (the program folder's media\pic): eb_down.png and eb_up.png, the emergency-stop mushroom
-pressed (darker, lower) and released; the V50E's key pictures and override dials
-(v50e_pictures.py).
+pressed (darker, lower) and released; the V50E's key pictures and override dials, and the
+operator key pictures of the other panels that the V70 plug-in does not draw (v50e_pictures.py).
 
 Each picture is the panel face the dialog paints behind its keys: a dark grey body, a bezel
 around the LCD screen (whose rectangle the layout table fixes at 49, 70, 339 x 242), a key field
@@ -153,7 +153,9 @@ def main():
                     for y in range(size)]
             with open(os.path.join(pic, name), "wb") as f:
                 f.write(png(size, size, rows, colour_type=6))
-        for name, pixels in v50e_pictures.key_pictures().items():
+        pictures = dict(v50e_pictures.key_pictures())
+        pictures.update(v50e_pictures.operator_pictures())
+        for name, pixels in pictures.items():
             h, w = len(pixels), len(pixels[0])
             with open(os.path.join(pic, name + ".bmp"), "wb") as f:
                 f.write(bmp(w, h, lambda x, y, p=pixels: p[y][x]))

@@ -71,10 +71,15 @@ def panel(width=850, height=520):
     return [bytes(c for p in row for c in p) for row in px]
 
 
-# 5 x 7 letters for the zero-return pictures.
+# 5 x 7 letters for the zero-return pictures and the operator keys' letters.
 GLYPHS = {
     "X": ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
     "Z": ["11111", "00001", "00010", "00100", "01000", "10000", "11111"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "1": ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
 }
 
 
@@ -251,3 +256,69 @@ def dial_pictures():
         for v in values:
             out["%s_%d" % (name, v)] = dial(colour, v, maximum)
     return out
+
+
+def _big_letter(c, ch, colour, scale=3):
+    """A GLYPHS letter drawn `scale` times, centred: still readable when a key shows it small."""
+    w, h = 5 * scale, 7 * scale
+    x0, y0 = (len(c[0]) - w) // 2, (len(c) - h) // 2
+    for j, line in enumerate(GLYPHS[ch]):
+        for i, bit in enumerate(line):
+            if bit == "1":
+                _fill(c, x0 + i * scale, y0 + j * scale, scale, scale, colour)
+
+
+def operator_pictures():
+    """{name: rows of (r, g, b)}: the V70B-style operator keys' pictures that no other panel of
+    the family draws, 24 x 24 in dark ink on magenta, each symbol over the whole picture (the keys
+    scale it above their caption): reset, handwheel mode, block skip, single block, machine lock,
+    M/S/T lock, dry run, optional stop and the spindle, feed and rapid override keys."""
+    pics = {}
+    c = _canvas()
+    _ring(c, 12, 12, 9, INK, gap="right")
+    _ring(c, 12, 12, 8, INK, gap="right")
+    _triangle(c, "up", 20, 8, 7, INK)
+    pics["reset"] = c
+    c = _canvas()
+    _ring(c, 12, 12, 10, INK)
+    _ring(c, 12, 12, 9, INK)
+    _disc(c, 12, 12, 3, INK)
+    _disc(c, 17, 6, 2, INK)
+    pics["hnd"] = c
+    c = _canvas()
+    _fill(c, 2, 5, 20, 2, INK)
+    _fill(c, 2, 17, 20, 2, INK)
+    for k in range(20):
+        _fill(c, 18 - k * 14 // 20, 2 + k, 2, 1, INK)
+    pics["skip"] = c
+    c = _canvas()
+    _fill(c, 2, 3, 20, 3, INK)
+    _fill(c, 2, 10, 20, 1, INK)
+    _fill(c, 2, 14, 20, 1, INK)
+    _fill(c, 2, 10, 1, 5, INK)
+    _fill(c, 21, 10, 1, 5, INK)
+    _fill(c, 2, 19, 20, 3, INK)
+    pics["sbk"] = c
+    c = _canvas()
+    _ring(c, 12, 8, 6, INK)
+    _ring(c, 12, 8, 5, INK)
+    _fill(c, 4, 10, 16, 12, INK)
+    _fill(c, 11, 13, 2, 6, MAGENTA)
+    pics["mlock"] = c
+    c = _canvas()
+    _big_letter(c, "M", INK)
+    pics["mst"] = c
+    c = _canvas()
+    for x in range(2, 16, 5):
+        _fill(c, x, 11, 3, 2, INK)
+    _triangle(c, "right", 18, 12, 11, INK)
+    pics["dry"] = c
+    c = _canvas()
+    _disc(c, 12, 12, 10, (200, 40, 30))
+    _big_letter(c, "1", WHITE, 2)
+    pics["opt"] = c
+    for name, letter in (("rtsp", "S"), ("rtfd", "F"), ("rtrp", "R")):
+        c = _canvas()
+        _big_letter(c, letter, INK)
+        pics[name] = c
+    return pics

@@ -466,9 +466,13 @@ TEST_F(V70BNotify, NumbersAreFormattedForTheirPages) {
       {WM_SYS_PART_COUNT, 0xFFFFFFFFu, 0, L"runinfo", L"parts\t-1\n"},
       {WM_SYS_PART_COUNT, 0x12340005u, 0, L"runinfo", L"parts\t5\n"},
       {WM_SYS_FEED_RATE, 1500, 0, L"runinfo", L"feed\t1.50\n"},
+      // The actual rate is that of a run moving the axes.
+      {WM_SYS_RUN_STATE, 1, 0, L"title", L"\n"},
       {WM_SYS_ACTUAL_FEED, 250, 0, L"runinfo", L"actfeed\t0.25\n"},
+      {WM_SYS_RUN_STATE, 0, 0, L"runinfo", L"actfeed\t0.00\n"},
+      // One block-number form on the title and the position page.
       {WM_SYS_BLOCK_NUMBER, 42, 0, L"title", L"block\tN00042\n"},
-      {WM_SYS_BLOCK_NUMBER, 42, 0, L"pos", L"block\tN0042\n"},
+      {WM_SYS_BLOCK_NUMBER, 42, 0, L"pos", L"block\tN00042\n"},
       {WM_SYS_M_CODE, 0x108, 0, L"runinfo", L"mcode\tM08\n"},
   };
   for (const Case& c : cases) {
