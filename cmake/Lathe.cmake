@@ -112,7 +112,9 @@ function(lathe_afx_pch target)
 endfunction()
 
 # The test programs share one precompiled header with GoogleTest besides (they compile with the
-# flags GoogleTest gives them, which the other targets' headers do not match).
+# flags GoogleTest gives them, which the other targets' headers do not match). So every Windows
+# test program sees <windows.h> first, the portable ones too: their names must not be among its
+# macros (near, far, IN, OUT, ...).
 if(LATHE_WINDOWS)
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/lathe_test_pch.cpp" CONTENT "// the test programs' precompiled header\n")
   add_library(lathe_test_pch OBJECT "${CMAKE_BINARY_DIR}/lathe_test_pch.cpp")

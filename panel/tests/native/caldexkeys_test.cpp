@@ -181,7 +181,7 @@ TEST(CaldexKeys, KnobAngleAtTheEndsOfTheCoordinateRange) {
   for (Knob k : {Knob::kRapid, Knob::kFeed, Knob::kSpindle})
     for (int d : {2147483647 - 100, -2147483647 - 1, -100})
       for (int x : {0, 20, 100}) {
-        const double near = KnobAngle(k, x, 100 - x, 0, 0, 100, 100);
-        EXPECT_NEAR(KnobAngle(k, x + d, 100 - x + d, d, d, 100 + d, 100 + d), near, 1e-9) << d << " " << x;
+        const double expected = KnobAngle(k, x, 100 - x, 0, 0, 100, 100);
+        EXPECT_NEAR(KnobAngle(k, x + d, 100 - x + d, d, d, 100 + d, 100 + d), expected, 1e-9) << d << " " << x;
       }
 }
