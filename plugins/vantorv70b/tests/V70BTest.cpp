@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <d3d9.h>
+
 #include <cstdio>
 #include <cwchar>
 
@@ -138,6 +140,23 @@ std::wstring Section(const std::wstring& d, const wchar_t* page) {
   if (at == std::wstring::npos) return L"<no " + std::wstring(page) + L">";
   size_t end = d.find(L"\n[", at + 1);
   return d.substr(at, end == std::wstring::npos ? std::wstring::npos : end + 1 - at);
+}
+
+void SetBar50x100() {
+  D3DMATERIAL9 m{};
+  WorkpieceRecord wp{};
+  wp.values[0] = 100;
+  wp.values[1] = 25;
+  conWPReset(&m, &m, &m, &wp);
+}
+
+RECT ControlRect(HWND panel, int id) {
+  RECT r = {0, 0, 0, 0};
+  HWND c = GetDlgItem(panel, id);
+  if (!c) return r;
+  GetWindowRect(c, &r);
+  MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&r), 2);
+  return r;
 }
 
 }  // namespace v70btest

@@ -45,5 +45,9 @@ std::map<std::wstring, std::wstring> Fields(const std::wstring& text, const wcha
 std::string Narrow(const std::wstring& w);
 // One page's part of the description ("[pos] ..." up to the next "["), or "<no page>".
 std::wstring Section(const std::wstring& d, const wchar_t* page);
+// The core's workpiece: a bar of 50 x 100 mm whose face is the work zero.
+void SetBar50x100();
+// Where the panel's control `id` lies in the panel's client area (empty when there is none).
+RECT ControlRect(HWND panel, int id);
 
 }  // namespace v70btest

@@ -35,12 +35,7 @@ class PanelAlarms : public ::testing::Test {
     testsupport::WriteAll(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-300\r\n");
     ASSERT_TRUE(v70btest::StartCore(dir_));
     conTestSetTimeScale(100);
-    // A bar of 50 x 100 mm whose face is the work zero.
-    D3DMATERIAL9 m{};
-    WorkpieceRecord wp{};
-    wp.values[0] = 100;
-    wp.values[1] = 25;
-    conWPReset(&m, &m, &m, &wp);
+    v70btest::SetBar50x100();
     ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), false, host_, boxes_, parent_));
   }
   void TearDown() override {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using v70btest::ControlRect;
+
 using testsupport::MessageBoxRecorder;
 using testsupport::PluginHost;
 
@@ -54,15 +56,6 @@ struct Shot {
     return n;
   }
 };
-
-RECT ControlRect(HWND panel, int id) {
-  RECT r = {0, 0, 0, 0};
-  HWND c = GetDlgItem(panel, id);
-  if (!c) return r;
-  GetWindowRect(c, &r);
-  MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
 
 bool Visible(HWND panel, int id) {
   HWND c = GetDlgItem(panel, id);

@@ -25,6 +25,8 @@
 
 namespace {
 
+using v70btest::ControlRect;
+
 using testsupport::PluginHost;
 using v70btest::Narrow;
 using v70btest::Section;
@@ -67,12 +69,7 @@ class Shown : public ::testing::TestWithParam<uint8_t> {
     testsupport::WriteAll(dir_ + L"\\programs\\O0123.cnc", "O0123\r\nG00 X10.\r\nM30\r\n%");
     testsupport::WriteAll(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-300\r\n");
     ASSERT_TRUE(v70btest::StartCore(dir_));
-    // A bar of 50 x 100 mm whose face is the work zero.
-    D3DMATERIAL9 m{};
-    WorkpieceRecord wp{};
-    wp.values[0] = 100;
-    wp.values[1] = 25;
-    conWPReset(&m, &m, &m, &wp);
+    v70btest::SetBar50x100();
     ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), false, host_, boxes_, parent_));
   }
   void TearDown() override {
@@ -225,7 +222,9 @@ TEST_P(Texts, AndLampsFollowTheCore) {
     EXPECT_EQ(Runinfo(L"v50 3,1"), L"0");
   }
   EXPECT_TRUE(ClockForm(Runinfo(cells.cycle))) << Narrow(Runinfo(cells.cycle));
-  if (cells.actual) EXPECT_EQ(Runinfo(cells.actual), cells.still);
+  if (cells.actual) {
+    EXPECT_EQ(Runinfo(cells.actual), cells.still);
+  }
   if (model == kV70B) {
     EXPECT_EQ(Title(1), L"O0123");
     EXPECT_EQ(Title(2), L"N00000");
@@ -234,16 +233,22 @@ TEST_P(Texts, AndLampsFollowTheCore) {
   // JOG: the jog rate is per minute; an override change moves nothing.
   Click(kJog);
   Settle();
-  if (cells.unit) EXPECT_EQ(Runinfo(cells.unit), L"mm/min");
+  if (cells.unit) {
+    EXPECT_EQ(Runinfo(cells.unit), L"mm/min");
+  }
   Click(kFeedPlus);
   Settle();
-  if (cells.actual) EXPECT_EQ(Runinfo(cells.actual), cells.still) << "the override alone moves no axis";
+  if (cells.actual) {
+    EXPECT_EQ(Runinfo(cells.actual), cells.still) << "the override alone moves no axis";
+  }
   // The spindle keys: the LEDs and the programmed speed follow the core.
   Click(kCw);
   Settle();
   EXPECT_TRUE(conIsMSRotating());
   EXPECT_TRUE(Lit(kCw));
-  if (model == kV50E) EXPECT_EQ(Runinfo(L"v50 3,1"), L"60") << "the speed power on sets, not a feed";
+  if (model == kV50E) {
+    EXPECT_EQ(Runinfo(L"v50 3,1"), L"60") << "the speed power on sets, not a feed";
+  }
   Click(kStop);
   Settle();
   EXPECT_FALSE(Lit(kCw));
@@ -320,15 +325,6 @@ TEST_P(SettingPage, FeedCaptionFollowsTheMode) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Panels, SettingPage, ::testing::Values(kV70B), ModelName);
-
-RECT ControlRect(HWND panel, int id) {
-  RECT r = {0, 0, 0, 0};
-  HWND c = GetDlgItem(panel, id);
-  if (!c) return r;
-  GetWindowRect(c, &r);
-  MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
 
 // The reference lamps stand whole on the panel with their axis letters under them (V70I: its lamp
 // strip), and the soft keys F1 to F5 carry their names.
