@@ -4,6 +4,8 @@
 // 2002 to 2006) to the panel, as the key's own button would: the buttons are hidden.
 #pragma once
 
+#include <functional>
+
 #include "afx.h"
 #include "afxcoll.h"
 #include "afxwnd.h"
@@ -33,6 +35,8 @@ class CMainStatic : public CStatic {
   UINT_PTR m_nTimer1 = 0;
   UINT_PTR m_nTimer2 = 0;
   CArray<UpdateCell> m_cells;
+  // Told the five captions each time they are set (the panel's soft keys carry them too).
+  std::function<void(const wchar_t* const* labels)> m_onLabels;
 
  protected:
   afx_msg void OnPaint();
