@@ -178,6 +178,8 @@ class CCaldexSys : public CSystemBase {
   // A command of the panel's keys; false when the id is none of this panel's.
   virtual bool OnKeyCommand(int id);
   afx_msg void OnPaint();
+  // The knobs' names and the core's rates under their pictures, repainted.
+  void ShowOverrideCaptions();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()
