@@ -107,7 +107,7 @@ PANELS = {
         mend_page=["prg", "prg"],
         to_mend=["Down", "Down", "Down", "Right", "Right"],
         mend=[2017, 2038, 2039, 2036, 2052, 2049],
-        parts=(1059, 1, 1, 0, 0), second_part=True,
+        parts=(1059, 1, 1, 0, 0),
         before_cycle=["pos"]),
 }
 # Caldex on the milling machine: the C5T's keys; the tool touches the block's top with Z down, its
@@ -499,15 +499,6 @@ class Road:
         b.check("报警" not in self.title(), "the mended program runs without an alarm")
         running = b.screen("7_cutting")
         counted_from = before
-        if self.p.get("second_part"):
-            # A panel that shows one part before any is cut counts the second: the first run ends
-            # when the cycle-start key's lamp goes out, then cycle start again.
-            x, y = b.keys[self.key("cycle")]
-            lamp = (x - 22, y - 22, 44, 44)
-            b.check(wait(lambda: b.screen().changed(running, lamp) > 10, 60, 0.5), "the first run ends")
-            time.sleep(0.5)
-            counted_from = b.screen()
-            self.click("cycle")
         # The run ends at M30 with the part counted: the count's cell changes.
         if cell:
             x, y, w, h = cell

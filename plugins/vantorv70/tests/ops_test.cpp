@@ -67,7 +67,7 @@ class V70Ops : public ::testing::Test {
   }
   void TearDown() override { v70btest::EndPanelTest(host_, boxes_, parent_); }
   std::map<std::wstring, std::wstring> State() { return Fields(host_->Describe()); }
-  // A click on a shown key; a hidden key (soft keys, GRA, IND) sends its command as the PC
+  // A click on a shown key; a hidden key (GRA, IND) sends its command as the PC
   // keyboard's and the hardware panel's way to it does.
   void Click(int id) {
     HWND key = GetDlgItem(panel_, id);
