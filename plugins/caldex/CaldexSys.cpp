@@ -329,6 +329,16 @@ HBRUSH CCaldexSys::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   return base;
 }
 
+int CCaldexSys::SoftKeyAtLabel(HWND hwnd, LPARAM point) {
+  HWND bar = m_softKeyBar.GetSafeHwnd();
+  if (!bar || !::IsWindowVisible(bar) || (hwnd != bar && hwnd != m_hWnd)) return -1;
+  POINT p = {static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+  if (hwnd != bar) ::MapWindowPoints(m_hWnd, bar, &p, 1);
+  for (int i = 0; i < m_softKeyBar.m_cells.GetSize() && i < 8; ++i)
+    if (::PtInRect(&m_softKeyBar.m_cells[i].rect, p)) return i;
+  return -1;
+}
+
 BOOL CCaldexSys::PreTranslateMessage(MSG* pMsg) {
   if (!pMsg) return FALSE;
   if (pMsg->message == WM_KEYDOWN) {
@@ -361,6 +371,12 @@ BOOL CCaldexSys::PreTranslateMessage(MSG* pMsg) {
   }
   if (pMsg->message == WM_LBUTTONUP) {
     if (!conGetController()) return FALSE;
+    // A click on a label in the soft-key bar presses the soft key under it.
+    const int label = conIsPowerOn() ? SoftKeyAtLabel(pMsg->hwnd, pMsg->lParam) : -1;
+    if (label >= 0) {
+      OnKeyCommand(2002 + label);
+      return TRUE;
+    }
     const int id = ::GetDlgCtrlID(pMsg->hwnd);
     for (const JogKey& j : kJogKeys) {
       if (j.id != id) continue;

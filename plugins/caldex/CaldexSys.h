@@ -180,6 +180,9 @@ class CCaldexSys : public CSystemBase {
   afx_msg void OnPaint();
   // The knobs' names and the core's rates under their pictures, repainted.
   void ShowOverrideCaptions();
+  // The soft key (0..7) whose label in the soft-key bar holds a click (a point of the bar's or
+  // the panel's own message), or -1.
+  int SoftKeyAtLabel(HWND hwnd, LPARAM point);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()

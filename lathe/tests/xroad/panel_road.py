@@ -384,6 +384,10 @@ class Road:
             b.check(wait(lambda: b.screen().changed(first, bar, 2) > 0, 3), "soft key %d under its label acts" % (i + 1))
             self.click(back)
             b.check(wait(lambda: b.screen().changed(first, bar, 2) == 0, 3), "the left arrow back to the first labels")
+        # The label itself takes the click too.
+        b.click_at(x + w // 16, y + h // 2)
+        b.check(wait(lambda: b.screen().changed(first, bar, 2) > 0, 3), "a click on the first label acts as its key")
+        self.click(back)
 
     def touch(self):
         """JOG from the reference position toward the part: -Z past the face, then -X until the tool

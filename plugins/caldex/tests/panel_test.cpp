@@ -280,6 +280,16 @@ TEST_F(CaldexPanel, LampsTextsAndColoursFollowTheCoreAndThePage) {
     // The position page's gap between its table and its display blocks: the page's own colour.
     RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_EQ(testsupport::ClientPixel(panel, 300, 237), 0x000000u);
+    // A click on a label of the soft-key bar presses the key under it: 程序 shows the program page.
+    HWND bar = GetDlgItem(panel, 1021);
+    RECT br;
+    GetClientRect(bar, &br);
+    const LPARAM label = MAKELPARAM(br.right * 3 / 16, br.bottom / 2);
+    PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, label);
+    PostMessageW(bar, WM_LBUTTONUP, 0, label);
+    host_->PumpAsHost();
+    EXPECT_EQ(Describe()[L"page"], L"2");
+    Click(panel, 2068);
 
     struct Row {
       std::vector<int> keys;
