@@ -30,12 +30,14 @@ int LampOfMode(int mode) {
   }
 }
 
-// The mode caption of a SysMode; the edit mode has none.
+// The mode caption of a SysMode (the edit mode's too: the bar must not keep the mode left).
 const wchar_t* const* ModeCaption(int mode) {
-  static const wchar_t* const kCaptions[][2] = {{L"", L""},           {L"MDI", L"MDI"},           {L"Auto", L"自动执行"},
+  static const wchar_t* const kNone[2] = {L"", L""};
+  if (mode < 0) return kNone;
+  static const wchar_t* const kCaptions[][2] = {{L"Edit", L"编辑"},   {L"MDI", L"MDI"},           {L"Auto", L"自动执行"},
                                                 {L"", L""},           {L"Inc. JOG", L"增量寸动"}, {L"Home", L"寻原点"},
                                                 {L"Continus JOG", L"连续寸动"}, {L"MPG", L"手轮"}};
-  return mode >= 0 && mode < 8 ? kCaptions[mode] : kCaptions[0];
+  return mode < 8 ? kCaptions[mode] : kNone;
 }
 
 int CoreMode() {
@@ -277,7 +279,7 @@ void CCaldex5Sys::ShowMpgMode() { ShowMode(L"MPG", L"手轮", 4037, 7); }
 void CCaldex5Sys::ShowIncJogMode() { ShowMode(L"Inc. JOG", L"增量寸动", 4036, 4); }
 void CCaldex5Sys::ShowHomeMode() { ShowMode(L"Home", L"寻原点", 4028, 5); }
 void CCaldex5Sys::ShowEditMode() {
-  ShowMode(nullptr, nullptr, 4034, 0);
+  ShowMode(L"Edit", L"编辑", 4034, 0);
   if (m_pStatusPage) m_pStatusPage->SelectModeCell(0);
 }
 
@@ -296,6 +298,7 @@ void CCaldex5Sys::ResetRapidLamp() {
   SetModeLamp(LampOfMode(mode));
   SetModeBarText(1, ModeCaption(mode)[0], ModeCaption(mode)[1]);
   conSetRapidRate(0.1);
+  ShowOverrideCaptions();
   if (m_nPageIndex == 1 && m_pPosPage) m_pPosPage->ResetView();
 }
 
@@ -427,6 +430,11 @@ bool CCaldex5Sys::OnSoftKey(const int& n, std::string& id, int& exec) {
 
 void CCaldex5Sys::PressSoftKey(const int& n) {
   m_menu.Reset();
+  // A page key starts from the root menu: no key of the page left stays lit (a lit key refuses).
+  for (int i = 0; i < m_softKeyBar.m_cells.GetSize(); ++i) {
+    m_softKeyBar.m_cells[i].bPressed = 0;
+    m_softKeyBar.m_cells[i].crText = PageColors[13];
+  }
   std::string id;
   int exec = 0;
   OnSoftKey(n, id, exec);
@@ -574,4 +582,5 @@ void CCaldex5Sys::OnKnob(caldexkeys::Knob knob, int x, int y, const RECT& r) {
     else if (knob == Knob::kFeed) m_pPrgPage->SetFeedOverride(forPrg);
     else m_pPrgPage->SetSpindleOverride(forPrg);
   }
+  ShowOverrideCaptions();
 }

@@ -201,7 +201,12 @@ void CCaldexSys::OnPageKey(int id) {
       break;
     case 2069:
       if (m_nPageIndex == 2 && m_pPrgPage) m_pPrgPage->OnPageKeyAgain();
-      if (!conSysModeCmp(1)) conSysModeSelect(0);
+      // PROG edits outside MDI: the core, the lamps and the mode bar go to EDIT together.
+      if (!conSysModeCmp(1)) {
+        conSysModeSelect(0);
+        ShowEditMode();
+        if (const caldexkeys::ModeKey* edit = caldexkeys::ModeKeyOf(3031)) ReportModeLamps(&edit->lamp);
+      }
       m_nPageIndex = 2;
       PressSoftKey(1);
       if (m_pPrgPage) m_pPrgPage->OnPageKey();
@@ -347,6 +352,7 @@ void CCaldexSys::OverrideRapid(bool up) {
   const float rate = static_cast<float>(conGetRapidRate());
   if (m_pPosPage) m_pPosPage->SetRapidOverride(rate);
   if (m_pPrgPage) m_pPrgPage->SetRapidOverride(rate);
+  ShowOverrideCaptions();
 }
 
 void CCaldexSys::OverrideSpindle(bool up) {
@@ -356,6 +362,7 @@ void CCaldexSys::OverrideSpindle(bool up) {
   const float rate = static_cast<float>(next);
   if (m_pPosPage) m_pPosPage->SetSpindleOverride(rate);
   if (m_pPrgPage) m_pPrgPage->SetSpindleOverride(rate);
+  ShowOverrideCaptions();
 }
 
 bool CCaldexSys::OnKeyCommand(int id) {

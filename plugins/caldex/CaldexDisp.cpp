@@ -65,6 +65,8 @@ void CDispF::Layout(int x, int y, int width, int height) {
   m_table.m_rows[0][0].format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   m_table.m_rows[0][0].pFont = m_pTableFont ? m_pTableFont : &PageStyle.m_font[6];
   m_table.m_rows[0][1].format = m_table.m_rows[1][1].format = m_valueFormat;
+  // The override against its "%": a gap, not "mm/min" touching "100".
+  m_table.m_rows[0][3].format = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
   for (int c : {0, 2, 4}) m_table.m_rows[0][c].crText = PageColors[15];
   for (int c : {2, 3}) m_table.m_rows[1][c].crText = PageColors[15];
   Texts(CaldexEnglish());

@@ -158,8 +158,8 @@ BOOL CCaldexMonitor::OnInitDialog() {
 
   m_program.m_crBk = PageColors[13];
   m_program.m_crText = PageColors[3];
-  m_program.m_crBand = RGB(81, 187, 251);
-  m_program.m_crBandText = RGB(255, 255, 255);
+  m_program.m_crBand = PageColors[14];
+  m_program.m_crBandText = PageColors[11];
   // No font of its own: the editor's fixed-pitch one keeps every character in its column.
   m_program.UpdateLayout();
   m_program.ResetView();

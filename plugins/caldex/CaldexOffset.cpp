@@ -8,6 +8,8 @@
 #include "PluginGlobals.h"
 #include "controllor.h"
 
+#include <commctrl.h>
+
 namespace cp = caldexpages;
 
 namespace {
@@ -37,11 +39,29 @@ void SetUpList(CCtrlListCustomized& list, CFont* font) {
   list.m_crRowText = PageColors[10];
   list.m_crCursorBk = PageColors[14];
   list.m_crCursorText = PageColors[13];
-  list.m_header.m_crBk = PageColors[0];
-  list.m_header.m_crText = PageColors[13];
+  list.m_header.m_crBk = PageColors[13];
+  list.m_header.m_crText = PageColors[12];
   // The page font has the Chinese glyphs of the headings.
   list.m_header.m_pFont = font;
   list.SetRowHeight(PageLayout.nRowHeight);
+}
+
+// The list as high as its heading and whole rows: its last row is never cut in half.
+void FitListToRows(CCtrlListCustomized& list, int rowHeight) {
+  if (!list.GetSafeHwnd()) return;
+  RECT item = {LVIR_BOUNDS, 0, 0, 0};
+  if (::SendMessageW(list.GetSafeHwnd(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)) && item.bottom > item.top)
+    rowHeight = item.bottom - item.top;
+  if (rowHeight <= 0) return;
+  RECT window, client, head = {0, 0, 0, 0};
+  ::GetWindowRect(list.GetSafeHwnd(), &window);
+  ::GetClientRect(list.GetSafeHwnd(), &client);
+  if (list.m_header.GetSafeHwnd()) ::GetWindowRect(list.m_header.GetSafeHwnd(), &head);
+  const int rows = client.bottom - (head.bottom - head.top);
+  const int cut = rows % rowHeight;
+  if (cut == 0 || rows <= rowHeight) return;
+  ::SetWindowPos(list.GetSafeHwnd(), nullptr, 0, 0, window.right - window.left, window.bottom - window.top - cut,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
 }  // namespace
@@ -109,6 +129,7 @@ BOOL CCaldexOffset::OnInitDialog() {
     m_list.SelectCell(0, 1);
     m_list.m_nItem = 0;
     m_list.m_nSubItem = 1;
+    FitListToRows(m_list, PageLayout.nRowHeight);
   }
 
   if (::GetDlgItem(m_hWnd, kWorkId) && m_work.SubclassDlgItem(kWorkId, this)) {

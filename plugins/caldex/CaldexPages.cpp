@@ -33,7 +33,7 @@ void CCaldexPage::Note(const std::wstring& call) {
 }
 
 HBRUSH CCaldexPage::OnCtlColor(CDC*, CWnd*, UINT nCtlColor) {
-  if (!m_brush.GetSafeHandle()) m_brush.CreateSolidBrush(PageColors[0]);
+  if (!m_brush.GetSafeHandle()) m_brush.CreateSolidBrush(PageColors[13]);
   if (nCtlColor == CTLCOLOR_DLG) return static_cast<HBRUSH>(m_brush.GetSafeHandle());
   return reinterpret_cast<HBRUSH>(Default());
 }

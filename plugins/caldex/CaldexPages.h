@@ -157,6 +157,8 @@ class CCaldexPos : public CCaldexPage {
   virtual void OnSoftKeyNext() { Note(L"next"); }
   void OnSoftKeyF(int k) override;
   void OnSoftKeyPrev() override;
+  // POS names the page in the title, as its first soft key does (not the page left).
+  void OnPageKey() override;
   void OnModeChanged() override;
   void SetCoord(int kind, int axis, const wchar_t* text) override;
   void SetFeedRate(const float& v) override;

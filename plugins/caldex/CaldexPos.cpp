@@ -237,6 +237,11 @@ void CCaldexPos::ResetView() {
   if (m_pSys && m_pSys->m_pTitlePage) m_pSys->m_pTitlePage->SetCellText(m_bEnglish ? L"Position" : L"机台坐标", 2);
 }
 
+void CCaldexPos::OnPageKey() {
+  CCaldexPage::OnPageKey();
+  if (m_pSys && m_pSys->m_pTitlePage) m_pSys->m_pTitlePage->SetCellText(m_bEnglish ? L"Position" : L"机台坐标", 2);
+}
+
 void CCaldexPos::OnModeChanged() {
   Note(L"mode");
   if (m_pSys) m_pSys->ClosePopup();

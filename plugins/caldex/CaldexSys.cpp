@@ -1,6 +1,8 @@
 #include "CaldexSys.h"
 
+#include <cmath>
 #include <cwchar>
+#include <string>
 
 #include "CaldexRes.h"
 #include "PageStyle.h"
@@ -165,6 +167,8 @@ int CCaldexSys::PlaceInputLine() {
   m_inputLine.m_bAlphaMode = TRUE;
   m_inputLine.RecalcVisibleWidth();
   m_inputLine.m_bDrawFrame = TRUE;
+  // Editing, as on the Vantor panels: what is typed shows (idle, the line is white under its text).
+  m_inputLine.m_nState = kInputEditing;
   m_inputLine.Invalidate();
   m_inputLine.m_pNotifyWnd = this;
   ::SetWindowPos(m_inputLine.GetSafeHwnd(), nullptr, L.nScreenLeft, L.nPageHeight + L.nTitleHeight + L.nScreenTop,
@@ -265,8 +269,29 @@ void CCaldexSys::OnPaint() {
                     {IDC_POWER_OFF, L"电源关", L"Power Off"},
                     {IDC_CYCLE_STOP, L"循环停止", L"Cycle Stop"},
                     {IDC_CYCLE_START, L"循环启动", L"Cycle Start"}};
-    // 15 pixels above the button: the shared caption band sits gap + 13 above the top.
-    for (const auto& c : captions) DrawControlCaption(this, dc, english ? c.en : c.zh, c.id, 2, CaptionSide::Above);
+    // 15 pixels above the button: the shared caption band sits gap + 13 above the top. The power-on
+    // key's caption goes under it: above it the emergency stop's picture would cover it.
+    for (const auto& c : captions)
+      DrawControlCaption(this, dc, english ? c.en : c.zh, c.id, 2,
+                         c.id == IDC_POWER_ON ? CaptionSide::Below : CaptionSide::Above);
+    // Each knob's name and the core's rate under its label picture.
+    auto percent = [](double rate) {
+      wchar_t b[16];
+      swprintf(b, 16, L"%d%%", static_cast<int>(rate * 100.0 + 0.5));
+      return std::wstring(b);
+    };
+    const double rapid = conGetRapidRate();
+    const std::wstring rapidText = std::fabs(rapid - 0.1) < 0.0001 ? L"F0" : percent(rapid);
+    const struct {
+      int id;
+      const wchar_t* zh;
+      const wchar_t* en;
+      std::wstring value;
+    } knobs[] = {{1042, L"快速 ", L"Rapid ", rapidText},
+                 {1043, L"进给 ", L"Feed ", percent(conGetFeedRate())},
+                 {1041, L"主轴 ", L"Spindle ", percent(conGetSpRate())}};
+    for (const auto& k : knobs)
+      DrawControlCaption(this, dc, (std::wstring(english ? k.en : k.zh) + k.value).c_str(), k.id, 1, CaptionSide::Below);
     if (oldFont) ::SelectObject(mem, oldFont);
   }
   if (conIsPowerOn()) {
@@ -278,6 +303,15 @@ void CCaldexSys::OnPaint() {
   ::SelectObject(mem, old);
   ::DeleteObject(bitmap);
   ::DeleteDC(mem);
+}
+
+void CCaldexSys::ShowOverrideCaptions() {
+  for (int id : {1041, 1042, 1043}) {
+    CRect r;
+    if (!ControlRectInPanel(this, id, &r)) continue;
+    RECT band = {r.left - 40, r.bottom, r.right + 40, r.bottom + 24};
+    ::InvalidateRect(m_hWnd, &band, FALSE);
+  }
 }
 
 HBRUSH CCaldexSys::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
@@ -293,6 +327,16 @@ HBRUSH CCaldexSys::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
   }
   return base;
+}
+
+int CCaldexSys::SoftKeyAtLabel(HWND hwnd, LPARAM point) {
+  HWND bar = m_softKeyBar.GetSafeHwnd();
+  if (!bar || !::IsWindowVisible(bar) || (hwnd != bar && hwnd != m_hWnd)) return -1;
+  POINT p = {static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+  if (hwnd != bar) ::MapWindowPoints(m_hWnd, bar, &p, 1);
+  for (int i = 0; i < m_softKeyBar.m_cells.GetSize() && i < 8; ++i)
+    if (::PtInRect(&m_softKeyBar.m_cells[i].rect, p)) return i;
+  return -1;
 }
 
 BOOL CCaldexSys::PreTranslateMessage(MSG* pMsg) {
@@ -327,6 +371,12 @@ BOOL CCaldexSys::PreTranslateMessage(MSG* pMsg) {
   }
   if (pMsg->message == WM_LBUTTONUP) {
     if (!conGetController()) return FALSE;
+    // A click on a label in the soft-key bar presses the soft key under it.
+    const int label = conIsPowerOn() ? SoftKeyAtLabel(pMsg->hwnd, pMsg->lParam) : -1;
+    if (label >= 0) {
+      OnKeyCommand(2002 + label);
+      return TRUE;
+    }
     const int id = ::GetDlgCtrlID(pMsg->hwnd);
     for (const JogKey& j : kJogKeys) {
       if (j.id != id) continue;
@@ -378,6 +428,15 @@ void CCaldexSys::OnPowerOff() {
   }
   conOnCycStop();
   conOnPowerOnControllor(0);
+  // No cycle lamp on a panel without power (an idle core reports no run state to put it out).
+  if (m_btnCycleStop.GetSafeHwnd()) {
+    m_btnCycleStop.LoadBitmaps(1209, 1208);
+    m_btnCycleStop.RedrawWindow();
+  }
+  if (m_btnCycleStart.GetSafeHwnd()) {
+    m_btnCycleStart.LoadBitmaps(1204, 1205);
+    m_btnCycleStart.RedrawWindow();
+  }
   if (m_pTitlePage && m_pTitlePage->GetSafeHwnd()) m_pTitlePage->ShowWindow(SW_HIDE);
   if (m_pStatusPage && m_pStatusPage->GetSafeHwnd()) m_pStatusPage->ShowWindow(SW_HIDE);
   ClosePopup();

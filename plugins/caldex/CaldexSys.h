@@ -178,6 +178,11 @@ class CCaldexSys : public CSystemBase {
   // A command of the panel's keys; false when the id is none of this panel's.
   virtual bool OnKeyCommand(int id);
   afx_msg void OnPaint();
+  // The knobs' names and the core's rates under their pictures, repainted.
+  void ShowOverrideCaptions();
+  // The soft key (0..7) whose label in the soft-key bar holds a click (a point of the bar's or
+  // the panel's own message), or -1.
+  int SoftKeyAtLabel(HWND hwnd, LPARAM point);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()

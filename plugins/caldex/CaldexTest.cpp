@@ -56,6 +56,12 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
   std::wstring lamps;
   for (int k = 0; k < 24; ++k) lamps += IsLampLit(k) ? L'1' : L'0';
   out += L"lamps=" + lamps + L"\n";
+  out += L"inputstate=" + std::to_wstring(m_inputLine.m_nState) + L"\n";
+  if (m_pOffsetPage)
+    out += L"ofsheadcolours=" + Hex(m_pOffsetPage->m_list.m_header.m_crBk) + L"/" +
+           Hex(m_pOffsetPage->m_list.m_header.m_crText) + L"\n";
+  if (CCaldexMonitor* monitor = m_pPrgPage ? m_pPrgPage->LiveMonitor() : nullptr)
+    out += L"monitorband=" + Hex(monitor->m_program.m_crBand) + L"/" + Hex(monitor->m_program.m_crBandText) + L"\n";
   out += L"refs=" + std::to_wstring(m_refFlags[0]) + std::to_wstring(m_refFlags[1]) + std::to_wstring(m_refFlags[2]) + L"\n";
   std::wstring soft, pressed, colours;
   for (int i = 0; i < m_softKeyBar.m_cells.GetSize(); ++i) {

@@ -33,6 +33,7 @@ void CMainStatic::SetLabels(const wchar_t* f1, const wchar_t* f2, const wchar_t*
     const int cell = 1 + 3 * i;
     if (cell < m_cells.GetSize()) m_cells[cell].text = texts[i] ? texts[i] : L"";
   }
+  if (m_onLabels) m_onLabels(texts);
   Redraw();
 }
 

@@ -1,8 +1,10 @@
 // CMainStatic: the soft-key caption strip at the bottom of the V70 screen. Five slots, one per
 // soft key F1 to F5, each "(" caption ")"; a highlighted caption is drawn inverted to show the
 // active view. A click on a key's fifth of the strip sends that soft key's command (F1 to F5,
-// 2002 to 2006) to the panel, as the key's own button would: the buttons are hidden.
+// 2002 to 2006) to the panel, as the key's own button under the screen does.
 #pragma once
+
+#include <functional>
 
 #include "afx.h"
 #include "afxcoll.h"
@@ -33,6 +35,8 @@ class CMainStatic : public CStatic {
   UINT_PTR m_nTimer1 = 0;
   UINT_PTR m_nTimer2 = 0;
   CArray<UpdateCell> m_cells;
+  // Told the five captions each time they are set (the panel's soft keys carry them too).
+  std::function<void(const wchar_t* const* labels)> m_onLabels;
 
  protected:
   afx_msg void OnPaint();

@@ -23,7 +23,12 @@ class CVantorV70Page : public CDialog {
  public:
   explicit CVantorV70Page(UINT nIDTemplate) : CDialog(nIDTemplate), m_nTemplate(nIDTemplate) {}
   BOOL Create(CWnd* parent) { return CDialog::Create(m_nTemplate, parent); }
+  // What tests read; the shipped plug-in keeps no record (it would grow for as long as it runs).
+#ifdef LATHE_PANEL_TEST
   void Note(const std::wstring& what) { m_record.push_back(what); }
+#else
+  void Note(const std::wstring&) {}
+#endif
 
   CVantorV70SYS* m_pPanel = nullptr;
   UINT m_nTemplate;

@@ -156,6 +156,7 @@ BOOL CVantorV70Pos::OnInitDialog() {
     f.m_pFont = &V70TextFont;
     f.SetText(places[i].text);
   }
+  ShowPartCount();
   if (m_combined.GetSafeHwnd()) {
     m_combined.SetWindowPos(nullptr, 0, 0, w, y, SWP_HIDEWINDOW | SWP_NOZORDER);
     m_combined.m_crMemBackground = kScreen;
@@ -184,6 +185,13 @@ HBRUSH CVantorV70Pos::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
 }
 
+void CVantorV70Pos::ShowPartCount() {
+  // The core's count: it outlives a panel switch, and no part is made before the first run.
+  wchar_t buf[64];
+  swprintf(buf, 64, L"加工件数:%8d", conGetPartCount());
+  SetField(1059, buf);
+}
+
 void CVantorV70Pos::SetTableCell(int row, int column, const wchar_t* text) {
   if (!m_table.GetSafeHwnd() || row >= static_cast<int>(m_table.m_rows.size())) return;
   m_table.SetCellText(CString(text ? text : L""), row, column);
@@ -191,7 +199,8 @@ void CVantorV70Pos::SetTableCell(int row, int column, const wchar_t* text) {
 
 void CVantorV70Pos::SetTitle(const wchar_t* text, int highlight) {
   if (!m_pPanel) return;
-  if (m_pPanel->m_title.m_cells.GetSize() > 0) m_pPanel->m_title.SetCellText(0, text);
+  // Through the panel: an alarm in the title stays until RESET.
+  m_pPanel->SetPageTitle(text);
   m_pPanel->HighlightSoftKey(highlight);
 }
 

@@ -57,6 +57,8 @@ class CVantorV70Pos : public CVantorV70Page {
   void SetDistanceToGo(int axis, const wchar_t* text);
   // One of the run fields (controls 1054-1060, 1038, 1039).
   void SetField(int id, const CString& text);
+  // The part-count field from the core's count.
+  void ShowPartCount();
   CString FieldText(int id);
 
   CDialogFontScaler m_scaler;

@@ -339,10 +339,8 @@ void CVantorV70Prg::OnPrgKey() {
   ResetInput();
   ShowInput(true);
   SetLabels(1);
-  if (m_pPanel && m_pPanel->m_title.m_cells.GetSize() > 0) {
-    m_pPanel->m_title.SetCellText(0, L"程式");
-    m_pPanel->m_title.RedrawWindow();
-  }
+  // Through the panel: an alarm in the title stays until RESET.
+  if (m_pPanel) m_pPanel->SetPageTitle(L"程式");
   if (!m_bProgramOpen) {
     const int n = conSysGetLastOpenedCNC();
     if (n > 0 && n != m_nLastReopened && OpenProgram(PrgNameOf(n).c_str(), n, true)) m_nLastReopened = n;

@@ -123,6 +123,7 @@ void CVantorV70SYS::CreateFonts() {
   MakeFont(V70TextFont, TextFontHeight, 400, L"Arial");
   MakeFont(m_heavyFont, HeavyFontHeight, 900, L"Arial");
   MakeFont(m_softKeyFont, 18, 400, L"STHeiti");
+  MakeFont(m_softLabelFont, 12, 400, L"STHeiti");
   MakeFont(m_keyFont, 18, 400, L"Verdana");
   MakeFont(m_verdanaFont, TextFontHeight, 400, L"Verdana");
   MakeFont(m_boldFont, TextFontHeight, 700, L"Arial");
@@ -228,6 +229,12 @@ BOOL CVantorV70SYS::OnInitDialog() {
 
   LoadModuleFolder();
   CreateKeys();
+  m_softKeys.m_onLabels = [this](const wchar_t* const* labels) { CaptionSoftKeys(labels); };
+  {
+    const wchar_t* labels[5] = {};
+    for (int i = 0; i < 5; ++i) labels[i] = 1 + 3 * i < m_softKeys.m_cells.GetSize() ? m_softKeys.m_cells[1 + 3 * i].text.GetString() : L"";
+    CaptionSoftKeys(labels);
+  }
   LoadLampBitmaps(&m_hLedOff, &m_hLedOn);
   SetUpEmergencyKey(&m_emergencyKey, kPanelColour, &m_strEStopDown, &m_strEStopUp);
   SetUpPowerAndCycleKeys(&m_btnPowerOn, &m_btnPowerOff, &m_btnCycleStart, &m_btnCycleStop);
@@ -257,6 +264,8 @@ void CVantorV70SYS::CreateKeys() {
         key.m_bArrow = TRUE;
         key.m_nArrowDir = id == 2001 ? 3 : 2;
       }
+      else
+        key.m_pFontA = key.m_pFontB = &m_softLabelFont;
     } else if (id <= 2026) {
       key.m_pFontA = &m_keyFont;
       key.m_pFontB = &m_verdanaFont;
@@ -415,6 +424,17 @@ void CVantorV70SYS::ShowPage() {
   }
 }
 
+void CVantorV70SYS::CaptionSoftKeys(const wchar_t* const* labels) {
+  for (int i = 0; i < 5; ++i) {
+    CButtonEx* key = MdiKey(2002 + i);
+    if (!key) continue;
+    CString text = labels && labels[i] ? labels[i] : L"";
+    text.Trim();
+    key->SetWindowTextW(text);
+    key->Invalidate(FALSE);
+  }
+}
+
 void CVantorV70SYS::HighlightSoftKey(int n) {
   if (n < 0 || n > 4) n = 0;
   m_softKeys.SetHighlights(n == 0, n == 1, n == 2, n == 3, n == 4);
@@ -509,6 +529,7 @@ BOOL CVantorV70SYS::OnCommand(WPARAM wParam, LPARAM lParam) {
     case 2040: OnPageKeyPos(); return TRUE;
     case 2041: OnPageKeyPrg(); return TRUE;
     case 2042: OnPageKeyOft(); return TRUE;
+    case 2043: OnPageKeyPar(); return TRUE;
     case 2046: OnPageKeyGra(); return TRUE;
     case 2047: OnPageKeySet(); return TRUE;
     case 2048: OnPageKeyInd(); return TRUE;
@@ -534,6 +555,13 @@ const int kPressModeKeys[] = {3007, 3009, 3011, 3017, 3019, 3022, 3023, 3024, 30
                               3029, 3030, 3043, 3044, 3045, 3046, 3047, 3048};
 }
 
+struct CVantorV70SYS::ModeKey {
+  int id;
+  int mode;
+  const wchar_t* refText;
+  uint8_t lamp;
+};
+
 void CVantorV70SYS::OnPowerOn() {
   if (conIsPowerOn()) return;
   for (int id : kPressModeKeys) SetPressMode(id, 1);
@@ -550,10 +578,11 @@ void CVantorV70SYS::OnPowerOn() {
   conSetSpindleV(60.0);
   conInitPos();
   conOnPowerOnControllor(1);
+  m_posPage.ShowPartCount();
   if (conSysModeCmp(1))
     OnMdiMode();
   else
-    OnJogMode();
+    SelectMode({3036, 6, L"手动方式", LAMP_JOG}, /*evenWhenSame=*/true);
   OnRateKey(3);
   OnFeedOverride100();
   switch (m_posPage.m_nView) {
@@ -596,16 +625,9 @@ void CVantorV70SYS::OnPowerOff() {
   InvalidateRect(&m_lcdRect, FALSE);
 }
 
-struct CVantorV70SYS::ModeKey {
-  int id;
-  int mode;
-  const wchar_t* refText;
-  uint8_t lamp;
-};
-
-void CVantorV70SYS::SelectMode(const ModeKey& key) {
+void CVantorV70SYS::SelectMode(const ModeKey& key, bool evenWhenSame) {
   if (!conIsPowerOn()) return;
-  if (key.mode != 1 && conSysModeCmp(key.mode)) return;
+  if (key.mode != 1 && !evenWhenSame && conSysModeCmp(key.mode)) return;
   conSysModeSelect(key.mode);
   NotifyModeChanged();
   m_strModeText = key.refText;
@@ -730,6 +752,14 @@ void CVantorV70SYS::OnPageKeyOft() {
   m_offsetPage.ShowPage();
   ShowPage();
   conSetPosDisplayMode(2);
+}
+
+void CVantorV70SYS::OnPageKeyPar() {
+  if (!m_bPowered) return;
+  m_nPageIndex = 4;
+  m_bMenuLevel = 0;
+  m_parPage.ShowPage();
+  ShowPage();
 }
 
 void CVantorV70SYS::OnPageKeyGra() {

@@ -56,6 +56,10 @@ class CVantorV70SYS : public CSystemBase {
   void ShowPage();
   // Soft-key cell n (0..4 for F1..F5, anything else F1) highlighted, the others plain.
   void HighlightSoftKey(int n);
+  // The soft keys under the screen carry the strip's captions (the strip itself stays hidden).
+  void CaptionSoftKeys(const wchar_t* const* labels);
+  // PAR: the parameter page, as F4 of the first page menu opens it.
+  void OnPageKeyPar();
 
   void OnPowerOn();
   void OnPowerOff();
@@ -132,6 +136,7 @@ class CVantorV70SYS : public CSystemBase {
   CCustomButtonST m_opKeys[50];
   CFont m_heavyFont;
   CFont m_softKeyFont;
+  CFont m_softLabelFont;  // the soft keys' captions, small enough for their keys
   CFont m_keyFont;
   CFont m_verdanaFont;
   CFont m_boldFont;
@@ -175,5 +180,6 @@ class CVantorV70SYS : public CSystemBase {
   std::wstring m_strModeText;   // what the REF field shows without an alarm
   std::wstring m_strTitleText;  // the title's first cell the alarm text covers
   struct ModeKey;
-  void SelectMode(const ModeKey& key);
+  // evenWhenSame: power on again in the mode the core kept still lights its key and lamps.
+  void SelectMode(const ModeKey& key, bool evenWhenSame = false);
 };

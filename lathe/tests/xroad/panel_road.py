@@ -68,7 +68,8 @@ PANELS = {
     "C5T": dict(
         keys=dict(estop=3049, power=3050, edit=3031, auto=3032, jog=3036, ref=3034, xplus=3025, xminus=3027,
                   zplus=3022, zminus=3030, ofs=2070, f1=2002, f2=2003, input=2053, reset=2043, cycle=3053,
-                  prg=2069, pos=2068, one=2037, zero=2041),
+                  prg=2069, pos=2068, one=2037, zero=2041, sk3=2004, sk4=2005, sk5=2006, sk6=2007, sk7=2008,
+                  sk8=2009, soft_back=2001),
         ref=["ref", "xplus", "zplus"], lamps=[],
         # "0.3": 0, the point, 3.
         mend=[2041, 2042, 2039],
@@ -76,6 +77,8 @@ PANELS = {
         parts=(8005, 1, 2, 0, 1),
         machine="lathe", layout=None,
         offset_page=["ofs", "f2"],
+        # The soft-key bar (its labels, eight cells) and the soft keys under it, left arrow first.
+        soft_bar=(1021, ["f1", "f2", "sk3", "sk4", "sk5", "sk6", "sk7", "sk8"], "soft_back"),
         # "100" in the file popup (a second "0" a second after the first: else it is its second tap).
         open_program=["prg", "f1", "one", "zero", 1.1, "zero", "f1"],
         before_cycle=["pos"]),
@@ -85,7 +88,12 @@ PANELS = {
     # INSERT key ALTER).
     "V70": dict(
         VANTOR,
-        keys=dict(VANTOR_KEYS, ref=3034, input=2054, cycle=3048, prg=2041, pos=2040, right=3004),
+        keys=dict(VANTOR_KEYS, ref=3034, input=2054, cycle=3048, prg=2041, pos=2040, right=3004,
+                  back=2001, f1=2002, f2=2003, f3=2004, f4=2005, f5=2006, more=2007, par=2043, set=2047),
+        # Every page it builds, by the mouse: the keys, then a control of the page on the screen.
+        pages=[(["par"], 1083, "parameter page by PAR"), (["back", "more", "f2"], 1084, "graphics page"),
+               (["back", "more", "f5"], 1097, "switch page"), (["back", "back", "f4"], 1083, "parameter page by F4"),
+               (["set", "f1"], 1098, "设置1"), (["f2"], 1101, "设置2"), (["f3"], 1102, "设置3")],
         # The power key above the emergency stop, far to its left.
         layout=(588, -263), own=True,
         # Its offset list marks the cursor row white and shows the machine's position in a line
@@ -99,7 +107,7 @@ PANELS = {
         mend_page=["prg", "prg"],
         to_mend=["Down", "Down", "Down", "Right", "Right"],
         mend=[2017, 2038, 2039, 2036, 2052, 2049],
-        parts=(1059, 1, 1, 0, 0), second_part=True,
+        parts=(1059, 1, 1, 0, 0),
         before_cycle=["pos"]),
 }
 # Caldex on the milling machine: the C5T's keys; the tool touches the block's top with Z down, its
@@ -345,6 +353,42 @@ class Road:
         if not b.check(view_drawn(s, self.view), "the view still drawn after the reference return"):
             print(b.locate("stack"))
 
+    def pages(self):
+        """Every page of the panel reached with the mouse alone (the V70's soft keys under its screen,
+        its PAR key): a control of the page on the screen after its keys."""
+        b = self.bed
+        for keys, control, what in self.p.get("pages", []):
+            self.press(keys)
+            b.check(wait(lambda: b.rect("rect", control) is not None, 3), "%s shown (%s)" % (what, " ".join(keys)))
+
+    def soft_keys(self):
+        """Each soft key whole under its label (below the bar, within the label's cell) and taking a
+        click there: a label key changes the captions, the left arrow brings the first ones back."""
+        if not self.p.get("soft_bar"):
+            return
+        b = self.bed
+        bar_id, keys, back = self.p["soft_bar"]
+        self.show([self.key(k) for k in keys + [back]])
+        bar = b.rect("rect", bar_id)
+        if not b.check(bar is not None, "the soft-key bar on the screen"):
+            return
+        x, y, w, h = bar
+        for i, k in enumerate(keys):
+            r = b.rect("rect", self.key(k))
+            whole = r is not None and r[1] >= y + h
+            under = r is not None and x + w * i // len(keys) <= r[0] + r[2] // 2 < x + w * (i + 1) // len(keys)
+            b.check(whole and under, "soft key %d whole under its label (key %s, bar %s)" % (i + 1, r, bar))
+        first = b.screen()
+        for i in range(4):
+            self.click(keys[i])
+            b.check(wait(lambda: b.screen().changed(first, bar, 2) > 0, 3), "soft key %d under its label acts" % (i + 1))
+            self.click(back)
+            b.check(wait(lambda: b.screen().changed(first, bar, 2) == 0, 3), "the left arrow back to the first labels")
+        # The label itself takes the click too.
+        b.click_at(x + w // 16, y + h // 2)
+        b.check(wait(lambda: b.screen().changed(first, bar, 2) > 0, 3), "a click on the first label acts as its key")
+        self.click(back)
+
     def touch(self):
         """JOG from the reference position toward the part: -Z past the face, then -X until the tool
         touches the bar with the spindle stopped: ALM 600 at the touch."""
@@ -459,15 +503,6 @@ class Road:
         b.check("报警" not in self.title(), "the mended program runs without an alarm")
         running = b.screen("7_cutting")
         counted_from = before
-        if self.p.get("second_part"):
-            # A panel that shows one part before any is cut counts the second: the first run ends
-            # when the cycle-start key's lamp goes out, then cycle start again.
-            x, y = b.keys[self.key("cycle")]
-            lamp = (x - 22, y - 22, 44, 44)
-            b.check(wait(lambda: b.screen().changed(running, lamp) > 10, 60, 0.5), "the first run ends")
-            time.sleep(0.5)
-            counted_from = b.screen()
-            self.click("cycle")
         # The run ends at M30 with the part counted: the count's cell changes.
         if cell:
             x, y, w, h = cell
@@ -607,10 +642,12 @@ def main():
         if road.started() and road.pick_machine() and road.pick_panel():
             bed.screen("1_picked")
             road.power_and_reference()
+            road.soft_keys()
             road.touch()
             road.offsets()
             road.program()
             road.run()
+            road.pages()
             if road.p.get("dialog"):
                 road.dialog_round()
             if road.p.get("dialog"):

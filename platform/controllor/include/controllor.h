@@ -132,6 +132,7 @@ CONAPI double CONCALL conGetMacPos(int axis, double unused, double* result);
 CONAPI double CONCALL conGetRelPos(int axis, double* result);
 CONAPI int CONCALL conGetPartZeroIdx(void);                  // work system in force, 0..6
 CONAPI void CONCALL conResetPartCount(void);
+CONAPI int CONCALL conGetPartCount(void);                    // parts made since the last reset
 CONAPI void CONCALL conResetCycleTime(void);
 CONAPI void CONCALL conResetCodeParam(void);
 CONAPI void CONCALL conResetControlParam(void);

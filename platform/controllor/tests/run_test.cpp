@@ -164,12 +164,19 @@ TEST_F(Run, AutoProgramRunsToM30WithThePanelMessages) {
   for (WPARAM f : Values(WM_SYS_ACTUAL_FEED)) sawActual = sawActual || f == 200000u;  // 200 mm/min
   EXPECT_TRUE(sawFeed);
   EXPECT_TRUE(sawActual);
+  // The axes stand after the run: no actual feed; a new feed override leaves it so.
+  EXPECT_EQ(Values(WM_SYS_ACTUAL_FEED).back(), 0u);
+  const double half = 0.5;
+  conSetFeedrate(&half);
+  testsupport::PumpFor(20);
+  EXPECT_EQ(Values(WM_SYS_ACTUAL_FEED).back(), 0u);
   std::vector<WPARAM> m = Values(WM_SYS_M_CODE);
   std::vector<WPARAM> wantM = {3, 5, 30};
   EXPECT_EQ(m, wantM);
   auto parts = Values(WM_SYS_PART_COUNT);
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0], 1u);
+  EXPECT_EQ(conGetPartCount(), 1);  // the count a panel started now shows
   // Cutting: 30 mm at 200 mm/min plus 5 mm of radius at 200 mm/min = 10.5 s.
   auto cut = Of(WM_SYS_CUT_TIME);
   ASSERT_FALSE(cut.empty());

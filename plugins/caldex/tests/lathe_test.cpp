@@ -70,17 +70,18 @@ TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_NE(after.substr(at, after.find('\n', at) - at).find('C', 3), std::string::npos) << after;
 
-  // Power on with a click on the panel's own key: the screen shows the pages' grey (below the
-  // position page's black coordinate table, above its display blocks).
+  // Power on with a click on the panel's own key: the screen shows the page's own background (below
+  // the position page's coordinate table, above its display blocks), not the dark glass.
   HWND caldexPower = GetDlgItem(panel, 3050);
   ASSERT_NE(caldexPower, nullptr);
-  EXPECT_NE(ScreenPixel(panel, 300, 237), 0xC0C0C0u);
+  const DWORD glass = ScreenPixel(panel, 300, 237);
+  EXPECT_NE(glass, 0x000000u);
   PostMessageW(caldexPower, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   PostMessageW(caldexPower, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-  DWORD screen = 0;
-  for (DWORD start = GetTickCount(); screen != 0xC0C0C0u && GetTickCount() - start < 10000; Sleep(100))
+  DWORD screen = glass;
+  for (DWORD start = GetTickCount(); screen != 0x000000u && GetTickCount() - start < 10000; Sleep(100))
     screen = ScreenPixel(panel, 300, 237);
-  EXPECT_EQ(screen, 0xC0C0C0u);
+  EXPECT_EQ(screen, 0x000000u);
   Sleep(500);
   const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
   CreateDirectoryW(shots.c_str(), nullptr);

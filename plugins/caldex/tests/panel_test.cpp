@@ -198,7 +198,7 @@ TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
   RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   testsupport::PumpMessages();
   EXPECT_TRUE(conIsPowerOn());
-  EXPECT_EQ(Pixel(panel, sx, sy), 0xC0C0C0u);
+  EXPECT_EQ(Pixel(panel, sx, sy), 0x000000u);  // the page's own background
   auto f = Describe();
   for (const wchar_t* w : {L"pos", L"title", L"status", L"input", L"modebar", L"softbar"}) EXPECT_EQ(f[w], L"1") << w;
   EXPECT_EQ(f[L"prg"], L"0");
@@ -232,3 +232,107 @@ TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mode lamps (AUTO, MDI, HOME, EDIT, JOG, INC, MPG) as indexes into the "lamps" field.
+const int kModeLampIndex[] = {4, 5, 6, 12, 13, 14, 15};
+
+// The lit mode lamps of a "lamps" field, as their indexes.
+std::vector<int> LitModeLamps(const std::wstring& lamps) {
+  std::vector<int> lit;
+  for (int i : kModeLampIndex)
+    if (i < static_cast<int>(lamps.size()) && lamps[static_cast<size_t>(i)] == L'1') lit.push_back(i);
+  return lit;
+}
+
+COLORREF KeyPixel(HWND panel, int id) {
+  RECT r;
+  GetWindowRect(GetDlgItem(panel, id), &r);
+  MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&r), 2);
+  return testsupport::ClientPixel(panel, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+}  // namespace
+
+// On both models the lamps, the mode bar, the title's page name and the soft keys follow the
+// core's mode and the page shown, key after key; the cycle lamp is dark without power; the input
+// line edits; the pages have their own background.
+TEST_F(CaldexPanel, LampsTextsAndColoursFollowTheCoreAndThePage) {
+  Prepare(false, Menu::Shipped);
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    HWND panel = Start(kind);
+    ASSERT_NE(panel, nullptr);
+    RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const COLORREF stopDark = KeyPixel(panel, 3052);
+    Click(panel, 3050);
+    ASSERT_TRUE(conIsPowerOn());
+    EXPECT_EQ(Describe()[L"inputstate"], L"2") << "the input line edits: what is typed shows";
+    // An ended run lights the cycle-stop key; power off puts it out.
+    ASSERT_TRUE(conTestNotify(1336, 0, nullptr, 1));
+    RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_NE(KeyPixel(panel, 3052), stopDark);
+    Click(panel, 3051);
+    RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(KeyPixel(panel, 3052), stopDark);
+    Click(panel, 3050);
+    // The position page's gap between its table and its display blocks: the page's own colour.
+    RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(testsupport::ClientPixel(panel, 300, 237), 0x000000u);
+    // A click on a label of the soft-key bar presses the key under it: 程序 shows the program page.
+    HWND bar = GetDlgItem(panel, 1021);
+    RECT br;
+    GetClientRect(bar, &br);
+    const LPARAM label = MAKELPARAM(br.right * 3 / 16, br.bottom / 2);
+    PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, label);
+    PostMessageW(bar, WM_LBUTTONUP, 0, label);
+    host_->PumpAsHost();
+    EXPECT_EQ(Describe()[L"page"], L"2");
+    Click(panel, 2068);
+
+    struct Row {
+      std::vector<int> keys;
+      int lamp;                // the one lit mode lamp (index)
+      const wchar_t* mode;     // the mode bar's mode cell
+      const wchar_t* page;     // the title's page name
+      const wchar_t* pageIdx;  // the page index
+    } rows[] = {
+        {{3036}, 13, L"连续寸动", nullptr, L"1"},
+        {{2069}, 12, L"编辑", L"程序编辑", L"2"},  // PROG: EDIT, lamps and bar too
+        {{2068}, 12, L"编辑", L"机台坐标", L"1"},  // POS names its page
+        {{2070}, 12, L"编辑", L"偏置/设定", L"3"},
+        {{3033, 2069}, 5, L"MDI", L"程序编辑", L"2"},  // PROG in MDI stays MDI
+        {{2068}, 5, L"MDI", L"机台坐标", L"1"},
+        {{3031}, 12, L"编辑", nullptr, L"2"},
+    };
+    std::wstring posKeys;
+    for (const Row& r : rows) {
+      for (int id : r.keys) Click(panel, id);
+      SCOPED_TRACE(r.keys.back());
+      auto f = Describe();
+      EXPECT_EQ(LitModeLamps(f[L"lamps"]), std::vector<int>{r.lamp}) << v70btest::Narrow(f[L"lamps"]);
+      const std::wstring bar = f[L"modetexts"];
+      const size_t from = bar.find(L'|') + 1;
+      EXPECT_EQ(bar.substr(from, bar.find(L'|', from) - from), r.mode) << v70btest::Narrow(bar);
+      if (r.page) {
+        const std::wstring cells = f[L"titlecells"];
+        EXPECT_NE(cells.find(std::wstring(L"|") + r.page + L"|"), std::wstring::npos) << v70btest::Narrow(cells);
+      }
+      EXPECT_EQ(f[L"page"], r.pageIdx);
+      // POS shows its own soft keys, whatever page or lit key it left.
+      if (r.keys.back() == 2068) {
+        if (posKeys.empty()) posKeys = f[L"softkeys"];
+        EXPECT_EQ(f[L"softkeys"], posKeys);
+        EXPECT_EQ(f[L"softpressed"].find(L'1'), std::wstring::npos) << v70btest::Narrow(f[L"softpressed"]);
+      }
+    }
+    // Colours: the offset list's header, the monitor's program band.
+    Click(panel, 2071);
+    auto f = Describe();
+    EXPECT_EQ(f[L"ofsheadcolours"], L"000000/FFCC66");
+    EXPECT_EQ(f[L"monitorband"], L"00C8C8/0037FF");
+    Click(panel, 3051);
+    host_->StopPanel();
+  }
+}

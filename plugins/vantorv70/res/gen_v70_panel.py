@@ -123,11 +123,17 @@ add(4002, "", 654, 440, 14, 14, "lamp")
 add(4003, "", 672, 440, 14, 14, "hidden-lamp")
 add(3049, "", 618, 540, 60, 60, "estop")
 
-# Keys of the template the panel keeps out of sight: the soft keys (the strip's keys are reached
-# from the hardware panel and the PC keyboard), ALT, GRA, IND, the spare edit key, the Y and the
-# corner jog keys, the two spare operator keys.
-HIDDEN = [(2001, "<"), (2002, "F1"), (2003, "F2"), (2004, "F3"), (2005, "F4"), (2006, "F5"), (2007, ">"),
-          (2050, "ALT"), (2046, "图形\nGRA"), (2048, "索引\nIND"), (2055, ""),
+# The soft keys in the bezel under the screen: F1 to F5 under the five slots of the soft-key
+# strip (each a fifth of the screen, its caption in the middle eight fiftieths), the page-menu
+# arrows at the two ends. The panel captions F1 to F5 with the strip's labels.
+add(2001, "<", 16, 257, 16, 15, "mdi")
+for i in range(5):
+    add(2002 + i, "F%d" % (i + 1), 34 + 48 * i, 257, 40, 15, "mdi")
+add(2007, ">", 268, 257, 16, 15, "mdi")
+
+# Keys of the template the panel keeps out of sight: ALT, GRA and IND (their pages are on the
+# soft keys), the spare edit key, the Y and the corner jog keys, the two spare operator keys.
+HIDDEN = [(2050, "ALT"), (2046, "图形\nGRA"), (2048, "索引\nIND"), (2055, ""),
           (3023, "Y"), (3029, "Y"), (3024, ""), (3028, ""), (3013, ""), (3014, "")]
 for i, (cid, t) in enumerate(HIDDEN):
     add(cid, t, 300 + 20 * (i % 10), 306 + 4 * (i // 10), 16, 3, "hidden")

@@ -67,7 +67,7 @@ class V70Ops : public ::testing::Test {
   }
   void TearDown() override { v70btest::EndPanelTest(host_, boxes_, parent_); }
   std::map<std::wstring, std::wstring> State() { return Fields(host_->Describe()); }
-  // A click on a shown key; a hidden key (soft keys, GRA, IND) sends its command as the PC
+  // A click on a shown key; a hidden key (GRA, IND) sends its command as the PC
   // keyboard's and the hardware panel's way to it does.
   void Click(int id) {
     HWND key = GetDlgItem(panel_, id);
@@ -147,11 +147,11 @@ TEST_F(V70Ops, CommandTableAgainstTheCallLog) {
       {2047, {}, L"6"},
       {2048, {}, L"7"},
       {2040, {L"conSetPosDisplayMode"}, L"1"},  // the position page's next view
-      {2043, {}, L"1"},  // PAR: nothing
-      {2044, {}, L"1"},
-      {2045, {}, L"1"},
-      {3019, {}, L"1"},  // lubrication: nothing
-      {3037, {}, L"1"},  // DNC: nothing
+      {2043, {}, L"4"},  // PAR: the parameter page
+      {2044, {}, L"4"},
+      {2045, {}, L"4"},
+      {3019, {}, L"4"},  // lubrication: nothing
+      {3037, {}, L"4"},  // DNC: nothing
       {3033, {L"conSysModeSelect(1)"}, L"2"},
       {3033, {L"conSysModeSelect(1)"}, L"2"},  // MDI runs again
   };
@@ -709,4 +709,80 @@ TEST_F(V70Ops, ParameterPageShowsTheFixtureParOfs) {
   EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_parameters.bmp"));
   Click(3004);
   EXPECT_EQ(State()[L"parbits"], L"0");
+}
+
+namespace {
+
+// The program page's title under an alarm: the alarm stays until RESET, which brings back the
+// title of the page shown then (not the one the alarm covered).
+struct TitleRow {
+  int key;               // page key pressed under the alarm
+  const wchar_t* title;  // the title's first cell after RESET
+};
+
+}  // namespace
+
+TEST_F(V70Ops, ScreenFollowsTheCoreThroughPowerCyclesAlarmsAndPages) {
+  PowerOn();
+  auto s = State();
+  // JOG, lit; no part made yet: the core's count, 0.
+  EXPECT_NE(s[L"leds"].find(L"3036"), std::wstring::npos) << v70btest::Narrow(s[L"leds"]);
+  EXPECT_NE(s[L"posfields"].find(L"加工件数:       0"), std::wstring::npos) << v70btest::Narrow(s[L"posfields"]);
+  // Power off and on again in JOG: the core keeps JOG, the key and its lamp show it again.
+  Click(3051);
+  EXPECT_EQ(State()[L"leds"].find(L"3036"), std::wstring::npos);
+  Click(3050);
+  s = State();
+  EXPECT_NE(s[L"leds"].find(L"3036"), std::wstring::npos) << v70btest::Narrow(s[L"leds"]);
+  EXPECT_EQ(s[L"ref"], L"手动方式");
+  const TitleRow rows[] = {{2041, L"程式"}, {2040, L"现在位置"}, {2042, L"刀具补正"}, {2043, L"参数"}};
+  const int mdi = 1;
+  for (const TitleRow& r : rows) {
+    SCOPED_TRACE(r.key);
+    EXPECT_FALSE(conSysAnalysis(&mdi, L"O0000", L"G999;"));
+    testsupport::PumpMessages();
+    ASSERT_EQ(State()[L"alarm"], L"1");
+    Click(r.key);
+    s = State();
+    EXPECT_EQ(s[L"title"].rfind(L"报警 ", 0), 0u) << "the page key left the alarm shown: " << v70btest::Narrow(s[L"title"]);
+    Click(3006);
+    s = State();
+    EXPECT_EQ(s[L"alarm"], L"0");
+    EXPECT_EQ(s[L"title"].rfind(r.title, 0), 0u) << v70btest::Narrow(s[L"title"]);
+  }
+}
+
+// Every page the panel builds, by clicks on keys a person sees: the soft keys under the screen
+// carry the strip's captions, PAR opens the parameter page.
+TEST_F(V70Ops, EveryPageOpensByClicksOnShownKeys) {
+  PowerOn();
+  struct Row {
+    std::vector<int> keys;
+    const wchar_t* pages;
+    const wchar_t* captions;  // of F1..F5 after the keys
+  } rows[] = {
+      {{2005}, L"par", L""},                                           // F4 of the first menu: 参数
+      {{2001, 2007}, L"", L"报警|图形|设置|机床|索引"},                 // the second menu
+      {{2003}, L"gra", L"参数|图形|||"},                              // 图形
+      {{2001, 2007, 2006}, L"ind", L"报警|图形|设置|机床|索引"},       // 索引: the switch page
+      {{2001, 2007, 2004}, L"set", L"设置1|设置2|设置3||"},            // 设置
+      {{2002}, L"set", L"设置1|设置2|设置3||"},
+      {{2003}, L"set", L"设置1|设置2|设置3||"},
+      {{2004}, L"set", L"设置1|设置2|设置3||"},
+      {{2001, 2001}, L"pos", L"位置|程序|偏置|参数|诊断"},            // back to the first menu
+      {{2043}, L"par", nullptr},                                       // PAR
+  };
+  for (const Row& r : rows) {
+    for (int id : r.keys) {
+      ASSERT_TRUE(IsWindowVisible(GetDlgItem(panel_, id))) << id;
+      Click(id);
+    }
+    SCOPED_TRACE(r.keys.back());
+    auto s = State();
+    if (*r.pages) EXPECT_EQ(s[L"pages"], r.pages);
+    if (!r.captions) continue;
+    std::wstring captions;
+    for (int id = 2002; id <= 2006; ++id) captions += (id > 2002 ? L"|" : L"") + testsupport::TextOf(GetDlgItem(panel_, id));
+    if (*r.captions) EXPECT_EQ(captions, r.captions);
+  }
 }

@@ -150,7 +150,7 @@ TEST_F(V70Prg, PositionPageViewsFieldsAndCoordinateNotices) {
   // The start texts (the actual feed follows the core's first notice at once).
   const std::wstring start = L"手动速率:|G功能码:  G01,G98|实际速率:";
   EXPECT_EQ(f[L"posfields"].substr(0, start.size()), start);
-  EXPECT_NE(f[L"posfields"].find(L"|进给倍率:100%|快速倍率:F0|加工件数:       1|切削时间:0H00M00S|"), std::wstring::npos);
+  EXPECT_NE(f[L"posfields"].find(L"|进给倍率:100%|快速倍率:F0|加工件数:       0|切削时间:0H00M00S|"), std::wstring::npos);
   Click(3050);
   f = State();
   EXPECT_EQ(f[L"posfields"].find(L"快速倍率:100%"), f[L"posfields"].find(L"快速倍率"));
@@ -285,7 +285,7 @@ TEST_F(V70Prg, CoreNoticesReachLampsFieldsAndTheTextView) {
   auto f = State();
   EXPECT_EQ(f[L"leds"], L"3007,3017,3020,3036,3046,3048");
   EXPECT_EQ(f[L"posfields"],
-            L"手动速率:|G功能码:  G01,G98|实际速率:2.50|进给倍率:100%|快速倍率:100%|加工件数:       1|切削时间:0H01M05S|S:  800  T:    0|150.00");
+            L"手动速率:|G功能码:  G01,G98|实际速率:2.50|进给倍率:100%|快速倍率:100%|加工件数:       0|切削时间:0H01M05S|S:  800  T:    0|150.00");
   EXPECT_EQ(f[L"title"], L"现在位置(绝对坐标)|O0000|N0000");
   // The reference lamp of axis 2 lights on the panel and is reported as 'k'.
   std::wstring lamps;
@@ -456,7 +456,7 @@ TEST_F(V70Prg, PartCountFieldFollowsTheCore) {
   Start();
   Click(3050);
   auto countField = [this] { return PosField(L"加工件数:"); };
-  EXPECT_EQ(countField(), L"加工件数:       1");
+  EXPECT_EQ(countField(), L"加工件数:       0");  // the core's count: no part made yet
   const struct {
     WPARAM count;
     const wchar_t* text;

@@ -73,10 +73,11 @@ TEST_F(V70Shell, OwnSizeWithoutAHostSizeAndAnyModelByte) {
     // The title row is the child rectangle the host asks for.
     int l = 0, t = 0, r = 0, b = 0;
     EXPECT_EQ(host_->sysGetChildRect(&l, &t, &r, &b), 710);
-    for (int id : {3050, 3051, 3052, 3053, 3049, 4000, 4002, 2008, 2054, 3031, 3025})
+    // The soft keys lie under the screen: a person reaches every page with the mouse.
+    for (int id : {3050, 3051, 3052, 3053, 3049, 4000, 4002, 2008, 2054, 3031, 3025, 2001, 2004, 2007})
       EXPECT_TRUE(IsWindowVisible(GetDlgItem(panel_, id))) << id;
-    // Hidden in the template: the soft keys, ALT, GRA, IND, the Y and corner jog keys, lamps 4001/4003.
-    for (int id : {2001, 2004, 2007, 2050, 2046, 2048, 3023, 3029, 4001, 4003})
+    // Hidden in the template: ALT, GRA, IND, the Y and corner jog keys, lamps 4001/4003.
+    for (int id : {2050, 2046, 2048, 3023, 3029, 4001, 4003})
       EXPECT_FALSE(IsWindowVisible(GetDlgItem(panel_, id))) << id;
     // Unpowered: the screen shows nothing yet.
     EXPECT_EQ(f[L"shown"], L"title:0 ref:0 strip:0 input:0");

@@ -57,7 +57,9 @@ void PostShownFeed() {
 
 void PostActualFeed() {
   Core& c = G();
-  double f = c.programmedFeed * c.feedRate * 1000.0;
+  // Axes that stand have no actual feed, whatever the last program asked for.
+  const bool moving = c.autoRun && !c.feedHold;
+  double f = moving ? c.programmedFeed * c.feedRate * 1000.0 : 0.0;
   Post(WM_SYS_ACTUAL_FEED, static_cast<WPARAM>(f > 0 ? std::lround(f) : 0), 0);
 }
 
@@ -411,6 +413,8 @@ double CONCALL conGetRelPos(int axis, double* result) {
 }
 
 int CONCALL conGetPartZeroIdx(void) { CON_LOG(); CON_LOCK; return G().activeSystem; }
+
+int CONCALL conGetPartCount(void) { CON_LOG(); CON_LOCK; return G().partCount; }
 
 void CONCALL conResetPartCount(void) {
   CON_LOG();

@@ -191,6 +191,8 @@ class PanelObserver : public nc::Observer {
     if (running != runPosted) {
       runPosted = running;
       Post(WM_SYS_RUN_STATE, running ? 1 : 0, 0);
+      // A run that stops leaves the axes standing: no actual feed.
+      if (!running) Post(WM_SYS_ACTUAL_FEED, 0, 0);
     }
     if (!running && c.chips) {
       c.chips = false;
