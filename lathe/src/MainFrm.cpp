@@ -34,6 +34,11 @@ struct ContactFields {
 
 void LanguageMessage(LPCWSTR key) { AfxMessageBox(conSysLoadLanString(key), MB_OK); }
 
+// The core refused a file (it keeps its scene and leaves the file as it was): say so, with the file.
+void RefusedFileMessage(LPCWSTR key, const CString& path) {
+  AfxMessageBox(CString(conSysLoadLanString(key)) + L"\n" + path, MB_OK | MB_ICONWARNING);
+}
+
 // Saving must be able to create a file, so only open dialogs insist that the file exists.
 const DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
 const DWORD kSaveFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
@@ -509,12 +514,12 @@ void CMainFrame::OnSaveWorkpiece() {
     return;
   }
   CString path;
-  if (AskFile(FALSE, L".wp", kWpFilter, path)) conWriteWP(path);
+  if (AskFile(FALSE, L".wp", kWpFilter, path) && !conWriteWP(path)) RefusedFileMessage(L"APP_WRITEFAILED", path);
 }
 
 void CMainFrame::OnReadWorkpiece() {
   CString path;
-  if (AskFile(TRUE, L".wp", kWpFilter, path)) conReadWP(path);
+  if (AskFile(TRUE, L".wp", kWpFilter, path) && !conReadWP(path)) RefusedFileMessage(L"APP_READWP_FAILED", path);
 }
 
 void CMainFrame::OnReadTool() {
@@ -524,7 +529,7 @@ void CMainFrame::OnReadTool() {
 
 void CMainFrame::OnSaveTool() {
   CString path;
-  if (AskFile(FALSE, L".tls", kToolFilter, path)) conWriteTool(path);
+  if (AskFile(FALSE, L".tls", kToolFilter, path) && !conWriteTool(path)) RefusedFileMessage(L"APP_WRITEFAILED", path);
 }
 
 void CMainFrame::OnPanelCommand(UINT) {}
