@@ -23,9 +23,12 @@ export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,msh
 lathe_fonts "$root/$build"
 prepare_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "run: creating the Wine prefix in $WINEPREFIX (once)"
+    # Nothing shows on the screen meanwhile: say so, lest the start look hung.
+    echo "run: preparing the Wine prefix in $WINEPREFIX (first start only; this takes about a minute)..."
+    local began=$SECONDS
     /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
     /usr/lib/wine/wineserver64 -w
+    echo "run: the Wine prefix is ready ($((SECONDS - began)) s); starting Lathe.exe"
   fi
   lathe_prefix_settings "$@"
 }

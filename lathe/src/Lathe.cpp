@@ -97,7 +97,10 @@ BOOL CMachiningApp::InitInstance() {
   ParseCommandLine(cmdInfo);
   if (!ProcessShellCommand(cmdInfo)) return FALSE;
 
-  pMainFrame->ShowWindow(m_nCmdShow);
+  // The frame starts maximized (its restored size is smaller) unless started minimized.
+  const bool minimized = m_nCmdShow == SW_SHOWMINIMIZED || m_nCmdShow == SW_MINIMIZE ||
+                         m_nCmdShow == SW_SHOWMINNOACTIVE || m_nCmdShow == SW_HIDE;
+  pMainFrame->ShowWindow(minimized ? m_nCmdShow : SW_SHOWMAXIMIZED);
   PrepareSceneDevice();
   pMainFrame->UpdateWindow();
   return TRUE;

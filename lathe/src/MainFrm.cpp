@@ -34,6 +34,18 @@ struct ContactFields {
 
 void LanguageMessage(LPCWSTR key) { AfxMessageBox(conSysLoadLanString(key), MB_OK); }
 
+// The core refused a file (it keeps its scene and leaves the file as it was): say so, with the file.
+void RefusedFileMessage(LPCWSTR key, const CString& path) {
+  AfxMessageBox(CString(conSysLoadLanString(key)) + L"\n" + path, MB_OK | MB_ICONWARNING);
+}
+
+// The primary monitor's work area (the screen less task bars).
+CRect PrimaryWorkArea() {
+  RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return CRect(work);
+}
+
 // Saving must be able to create a file, so only open dialogs insist that the file exists.
 const DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
 const DWORD kSaveFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
@@ -93,6 +105,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_MOVE()
+  ON_WM_GETMINMAXINFO()
   ON_COMMAND(ID_STATUS_WEBSITE, OnStatusWebsite)
   ON_COMMAND(ID_STATUS_VIDEO, OnStatusVideo)
   ON_COMMAND(ID_FILE_EXPORT_CNC, OnExportCnc)
@@ -132,15 +145,32 @@ CMainFrame::~CMainFrame() {
   m_loadSteps.clear();
 }
 
+// Maximized, the whole frame (borders and status bar included) lies on the work area: without a
+// window manager nothing else would keep the borders and the status bar on the screen.
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
+  CMDIFrameWndEx::OnGetMinMaxInfo(info);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  HMONITOR mon = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY);
+  if (mon == nullptr || !::GetMonitorInfoW(mon, &mi)) return;
+  info->ptMaxPosition.x = mi.rcWork.left - mi.rcMonitor.left;
+  info->ptMaxPosition.y = mi.rcWork.top - mi.rcMonitor.top;
+  info->ptMaxSize.x = mi.rcWork.right - mi.rcWork.left;
+  info->ptMaxSize.y = mi.rcWork.bottom - mi.rcWork.top;
+}
+
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CMDIFrameWndEx::PreCreateWindow(cs)) return FALSE;
   m_strStoredTitle = conSysLoadLanString(L"APP_TITLE");
   m_strTitle = m_strStoredTitle;
   cs.style |= WS_MAXIMIZE;
-  cs.x = 0;
-  cs.y = 0;
-  cs.cx = ::GetSystemMetrics(SM_CXMAXIMIZED);
-  cs.cy = ::GetSystemMetrics(SM_CYMAXIMIZED);
+  // Shown maximized over the work area (OnGetMinMaxInfo); this is the frame a restore gives, well
+  // inside the work area, so that a restored frame is plainly not the maximized one.
+  const CRect work = PrimaryWorkArea();
+  cs.cx = work.Width() * 3 / 4;
+  cs.cy = work.Height() * 3 / 4;
+  cs.x = work.left + (work.Width() - cs.cx) / 2;
+  cs.y = work.top + (work.Height() - cs.cy) / 2;
   cs.lpszName = m_strStoredTitle;
   WNDCLASSW wc{};
   if (!::GetClassInfoW(AfxGetInstanceHandle(), cs.lpszClass, &wc)) return FALSE;
@@ -509,12 +539,12 @@ void CMainFrame::OnSaveWorkpiece() {
     return;
   }
   CString path;
-  if (AskFile(FALSE, L".wp", kWpFilter, path)) conWriteWP(path);
+  if (AskFile(FALSE, L".wp", kWpFilter, path) && !conWriteWP(path)) RefusedFileMessage(L"APP_WRITEFAILED", path);
 }
 
 void CMainFrame::OnReadWorkpiece() {
   CString path;
-  if (AskFile(TRUE, L".wp", kWpFilter, path)) conReadWP(path);
+  if (AskFile(TRUE, L".wp", kWpFilter, path) && !conReadWP(path)) RefusedFileMessage(L"APP_READWP_FAILED", path);
 }
 
 void CMainFrame::OnReadTool() {
@@ -524,7 +554,7 @@ void CMainFrame::OnReadTool() {
 
 void CMainFrame::OnSaveTool() {
   CString path;
-  if (AskFile(FALSE, L".tls", kToolFilter, path)) conWriteTool(path);
+  if (AskFile(FALSE, L".tls", kToolFilter, path) && !conWriteTool(path)) RefusedFileMessage(L"APP_WRITEFAILED", path);
 }
 
 void CMainFrame::OnPanelCommand(UINT) {}

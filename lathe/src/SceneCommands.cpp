@@ -3,6 +3,8 @@
 #include <controllor.h>
 #include <Rigdex.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "DerivedMachineModel.h"
@@ -14,8 +16,38 @@
 
 namespace {
 
+// The bar in force in the dialog's terms: inner radius, length, radius, grip, bore depth, chamfer;
+// material.
+struct DialogWorkpiece {
+  float v[6] = {0, 0, 0, 0, 0, 0};
+  uint8_t material = 0;
+};
+
+bool WorkpieceInForce(DialogWorkpiece& out) {
+  WorkpieceRecord r{};
+  if (!conWPGetRecord(&r)) return false;
+  const float v[6] = {r.values[2], r.values[0], r.values[1], r.values[3], r.values[4], r.values[5]};
+  for (int i = 0; i < 6; ++i) out.v[i] = v[i];
+  out.material = r.flag;
+  return true;
+}
+
+bool SameWorkpiece(const DialogWorkpiece& a, const DialogWorkpiece& b) {
+  if (a.material != b.material) return false;
+  for (int i = 0; i < 6; ++i)
+    if (std::fabs(a.v[i] - b.v[i]) > 1e-3f * std::max(1.0f, std::fabs(b.v[i]))) return false;
+  return true;
+}
+
 void __cdecl WorkpieceDialogCallBack(float* f1, float* f2, float* f3, float* f4, float* f5, uint8_t* b6, float* f7) {
   if (g_pMachineModel == nullptr || !f1 || !f2 || !f3 || !f4 || !f5 || !b6 || !f7) return;
+  // The dialog shows the bar in force: accepting it unchanged must keep it, cuts included (a new
+  // bar of the same size would put back the uncut stock).
+  DialogWorkpiece now, given;
+  const float v[6] = {*f1, *f2, *f3, *f4, *f5, *f7};
+  for (int i = 0; i < 6; ++i) given.v[i] = v[i];
+  given.material = *b6;
+  if (WorkpieceInForce(now) && SameWorkpiece(now, given)) return;
   g_pMachineModel->ApplyWorkpieceSettings(*f1, *f2, *f3, *f4, *f5, *b6, *f7);
 }
 
@@ -37,6 +69,12 @@ void OpenWorkpieceDialog() {
   if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
   float f1 = 0, f2 = 0, f3 = 0, f4 = 0, f5 = 0, f7 = 0;
   uint8_t b6 = 0;
+  // Opened on the bar, material and grip in force, not on the dialog's defaults.
+  DialogWorkpiece now;
+  if (WorkpieceInForce(now)) {
+    f1 = now.v[0], f2 = now.v[1], f3 = now.v[2], f4 = now.v[3], f5 = now.v[4], f7 = now.v[5];
+    b6 = now.material;
+  }
   double lMax = MacProperty("WP_L_MAX"), lMin = MacProperty("WP_L_MIN");
   double rMax = MacProperty("WP_R_MAX"), rMin = MacProperty("WP_R_MIN");
   if (lib.OpenSetWPDlg(&f1, &f2, &f3, &f4, &f5, &b6, &f7, &lMax, &lMin, &rMax, &rMin, WorkpieceDialogCallBack))

@@ -752,6 +752,115 @@ TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
   EXPECT_NE(std::string::npos, log[placed].find("45")) << log[placed];
 }
 
+namespace {
+
+std::wstring ItemText(HWND dlg, int id) {
+  wchar_t text[64] = {0};
+  ::SendMessageW(::GetDlgItem(dlg, id), WM_GETTEXT, 64, (LPARAM)text);
+  return text;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The workpiece dialog opens on the bar in force (not on its defaults) and OK with nothing changed
+// leaves the bar alone; a workpiece or tool file the core refuses is told with the language's
+// message and leaves the scene and the files as they were.
+TEST(LatheScene, TheWorkpieceDialogKeepsTheBarAndRefusedFilesAreTold) {
+  const std::wstring stage = ProgramDir(), config = stage + L"\\config.ini";
+  if (::GetFileAttributesW((stage + L"\\Options.dll").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "Options.dll is not built";
+  KeepFile keep(config);
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
+  const std::wstring saved = Scratch() + L"\\kept.wp", again = Scratch() + L"\\again.wp",
+                     broken = Scratch() + L"\\broken.wp", nowhere = Scratch() + L"\\taken.wp",
+                     tools = Scratch() + L"\\taken.tls";
+  for (const std::wstring* f : {&saved, &again}) ::DeleteFileW(f->c_str());
+  // A folder where the file would go: no file can be written there.
+  for (const std::wstring* f : {&nowhere, &tools}) ::CreateDirectoryW(f->c_str(), nullptr);
+  {
+    std::ofstream out(broken.c_str(), std::ios::binary | std::ios::trunc);
+    out << "not a workpiece\r\n";
+  }
+  Env env;
+  env.coreLog = Scratch() + L"\\keepbar_core.log";
+  env.messageLog = Scratch() + L"\\keepbar_messages.log";
+  env.capture = Scratch() + L"\\keepbar_capture.bmp";
+  env.fileAnswer = saved + L"|" + nowhere + L"|" + broken + L"|" + tools + L"|" + again;
+  ::DeleteFileW(env.messageLog.c_str());
+  {
+    Lathe app(env);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+    HWND frame = app.WaitWindow();
+    ASSERT_NE(nullptr, frame);
+    const DWORD pid = app.pid();
+    auto set = [](HWND dlg, int id, const wchar_t* text) {
+      ::SendMessageW(::GetDlgItem(dlg, id), WM_SETTEXT, 0, (LPARAM)text);
+    };
+
+    // The bar the scene starts with (the core's 100 x 25), then 150 x 30 of aluminium, gripped 20.
+    ::PostMessageW(frame, WM_COMMAND, 49903, 0);
+    HWND wp = WaitDialog(pid, 1102, 30000);
+    ASSERT_NE(nullptr, wp) << "the workpiece dialog did not open";
+    EXPECT_EQ(L"100", ItemText(wp, 1102));
+    EXPECT_EQ(L"25", ItemText(wp, 1103));
+    set(wp, 1102, L"150");
+    set(wp, 1103, L"30");
+    set(wp, 1104, L"20");
+    ::SendMessageW(::GetDlgItem(wp, 1106), CB_SETCURSEL, 1, 0);
+    ::PostMessageW(wp, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitGone(wp, 15000));
+
+    // Opened again it shows that bar; OK as it stands changes nothing.
+    ::PostMessageW(frame, WM_COMMAND, 49903, 0);
+    wp = WaitDialog(pid, 1102, 30000);
+    ASSERT_NE(nullptr, wp) << "the workpiece dialog did not open again";
+    EXPECT_EQ(L"150", ItemText(wp, 1102));
+    EXPECT_EQ(L"30", ItemText(wp, 1103));
+    EXPECT_EQ(L"20", ItemText(wp, 1104));
+    EXPECT_EQ(1, (int)::SendMessageW(::GetDlgItem(wp, 1106), CB_GETCURSEL, 0, 0));
+    ::PostMessageW(wp, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitGone(wp, 15000));
+
+    // Saved where it can be, then where it cannot; a broken file read; tools saved where they cannot be.
+    ::PostMessageW(frame, WM_COMMAND, 178, 0);
+    ASSERT_TRUE(WaitFile(saved, 30000));
+    for (UINT id : {178u, 179u, 181u}) ::PostMessageW(frame, WM_COMMAND, id, 0);
+    // The bar the refused read left, saved once more.
+    ::PostMessageW(frame, WM_COMMAND, 178, 0);
+    ASSERT_TRUE(WaitFile(again, 30000));
+    ::Sleep(300);
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(app.WaitExit(20000, &code));
+    EXPECT_EQ(0u, code);
+  }
+  std::vector<std::string> log = Lines(ReadAll(env.coreLog));
+  int resets = 0;
+  for (const std::string& line : log) resets += line.compare(0, 11, "conWPReset(") == 0 ? 1 : 0;
+  EXPECT_EQ(1, resets) << "OK with nothing changed made the bar anew";
+  const std::string bar = ReadAll(saved);
+  EXPECT_NE(std::string::npos, bar.find("v0=150")) << bar;
+  EXPECT_NE(std::string::npos, bar.find("v1=30")) << bar;
+  EXPECT_NE(std::string::npos, bar.find("v3=20")) << bar;
+  EXPECT_NE(std::string::npos, bar.find("flag=1")) << bar;
+  EXPECT_EQ(bar, ReadAll(again)) << "the refused read changed the bar";
+  EXPECT_EQ("not a workpiece\r\n", ReadAll(broken));
+  EXPECT_NE(0u, ::GetFileAttributesW(nowhere.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << "the folder stays";
+  EXPECT_NE(0u, ::GetFileAttributesW(tools.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << "the folder stays";
+  const std::string messages = ReadAll(env.messageLog);
+  EXPECT_EQ(2u, Count(messages, Utf8(Lan(L"APP_WRITEFAILED")))) << messages;
+  EXPECT_EQ(1u, Count(messages, Utf8(Lan(L"APP_READWP_FAILED")))) << messages;
+  EXPECT_NE(std::string::npos, messages.find(Utf8(nowhere))) << messages;
+  EXPECT_NE(std::string::npos, messages.find(Utf8(broken))) << messages;
+}
+
 // Options, workpiece, clamp and check-for-update with Options.dll missing, and with a file of that
 // name that lacks the entries: each says what is missing instead of doing nothing.
 TEST(LatheScene, TheOptionsCommandsNameAMissingOptionsLibrary) {

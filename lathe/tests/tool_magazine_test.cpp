@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -447,5 +448,66 @@ TEST_F(ToolMagazine, ABrokenToolFileIsRefusedWithAMessageAndLosesNoTool) {
     EXPECT_EQ(conToolGetToolCount(), before);
     EXPECT_EQ(Tool(0).toolNumber, first.toolNumber);
     EXPECT_EQ(ListView_GetItemCount(Item(IDC_TM_TOOLLIST)), before);
+  }
+}
+
+// At the dialog's own size every tool-list column shows its whole title and its values (the list
+// scrolls sideways rather than cut them), and the selected row of each list shows the selection
+// colours while the focus is in another control, as it is while the trainee edits the tool.
+TEST_F(ToolMagazine, ColumnsShowWholeTextsAndTheSelectedRowsStayHighlighted) {
+  HWND tools = Item(IDC_TM_TOOLLIST);
+  HWND header = ListView_GetHeader(tools);
+  const int columns = Header_GetItemCount(header);
+  ASSERT_GT(columns, 5);
+  for (int c = 1; c < columns; ++c) {
+    wchar_t title[64] = {};
+    HDITEMW hd{};
+    hd.mask = HDI_TEXT;
+    hd.pszText = title;
+    hd.cchTextMax = 64;
+    Header_GetItem(header, c, &hd);
+    const int width = ListView_GetColumnWidth(tools, c);
+    EXPECT_GE(width, ListView_GetStringWidth(tools, title) + 12) << "title of column " << c << " cut";
+    for (int row = 0; row < ListView_GetItemCount(tools); ++row) {
+      const std::wstring text = ListText(IDC_TM_TOOLLIST, row, c);
+      EXPECT_GE(width, ListView_GetStringWidth(tools, text.c_str()) + 12) << "row " << row << " column " << c;
+    }
+  }
+  // A tool added with longer values widens its columns too.
+  ChooseType(0);
+  Type(IDC_TM_TOOLNO, L"77");
+  Type(IDC_TM_LENGTH, L"12345.678");
+  Click(IDC_TM_ADD);
+  const int added = ListView_GetItemCount(tools) - 1;
+  ASSERT_EQ(ListText(IDC_TM_TOOLLIST, added, 3), L"12345.678");
+  EXPECT_GE(ListView_GetColumnWidth(tools, 3), ListView_GetStringWidth(tools, L"12345.678") + 12);
+
+  ClickRow(IDC_TM_TURRETLIST, 2, false);
+  ClickRow(IDC_TM_TOOLLIST, 1, false);
+  SetFocus(Item(IDC_TM_LENGTH));  // the trainee types into the editor
+  testsupport::PumpMessages();
+  const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
+  const DWORD want = (GetRValue(hl) << 16) | (GetGValue(hl) << 8) | GetBValue(hl);
+  for (int id : {IDC_TM_TOOLLIST, IDC_TM_TURRETLIST}) {
+    const int row = id == IDC_TM_TOOLLIST ? 1 : 2;
+    RedrawWindow(Item(id), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    int w = 0, h = 0;
+    std::basic_string<DWORD> px;
+    ASSERT_TRUE(testsupport::CaptureClient(Item(id), w, h, px));
+    RECT rc{};
+    ListView_GetItemRect(Item(id), row, &rc, LVIR_BOUNDS);
+    // Count the row's pixels in the highlight colour, away from the icon column.
+    int highlighted = 0, seen = 0;
+    for (int y = rc.top + 2; y < rc.bottom - 2 && y < h; ++y)
+      for (int x = std::max<int>(rc.left, 40); x < std::min<int>(rc.right, w); ++x, ++seen)
+        if ((px[(size_t)y * w + x] & 0xFFFFFF) == want) ++highlighted;
+    ASSERT_GT(seen, 0);
+    EXPECT_GT(highlighted * 3, seen) << "the selected row of list " << id << " is not highlighted";
+    // Another row keeps the list's own background.
+    ListView_GetItemRect(Item(id), 0, &rc, LVIR_BOUNDS);
+    int other = 0;
+    for (int x = std::max<int>(rc.left, 40); x < std::min<int>(rc.right, w); ++x)
+      if ((px[(size_t)((rc.top + rc.bottom) / 2) * w + x] & 0xFFFFFF) == want) ++other;
+    EXPECT_EQ(other, 0) << "an unselected row of list " << id << " is highlighted";
   }
 }

@@ -60,6 +60,21 @@ std::wstring AlarmTextKey(unsigned number) {
   return key;
 }
 
+std::wstring NoticeTextKey(const std::wstring& text) {
+  // Only the core's short capital notices ("OVER TRAVEL") have keys; any other text has none.
+  if (text.empty() || text.size() > 40) return L"";
+  std::wstring key = L"ALARM_";
+  for (wchar_t c : text) {
+    if ((c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))
+      key += c;
+    else if (c == L' ' || c == L'-' || c == L'+')
+      key += L'_';
+    else
+      return L"";
+  }
+  return key;
+}
+
 namespace {
 
 // An instant run names the program after its file, of any length: a long name gives way, visibly,
@@ -91,7 +106,8 @@ std::wstring AlarmLineFor(const std::wstring& description,
                           const std::function<std::wstring(const std::wstring&)>& lookup, bool english) {
   AlarmInfo alarm;
   if (!ParseCoreAlarm(description, alarm)) return L"";
-  const std::wstring translated = alarm.number != 0 && lookup ? lookup(AlarmTextKey(alarm.number)) : L"";
+  const std::wstring key = alarm.number != 0 ? AlarmTextKey(alarm.number) : NoticeTextKey(alarm.text);
+  const std::wstring translated = !key.empty() && lookup ? lookup(key) : L"";
   return AlarmLine(alarm, translated, english);
 }
 

@@ -26,6 +26,9 @@ bool ParseCoreAlarm(const std::wstring& description, AlarmInfo& out);
 
 // The language table's key of an alarm number ("ALARM_022").
 std::wstring AlarmTextKey(unsigned number);
+// The key of a notice the core raises without a number ("OVER TRAVEL" -> "ALARM_OVER_TRAVEL");
+// empty for a text that is not such a notice.
+std::wstring NoticeTextKey(const std::wstring& text);
 
 // The line a panel shows. `translated`: the language table's text for the number (empty: none,
 // the core's text is shown); `english`: the language in force is not the first one.

@@ -96,6 +96,8 @@ BEGIN_MESSAGE_MAP(CDlgToolMagazine, CDialog)
   ON_NOTIFY(NM_RCLICK, IDC_TM_TOOLLIST, OnToolRightClick)
   ON_NOTIFY(NM_CLICK, IDC_TM_TURRETLIST, OnStationClick)
   ON_NOTIFY(NM_RCLICK, IDC_TM_TURRETLIST, OnStationRightClick)
+  ON_NOTIFY(NM_CUSTOMDRAW, IDC_TM_TOOLLIST, OnListCustomDraw)
+  ON_NOTIFY(NM_CUSTOMDRAW, IDC_TM_TURRETLIST, OnListCustomDraw)
   ON_CBN_SELCHANGE(IDC_TM_TYPE, OnTypeChanged)
   ON_CBN_SELCHANGE(IDC_TM_ANGLE, OnAngleChanged)
   ON_BN_CLICKED(IDC_TM_ADD, OnAdd)
@@ -203,9 +205,14 @@ void CDlgToolMagazine::BuildImages() {
 void CDlgToolMagazine::BuildColumns() {
   CRect rc;
   m_toolList.GetClientRect(&rc);
-  for (size_t i = 0; i < m_list.columns.size(); ++i)
+  for (size_t i = 0; i < m_list.columns.size(); ++i) {
     m_toolList.InsertColumn(static_cast<int>(i), m_list.columns[i].title.c_str(), LVCFMT_LEFT,
                             static_cast<int>(m_list.columns[i].fraction * rc.Width()));
+    WidenColumnFor(static_cast<int>(i), m_list.columns[i].title);
+  }
+  // The type icon alone in the first column.
+  if (!m_list.columns.empty() && ListView_GetColumnWidth(m_toolList.GetSafeHwnd(), 0) < 28)
+    ListView_SetColumnWidth(m_toolList.GetSafeHwnd(), 0, 28);
   for (const std::wstring& m : m_list.materials) ::SendDlgItemMessageW(m_hWnd, IDC_TM_MATERIAL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m.c_str()));
   ::SendDlgItemMessageW(m_hWnd, IDC_TM_MATERIAL, CB_SETCURSEL, 0, 0);
   m_toolList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT |
@@ -285,7 +292,38 @@ void CDlgToolMagazine::WriteToolRow(int index, const ToolRecord& r, bool insert)
   item.pszText = const_cast<wchar_t*>(L"");
   if (insert) m_toolList.InsertItem(&item);
   else m_toolList.SetItem(&item);
-  for (size_t c = 1; c < texts.size(); ++c) m_toolList.SetItemText(index, static_cast<int>(c), texts[c].c_str());
+  for (size_t c = 1; c < texts.size(); ++c) {
+    m_toolList.SetItemText(index, static_cast<int>(c), texts[c].c_str());
+    WidenColumnFor(static_cast<int>(c), texts[c]);
+  }
+}
+
+// A column never cuts its title or a value: it is widened (never narrowed) to what they need; the
+// list then scrolls sideways.
+void CDlgToolMagazine::WidenColumnFor(int column, const std::wstring& text) {
+  HWND list = m_toolList.GetSafeHwnd();
+  if (list == nullptr || text.empty()) return;
+  const int need = ListView_GetStringWidth(list, text.c_str()) + 14;
+  if (ListView_GetColumnWidth(list, column) < need) ListView_SetColumnWidth(list, column, need);
+}
+
+// The selected row keeps the selection colours while another control has the focus: the list's
+// own unfocused colour is the dialog's face colour, which shows no selection at all.
+void CDlgToolMagazine::OnListCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
+  auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
+  *pResult = CDRF_DODEFAULT;
+  if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+    *pResult = CDRF_NOTIFYITEMDRAW;
+  } else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+    const int row = static_cast<int>(cd->nmcd.dwItemSpec);
+    if (ListView_GetItemState(cd->nmcd.hdr.hwndFrom, row, LVIS_SELECTED) & LVIS_SELECTED) {
+      cd->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+      cd->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+      // Drawn as an unselected row in those colours, so the list's own focus colours stay out.
+      cd->nmcd.uItemState &= ~(CDIS_SELECTED | CDIS_FOCUS);
+      *pResult = CDRF_NEWFONT;
+    }
+  }
 }
 
 void CDlgToolMagazine::RefreshLists(bool insert) {

@@ -54,6 +54,7 @@ class CDlgToolMagazine : public CDialog {
   afx_msg void OnToolRightClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnStationClick(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnStationRightClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnListCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnTypeChanged();
   afx_msg void OnAngleChanged();
   afx_msg void OnAdd();
@@ -75,6 +76,7 @@ class CDlgToolMagazine : public CDialog {
   void ShowRecord(const ToolRecord& r);
   void SetPictureGroup(int type, int entry);
   void WriteToolRow(int index, const ToolRecord& r, bool insert);
+  void WidenColumnFor(int column, const std::wstring& text);
   void MountOn(int station);
   // Says which entry the tool cannot take (and puts the caret there); true when one is found.
   bool EditorRefused();

@@ -588,6 +588,71 @@ def dialog_round(b, view, n):
     b.check(view_drawn(s, view), "the view still drawn after the dialog closed")
 
 
+def overlaps(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def frame_round(b, view, n):
+    """The frame on the screen, status bar included; a ribbon tab's tip never over the menu the tab
+    opens, nor left once the pointer is off the ribbon; restored (a double click on the caption) the
+    frame is plainly smaller than the screen, and maximized again it fits once more."""
+    shot = b.screen()
+    sw, sh = shot.w, shot.h
+
+    def inside(r, edge=0):
+        # edge: a maximized frame's sizing border may lie off the screen (a window manager puts it
+        # there, as Windows does); what shows within it must not.
+        return r is not None and r[0] >= -edge and r[1] >= -edge and r[0] + r[2] <= sw + edge and r[1] + r[3] <= sh + edge
+
+    def tips():
+        return [tuple(int(v) for v in line.split()) for line in b.locate("windows", "tooltips_class32").splitlines()
+                if len(line.split()) == 4]
+
+    frame = b.rect("frame")
+    b.check(inside(frame, 8), "the frame %s lies on the %dx%d screen" % (frame, sw, sh))
+    status = b.rect("rect", 0xE801)
+    b.check(inside(status), "the status bar %s lies on the screen" % (status,))
+    # The pointer rests on the workpiece tab ("毛坯") until its tip shows, then opens its menu.
+    tab = (frame[0] + 417, frame[1] + 47)
+    if b.move(*tab):
+        b.xdo(*b.move(*tab))
+    b.pointer = tab
+    wait(lambda: tips(), 3, 0.3)
+    b.click_at(*tab, settle=0.3)
+    if b.check(wait(lambda: b.rect("window", "#32768") is not None, 5, 0.3), "the workpiece tab's menu"):
+        time.sleep(1.5)  # longer than a tip's delay, the pointer still on the tab
+        menu = b.rect("window", "#32768")
+        b.screen(n + "_tab_menu")
+        over = [t for t in tips() if overlaps(t, menu)]
+        b.check(not over, "no tip over the open menu %s (%s)" % (menu, over))
+        b.type_keys("Escape")
+        b.check(wait(lambda: b.rect("window", "#32768") is None, 5, 0.2), "Escape closes the menu")
+    middle = (view[0] + view[2] // 2, view[1] + view[3] // 2)
+    if b.move(*middle):
+        b.xdo(*b.move(*middle))
+    b.pointer = middle
+    time.sleep(1.0)
+    b.check(not tips(), "no tip with the pointer off the ribbon (%s)" % tips())
+    # Restored, then maximized again, by a double click on the caption.
+    caption = (frame[0] + frame[2] // 2, frame[1] + 10)
+    b.xdo(*(b.move(*caption) + ["click", "--repeat", 2, "--delay", 80, 1]))
+    b.pointer = caption
+    wait(lambda: b.rect("frame") != frame, 5, 0.3)
+    time.sleep(1.0)
+    restored = b.rect("frame")
+    b.screen(n + "_restored")
+    b.check(restored is not None and restored[2] < sw * 9 // 10 and restored[3] < sh * 9 // 10 and inside(restored),
+            "restored, the frame %s is plainly smaller than the screen" % (restored,))
+    if restored is not None:
+        caption = (restored[0] + restored[2] // 2, restored[1] + 10)
+        b.xdo(*(b.move(*caption) + ["click", "--repeat", 2, "--delay", 80, 1]))
+        b.pointer = caption
+        wait(lambda: b.rect("frame") != restored, 5, 0.3)
+        time.sleep(1.5)
+    again = b.rect("frame")
+    b.check(again == frame and inside(again, 8), "maximized again, the frame %s fits as before" % (again,))
+
+
 def context_menu_round(b, view, n):
     """The view's context menu, right-clicked twice (the second click meets a view the first made
     active), closed with Escape, then used: its 2-D view item redraws the view."""
@@ -652,6 +717,7 @@ def main():
                 road.dialog_round()
             if road.p.get("dialog"):
                 context_menu_round(bed, road.view, "10")
+                frame_round(bed, road.view, "11")
             road.time_report()
     finally:
         bed.close()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The program under a window manager (run by tools/with-managed-desktop.sh), driven as a person
 drives it through the X server: start, a click on the panel, the workpiece dialog opened over the
-3-D view and closed, the view still drawn. The whole road of each panel on the unmanaged bed is
+3-D view and closed, the view still drawn; the frame on the screen, restored smaller and
+maximized again; no ribbon tip over a menu. The whole road of each panel on the unmanaged bed is
 panel_road.py.
 
   trainee_mouse.py BUILD STAGE PROGDIR LOCATE.exe SHOTS
@@ -12,7 +13,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from panel_road import Road, dialog_round  # noqa: E402
+from panel_road import Road, dialog_round, frame_round  # noqa: E402
 from xroad import Bed, view_drawn  # noqa: E402
 
 
@@ -26,6 +27,7 @@ def main():
             road.click("estop")
             bed.check(view_drawn(bed.screen(), road.view), "the view still drawn after a click on the panel")
             dialog_round(bed, road.view, "2")
+            frame_round(bed, road.view, "3")
     finally:
         bed.close()
         bed.gif("trainee_mouse.gif")

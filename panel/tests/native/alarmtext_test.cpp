@@ -69,7 +69,7 @@ TEST(AlarmText, EachTitleShowsTheAlarmInItsMessageCellAndGivesItBack) {
 // The line for the core's description asks the language table only for an alarm with a number,
 // under that number's key, and falls back to the core's text when the table has none.
 TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
-  const std::map<std::wstring, std::wstring> table = {{L"ALARM_501", L"超程 -X"}};
+  const std::map<std::wstring, std::wstring> table = {{L"ALARM_501", L"超程 -X"}, {L"ALARM_OVER_TRAVEL", L"超程"}};
   struct Case {
     const wchar_t* core;
     bool english;
@@ -78,7 +78,9 @@ TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
       {L"ALARM 501: OVER TRAVEL -X", false, L"报警 501 超程 -X"},
       {L"ALARM 504: OVER TRAVEL +Z", false, L"报警 504 OVER TRAVEL +Z"},
       {L"ALARM 501: OVER TRAVEL -X (O0100 LINE 3)", true, L"ALARM 501 超程 -X  O0100 LINE 3"},
-      {L"OVER TRAVEL", false, L"OVER TRAVEL"},
+      // the core's notice without a number (an axis left beyond its limit) reads in the language too
+      {L"OVER TRAVEL", false, L"超程"},
+      {L"OVER LOAD", false, L"OVER LOAD"},
       {L"", false, L""},
   };
   for (const Case& c : cases) {
@@ -91,8 +93,14 @@ TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
     EXPECT_EQ(AlarmLineFor(c.core, lookup, c.english), c.shown);
     AlarmInfo a;
     const bool numbered = ParseCoreAlarm(c.core, a) && a.number != 0;
-    EXPECT_EQ(asked, numbered ? std::vector<std::wstring>{AlarmTextKey(a.number)} : std::vector<std::wstring>{});
+    const bool notice = ParseCoreAlarm(c.core, a) && !numbered && !NoticeTextKey(a.text).empty();
+    EXPECT_EQ(asked, numbered ? std::vector<std::wstring>{AlarmTextKey(a.number)}
+                     : notice ? std::vector<std::wstring>{NoticeTextKey(a.text)}
+                              : std::vector<std::wstring>{});
   }
+  EXPECT_EQ(NoticeTextKey(L"OVER TRAVEL"), L"ALARM_OVER_TRAVEL");
+  EXPECT_EQ(NoticeTextKey(L"over travel"), L"");
+  EXPECT_EQ(NoticeTextKey(L""), L"");
 }
 
 // An instant run names the program after its file, of any length: a long name is shortened

@@ -446,6 +446,8 @@ class CMFCRibbonBar : public CPane {
  protected:
   void RecalcElements();
   void UpdateToolTips();
+  // Takes the tip off the screen; it may show again only when thenActive (and tips are on).
+  void HideToolTip(bool thenActive);
   CMFCRibbonBaseElement* HitTest(CPoint pt) const;
   CFrameWnd* GetTargetFrame() const;
   void Paint(CDC* pDC);

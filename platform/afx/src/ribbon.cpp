@@ -1090,9 +1090,13 @@ void CMFCRibbonBar::ShowElementMenu(CMFCRibbonBaseElement* pElem) {
   ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
   CFrameWnd* f = GetTargetFrame();
   m_bInMenu = TRUE;
+  // No tip over an open menu (the tip is topmost and would cover its first items), and none left
+  // behind when the menu closes, by a choice or by Esc.
+  HideToolTip(false);
   UINT id = AfxTrackPopupMenu(hMenu, bRight ? r.right : r.left, r.bottom, f ? f->GetSafeHwnd() : ::GetParent(m_hWnd),
                               f, bRight);
   m_bInMenu = FALSE;
+  if (::IsWindow(m_hWnd)) HideToolTip(true);
   ::DestroyMenu(hMenu);
   for (HBITMAP bmp : itemBitmaps) ::DeleteObject(bmp);
   if (::IsWindow(m_hWnd)) {
@@ -1127,6 +1131,16 @@ void CMFCRibbonBar::Paint(CDC* pDC) {
     for (CMFCRibbonBaseElement* e : m_tabElements)
       if (e->IsVisible() && !e->GetRect().IsRectEmpty()) e->OnDraw(dc);
   });
+}
+
+void CMFCRibbonBar::HideToolTip(bool thenActive) {
+  if (m_hWndToolTip == nullptr) return;
+  // The pointer told off every tool first: a tip still on its way (its delay running) is dropped,
+  // which neither a pop nor deactivating does.
+  MSG away{m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(-30000, -30000), (DWORD)::GetMessageTime(), {-30000, -30000}};
+  ::SendMessageW(m_hWndToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&away));
+  ::SendMessageW(m_hWndToolTip, TTM_POP, 0, 0);
+  ::SendMessageW(m_hWndToolTip, TTM_ACTIVATE, thenActive && m_bToolTips, 0);
 }
 
 LRESULT CMFCRibbonBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1176,6 +1190,7 @@ LRESULT CMFCRibbonBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSELEAVE:
       m_bTracking = FALSE;
+      if (!m_bInMenu) HideToolTip(true);  // the tip goes with the pointer off its button
       if (m_pHot != nullptr && !m_bInMenu) {
         m_pHot->m_bIsHighlighted = FALSE;
         m_pHot = nullptr;
@@ -1214,6 +1229,10 @@ LRESULT CMFCRibbonBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       for (CMFCRibbonBaseElement* e : m_tabElements)
         if (!m_bInMenu) e->m_bIsPressed = FALSE;
       Invalidate(FALSE);
+      break;
+    case WM_SHOWWINDOW:
+    case WM_CANCELMODE:
+      if (message == WM_CANCELMODE || !wParam) HideToolTip(true);  // the buttons are gone or left
       break;
     case WM_DESTROY:
       if (m_hWndToolTip != nullptr) ::DestroyWindow(m_hWndToolTip);

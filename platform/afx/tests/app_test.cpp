@@ -775,6 +775,65 @@ TEST_F(AppTest, ATabsTipShowsWhileThePointerRestsOnIt) {
   ::SendMessageW(tips.second, TTM_POP, 0, 0);
 }
 
+// A tab's tip never stands over the menu the tab opens (it is topmost and would hide the first
+// items), and is gone when the menu closes, however it closes.
+HWND g_tipWindow = nullptr;
+bool g_tipSeenOverMenu = false;
+UINT WatchTipOverMenu(HMENU, POINT, HWND, void*) {
+  ++g_menu.calls;
+  for (int i = 0; i < 16; ++i) {  // the pointer rests on the tab, longer than a tip's delay
+    PumpMessages();
+    g_tipSeenOverMenu = g_tipSeenOverMenu || ::IsWindowVisible(g_tipWindow);
+    ::Sleep(50);
+  }
+  return 0;  // closed without a choice, as by Esc
+}
+
+TEST_F(AppTest, NoTipOverAnOpenMenuAndNoneLeftWhenItCloses) {
+  std::pair<HWND, HWND> tips{Ribbon(), nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), FindTipsOf, reinterpret_cast<LPARAM>(&tips));
+  ASSERT_NE(tips.second, nullptr);
+  CMFCRibbonBaseElement* tab = F()->m_wndRibbonBar.GetTabElement(1);
+  ASSERT_NE(tab, nullptr);
+  const CPoint at = Center(tab);
+  CPoint screen = at;
+  ::ClientToScreen(Ribbon(), &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  // Pressed while the tip already shows, and pressed as soon as the pointer arrives (its tip still
+  // on the way).
+  for (bool tipFirst : {true, false}) {
+    ::SendMessageW(tips.second, TTM_POP, 0, 0);
+    ::SendMessageW(Ribbon(), WM_MOUSELEAVE, 0, 0);
+    PumpMessages();
+    ::SendMessageW(Ribbon(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    bool shown = false;
+    for (int i = 0; tipFirst && i < 60 && !shown; ++i) {
+      PumpMessages();
+      ::Sleep(50);
+      shown = ::IsWindowVisible(tips.second) != FALSE;
+    }
+    ASSERT_EQ(shown, tipFirst) << "no tip after 3 s on the tab";
+    g_menu = MenuAnswer();
+    g_tipWindow = tips.second;
+    g_tipSeenOverMenu = false;
+    AfxSetPopupMenuHook(WatchTipOverMenu);
+    ::SendMessageW(Ribbon(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    AfxSetPopupMenuHook(nullptr);
+    EXPECT_EQ(g_menu.calls, 1);
+    EXPECT_FALSE(g_tipSeenOverMenu) << "the tip stood over the open menu (tip first: " << tipFirst << ")";
+    EXPECT_FALSE(::IsWindowVisible(tips.second)) << "the tip stayed after the menu closed";
+  }
+  // Off its button, the tip goes at once.
+  ::SendMessageW(Ribbon(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  for (int i = 0; i < 60 && !::IsWindowVisible(tips.second); ++i) {
+    PumpMessages();
+    ::Sleep(50);
+  }
+  ::SendMessageW(Ribbon(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(::IsWindowVisible(tips.second)) << "the tip stayed with the pointer off its tab";
+  ::SendMessageW(tips.second, TTM_POP, 0, 0);
+}
+
 TEST_F(AppTest, HelpButtonAndApplicationMenuRouteToTheApplication) {
   CMFCRibbonBaseElement* help = F()->m_wndRibbonBar.FindByID(ID_T_HELP);
   ASSERT_NE(help, nullptr);

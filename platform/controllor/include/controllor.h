@@ -268,6 +268,9 @@ CONAPI bool CONCALL conWriteWP(const wchar_t* path);
 CONAPI void CONCALL conWPReset(const D3DMATERIAL9* a, const D3DMATERIAL9* b, const D3DMATERIAL9* c,
                                const WorkpieceRecord* record);
 CONAPI void CONCALL conWPSet(void);
+// The workpiece in force as the workpiece dialog describes it (the values the stock was built
+// from, after the core's fallbacks); false without a record to fill.
+CONAPI bool CONCALL conWPGetRecord(WorkpieceRecord* record);
 CONAPI void CONCALL conWPSetWPColor(const D3DMATERIAL9* a, const D3DMATERIAL9* b, const D3DMATERIAL9* c);
 CONAPI void CONCALL conWPSetSupportedIndex(bool index32);
 CONAPI void CONCALL conWPTurnaround(void);

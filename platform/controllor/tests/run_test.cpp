@@ -765,6 +765,31 @@ TEST_F(Run, MillingProgramMovesThreeAxes) {
 
 namespace {
 
+// Ready on a station after a program's T word: the panel's T shows that station's tool, as a T
+// word for it would.
+TEST_F(Run, ReadyAfterATWordMakesTheStationsToolTheOneInUse) {
+  ASSERT_TRUE(conToolCreateToolMag(L"Tool.ini"));
+  ToolRecord seven{};
+  seven.toolNumber = 7;
+  seven.length = 90;
+  ASSERT_TRUE(conToolAppendTool(&seven));
+  const int index = conToolGetToolCount() - 1;
+  uint8_t fifth = 5, flag = 1;
+  ASSERT_TRUE(conPutToolNoMesh(&index, &fifth, &flag));
+  Start(0, L"O0001", L"T0101\r\nM30\r\n");
+  ASSERT_TRUE(WaitEnd());
+  g_received.clear();
+  const TurretHolder station5{4};
+  ASSERT_TRUE(conTurretToolReady(&station5));
+  testsupport::PumpFor(30);
+  auto tools = Of(WM_SYS_SPINDLE_TOOL);
+  ASSERT_FALSE(tools.empty());
+  EXPECT_EQ(tools.back().lp & 0xFF, 7);
+  ToolRecord r{};
+  EXPECT_TRUE(conTurretGetToolInfo2(&station5, &r)) << "station 5 is the ready one";
+  EXPECT_EQ(r.toolNumber, 7);
+}
+
 TEST_F(Run, MstLockRunsTheProgramWithoutMSAndT) {
   ASSERT_TRUE(conMstLock());
   Start(0, L"O0001", L"G99 T0202\r\nM03 S800\r\nM08\r\nG00 X50. Z5.\r\nG01 Z-5. F0.2\r\nM09\r\nM05\r\nM30\r\n");

@@ -43,6 +43,20 @@ void CONCALL conWPReset(const D3DMATERIAL9* a, const D3DMATERIAL9* b, const D3DM
   if (!RunUnderWay()) WPBuild();
 }
 
+bool CONCALL conWPGetRecord(WorkpieceRecord* record) {
+  CON_LOG(static_cast<const void*>(record));
+  CON_LOCK;
+  if (!record) return false;
+  const Workpiece& w = WP();
+  WorkpieceRecord r{};
+  const double v[8] = {w.length, w.radius, w.boreRadius, w.grip, w.boreDepth, w.chamfer, w.width, w.height};
+  for (int i = 0; i < 8; ++i) r.values[i] = static_cast<float>(v[i]);
+  r.segments = G().workpiece.segments > 0 ? G().workpiece.segments : 40;
+  r.flag = static_cast<uint8_t>(w.material);
+  *record = r;
+  return true;
+}
+
 void CONCALL conWPSet(void) {
   CON_LOG();
   CON_SCENE_LOCK;

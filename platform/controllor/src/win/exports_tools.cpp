@@ -145,6 +145,11 @@ bool CONCALL conTurretToolReady(const TurretHolder* holder) {
   Core& c = G();
   if (!station || !ValidStation(*station) || Busy()) return false;
   c.magazine.ready = *station;
+  // The station's tool is the one in use now, as after a T word: a tool an earlier program
+  // selected no longer stands for it (nor for its offset when cutting).
+  c.runTool = 0;
+  c.toolChanging = false;  // a turn still under way would end at another station
+  c.toolChangeTarget = -1;
   PostSpindle();
   return true;
 }
