@@ -779,10 +779,14 @@ TEST_F(V70Ops, EveryPageOpensByClicksOnShownKeys) {
     }
     SCOPED_TRACE(r.keys.back());
     auto s = State();
-    if (*r.pages) EXPECT_EQ(s[L"pages"], r.pages);
+    if (*r.pages) {
+      EXPECT_EQ(s[L"pages"], r.pages);
+    }
     if (!r.captions) continue;
     std::wstring captions;
     for (int id = 2002; id <= 2006; ++id) captions += (id > 2002 ? L"|" : L"") + testsupport::TextOf(GetDlgItem(panel_, id));
-    if (*r.captions) EXPECT_EQ(captions, r.captions);
+    if (*r.captions) {
+      EXPECT_EQ(captions, r.captions);
+    }
   }
 }
