@@ -111,6 +111,14 @@ int main(int argc, char** argv) {
               lines, keys, stale[0] + stale[1] + stale[2] + stale[3], stale[0], stale[1], stale[2], stale[3]);
   std::printf("key -> stored               p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", Percentile(toFile, 0.5),
               Percentile(toFile, 0.99), *std::max_element(toFile.begin(), toFile.end()));
+  const char* names[4] = {"G", "0", "1", "EOB"};
+  for (int k = 0; k < 4; ++k) {
+    std::vector<double> one;
+    for (size_t i = static_cast<size_t>(k); i < toFile.size(); i += 4) one.push_back(toFile[i]);
+    if (!one.empty())
+      std::printf("  key %-3s                  p50 %.3f ms  p99 %.3f ms\n", names[k], Percentile(one, 0.5),
+                  Percentile(one, 0.99));
+  }
   std::printf("program file %ld bytes, its journal %ld bytes\n", static_cast<long>(FileSize(file)),
               static_cast<long>(FileSize(file + L".jnl")));
 
