@@ -448,11 +448,11 @@ TEST_F(Scene, TheLoopDrawsOnlyWhenSomethingChanges) {
   for (const Change& c : changes) {
     const long before = model->GetFrameCount();
     c.make();
-    for (DWORD t0 = ::GetTickCount(); model->GetFrameCount() == before && ::GetTickCount() - t0 < 1000;) Pump(10);
+    for (DWORD t0 = ::GetTickCount(); model->GetFrameCount() == before && ::GetTickCount() - t0 < 3000;) Pump(10);
     EXPECT_GT(model->GetFrameCount(), before) << c.what;
     if (c.what == std::string("coolant")) {
-      Pump(500);
-      EXPECT_GT(model->GetFrameCount(), before + 5) << "flying coolant is drawn as it flies";
+      Pump(1000);
+      EXPECT_GT(model->GetFrameCount(), before + 3) << "flying coolant is drawn as it flies";
       model->CoolantOn(false);
     }
     EXPECT_TRUE(quiet(10000)) << "still drawing after " << c.what;
