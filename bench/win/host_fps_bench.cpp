@@ -1,14 +1,19 @@
-// Frames per second of the host's scene at 1280 x 720: idle, then while a part program cuts,
-// each beside the frame rate of a trivial Direct3D 9 loop (clear and present, same size) measured
-// just before it, so that a busy machine shows in both. The scene is the host's own (lathe_scene)
-// on the real engine and controller core, loaded from a copy of the staged program folder as the
-// splash dialog loads it. The cutting figure is printed only when the program ran and material
-// came off throughout the measurement. Last, the whole program idle (its frame, panel and message
-// loop around the same scene), its view at the size the program gives it on this display, beside
-// a trivial loop of that size.
+// Frames per second of the host's scene at 1280 x 720, and what the program costs while idle.
+// The scene draws on demand, so its figures are: frames drawn while nothing changes (none is the
+// aim); the frame rate when every tick asks for a frame (a view turned by the mouse); the frame
+// rate while a part program cuts (the core's notices ask for every frame). Each rate stands
+// beside the frame rate of a trivial Direct3D 9 loop (clear and present, same size) measured
+// before it, with nothing else running: the cutting anchor before the program starts, since a
+// loop measured while the core cuts on the same cores runs slower and flatters the ratio. The
+// scene is the host's own (lathe_scene) on the real engine and controller core, loaded from a
+// copy of the staged program folder as the splash dialog loads it. The cutting figure is printed
+// only when the program ran and material came off throughout the measurement. Last, the whole
+// program idle (Lathe_test.exe: its frame, panel and message loop around the same scene): its
+// share of one core over a fixed window (processor time of every thread of the process over
+// wall time), its working set at both ends of the window and the frames its view drew.
 //
 //   bash tools/winebed.sh start build/x86_64
-//   tools/wine-run build/x86_64 $PWD/build/x86_64/Lathe build/x86_64/bench/host_fps_bench.exe [seconds]
+//   tools/wine-run build/x86_64 $PWD/build/x86_64/Lathe build/x86_64/bench/host_fps_bench.exe [seconds] [idle seconds]
 #include <windows.h>
 
 #include <controllor_test.h>
@@ -36,10 +41,12 @@ LRESULT CALLBACK RenderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return ::DefWindowProcW(h, m, w, l);
 }
 
-void Pump(DWORD ms) {
+// Pumps messages for ms; `invalidate` asks the scene for a frame at every turn.
+void Pump(DWORD ms, CDerivedMachineModel* invalidate = nullptr) {
   const DWORD t0 = ::GetTickCount();
   MSG msg;
   do {
+    if (invalidate != nullptr) invalidate->InvalidateScene();
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
@@ -48,12 +55,12 @@ void Pump(DWORD ms) {
   } while (::GetTickCount() - t0 < ms);
 }
 
-double Fps(CDerivedMachineModel* model, DWORD ms) {
+double Fps(CDerivedMachineModel* model, DWORD ms, bool everyTick = false) {
   const long n0 = model->GetFrameCount();
   LARGE_INTEGER f, a, b;
   ::QueryPerformanceFrequency(&f);
   ::QueryPerformanceCounter(&a);
-  Pump(ms);
+  Pump(ms, everyTick ? model : nullptr);
   ::QueryPerformanceCounter(&b);
   return (model->GetFrameCount() - n0) / (double(b.QuadPart - a.QuadPart) / f.QuadPart);
 }
@@ -158,11 +165,17 @@ std::wstring Folder(const wchar_t* path) {
 }
 
 // The whole program idle: Lathe_test.exe (the shipped program with the tests' switches) with its
-// frame, panel and message loop, its view at the size its layout gives on this display. Its frames
-// are counted by the switch LATHE_TEST_PANEL_TEXT's window, which answers WM_APP+4 with the number
-// the view has drawn (the back-buffer capture the other switches offer would cost each frame a
-// copy). False when the program drew nothing within a minute.
-bool ProgramFps(const std::wstring& testprogram, const std::wstring& scratch, DWORD ms, double& fps, SIZE& view) {
+// frame, panel and message loop. The switch LATHE_TEST_PANEL_TEXT's window answers WM_APP+4 with
+// the frames the view drew, WM_APP+5 with the process's processor time (ms) and WM_APP+6 with
+// its working set (KB). The window starts once the view has drawn and the start-up has settled.
+struct IdleFigures {
+  double share = 0;           // of one core
+  long frames = 0;            // drawn in the window
+  long kbBefore = 0, kbAfter = 0;
+  double seconds = 0;
+};
+
+bool ProgramIdle(const std::wstring& testprogram, const std::wstring& scratch, DWORD ms, IdleFigures& out) {
   ::SetEnvironmentVariableW(L"LATHE_TEST_PANEL_TEXT", (scratch + L"\\host_fps_panel.txt").c_str());
   std::wstring exe = testprogram + L"\\Lathe_test.exe", cmd = L"\"" + exe + L"\"";
   STARTUPINFOW si{};
@@ -172,33 +185,32 @@ bool ProgramFps(const std::wstring& testprogram, const std::wstring& scratch, DW
       ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, testprogram.c_str(), &si, &pi);
   ::SetEnvironmentVariableW(L"LATHE_TEST_PANEL_TEXT", nullptr);
   if (!started) return false;
-  auto frames = [&]() -> long {
+  auto ask = [&](UINT what) -> long {
     HWND counter = testsupport::FindTopWindow(pi.dwProcessId,
                                               [](HWND h) { return testsupport::ClassOf(h) == L"LatheTestPanelText"; });
     DWORD_PTR r = 0;
-    return counter != nullptr && ::SendMessageTimeoutW(counter, WM_APP + 4, 0, 0, SMTO_NORMAL, 5000, &r) ? (long)r : -1;
+    return counter != nullptr && ::SendMessageTimeoutW(counter, WM_APP + what, 0, 0, SMTO_NORMAL, 5000, &r) ? (long)r
+                                                                                                          : -1;
   };
   bool ok = false;
-  for (DWORD t0 = ::GetTickCount(); ::GetTickCount() - t0 < 60000 && frames() <= 0; ::Sleep(50))
+  for (DWORD t0 = ::GetTickCount(); ::GetTickCount() - t0 < 60000 && ask(4) <= 0; ::Sleep(50))
     if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) break;
-  if (frames() > 0) {
-    ::Sleep(2000);  // the splash gone, the first frames have taken the size
-    // The render window: the program's large visible popup over the view.
-    RECT rc{};
-    if (testsupport::FindTopWindow(pi.dwProcessId, [&](HWND h) {
-          return ::IsWindowVisible(h) && (::GetWindowLongW(h, GWL_STYLE) & WS_POPUP) && ::GetClientRect(h, &rc) &&
-                 rc.right > 300 && rc.bottom > 300;
-        }) != nullptr)
-      view = SIZE{rc.right, rc.bottom};
+  if (ask(4) > 0) {
+    ::Sleep(5000);  // the splash gone, the first frames drawn, the start-up's work done
     LARGE_INTEGER f, a, b;
     ::QueryPerformanceFrequency(&f);
+    const long n0 = ask(4), kb0 = ask(6), cpu0 = ask(5);
     ::QueryPerformanceCounter(&a);
-    const long n0 = frames();
     ::Sleep(ms);
-    const long n1 = frames();
+    const long cpu1 = ask(5);
     ::QueryPerformanceCounter(&b);
-    fps = (n1 - n0) / (double(b.QuadPart - a.QuadPart) / f.QuadPart);
-    ok = n0 > 0 && n1 >= n0 && view.cx > 0;
+    const long n1 = ask(4), kb1 = ask(6);
+    out.seconds = double(b.QuadPart - a.QuadPart) / f.QuadPart;
+    out.share = (cpu1 - cpu0) / 1000.0 / out.seconds;
+    out.frames = n1 - n0;
+    out.kbBefore = kb0;
+    out.kbAfter = kb1;
+    ok = n0 > 0 && cpu0 >= 0 && cpu1 >= cpu0;
   }
   testsupport::CloseLathe(pi);
   return ok;
@@ -208,6 +220,7 @@ bool ProgramFps(const std::wstring& testprogram, const std::wstring& scratch, DW
 
 int main(int argc, char** argv) {
   const DWORD seconds = argc > 1 ? (DWORD)atoi(argv[1]) : 5;
+  const DWORD idleSeconds = argc > 2 ? (DWORD)atoi(argv[2]) : 30;
   wchar_t self[MAX_PATH];
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::wstring stage = CopyOfStage(Folder(self) + L"\\..\\Lathe", Folder(self) + L"\\host_fps_prog");
@@ -251,9 +264,12 @@ int main(int argc, char** argv) {
     wprintf(L"the scene did not load: %ls\n", (const wchar_t*)model->LoadError());
     return 1;
   }
-  Pump(1000);  // the first frames take the size and warm the caches
-  const double trivialIdle = TrivialFps(seconds * 1000);
+  Pump(1000, model);  // the first frames take the size and warm the caches
+  Pump(1000);         // the scene settles: nothing left to draw
   const double idle = Fps(model, seconds * 1000);
+  const double trivialIdle = TrivialFps(seconds * 1000);
+  const double everyTick = Fps(model, seconds * 1000, true);
+  const double trivialCutting = trivialIdle;  // before the run: nothing else runs then
 
   conOnPowerOnControllor(1);
   if (conIsEStop()) conEmergencyStop();
@@ -270,7 +286,6 @@ int main(int argc, char** argv) {
   for (DWORD t0 = ::GetTickCount(); conIsAutoRun() && conTestStockVersion() == before && ::GetTickCount() - t0 < 30000;)
     Pump(50);
   const bool cuttingAtStart = conIsAutoRun() && conTestStockVersion() != before;
-  const double trivialCutting = TrivialFps(seconds * 1000);
   const unsigned atStart = conTestStockVersion();
   const double cutting = Fps(model, seconds * 1000);
   const bool cutThroughout = cuttingAtStart && conIsAutoRun() && conTestStockVersion() != atStart;
@@ -278,9 +293,11 @@ int main(int argc, char** argv) {
   conGetAlarmInfo(alarm, 256);
   conOnReset();
 
-  wprintf(L"scene 1280 x 720: idle %.1f fps (a trivial Direct3D 9 loop just before: %.1f fps)\n", idle, trivialIdle);
+  wprintf(L"scene 1280 x 720: idle %.1f frames/s drawn (nothing changes)\n", idle);
+  wprintf(L"scene 1280 x 720: a frame asked at every tick %.1f fps (a trivial Direct3D 9 loop just before: %.1f fps)\n",
+          everyTick, trivialIdle);
   if (analysed && cutThroughout)
-    wprintf(L"scene 1280 x 720: while a program cuts %.1f fps (a trivial Direct3D 9 loop just before: %.1f fps)\n",
+    wprintf(L"scene 1280 x 720: while a program cuts %.1f fps (a trivial Direct3D 9 loop before the run: %.1f fps)\n",
             cutting, trivialCutting);
   else
     wprintf(L"no cutting figure: the program %ls (%ls)\n",
@@ -295,15 +312,12 @@ int main(int argc, char** argv) {
   conUninitializeController();
   conSysUninitializeSysController();
 
-  double program = 0;
-  SIZE view{};
-  if (ProgramFps(Folder(self) + L"\\..\\testprogram", Folder(self), seconds * 1000, program, view)) {
-    const double trivialView = TrivialFps(seconds * 1000, view.cx, view.cy);
-    wprintf(
-        L"whole program, view %ld x %ld: idle %.1f fps (a trivial Direct3D 9 loop of that size just after: %.1f fps)\n",
-        view.cx, view.cy, program, trivialView);
-  } else {
+  IdleFigures fig;
+  if (ProgramIdle(Folder(self) + L"\\..\\testprogram", Folder(self), idleSeconds * 1000, fig))
+    wprintf(L"whole program idle over %.1f s: %.1f %% of one core (every thread), %.2f frames/s drawn, working set "
+            L"%.1f -> %.1f MB\n",
+            fig.seconds, fig.share * 100.0, fig.frames / fig.seconds, fig.kbBefore / 1024.0, fig.kbAfter / 1024.0);
+  else
     wprintf(L"no whole-program figure: Lathe_test.exe did not draw its view\n");
-  }
   return 0;
 }

@@ -1,11 +1,14 @@
-// One key typed at the end of a long program on the program page, from the key to the stored
-// file, under Wine:
+// One key typed at the end of a long program on the program page, from the key to the store,
+// under Wine:
 //   build/x86_64/bench/prgkey_bench.exe [lines] [keys]      (run with tools/wine-run)
 // Loads the shipped VantorV70B.dll in the test host with a program of `lines` lines (10000) in
 // the store, powers on, selects EDIT, opens the program from the directory and pages to its
 // end, then types "G", "0", "1", EOB over and over as posted clicks on the keys, pumping as the
-// host does; each key is timed from the post until the stored file has taken it. Prints p50
-// and p99, and for comparison the core storing the program's whole text. Goal: p99 under 16 ms.
+// host does; each key is timed from the post until the panel has handled it (the store is
+// written before the key's handling ends). After each key, outside the timing, the program as
+// the store reads it back (its file with the journal of its edits) must have changed; a key that
+// left it as it was is counted. Prints p50 and p99, and for comparison the core storing the
+// program's whole text. Goal: p99 under 8 ms, every key stored.
 #include <windows.h>
 
 #include <algorithm>
@@ -91,21 +94,50 @@ int main(int argc, char** argv) {
   QueryPerformanceFrequency(&f);
   const int sequence[] = {2010, 2038, 2034, 2027};  // G 0 1 EOB
   std::vector<double> toFile;
-  LONGLONG size = FileSize(file);
-  int stale = 0;
+  const int number = 1;
+  int size = conSysGetCncCharLength(&number);
+  int stale[4] = {0, 0, 0, 0};
   for (int i = 0; i < keys; ++i) {
     QueryPerformanceCounter(&t0);
     post(sequence[i % 4]);
     host.PumpAsHost();
-    LONGLONG now = FileSize(file);
     QueryPerformanceCounter(&t1);
-    if (now == size) ++stale;  // the key did not reach the file
+    const int now = conSysGetCncCharLength(&number);
+    if (now == size) ++stale[i % 4];  // the key did not reach the store
     size = now;
     toFile.push_back(Ms(t0, t1, f));
   }
-  std::printf("program of %d lines, %d keys at its end (%d did not change the file)\n", lines, keys, stale);
-  std::printf("key -> stored file          p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", Percentile(toFile, 0.5),
+  std::printf("program of %d lines, %d keys at its end (%d did not change the stored program: G %d, 0 %d, 1 %d, EOB %d)\n",
+              lines, keys, stale[0] + stale[1] + stale[2] + stale[3], stale[0], stale[1], stale[2], stale[3]);
+  std::printf("key -> stored               p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", Percentile(toFile, 0.5),
               Percentile(toFile, 0.99), *std::max_element(toFile.begin(), toFile.end()));
+  const char* names[4] = {"G", "0", "1", "EOB"};
+  for (int k = 0; k < 4; ++k) {
+    std::vector<double> one;
+    for (size_t i = static_cast<size_t>(k); i < toFile.size(); i += 4) one.push_back(toFile[i]);
+    if (!one.empty())
+      std::printf("  key %-3s                  p50 %.3f ms  p99 %.3f ms\n", names[k], Percentile(one, 0.5),
+                  Percentile(one, 0.99));
+  }
+  std::printf("program file %ld bytes, its journal %ld bytes\n", static_cast<long>(FileSize(file)),
+              static_cast<long>(FileSize(file + L".jnl")));
+
+  // The core's part of a key: one changed line stored (the program's journal).
+  {
+    const int zero = 0;
+    const ConProgramText* code = conSysGetCode(&zero);
+    const int count = code ? static_cast<int>(code->size()) : 0;
+    std::vector<double> one;
+    for (int i = 0; i < 200 && count > 0; ++i) {
+      const std::wstring line = L"G01 X" + std::to_wstring(i);
+      QueryPerformanceCounter(&t0);
+      conSysWriteLinesForChar(L"O0001", count - 1, 1, 1, line.c_str(), count, 0);
+      QueryPerformanceCounter(&t1);
+      one.push_back(Ms(t0, t1, f));
+    }
+    if (!one.empty())
+      std::printf("one line stored by the core    p50 %.3f ms  p99 %.3f ms\n", Percentile(one, 0.5), Percentile(one, 0.99));
+  }
 
   // For comparison: the whole text handed to the core on every key.
   std::wstring whole;

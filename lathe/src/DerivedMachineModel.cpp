@@ -272,7 +272,21 @@ void CDerivedMachineModel::ShowSpindleDirection(uint8_t direction) {
 
 bool CDerivedMachineModel::IsHandwheelShown() { return !(m_pHandwheel != nullptr && m_pHandwheel->bHidden); }
 
+bool CDerivedMachineModel::NeedsFrame(float elapsed) {
+  if (!sceneLoaded || conGetViewVersion() != m_nDrawnVersion) return true;
+  for (const PSystem* p : {static_cast<PSystem*>(m_pSprinkler), static_cast<PSystem*>(m_pChips)})
+    if (p != nullptr && (p->IsEmitting() || p->LiveCount() > 0)) return true;
+  for (const CD3DDialog* d : {static_cast<CD3DDialog*>(m_pToolOverlay), static_cast<CD3DDialog*>(m_pTipsOverlay)})
+    if (d != nullptr && d->m_bTransition != 0) return true;
+  if (m_bLampBlinks) {
+    const float t = blinkTime + elapsed;
+    if ((blinkTime < 0.8f && t >= 0.8f) || t > 1.0f) return true;
+  }
+  return false;
+}
+
 void CDerivedMachineModel::FrameMoveScene(float dt) {
+  m_nDrawnVersion = conGetViewVersion();
   D3DXMATRIX* M = GetMeshMatrix(0, 0);
   if (M == nullptr) return;
   if (conIsInstantMode()) {
@@ -306,7 +320,9 @@ void CDerivedMachineModel::FrameMoveScene(float dt) {
       m_pChips->update(dt);
     }
     const bool alarm = conIsEStop() || conIsOverTravel() || conIsFeedrate0();
-    switch (StepAlarmLamp(conIsPowerOn(), alarm, dt, blinkTime)) {
+    const bool power = conIsPowerOn();
+    m_bLampBlinks = power && alarm;
+    switch (StepAlarmLamp(power, alarm, dt, blinkTime)) {
       case AlarmLampState::GreenOff: ExclusiveHighLight(0, m_matGreen, false); break;
       case AlarmLampState::GreenOn: ExclusiveHighLight(0, m_matGreen, true); break;
       case AlarmLampState::RedOn: ExclusiveHighLight(0, m_matRed, true); break;
@@ -674,6 +690,11 @@ void CDerivedMachineModel::NoOpHook(WPARAM, LPARAM) {}
 // ---- render window messages ---------------------------------------------------------------------------------
 
 LRESULT CDerivedMachineModel::HandleSceneMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Whatever takes the mouse below (an overlay, the engine's picking), the view shows it.
+  if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+    InvalidateScene();
+    WakeTimer();
+  }
   if (conIsInstantMode()) return HandleMessages(hwnd, message, wParam, lParam);
   if (conIsMeasureMode()) {
     if (message != WM_SIZE) {

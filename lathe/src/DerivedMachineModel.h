@@ -81,6 +81,9 @@ class CDerivedMachineModel : public CMachineModel {
   void NoOpHook(WPARAM a, LPARAM b) override;
   void LostDeviceScene() override;
   void ResetDeviceScene() override;
+  // A frame only when the core changed something, particles fly, an overlay folds or the alarm
+  // lamp's blink turns (the engine adds input, paint, size and its own changes).
+  bool NeedsFrame(float elapsed) override;
 
   // ---- render window ----
   LRESULT HandleSceneMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -175,6 +178,8 @@ class CDerivedMachineModel : public CMachineModel {
   HANDLE m_hSoundThread = nullptr;
   CString m_strSoundFolder;
   bool m_bCoolantOn = false;
+  unsigned m_nDrawnVersion = 0;  // the core's view version the last frame showed
+  bool m_bLampBlinks = false;    // the last frame found the alarm lamp blinking
   // The tool overlay's folded state, kept when the overlay goes before the model does.
   bool m_bToolbarStateKnown = false;
   int m_nToolbarState = 0;

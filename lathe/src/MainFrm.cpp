@@ -335,6 +335,8 @@ void CMainFrame::OnMove(int x, int y) {
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
+  // A command may change what the view shows (views, machines, display switches): it draws again.
+  if (g_pMachineModel != nullptr) g_pMachineModel->InvalidateScene();
   if (id >= ID_PANEL_MENU_FIRST && id <= m_wndPanel.LastPanelCommand()) {
     if (conIsAutoRun())
       LanguageMessage(L"APP_STOPAUTO");
@@ -344,7 +346,9 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
   } else if ((id >= ID_DISPATCH_FIRST && id <= ID_DISPATCH_LAST) || (id >= ID_MACHINE_FIRST && id <= ID_MACHINE_LAST)) {
     DispatchCommand(this, id);
   }
-  return CMDIFrameWndEx::OnCommand(wParam, lParam);
+  const BOOL handled = CMDIFrameWndEx::OnCommand(wParam, lParam);
+  if (g_pMachineModel != nullptr) g_pMachineModel->InvalidateScene();  // and once it is done
+  return handled;
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {

@@ -7,6 +7,7 @@
 #include <afx.h>
 #include <controllor_test.h>
 #include <Engine.h>
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <atomic>
@@ -218,6 +219,18 @@ LRESULT CALLBACK PanelTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_APP + 2) return (LRESULT)g_lastMark;
   if (msg == WM_APP + 3) return g_idleUpdates;
   if (msg == WM_APP + 4) return g_pMachineModel != nullptr ? g_pMachineModel->GetFrameCount() : -1;
+  if (msg == WM_APP + 5) {
+    FILETIME created, ended, kernel, user;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user)) return -1;
+    const ULONGLONG k = ((ULONGLONG)kernel.dwHighDateTime << 32) | kernel.dwLowDateTime;
+    const ULONGLONG u = ((ULONGLONG)user.dwHighDateTime << 32) | user.dwLowDateTime;
+    return (LRESULT)((k + u) / 10000);
+  }
+  if (msg == WM_APP + 6) {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof(pmc);
+    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &pmc, sizeof(pmc)) ? (LRESULT)(pmc.WorkingSetSize / 1024) : -1;
+  }
   if (msg != WM_APP) return ::DefWindowProcW(hwnd, msg, wp, lp);
   TestCommandFn fn = FindTestCommand();
   if (fn == nullptr) return -2;

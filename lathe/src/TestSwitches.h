@@ -30,7 +30,10 @@
 //                                      wParam and WM_APP+2 answers the last one kept, so that the test
 //                                      knows when what it posted before has been handled;
 //                                      WM_APP+3 answers how often the command UI has been brought
-//                                      up to date at idle, WM_APP+4 how many frames the view drew
+//                                      up to date at idle, WM_APP+4 how many frames the view drew,
+//                                      WM_APP+5 the process's processor time so far in milliseconds
+//                                      (every thread, user and kernel), WM_APP+6 its working set in
+//                                      kilobytes
 //   LATHE_TEST_MONITORS=l,t,r,b;...    the monitors the panel placement sees, in enumeration order,
 //                                      the first one primary (one screen can then offer two)
 //   LATHE_TEST_TIMING=<path>           the start-up's moments, "seconds-since-process-start what"

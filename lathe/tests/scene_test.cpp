@@ -411,6 +411,55 @@ TEST_F(Scene, TheAlarmLampFollowsPowerAndFeedOverride) {
   EXPECT_TRUE(dark);
 }
 
+// The frame loop draws on demand: nothing while nothing changes, and a frame soon after each of
+// the things that change the view (a notice of the core, the mouse over the view, paint, the
+// scene invalidated by a command, coolant that flies until its particles are gone).
+TEST_F(Scene, TheLoopDrawsOnlyWhenSomethingChanges) {
+  conOnPowerOnControllor(0);  // no blinking lamp
+  model->CoolantOn(false);
+  if (model->m_pChips != nullptr) model->m_pChips->Stop();
+  ASSERT_TRUE(model->StartEngine());
+  // Quiet: no frame for 0.6 s (what was flying lands first).
+  auto quiet = [&](DWORD within) {
+    long n = model->GetFrameCount();
+    DWORD still = ::GetTickCount();
+    for (DWORD t0 = ::GetTickCount(); ::GetTickCount() - t0 < within;) {
+      Pump(50);
+      if (model->GetFrameCount() != n) {
+        n = model->GetFrameCount();
+        still = ::GetTickCount();
+      } else if (::GetTickCount() - still >= 600) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(quiet(10000)) << "the loop kept drawing with nothing changing";
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  } changes[] = {
+      {"a notice of the core", [] { conTestSetMachinePos(0, conTestGetMachinePos(0)); }},  // posts the positions
+      {"the mouse over the view", [] { ::PostMessageW(g_render, WM_MOUSEMOVE, 0, MAKELPARAM(200, 150)); }},
+      {"paint", [] { ::InvalidateRect(g_render, nullptr, FALSE); }},
+      {"a command", [&] { model->InvalidateScene(); }},
+      {"coolant", [&] { model->CoolantOn(true); }},
+  };
+  for (const Change& c : changes) {
+    const long before = model->GetFrameCount();
+    c.make();
+    for (DWORD t0 = ::GetTickCount(); model->GetFrameCount() == before && ::GetTickCount() - t0 < 3000;) Pump(10);
+    EXPECT_GT(model->GetFrameCount(), before) << c.what;
+    if (c.what == std::string("coolant")) {
+      Pump(1000);
+      EXPECT_GT(model->GetFrameCount(), before + 3) << "flying coolant is drawn as it flies";
+      model->CoolantOn(false);
+    }
+    EXPECT_TRUE(quiet(10000)) << "still drawing after " << c.what;
+  }
+  model->QuitEngine();
+}
+
 CMeshInfo* Mesh(CDerivedMachineModel* m, const wchar_t* name) {
   for (int i = 0; i < m->GetMeshCount(); ++i)
     if (wcscmp(m->GetMeshInfo(i, false)->szName, name) == 0) return m->GetMeshInfo(i, false);

@@ -391,7 +391,7 @@ class Album {
 
 // Keys of the V70B panel.
 enum Key {
-  kEStop = 3049, kPowerOn = 3050, kEdit = 3031, kAuto = 3032, kMdi = 3033, kRef = 3034, kJog = 3036,
+  kCoolant = 3020, kEStop = 3049, kPowerOn = 3050, kEdit = 3031, kAuto = 3032, kMdi = 3033, kRef = 3034, kJog = 3036,
   kXPlus = 3025, kZPlus = 3022, kPrg = 2041, kOft = 2042, kPos = 2040, kIn = 2051, kCan = 2050, kDel = 2048,
   kCycleStart = 3047, kFeedHold = 3048, kReset = 3006, kLeft = 3004, kRight = 3005,
 };
@@ -813,12 +813,15 @@ TEST(TraineeBadInput, BrokenConfigValuesStartWithDefaults) {
 
 // The view's frames are no activity of the user: the program brings its command UI (a walk over
 // every window of the frame and the panel) up to date after what the user or the core did, not
-// after every frame.
+// after every frame. The view draws while something moves: here the coolant, once turned on.
 TEST(Trainee, TheViewsFramesLeaveTheCommandUiAlone) {
   FreshProgramFolder();
   Trainee::Env env = BadInputEnv(L"idle");
   Trainee app(env);
   ASSERT_TRUE(StartToPanel(app));
+  ASSERT_TRUE(app.Click(kEStop));
+  ASSERT_TRUE(app.Click(kPowerOn));
+  ASSERT_TRUE(app.Click(kCoolant));
   ::Sleep(1000);
   const long frames0 = app.Inspect(WM_APP + 4), updates0 = app.Inspect(WM_APP + 3);
   ASSERT_TRUE(WaitFor([&] { return app.Inspect(WM_APP + 4) - frames0 >= 60; }, 20000)) << "the view drew no frames";

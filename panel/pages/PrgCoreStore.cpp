@@ -27,8 +27,10 @@ bool CPrgCoreStore::Store(CCtrlPrgEdit& editor, const std::wstring& name, int nu
       const PrgString& t = lines[s.first + i].strText;
       text.append(t.begin(), t.end());
     }
+    // The editor's empty last line is the stored text's final line end.
     if (conSysWriteLinesForChar(name.c_str(), static_cast<int>(s.first), static_cast<int>(s.removed),
-                                static_cast<int>(s.added), text.c_str(), static_cast<int>(s.coreBefore)))
+                                static_cast<int>(s.added), text.c_str(), static_cast<int>(s.coreBefore),
+                                lastEmpty && count > 1 ? 1 : 0))
       return true;
   }
   const bool stored = conSysWriteFileForChar(name.c_str(), editor.GetText().c_str(), 0);

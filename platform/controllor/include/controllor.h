@@ -176,10 +176,13 @@ CONAPI const ConProgramText* CONCALL conSysCreatCode(const wchar_t* name, const 
 CONAPI const wchar_t* CONCALL conSysCreatCodeForChar(const wchar_t* name);  // initial text, null when refused
 CONAPI bool CONCALL conSysWriteFileForChar(const wchar_t* name, const wchar_t* text, int flag);
 // Stores an edit of the current program without handing over its whole text: lines
-// [first, first + removed) become the `added` lines of `lines` (joined with '\n'). Refused (false,
-// nothing changed) unless `name` is the current program and it has `linesBefore` lines.
+// [first, first + removed) become the `added` lines of `lines` (joined with '\n'), and the text
+// then ends with a line end when endsWithLineEnd is nonzero (an editor's empty last line). The
+// edit is on the disk when the call returns (the program's journal; see the program store).
+// Refused (false, nothing changed) unless `name` is the current program and it has `linesBefore`
+// lines.
 CONAPI bool CONCALL conSysWriteLinesForChar(const wchar_t* name, int first, int removed, int added,
-                                            const wchar_t* lines, int linesBefore);
+                                            const wchar_t* lines, int linesBefore, int endsWithLineEnd);
 // flag 0: stores the current program under target (a name, or a path whose file name is the name);
 // flag 1: exports the current program to the file target.
 CONAPI bool CONCALL conSysWriteFile(const wchar_t* target, int flag);
@@ -301,6 +304,10 @@ CONAPI bool CONCALL conWPCheckIntersectTri(HWND* hwnd, UINT* message, WPARAM* wP
 CONAPI void CONCALL conSetDevice(void* device);                // IDirect3DDevice9*
 CONAPI void CONCALL conInitCtrlData(void* device, D3DVECTOR a, D3DVECTOR b, D3DVECTOR c, D3DVECTOR d);
 CONAPI void CONCALL conSet3DMatrix(const D3DMATRIX* view, const D3DMATRIX* projection);
+// Changes whenever the core changed something the 3-D view may show: a notice to the panel, a
+// change made under the host's model mutex, a host callback. The host's frame loop draws again
+// only then (and on its own changes); it asks at every tick, so the call is not in the call log.
+CONAPI unsigned CONCALL conGetViewVersion(void);
 CONAPI void CONCALL conOnFrameMove(const double* dt, const D3DMATRIX* machine);
 CONAPI void CONCALL conOnFrameMoveTrace(const D3DMATRIX* machine);
 CONAPI void CONCALL conOnFrameMoveWP(const double* dt, const D3DMATRIX* machine);

@@ -24,6 +24,10 @@ CONAPI void CONCALL conTestSetProgPath(const wchar_t* folder);
 CONAPI void CONCALL conTestSetStoreRoot(const wchar_t* folder);  // programs folder; null: <progpath>\programs
 // The next `count` file replacements fail after half of the temporary file was written.
 CONAPI void CONCALL conTestFailWrites(int count);
+// Edits of long programs go to a journal beside the program file first (the store folds it in
+// when it reads, and writes the file whole once the typing pauses): this writes every program
+// with a journal whole now, so that a test can read the program files themselves.
+CONAPI void CONCALL conTestFoldJournals(void);
 
 // Posts (send = 0) or sends (send != 0) a SysNotify message to the panel window now. When text is not
 // null it travels as a core block in lParam (and, for WM_SYS_CUT_TIME, a copy in wParam too).

@@ -793,10 +793,11 @@ TEST_F(Core, LineEditsOfTheCurrentProgram) {
   ASSERT_NE(conSysCreatCodeForChar(L"O0005"), nullptr);  // "O0005", "%"; now current
   ASSERT_NE(conSysCreatCodeForChar(L"O0006"), nullptr);
   ASSERT_NE(conSysOpenNCForFormattedStr(L"O0005", 5, 0), nullptr);
-  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 1, 0, 2, L"G00 X1\nG01 Z-1", 2));
+  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 1, 0, 2, L"G00 X1\nG01 Z-1", 2, 0));
+  conTestFoldJournals();  // the edit went to the program's journal; the file follows when folded
   EXPECT_EQ(ReadAll(dir_ + L"\\programs\\O0005.cnc"), L"O0005\nG00 X1\nG01 Z-1\n%");
-  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 2, 1, 1, L"G01 Z-2", 4));
-  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 4, 0, 1, L"M30", 4));
+  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 2, 1, 1, L"G01 Z-2", 4, 0));
+  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 4, 0, 1, L"M30", 4, 0));
   int zero = 0;
   EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0005|G00 X1|G01 Z-2|%|M30");
   struct Refused {
@@ -813,10 +814,10 @@ TEST_F(Core, LineEditsOfTheCurrentProgram) {
       {L"O0005", -1, 0, 1, L"X", 5},
   };
   for (const Refused& r : refused)
-    EXPECT_FALSE(conSysWriteLinesForChar(r.name, r.first, r.removed, r.added, r.lines, r.before)) << r.name << r.first;
+    EXPECT_FALSE(conSysWriteLinesForChar(r.name, r.first, r.removed, r.added, r.lines, r.before, 0)) << r.name << r.first;
   EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0005|G00 X1|G01 Z-2|%|M30");
   conTestFailWrites(1);
-  EXPECT_FALSE(conSysWriteLinesForChar(L"O0005", 1, 2, 1, L"G00 X9", 5));
+  EXPECT_FALSE(conSysWriteLinesForChar(L"O0005", 1, 2, 1, L"G00 X9", 5, 0));
   EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0005|G00 X1|G01 Z-2|%|M30");
   EXPECT_EQ(Joined(conSysOpenNCForFormattedStr(L"O0005", 5, 0)), L"O0005|G00 X1|G01 Z-2|%|M30");
 }

@@ -240,6 +240,67 @@ TEST(Programs, StoreFollowsTheFolder) {
   EXPECT_EQ(s.lastOpened(), 0);
 }
 
+// Edits of a few lines go to the program's journal, flushed at once; any reader of the store (a
+// new store after a power cut included) gets the program with them, and a whole write folds them.
+TEST(Programs, JournaledEditsSurviveAndFold) {
+  std::wstring dir = testsupport::ScratchDir(L"journal");
+  ProgramStore s;
+  s.SetRoot(dir);
+  s.Reload();
+  ASSERT_TRUE(s.Save(7, L"O0007\r\nG00 X1\r\n%"));
+  const std::string base = "O0007\r\nG00 X1\r\n%";
+  std::string bytes;
+  struct Step {
+    int first, removed;
+    std::vector<std::wstring> added;
+    int before;
+    bool eol;
+    const wchar_t* then;  // the program as every reader sees it
+  } steps[] = {
+      {2, 0, {L"G01 Z-2"}, 3, false, L"O0007\nG00 X1\nG01 Z-2\n%"},
+      {1, 1, {L"G00 X2", L"G04"}, 4, false, L"O0007\nG00 X2\nG04\nG01 Z-2\n%"},
+      {4, 1, {}, 5, true, L"O0007\nG00 X2\nG04\nG01 Z-2\n"},  // a final line end is text too
+      {4, 0, {L"M30 (\u4E2D)"}, 4, false, L"O0007\nG00 X2\nG04\nG01 Z-2\nM30 (\u4E2D)"},
+  };
+  for (const Step& st : steps) {
+    ASSERT_TRUE(s.AppendSplice(7, st.first, st.removed, st.added, st.before, st.eol)) << st.first;
+    ASSERT_TRUE(ReadFileBytes(PathJoin(dir, L"O0007.cnc"), bytes));
+    EXPECT_EQ(bytes, base) << "the program file waits for the next whole write";
+    ProgramStore after;  // what is on the disk, read as after a power cut
+    after.SetRoot(dir);
+    after.Reload();
+    std::wstring text;
+    ASSERT_TRUE(after.Load(7, text));
+    EXPECT_EQ(text, st.then);
+  }
+  std::wstring text;
+  // A torn record (the write cut off half way) hides nothing before it and is folded away.
+  FailNextWrites(1);
+  EXPECT_FALSE(s.AppendSplice(7, 0, 1, {L"O0008"}, 5, false));
+  EXPECT_FALSE(s.HasJournal(7));
+  ASSERT_TRUE(ReadFileBytes(PathJoin(dir, L"O0007.cnc"), bytes));
+  EXPECT_EQ(FromUtf8(bytes), steps[3].then);
+  // A journal whose program file was replaced behind the store's back no longer applies.
+  ASSERT_TRUE(s.AppendSplice(7, 0, 1, {L"O0070"}, 5, false));
+  ASSERT_TRUE(WriteFileAtomic(PathJoin(dir, L"O0007.cnc"), "O0007\r\nM30"));
+  ASSERT_TRUE(s.Load(7, text));
+  EXPECT_EQ(text, L"O0007\r\nM30");
+  ASSERT_TRUE(s.AppendSplice(7, 1, 1, {L"M02"}, 2, false));
+  ASSERT_TRUE(s.Load(7, text));
+  EXPECT_EQ(text, L"O0007\nM02");
+  // Folding writes the program whole and ends the journal; removing a program removes both.
+  ASSERT_TRUE(s.Fold(7));
+  EXPECT_FALSE(s.HasJournal(7));
+  EXPECT_TRUE(s.Journaled().empty());
+  ASSERT_TRUE(ReadFileBytes(PathJoin(dir, L"O0007.cnc"), bytes));
+  EXPECT_EQ(bytes, "O0007\nM02");
+  ASSERT_TRUE(s.AppendSplice(7, 1, 0, {L"M05"}, 2, false));
+  EXPECT_TRUE(s.HasJournal(7));
+  ASSERT_TRUE(s.Remove(7));
+  EXPECT_FALSE(s.HasJournal(7));
+  EXPECT_FALSE(FileExists(PathJoin(dir, L"O0007.cnc")));
+}
+
 TEST(Tables, OffsetsAndToolsRoundTrip) {
   OffsetTable t;
   EXPECT_TRUE(t.SetOffset(400, 3, 1.25));

@@ -5,7 +5,10 @@
 // model mutex). The host derives its scene from CMachineModel and overrides the hooks.
 //
 // Threads: the frame loop runs on the thread that called StartEngine, driven by a timer of the
-// render window. Each frame it TRIES the model mutex and skips the frame when another thread
+// render window. It draws on demand: a tick draws only when the scene was invalidated
+// (InvalidateScene), the render window had mouse input, paint or a new size, or the NeedsFrame
+// hook answers true (the engine's default: every tick); after half a second without a frame the
+// timer slows to a few ticks a second, and input or a frame brings it back. Each frame it TRIES the model mutex and skips the frame when another thread
 // holds it, so a long scene load never freezes the window. Other threads that draw (the
 // controller's redraw callback) hold the mutex around FrameMove and Render; the device is
 // created multithreaded for them.
@@ -172,8 +175,12 @@ class ENGINE_API CSceneManager {
   void CreateCoord(const char* a, const char* b, const char* c);
   void CancelCoord();
 
+  // Drawing on demand: the frame loop draws again at its next tick. Any thread may call it; the
+  // engine's own changes of what it draws (meshes, matrices, cameras, highlights) call it.
+  void InvalidateScene() { InterlockedExchange(&m_nDirty, 1); }
+
   // Test inspection: the back buffer of each drawn frame is kept while capture is on.
-  void SetCaptureFrames(bool on);        // turning it on forgets the last capture
+  void SetCaptureFrames(bool on);        // turning it on forgets the last capture (and draws)
   bool GetLastCapture(int& width, int& height, std::vector<DWORD>& pixels);
   bool SaveLastCaptureBmp(const wchar_t* path);
 
@@ -210,6 +217,7 @@ class ENGINE_API CSceneManager {
   // program that makes its device early has it done by the time it loads its scene.
   void PrimeBufferMemory();
 
+  volatile LONG m_nDirty = 1;           // InvalidateScene
   bool m_bCapture;
   std::vector<DWORD> m_capture;
   int m_capW, m_capH;
@@ -297,6 +305,9 @@ class ENGINE_API CMachineModel : public CModelManager {
   virtual void NoOpHook(WPARAM a, LPARAM b);
   virtual void LostDeviceScene();
   virtual void ResetDeviceScene();
+  // Asked at every tick of the frame loop that nothing else made draw: true draws a frame.
+  // `elapsed` is the time in seconds since the last frame. The default always draws.
+  virtual bool NeedsFrame(float elapsed);
 
   HANDLE& GetMutex() { return m_hMutex; }
   bool StartEngine();
@@ -329,6 +340,8 @@ class ENGINE_API CMachineModel : public CModelManager {
 
  protected:
   static void CALLBACK FrameTimer(HWND, UINT, UINT_PTR, DWORD);
+  void Tick();
+  void WakeTimer();  // back to the frame interval (window thread)
   void RunOneFrame();
   static void WaitForPresent(IDirect3DDevice9* device);  // the frame just presented is on the screen
   void DrawMeshes();
@@ -351,6 +364,8 @@ class ENGINE_API CMachineModel : public CModelManager {
   bool m_bMinimized;
   bool m_bDeviceLost = false;
   UINT m_interval = 16;
+  bool m_bSlowTimer = false;            // ticking at the idle interval
+  int m_nIdleTicks = 0;                 // ticks without a frame
   CMeshInfo* m_pLastDisplayMesh = nullptr;
 
   struct Highlight {
@@ -571,6 +586,7 @@ class ENGINE_API PSystem {
   void setWorldMtx(const D3DXMATRIX* m) { m_pAttach = m; }
   static float GetRandomFloat(float lo, float hi);
   int LiveCount() const;
+  bool IsEmitting() const { return m_bEmitting; }
 
   float mTime;                          // seconds since creation
   std::vector<Attribute> mParticles;    // live particles only

@@ -11,6 +11,9 @@ namespace {
 
 constexpr UINT_PTR kFrameTimer = 0x3D01;
 constexpr UINT kFrameMs = 16;
+// Without frames the loop ticks slowly: it only asks whether anything wants one.
+constexpr UINT kIdleMs = 100;
+constexpr int kIdleTicksBeforeSlow = 30;
 
 CRITICAL_SECTION* RunningLock() {
   static CRITICAL_SECTION cs;
@@ -100,6 +103,7 @@ bool CMachineModel::SetPartCursor(CMeshInfo*, POINT, const wchar_t*) { return fa
 void CMachineModel::NoOpHook(WPARAM, LPARAM) {}
 void CMachineModel::LostDeviceScene() {}
 void CMachineModel::ResetDeviceScene() {}
+bool CMachineModel::NeedsFrame(float) { return true; }
 
 // ---- frame loop -------------------------------------------------------------------------------
 bool CMachineModel::StartEngine() {
@@ -111,6 +115,9 @@ bool CMachineModel::StartEngine() {
   LeaveCriticalSection(RunningLock());
   m_lastTick = GetTickCount();
   m_interval = kFrameMs;
+  m_bSlowTimer = false;
+  m_nIdleTicks = 0;
+  InvalidateScene();
   m_timer = SetTimer(m_hWnd, kFrameTimer, m_interval, FrameTimer);
   m_bRunning = m_timer != 0;
   if (m_bRunning) OnModelEventBegin();
@@ -134,7 +141,38 @@ void CALLBACK CMachineModel::FrameTimer(HWND hwnd, UINT, UINT_PTR, DWORD) {
   for (CMachineModel* m : Running())
     if (m->m_hWnd == hwnd) model = m;
   LeaveCriticalSection(RunningLock());
-  if (model) model->RunOneFrame();
+  if (model) model->Tick();
+}
+
+// One tick of the loop: a frame when something asked for one, else nothing (and after a while
+// the timer slows down).
+void CMachineModel::Tick() {
+  if (!m_bRunning) return;
+  RECT rc;
+  const bool resized = m_bResizePending || (m_hWnd && GetClientRect(m_hWnd, &rc) && rc.right > 0 && rc.bottom > 0 &&
+                                            ((UINT)rc.right != m_d3dpp.BackBufferWidth ||
+                                             (UINT)rc.bottom != m_d3dpp.BackBufferHeight));
+  const float elapsed = (float)(GetTickCount() - m_lastTick) / 1000.0f;
+  const bool dirty = InterlockedExchange(&m_nDirty, 0) != 0;
+  if (!dirty && !resized && !NeedsFrame(elapsed)) {
+    if (!m_bSlowTimer && ++m_nIdleTicks >= kIdleTicksBeforeSlow && m_timer && m_hWnd) {
+      m_bSlowTimer = true;
+      SetTimer(m_hWnd, kFrameTimer, kIdleMs, FrameTimer);
+    }
+    return;
+  }
+  m_nIdleTicks = 0;
+  const long before = m_nFrames;
+  RunOneFrame();
+  if (m_nFrames == before && (dirty || resized)) InvalidateScene();  // skipped (the scene was busy): next tick
+  WakeTimer();
+}
+
+void CMachineModel::WakeTimer() {
+  m_nIdleTicks = 0;
+  if (!m_bSlowTimer || !m_bRunning || !m_timer || !m_hWnd) return;
+  m_bSlowTimer = false;
+  SetTimer(m_hWnd, kFrameTimer, m_interval, FrameTimer);
 }
 
 bool CMachineModel::RunFrameNow() {
@@ -164,7 +202,8 @@ void CMachineModel::RunOneFrame() {
   }
   DWORD now = GetTickCount();
   float dt = (float)(now - m_lastTick) / 1000.0f;
-  if (dt > 0.5f) dt = 0.5f;
+  // Frames come on demand, up to a second apart while a lamp blinks.
+  if (dt > 1.0f) dt = 1.0f;
   m_lastTick = now;
   FrameMove(dt);
   Render();
@@ -176,7 +215,7 @@ void CMachineModel::RunOneFrame() {
   UINT want = std::min<UINT>(250, std::max<UINT>(kFrameMs, took * 3 / 2));
   if (m_bRunning && m_timer && m_hWnd && (want > m_interval + 4 || want + 4 < m_interval)) {
     m_interval = want;
-    SetTimer(m_hWnd, kFrameTimer, m_interval, FrameTimer);
+    if (!m_bSlowTimer) SetTimer(m_hWnd, kFrameTimer, m_interval, FrameTimer);
   }
 }
 
@@ -396,12 +435,14 @@ bool CMachineModel::IsShadowVolumeSupported() {
 
 // ---- highlighting ---------------------------------------------------------------------------
 int CMachineModel::AddHighlightElement(D3DXFRAME_EXTENDED* frame) {
+  InvalidateScene();
   EngineLog("AddHighlightElement(%s)", frame && frame->Name ? frame->Name : "");
   m_highlights.push_back({frame, m_HLMaterial, false});
   return (int)m_highlights.size() - 1;
 }
 
 void CMachineModel::ClearHighlightElement() {
+  InvalidateScene();
   EngineLog("ClearHighlightElement()");
   m_highlights.clear();
   m_shared.clear();
@@ -410,8 +451,10 @@ void CMachineModel::ClearHighlightElement() {
 void CMachineModel::ExclusiveHighLight(int element, const D3DMATERIAL9& material, bool on) {
   EngineLog("ExclusiveHighLight(%d,%d)", element, on ? 1 : 0);
   if (element < 0 || element >= (int)m_highlights.size()) return;
-  m_highlights[(size_t)element].material = material;
-  m_highlights[(size_t)element].on = on;
+  Highlight& h = m_highlights[(size_t)element];
+  if (h.on != on || memcmp(&h.material, &material, sizeof material) != 0) InvalidateScene();
+  h.material = material;
+  h.on = on;
 }
 
 void CMachineModel::SharedHighLight(D3DXFRAME_EXTENDED* frame, const D3DMATERIAL9& material, bool on) {
@@ -419,12 +462,16 @@ void CMachineModel::SharedHighLight(D3DXFRAME_EXTENDED* frame, const D3DMATERIAL
   if (!frame) return;
   for (auto& h : m_shared) {
     if (h.frame == frame) {
+      if (h.on != on || memcmp(&h.material, &material, sizeof material) != 0) InvalidateScene();
       h.material = material;
       h.on = on;
       return;
     }
   }
-  if (on) m_shared.push_back({frame, material, true});
+  if (on) {
+    InvalidateScene();
+    m_shared.push_back({frame, material, true});
+  }
 }
 
 // ---- picking -----------------------------------------------------------------------------------
@@ -556,6 +603,18 @@ bool CMachineModel::PickPart(POINT pt, CMeshInfo** mesh, std::wstring& name) {
 
 LRESULT CMachineModel::HandleMessages(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  // Input over the view, paint, size and place: what is shown may change, so the loop draws.
+  // A change of the stacking alone draws nothing: what it uncovers comes as paint.
+  const bool restackOnly = msg == WM_WINDOWPOSCHANGED && lParam != 0 &&
+                           (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & (SWP_NOSIZE | SWP_NOMOVE)) ==
+                               (SWP_NOSIZE | SWP_NOMOVE) &&
+                           !(reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW);
+  if ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_PAINT || msg == WM_SIZE || msg == WM_MOVE ||
+      (msg == WM_WINDOWPOSCHANGED && !restackOnly) || msg == WM_SHOWWINDOW || msg == WM_CAPTURECHANGED ||
+      msg == WM_MOUSELEAVE || msg == WM_ERASEBKGND || msg == WM_DISPLAYCHANGE) {
+    InvalidateScene();
+    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) WakeTimer();
+  }
   switch (msg) {
     case WM_SIZE: {
       int w = (short)LOWORD(lParam), h = (short)HIWORD(lParam);

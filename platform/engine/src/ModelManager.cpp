@@ -24,6 +24,7 @@ CModelManager::~CModelManager() {
 
 CMeshInfo* CModelManager::InsertChildMesh(CMeshInfo* parent, const wchar_t* file, const wchar_t* name, bool main,
                                           bool ownView) {
+  InvalidateScene();
   EngineLog("InsertChildMesh(%ls,%ls,%d,%d)", file ? file : L"", name ? name : L"", main ? 1 : 0, ownView ? 1 : 0);
   if (!m_pDevice || !file) return nullptr;
   if (parent && std::find(m_meshes.begin(), m_meshes.end(), parent) == m_meshes.end()) parent = nullptr;
@@ -48,6 +49,7 @@ CMeshInfo* CModelManager::InsertChildMesh(CMeshInfo* parent, const wchar_t* file
 }
 
 void CModelManager::DeleteNode() {
+  InvalidateScene();
   EngineLog("DeleteNode()");
   for (CMeshInfo* m : m_meshes) {
     delete m->pMesh;
@@ -59,6 +61,7 @@ void CModelManager::DeleteNode() {
 }
 
 bool CModelManager::DeleteMesh(const wchar_t* name, CMeshInfo* removed) {
+  InvalidateScene();
   EngineLog("DeleteMesh(%ls)", name ? name : L"");
   if (!name) return false;
   for (size_t i = 0; i < m_meshes.size(); i++) {
@@ -153,6 +156,7 @@ static D3DXMATRIX PlaneRotation(BYTE plane) {
 }
 
 void CModelManager::RotationReset(BYTE plane) {
+  InvalidateScene();
   EngineLog("RotationReset(plane %d)", plane);
   for (CMeshInfo* m : m_meshes) {
     D3DXMatrixIdentity(&m->matMesh[1]);
@@ -164,6 +168,7 @@ void CModelManager::RotationReset(BYTE plane) {
 }
 
 void CModelManager::RotationReset(float angle) {
+  InvalidateScene();
   EngineLog("RotationReset(angle %g)", angle);
   for (CMeshInfo* m : m_meshes) {
     if (m->pParent) continue;
@@ -175,6 +180,7 @@ void CModelManager::RotationReset(float angle) {
 }
 
 void CModelManager::ResetModel() {
+  InvalidateScene();
   EngineLog("ResetModel()");
   for (CMeshInfo* m : m_meshes)
     if (!m->pParent) D3DXMatrixIdentity(&m->matMesh[1]);
@@ -183,6 +189,7 @@ void CModelManager::ResetModel() {
 }
 
 void CModelManager::InitilizeScalingMatrix(float scale, float step) {
+  InvalidateScene();
   EngineLog("InitilizeScalingMatrix(%g,%g)", scale, step);
   (void)step;  // the wheel zoom step is the camera's
   if (!(scale > 0)) scale = 1.0f;
@@ -192,6 +199,7 @@ void CModelManager::InitilizeScalingMatrix(float scale, float step) {
 }
 
 void CModelManager::RestoreMatrix() {
+  InvalidateScene();
   EngineLog("RestoreMatrix()");
   for (CMeshInfo* m : m_meshes) {
     D3DXMatrixIdentity(&m->matMesh[1]);
@@ -204,6 +212,7 @@ void CModelManager::RestoreMatrix() {
 }
 
 void CModelManager::RestoreMatrixFromOthers(int index, bool child, const CMeshInfo& from) {
+  InvalidateScene();
   EngineLog("RestoreMatrixFromOthers(%d,%d)", index, child ? 1 : 0);
   CMeshInfo* m = GetMeshInfo(index, child);
   if (!m) return;

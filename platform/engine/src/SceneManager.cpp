@@ -370,7 +370,10 @@ void CSceneManager::ReleaseDevice() {
 }
 
 void CSceneManager::EnableAntiAlias(bool on) {
-  EngineLog("EnableAntiAlias(%d)", on ? 1 : 0); m_bAntiAlias = on; }
+  InvalidateScene();
+  EngineLog("EnableAntiAlias(%d)", on ? 1 : 0);
+  m_bAntiAlias = on;
+}
 
 bool CSceneManager::IsAntiAliasSupport() {
   IDirect3D9* d3d = m_pD3D ? m_pD3D : Direct3DCreate9(D3D_SDK_VERSION);
@@ -522,11 +525,13 @@ int CSceneManager::CreateCamera(D3DXVECTOR3 eye, D3DXVECTOR3 at, D3DXVECTOR3 up,
 }
 
 void CSceneManager::SetMainCamera(int index) {
+  InvalidateScene();
   EngineLog("SetMainCamera(%d)", index);
   if (index >= 0 && index < m_Cameras.Count()) m_nMainCamera = index;
 }
 
 void CSceneManager::SetAsCurCam(int index) {
+  InvalidateScene();
   EngineLog("SetAsCurCam(%d)", index);
   if (index >= 0 && index < m_Cameras.Count()) m_nCurCamera = index;
 }
@@ -541,9 +546,13 @@ void CSceneManager::SelCamera(int index) {
 _CAMERA* CSceneManager::GetCamera(int index) { return m_Cameras.GetCamera(index); }
 
 void CSceneManager::ResetViewMatrix() {
-  EngineLog("ResetViewMatrix()"); m_Cameras.ResetViewMatrix(m_nMainCamera); }
+  InvalidateScene();
+  EngineLog("ResetViewMatrix()");
+  m_Cameras.ResetViewMatrix(m_nMainCamera);
+}
 
 void CSceneManager::MoveViewToCenter(int camera, double x, double y, double z) {
+  InvalidateScene();
   EngineLog("MoveViewToCenter(%d,%g,%g,%g)", camera, x, y, z);
   if (camera < 0 || camera >= m_Cameras.Count()) return;
   auto& d = m_Cameras.m_cams[(size_t)camera];
@@ -554,6 +563,7 @@ void CSceneManager::MoveViewToCenter(int camera, double x, double y, double z) {
 }
 
 int CSceneManager::CreateLight(const D3DLIGHT9& light) {
+  InvalidateScene();
   EngineLog("CreateLight(%d)", (int)light.Type);
   m_lights.push_back(light);
   int i = (int)m_lights.size() - 1;
@@ -579,6 +589,7 @@ bool CSceneManager::InitializeEffect(const wchar_t* file) {
 }
 
 void CSceneManager::CreateCoord(const char* a, const char* b, const char* c) {
+  InvalidateScene();
   EngineLog("CreateCoord(%s,%s,%s)", a ? a : "", b ? b : "", c ? c : "");
   m_coordNames[0] = a ? a : "";
   m_coordNames[1] = b ? b : "";
@@ -587,7 +598,10 @@ void CSceneManager::CreateCoord(const char* a, const char* b, const char* c) {
 }
 
 void CSceneManager::CancelCoord() {
-  EngineLog("CancelCoord()"); m_bShowCoord = false; }
+  InvalidateScene();
+  EngineLog("CancelCoord()");
+  m_bShowCoord = false;
+}
 
 // Small axis cross in the lower-left corner, drawn with the main camera's rotation.
 void CSceneManager::DrawCoord() {
@@ -663,6 +677,7 @@ void CSceneManager::CaptureBackBuffer() {
 }
 
 void CSceneManager::SetCaptureFrames(bool on) {
+  InvalidateScene();
   EnterCriticalSection(&m_capLock);
   if (on && !m_bCapture) {
     m_capture.clear();

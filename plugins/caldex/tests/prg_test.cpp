@@ -319,7 +319,8 @@ TEST_F(CaldexPrgLong, LongProgramsStoreTheChangedLines) {
   EXPECT_EQ(Count(L"conSysWriteFileForChar"), 0);
   const std::string stored = Stored(77);
   EXPECT_EQ(stored.substr(0, 16), "O0077\nZ5N1 G1X1\n") << stored.substr(0, 40);
-  EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 1501);
+  // 1501 lines and the final line end of the editor's empty last line, as a short program stores it.
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 1502);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ void EndPanelTest(testsupport::PluginHost*& host, HWND& parent) {
 }
 
 std::string StoredProgram(const std::wstring& dir, int number) {
+  conTestFoldJournals();  // a long program's last edits may still be in its journal only
   wchar_t name[32];
   swprintf(name, 32, L"\\programs\\O%04d.cnc", number);
   FILE* f = _wfopen((dir + name).c_str(), L"rb");

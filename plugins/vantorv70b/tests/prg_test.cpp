@@ -373,9 +373,21 @@ TEST_F(LongProgram, AKeyStoresOnlyTheChangedLine) {
   std::vector<std::wstring> lines = CoreCalls({L"conSysWriteLinesForChar"});
   EXPECT_TRUE(whole.empty());
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], L"conSysWriteLinesForChar(\"O0007\", 1501, 1, 1, \"G%\", 1502)");
+  // The editor's empty last line is the stored text's final line end, as with a short program.
+  EXPECT_EQ(lines[0], L"conSysWriteLinesForChar(\"O0007\", 1501, 1, 1, \"G%\", 1502, 1)");
   std::string stored = Stored(7);
-  EXPECT_EQ(stored.substr(stored.size() - 20), "N1500 G01 X1500\nG0\n%");
+  EXPECT_EQ(stored.substr(stored.size() - 21), "N1500 G01 X1500\nG0\n%\n");
+  // Every key at the end of the program is on the disk as soon as it is typed (EOB's new last
+  // line too): the program file with its journal, read as after a power cut, is the editor's text.
+  Click(kDown);
+  ASSERT_EQ(Prg(L"caret"), L"1503");
+  for (const wchar_t* key : {L"G", L"0", L"1", L";", L"G", L"0", L";"}) {
+    Type(key);
+    std::wstring text = Prg(L"text");
+    for (wchar_t& c : text)
+      if (c == L'|') c = L'\n';
+    EXPECT_EQ(Stored(7), Narrow(text)) << "after the key " << Narrow(key);
+  }
 }
 
 // The V50E page: digits-only names; IN opens the typed number or the program under the cursor.

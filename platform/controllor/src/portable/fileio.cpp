@@ -10,6 +10,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace con {
@@ -110,9 +112,33 @@ bool WriteFileAtomic(const std::wstring& path, const std::string& bytes) {
   return true;
 }
 
+bool AppendFileDurable(const std::wstring& path, const std::string& bytes) {
+  FILE* f = OpenFile(path, L"ab");
+  if (!f) return false;
+  int pending = g_failWrites.load();
+  while (pending > 0 && !g_failWrites.compare_exchange_weak(pending, pending - 1)) {}
+  const bool fail = pending > 0;
+  const size_t toWrite = fail ? bytes.size() / 2 : bytes.size();
+  bool ok = std::fwrite(bytes.data(), 1, toWrite, f) == toWrite;
+  ok = std::fflush(f) == 0 && ok;
+#ifdef _WIN32
+  if (ok) ok = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != 0;
+#else
+  if (ok) ok = fsync(fileno(f)) == 0;
+#endif
+  ok = std::fclose(f) == 0 && ok;
+  return ok && !fail;
+}
+
 bool FileExists(const std::wstring& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(ToPath(path), ec);
+}
+
+long long FileSizeOf(const std::wstring& path) {
+  std::error_code ec;
+  const auto n = std::filesystem::file_size(ToPath(path), ec);
+  return ec ? -1 : static_cast<long long>(n);
 }
 
 bool RemoveFile(const std::wstring& path) {

@@ -1,6 +1,8 @@
 #include "progstore.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "fileio.h"
 #include "text.h"
@@ -162,6 +164,159 @@ void DeleteWord(std::vector<std::wstring>& lines, int& line, int& item) {
   Clamp(lines, line, item);
 }
 
+namespace {
+unsigned Fnv(const std::string& bytes, unsigned h = 2166136261u) {
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+const char kJournalMagic[] = "LATHE-JOURNAL 1";
+
+std::string JournalHeader(size_t bytes, unsigned hash) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s %lu %08x\n", kJournalMagic, static_cast<unsigned long>(bytes), hash);
+  return buf;
+}
+
+// "S first removed added before eol payloadBytes" (the part of a record's head its hash covers).
+std::string RecordHead(long first, long removed, long added, long before, int eol, size_t payload) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "S %ld %ld %ld %ld %d %lu", first, removed, added, before, eol,
+                static_cast<unsigned long>(payload));
+  return buf;
+}
+
+bool EndsWithLineEnd(const std::wstring& text) { return !text.empty() && (text.back() == L'\n' || text.back() == L'\r'); }
+
+// The program file's text with the journal's records applied in order, up to the first record
+// that is torn, damaged or does not fit. False when the journal is not one of this file.
+bool ApplyJournal(const std::string& journal, const std::string& base, std::wstring& text) {
+  const size_t eoh = journal.find('\n');
+  if (eoh == std::string::npos || journal.compare(0, eoh + 1, JournalHeader(base.size(), Fnv(base))) != 0) return false;
+  text = DecodeText(base);
+  std::vector<std::wstring> lines;
+  bool eol = EndsWithLineEnd(text), applied = false;
+  size_t pos = eoh + 1;
+  while (pos < journal.size()) {
+    const size_t end = journal.find('\n', pos);
+    if (end == std::string::npos) break;
+    long first, removed, added, before;
+    unsigned long payloadBytes, hash;
+    int endsEol;
+    char tail[32];
+    const std::string head(journal, pos, end - pos);
+    if (std::sscanf(head.c_str(), "S %ld %ld %ld %ld %d %lu %lx%31s", &first, &removed, &added, &before, &endsEol,
+                    &payloadBytes, &hash, tail) != 7)
+      break;
+    const size_t at = end + 1;
+    if (payloadBytes > journal.size() || at + payloadBytes + 1 > journal.size() || journal[at + payloadBytes] != '\n') break;
+    const std::string payload(journal, at, payloadBytes);
+    if (Fnv(payload, Fnv(RecordHead(first, removed, added, before, endsEol, payloadBytes))) != (hash & 0xFFFFFFFFu))
+      break;
+    if (!applied) lines = SplitLines(text);
+    const long count = static_cast<long>(lines.size());
+    if (before != count || first < 0 || removed < 0 || added < 0 || first > count || removed > count - first) break;
+    std::vector<std::wstring> fresh;
+    if (added > 0) {
+      const std::wstring t = FromUtf8(payload);
+      size_t start = 0;
+      for (;;) {
+        const size_t lf = t.find(L'\n', start);
+        fresh.push_back(t.substr(start, lf == std::wstring::npos ? std::wstring::npos : lf - start));
+        if (lf == std::wstring::npos) break;
+        start = lf + 1;
+      }
+    }
+    if (static_cast<long>(fresh.size()) != added) break;
+    lines.erase(lines.begin() + first, lines.begin() + first + removed);
+    lines.insert(lines.begin() + first, fresh.begin(), fresh.end());
+    eol = endsEol != 0;
+    applied = true;
+    pos = at + payloadBytes + 1;
+  }
+  if (applied) text = JoinLines(lines, L"\n") + (eol ? L"\n" : L"");
+  return true;
+}
+}  // namespace
+
+std::wstring ProgramStore::JournalOf(int number) const { return PathOf(number) + L".jnl"; }
+
+bool ProgramStore::HasJournal(int number) const { return FileExists(JournalOf(number)); }
+
+std::vector<int> ProgramStore::Journaled() const {
+  std::vector<int> out;
+  for (const Journal& j : journals_) out.push_back(j.number);
+  return out;
+}
+
+size_t ProgramStore::JournalBytes(int number) const {
+  for (const Journal& j : journals_)
+    if (j.number == number) return j.bytes;
+  return 0;
+}
+
+bool ProgramStore::Fold(int number) {
+  if (!Exists(number)) RemoveFile(JournalOf(number));  // the program went behind the store's back
+  if (!HasJournal(number)) {
+    journals_.erase(std::remove_if(journals_.begin(), journals_.end(), [&](const Journal& j) { return j.number == number; }),
+                    journals_.end());
+    return true;
+  }
+  std::wstring text;
+  return Load(number, text) && Save(number, text);
+}
+
+bool ProgramStore::AppendSplice(int number, int first, int removed, const std::vector<std::wstring>& added,
+                                int linesBefore, bool endsWithLineEnd) {
+  if (!Exists(number)) return false;
+  const std::wstring journal = JournalOf(number);
+  auto it = std::find_if(journals_.begin(), journals_.end(), [&](const Journal& j) { return j.number == number; });
+  // The program file replaced behind the store's back: that journal no longer applies.
+  if (it != journals_.end() && FileSizeOf(PathOf(number)) != static_cast<long long>(it->base.bytes)) {
+    journals_.erase(it);
+    RemoveFile(journal);
+    it = journals_.end();
+  }
+  if (it == journals_.end()) {
+    // A journal left by an earlier run is folded in first; the new one starts on the file as it is.
+    if (HasJournal(number) && !Fold(number)) return false;
+    Base base = saved_.second;
+    if (saved_.first != number || FileSizeOf(PathOf(number)) != static_cast<long long>(base.bytes)) {
+      std::string bytes;
+      if (!ReadFileBytes(PathOf(number), bytes)) return false;
+      base = Base{bytes.size(), Fnv(bytes)};
+    }
+    const std::string header = JournalHeader(base.bytes, base.hash);
+    if (!AppendFileDurable(journal, header)) {
+      RemoveFile(journal);
+      return false;
+    }
+    journals_.push_back({number, base, header.size()});
+    it = journals_.end() - 1;
+  }
+  std::wstring text;
+  for (size_t i = 0; i < added.size(); ++i) {
+    if (i) text.push_back(L'\n');
+    text += added[i];
+  }
+  const std::string payload = ToUtf8(text);
+  const std::string head = RecordHead(first, removed, static_cast<long>(added.size()), linesBefore,
+                                      endsWithLineEnd ? 1 : 0, payload.size());
+  char hash[16];
+  std::snprintf(hash, sizeof hash, " %08x\n", Fnv(payload, Fnv(head)));
+  const std::string record = head + hash + payload + "\n";
+  if (AppendFileDurable(journal, record)) {
+    it->bytes += record.size();
+    return true;
+  }
+  // A torn record would hide every later one: what the journal holds becomes the whole file.
+  Fold(number);
+  return false;
+}
+
 int ProgramStore::NumberAt(int index) const {
   if (index < 0 || index >= Count()) return -1;
   return numbers_[index];
@@ -214,14 +369,21 @@ bool ProgramStore::SaveList() const {
 bool ProgramStore::Load(int number, std::wstring& text) const {
   std::string bytes;
   if (!Exists(number) || !ReadFileBytes(PathOf(number), bytes)) return false;
-  text = DecodeText(bytes);
+  std::string journal;
+  if (!ReadFileBytes(JournalOf(number), journal) || !ApplyJournal(journal, bytes, text)) text = DecodeText(bytes);
   return true;
 }
 
 bool ProgramStore::Save(int number, const std::wstring& text) {
   if (number < 1 || number > 9999) return false;
   MakeDirs(root_);
-  if (!WriteFileAtomic(PathOf(number), ToUtf8(text))) return false;
+  const std::string bytes = ToUtf8(text);
+  if (!WriteFileAtomic(PathOf(number), bytes)) return false;
+  saved_ = {number, Base{bytes.size(), Fnv(bytes)}};
+  // The whole text is stored: the journal of its edits is done with.
+  journals_.erase(std::remove_if(journals_.begin(), journals_.end(), [&](const Journal& j) { return j.number == number; }),
+                  journals_.end());
+  RemoveFile(JournalOf(number));
   bool added = !Exists(number);
   Insert(number);
   if (added) SaveList();
@@ -231,6 +393,9 @@ bool ProgramStore::Save(int number, const std::wstring& text) {
 bool ProgramStore::Remove(int number) {
   if (!Exists(number)) return false;
   if (!RemoveFile(PathOf(number)) && FileExists(PathOf(number))) return false;
+  RemoveFile(JournalOf(number));
+  journals_.erase(std::remove_if(journals_.begin(), journals_.end(), [&](const Journal& j) { return j.number == number; }),
+                  journals_.end());
   numbers_.erase(numbers_.begin() + IndexOf(number));
   if (lastOpened_ == number) lastOpened_ = 0;
   SaveList();

@@ -1,8 +1,17 @@
 // The program store: programs "O0001" to "O9999" as text files "O0001.cnc" in one folder, with the
 // list file "programs.lst" that keeps the last opened program. The list follows the folder: files
 // added or removed behind the core's back are picked up by Reload.
+//
+// An edit of a few lines (AppendSplice) is not written as the whole text: it is appended to the
+// program's journal "O0001.cnc.jnl" and flushed to the disk, so it survives a power cut at once
+// for the price of a few bytes. The journal names the program file it applies to (its size and
+// hash); Load folds it in, and the next whole write (Save, or Fold once the edits pause) replaces
+// the program file and removes the journal. A journal whose program file changed behind the
+// store's back, and any torn record at its end, are ignored. The program files themselves stay
+// plain text.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace con {
@@ -34,7 +43,18 @@ class ProgramStore {
   int IndexOf(int number) const;
   bool Exists(int number) const { return IndexOf(number) >= 0; }
   bool Load(int number, std::wstring& text) const;  // any bytes load as text
-  bool Save(int number, const std::wstring& text);  // atomic; adds the program to the list
+  bool Save(int number, const std::wstring& text);  // atomic; adds the program to the list; ends a journal
+  // Lines [first, first + removed) of the stored program, which has `linesBefore` lines, become
+  // `added`; the stored text then ends with a line end or not (`endsWithLineEnd`). False (nothing
+  // stored) when the program is not in the store or the journal could not be written.
+  bool AppendSplice(int number, int first, int removed, const std::vector<std::wstring>& added, int linesBefore,
+                    bool endsWithLineEnd);
+  bool HasJournal(int number) const;
+  std::vector<int> Journaled() const;  // programs with a journal this store writes to
+  // Writes a program with a journal as its whole text (the journal goes); true when none is left.
+  bool Fold(int number);
+  size_t JournalBytes(int number) const;  // of a journal this store writes to; 0 without
+  std::wstring JournalOf(int number) const;
   bool Remove(int number);
   int RemoveAll();
   int SizeOf(int number) const;                     // characters of the stored text
@@ -46,7 +66,20 @@ class ProgramStore {
 
  private:
   void Insert(int number);
+  // The program file a journal applies to: its size in bytes and hash.
+  struct Base {
+    size_t bytes = 0;
+    unsigned hash = 0;
+  };
+  bool LoadBase(int number, std::string& bytes) const;  // the file, its journal folded in as text
   std::wstring root_;
+  struct Journal {
+    int number;
+    Base base;
+    size_t bytes;  // of the journal
+  };
+  std::vector<Journal> journals_;  // the journals this store started
+  std::pair<int, Base> saved_{0, Base()};  // the program file this store wrote last
   std::vector<int> numbers_;  // ascending
   int lastOpened_ = 0;
 };

@@ -34,7 +34,10 @@ ConLock::~ConLock() {
   for (auto& f : run) f();
 }
 
-void Defer(std::function<void()> call) { G().deferred.push_back(std::move(call)); }
+void Defer(std::function<void()> call) {
+  ViewChanged();
+  G().deferred.push_back(std::move(call));
+}
 
 // ---- Paths ---------------------------------------------------------------------------------------
 
@@ -106,12 +109,14 @@ int RefusedFrees() {
 }
 
 bool Post(UINT message, WPARAM wParam, LPARAM lParam) {
+  ViewChanged();
   HWND w = G().panel;
   if (!w || !IsWindow(w)) return false;
   return PostMessageW(w, message, wParam, lParam) != 0;
 }
 
 bool PostText(UINT message, WPARAM wParam, const std::wstring& text) {
+  ViewChanged();
   HWND w = G().panel;
   if (!w || !IsWindow(w)) return false;
   wchar_t* block = AllocBlock(text);
@@ -183,6 +188,7 @@ SceneLock::SceneLock() {
 }
 
 SceneLock::~SceneLock() {
+  ViewChanged();
   if (h_) ReleaseMutex(h_);
 }
 
@@ -366,6 +372,8 @@ static void Tick(double dt) {
   }
 }
 
+constexpr unsigned long long kFoldAfterMs = 1500;
+
 static void ThreadMain() {
   Core& c = G();
   std::unique_lock<std::recursive_mutex> lock(c.mx);
@@ -381,6 +389,9 @@ static void ThreadMain() {
     if (c.stopThread) break;
     Tick(dt);
     RunTick(dt * c.timeScale);
+    // Once the typing pauses, programs edited through their journals are written whole again.
+    if (!c.store.Journaled().empty() && GetTickCount64() - c.lastSplice > kFoldAfterMs)
+      for (int n : c.store.Journaled()) c.store.Fold(n);
     // Host callbacks run without the lock (the host may hold its model mutex and call in).
     if (!c.deferred.empty()) {
       std::vector<std::function<void()>> run;

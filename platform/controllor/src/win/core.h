@@ -7,6 +7,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -106,6 +107,7 @@ struct Core {
   std::vector<std::wstring> splitWords;              // conBufferItemStr
   std::wstring timeReport;
   std::wstring measureInfo;
+  unsigned long long lastSplice = 0;  // GetTickCount64 of the last journaled edit
 
   // Offsets, tools, workpiece.
   OffsetTable offsets;
@@ -138,9 +140,14 @@ struct Core {
   std::condition_variable_any cv;
   bool stopThread = false;
   bool threadRunning = false;
+
+  // conGetViewVersion: bumped by ViewChanged, read without the lock.
+  std::atomic<unsigned> viewVersion{0};
 };
 
 Core& G();
+// Something the 3-D view may show changed (notices, scene changes and host callbacks call it).
+inline void ViewChanged() { G().viewVersion.fetch_add(1, std::memory_order_relaxed); }
 
 // Paths under the program folder.
 std::wstring ProgPath();

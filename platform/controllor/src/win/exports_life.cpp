@@ -104,6 +104,7 @@ void CONCALL conUninitializeController(void) {
   RunSetStock(nullptr);
   if (!c.ctrlInit) return;  // second instance: nothing was started
   SaveOffsets();
+  for (int n : c.store.Journaled()) c.store.Fold(n);  // the program files whole again
   c.store.SaveList();
   SaveMagazine();
   c.ctrlInit = false;

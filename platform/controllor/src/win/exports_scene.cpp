@@ -253,6 +253,8 @@ void CONCALL conSet3DMatrix(const D3DMATRIX* view, const D3DMATRIX* projection) 
   SceneSetMatrices(view, projection);
 }
 
+unsigned CONCALL conGetViewVersion(void) { return G().viewVersion.load(std::memory_order_relaxed); }
+
 void CONCALL conOnFrameMove(const double* dt, const D3DMATRIX* machine) {
   CON_LOG(dt, static_cast<const void*>(machine));
   CON_LOCK;

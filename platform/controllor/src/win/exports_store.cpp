@@ -44,6 +44,7 @@ std::vector<std::wstring>& Buffer(const int* flag) {
 }
 
 const wchar_t* kNewProgramTemplate = L"%\r\n";
+constexpr size_t kJournalFoldBytes = 256u << 10;
 }  // namespace
 
 int CONCALL conSysReadPrgNameFile(void) {
@@ -152,8 +153,8 @@ bool CONCALL conSysWriteFileForChar(const wchar_t* name, const wchar_t* text, in
 }
 
 bool CONCALL conSysWriteLinesForChar(const wchar_t* name, int first, int removed, int added, const wchar_t* lines,
-                                     int linesBefore) {
-  CON_LOG(name, first, removed, added, lines, linesBefore);
+                                     int linesBefore, int endsWithLineEnd) {
+  CON_LOG(name, first, removed, added, lines, linesBefore, endsWithLineEnd);
   CON_LOCK;
   Core& c = G();
   int n = 0;
@@ -173,16 +174,16 @@ bool CONCALL conSysWriteLinesForChar(const wchar_t* name, int first, int removed
     }
     if (static_cast<int>(fresh.size()) != added) return false;
   }
-  // Spliced in place; a failed save puts the old lines back.
+  // Only the edit is stored (the program's journal); a failed store keeps the old lines.
+  if (!Store().AppendSplice(n, first, removed, fresh, linesBefore, endsWithLineEnd != 0)) return false;
+  c.lastSplice = GetTickCount64();
   auto at = c.current.begin() + first;
-  std::vector<std::wstring> old(std::make_move_iterator(at), std::make_move_iterator(at + removed));
   at = c.current.erase(at, at + removed);
   c.current.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-  if (Store().Save(n, JoinLines(c.current, L"\n"))) return true;
-  at = c.current.begin() + first;
-  at = c.current.erase(at, at + added);
-  c.current.insert(at, std::make_move_iterator(old.begin()), std::make_move_iterator(old.end()));
-  return false;
+  // A long journal costs every later open its replay: then the whole text goes at once.
+  if (Store().JournalBytes(n) > kJournalFoldBytes)
+    Store().Save(n, JoinLines(c.current, L"\n") + (endsWithLineEnd && !c.current.empty() ? L"\n" : L""));
+  return true;
 }
 
 bool CONCALL conSysWriteFile(const wchar_t* target, int flag) {

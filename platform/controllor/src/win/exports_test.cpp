@@ -40,6 +40,12 @@ void CONCALL conTestSetStoreRoot(const wchar_t* folder) {
 
 void CONCALL conTestFailWrites(int count) { FailNextWrites(count); }
 
+void CONCALL conTestFoldJournals(void) {
+  CON_LOCK;
+  Core& c = G();
+  for (int n : c.store.Journaled()) c.store.Fold(n);
+}
+
 bool CONCALL conTestNotify(UINT message, WPARAM wParam, const wchar_t* text, int send) {
   HWND w;
   {
