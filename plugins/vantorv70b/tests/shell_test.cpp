@@ -328,6 +328,16 @@ TEST_F(V70BShell, ImportOverAStoredProgramAsksAndNeverLosesEitherText) {
   }
 }
 
+BOOL CALLBACK FindOwnBox(HWND h, LPARAM p) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[16] = {};
+  GetClassNameW(h, cls, 16);
+  if (pid != GetCurrentProcessId() || !IsWindowVisible(h) || wcscmp(cls, L"#32770") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(p) = h;
+  return FALSE;
+}
+
 // A message box of the panel stands over the panel, owned by the host's window, not wherever
 // the system puts it (the middle of the host's 3-D view).
 TEST_F(V70BShell, APanelsMessageBoxIsCentredOverThePanel) {
@@ -343,17 +353,7 @@ TEST_F(V70BShell, APanelsMessageBoxIsCentredOverThePanel) {
   } seen;
   std::thread watcher([&seen] {
     for (int i = 0; i < 400 && !seen.box; ++i) {
-      EnumWindows(
-          [](HWND h, LPARAM p) -> BOOL {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(h, &pid);
-            wchar_t cls[16] = {};
-            GetClassNameW(h, cls, 16);
-            if (pid != GetCurrentProcessId() || !IsWindowVisible(h) || wcscmp(cls, L"#32770") != 0) return TRUE;
-            *reinterpret_cast<HWND*>(p) = h;
-            return FALSE;
-          },
-          reinterpret_cast<LPARAM>(&seen.box));
+      EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&seen.box));
       Sleep(50);
     }
     if (!seen.box) return;
