@@ -42,6 +42,16 @@ std::wstring Substitute(std::wstring text, const wchar_t* token, const std::wstr
 
 void ShowMessage(const wchar_t* key, UINT type = MB_OK) { AfxMessageBox(conSysLoadLanString2(key), type); }
 
+// The core refused the file (the program reader's rule): the user hears which file and why.
+void ShowRefused(const wchar_t* fullPath, const wchar_t* fileName) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  const bool empty = ::GetFileAttributesExW(fullPath, GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
+                     data.nFileSizeLow == 0;
+  const std::wstring text =
+      Substitute(conSysLoadLanString2(empty ? L"APP_IMPORT_EMPTY" : L"APP_IMPORT_NOT_PROGRAM"), L"%1", fileName);
+  AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
@@ -64,7 +74,10 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
 
   const uint8_t replace = 1, flag = 0;
   const ConProgramText* text = conSysOpenFile(folder, fileName, name, &replace, &flag);
-  if (!text) return;
+  if (!text) {
+    ShowRefused(fullPath, fileName);
+    return;
+  }
   panel->ShowImportedProgram(*text);
   conResetCodeParam();
 
@@ -80,8 +93,9 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
   }
   if (target == 0 || !conSysWriteFile(ProgramName(target).c_str(), 0)) {
     ShowMessage(L"APP_WRITEFAILED", MB_ICONHAND);
-  } else if (target != current) {
-    panel->SetCurrentProgramName(ProgramName(target).c_str());
+  } else {
+    if (target != current) panel->SetCurrentProgramName(ProgramName(target).c_str());
+    panel->OnProgramStored();
   }
   panel->RedrawImportedProgram();
 }

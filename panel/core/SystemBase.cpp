@@ -51,6 +51,8 @@ void CSystemBase::RedrawImportedProgram() {
   if (editor && editor->GetSafeHwnd()) editor->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
+void CSystemBase::OnProgramStored() {}
+
 #ifdef LATHE_PANEL_TEST
 void CSystemBase::DescribeForTest(std::wstring&) {}
 int CSystemBase::TestCommand(const std::wstring&, int, std::wstring&) { return -1; }

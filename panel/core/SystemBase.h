@@ -51,6 +51,8 @@ class CSystemBase : public CDialog, public CCNCControl {
   virtual bool CanImportProgram();
   virtual void ShowImportedProgram(const std::vector<std::wstring>& lines);
   virtual void RedrawImportedProgram();
+  // The store gained a program: every list of stored programs the panel shows takes it at once.
+  virtual void OnProgramStored();
 
 #ifdef LATHE_PANEL_TEST
   // Test builds: the panel's state as text, and the panel's own inspection commands (-1 for a

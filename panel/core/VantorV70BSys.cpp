@@ -9,6 +9,7 @@
 #include "PanelAlarm.h"
 #include "PanelHandlers.h"
 #include "PanelPaint.h"
+#include "PcKeys.h"
 #include "PluginGlobals.h"
 #include "VantorOffset.h"
 #include "VantorPos.h"
@@ -312,7 +313,19 @@ void CVantorV70BSys::GetCurrentProgram(wchar_t* path, wchar_t* name) {
 void CVantorV70BSys::SetCurrentProgramName(const wchar_t* name) {
   int number = 0;
   if (m_pPrgPage && name && conSysIsValidPrgName(name)) number = _wtoi(name + 1);
-  if (m_pPrgPage) m_pPrgPage->SetCurrentProgram(number);
+  if (!m_pPrgPage) return;
+  m_pPrgPage->SetCurrentProgram(number);
+  m_pPrgPage->SetTitleProgram(number);
+  if (m_pPosPage && number > 0) m_pPosPage->SetProgramNameText(name);
+}
+
+void CVantorV70BSys::OnProgramStored() {
+  CVantorPrg* pane = m_pPosPage ? m_pPosPage->ProgramPane() : nullptr;
+  for (CVantorPrg* page : {m_pPrgPage, pane}) {
+    if (!page || !page->GetSafeHwnd()) continue;
+    page->RefreshDirectory();
+    page->SelectProgramInList(page->m_nProgramNumber);
+  }
 }
 
 void CVantorV70BSys::GetChildRect(int* left, int* top, int* right, int* bottom) {
@@ -1190,17 +1203,12 @@ bool In(wchar_t ch, const wchar_t* set) { return ch && wcschr(set, ch) != nullpt
 
 // What a PC key does: a character typed, or the command of an MDI key. The decimal point is one
 // code everywhere (kDecimalPoint): the keypad's decimal point and the '.' key type it, so it
-// never reads as DEL (46) in the input line.
-bool PcKeyAction(UINT vk, wchar_t* ch, int* key) {
+// never reads as DEL (46) in the input line. A PC key types its own character (the shared PC key
+// table), never a multi-tap step of the panel's letter keys.
+bool PcKeyAction(UINT vk, bool shift, wchar_t* ch, int* key) {
   *ch = 0;
   *key = 0;
-  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) *ch = static_cast<wchar_t>(vk);
-  else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) *ch = static_cast<wchar_t>(L'0' + (vk - VK_NUMPAD0));
-  else if (vk == VK_DECIMAL || vk == VK_OEM_PERIOD) *ch = static_cast<wchar_t>(kDecimalPoint);
-  else if (vk == VK_SUBTRACT || vk == VK_OEM_MINUS) *ch = L'-';
-  else if (vk == VK_ADD) *ch = L'+';
-  else if (vk == VK_DIVIDE) *ch = L'/';
-  else if (vk == VK_BACK) *key = 2050;
+  if (vk == VK_BACK) *key = 2050;
   else if (vk == VK_RETURN || vk == VK_INSERT) *key = 2047;
   else if (vk == VK_DELETE) *key = 2048;
   else if (vk == VK_PRIOR) *key = 3000;
@@ -1209,8 +1217,13 @@ bool PcKeyAction(UINT vk, wchar_t* ch, int* key) {
   else if (vk == VK_UP) *key = 3003;
   else if (vk == VK_RIGHT) *key = 3005;
   else if (vk == VK_DOWN) *key = 3002;
-  else if (vk == VK_OEM_1) *key = 2027;
-  else return false;
+  else if (vk == VK_OEM_1 && !shift) *key = 2027;
+  else {
+    const wchar_t c = pckeys::TypedChar(vk, shift);
+    if (c == L'.') *ch = static_cast<wchar_t>(kDecimalPoint);
+    else if ((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c && wcschr(L"+-/#*[]=<>", c))) *ch = c;
+    else return false;
+  }
   return true;
 }
 
@@ -1424,7 +1437,8 @@ BOOL CVantorV70BSys::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN) {
     wchar_t ch = 0;
     int key = 0;
-    if (PcKeyAction(static_cast<UINT>(pMsg->wParam), &ch, &key)) {
+    if (PcKeyAction(static_cast<UINT>(pMsg->wParam), ::GetKeyState(VK_SHIFT) < 0, &ch, &key)) {
+      m_nLetterIndex = 0;  // a PC key ends any multi-tap run of the letter keys
       if (ch) InputChar(ch);
       if (key && !OnMdiKey(key)) OnCommand(MAKEWPARAM(key, BN_CLICKED), 0);
     }

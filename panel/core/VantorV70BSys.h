@@ -34,7 +34,8 @@ enum : wchar_t { kDecimalPoint = 5001 };
 
 // A PC key's meaning on the panel: a typed character (*ch) or an MDI key's command (*key).
 // False for keys the panel does not map.
-bool PcKeyAction(UINT vk, wchar_t* ch, int* key);
+// `shift`: the PC SHIFT key is down.
+bool PcKeyAction(UINT vk, bool shift, wchar_t* ch, int* key);
 
 // PageIndex: the page the panel shows.
 enum VantorPageIndex { PAGE_POS = 1, PAGE_PRG = 2, PAGE_OFFSET = 3, PAGE_PAR = 4, PAGE_SET = 6 };
@@ -159,6 +160,7 @@ class CVantorV70BSys : public CSystemBase {
   bool IsFileOpened() override;
   void GetCurrentProgram(wchar_t* path, wchar_t* name) override;
   void SetCurrentProgramName(const wchar_t* name) override;
+  void OnProgramStored() override;
   void GetChildRect(int* left, int* top, int* right, int* bottom) override;
   void GetPanelSize(int* width, int* height) override;
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "PcKeys.h"
+
 namespace caldexkeys {
 
 namespace {
@@ -164,33 +166,31 @@ bool SpindleStep(double rate, bool up, double* next) {
   return true;
 }
 
-bool PcKey(unsigned vk, PcAction* a) {
+bool PcKey(unsigned vk, bool shift, PcAction* a) {
   PcAction r;
-  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
-    r.ch = static_cast<wchar_t>(vk);
-  } else if (vk >= 0x60 && vk <= 0x69) {  // numeric keypad 0-9
-    r.ch = static_cast<wchar_t>(L'0' + (vk - 0x60));
-  } else {
-    switch (vk) {
-      case 0x6D: r.ch = L'-'; break;  // keypad -
-      case 0x6E: r.ch = L'.'; break;  // keypad .
-      case 0x6F: r.ch = L'/'; break;  // keypad /
-      case 0xBA: r.ch = L';'; break;  // ;
-      case 0xBD: r.key = 2040; break;  // main -
-      case 0xBE: r.key = 2042; break;  // main .
-      case 0x08: r.key = 2052; break;  // Backspace
-      case 0x0D: r.key = 2053; break;  // Enter
-      case 0x21: r.key = 2044; break;  // Page Up
-      case 0x22: r.key = 2045; break;  // Page Down
-      case 0x23: r.ch = kEnd, r.editChar = true; break;
-      case 0x24: r.ch = kHome, r.editChar = true; break;
-      case 0x25: r.key = 2048; break;  // left
-      case 0x26: r.key = 2047; break;  // up
-      case 0x27: r.key = 2049; break;  // right
-      case 0x28: r.key = 2046; break;  // down
-      case 0x2D: r.key = 4020; break;  // Insert
-      case 0x2E: r.key = 4021; break;  // Delete
-      default: return false;
+  switch (vk) {
+    case 0x08: r.key = 2052; break;  // Backspace
+    case 0x0D: r.key = 2053; break;  // Enter
+    case 0x21: r.key = 2044; break;  // Page Up
+    case 0x22: r.key = 2045; break;  // Page Down
+    case 0x23: r.ch = kEnd, r.editChar = true; break;
+    case 0x24: r.ch = kHome, r.editChar = true; break;
+    case 0x25: r.key = 2048; break;  // left
+    case 0x26: r.key = 2047; break;  // up
+    case 0x27: r.key = 2049; break;  // right
+    case 0x28: r.key = 2046; break;  // down
+    case 0x2D: r.key = 4020; break;  // Insert
+    case 0x2E: r.key = 4021; break;  // Delete
+    default: {
+      const wchar_t c = pckeys::TypedChar(vk, shift);
+      if (c == L'.') {
+        r.key = 2042;  // the point key: one character, routed as the point
+        break;
+      }
+      bool typable = false;
+      for (const CharKey& k : kCharKeys) typable = typable || (c && (k.first == c || k.second == c));
+      if (!typable) return false;
+      r.ch = c;
     }
   }
   if (a) *a = r;

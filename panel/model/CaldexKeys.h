@@ -73,13 +73,14 @@ inline bool Acts(const Action& a, uint8_t state) { return a.kind == Kind::kHold 
 bool SpindleStep(double rate, bool up, double* next);
 
 // The PC keyboard on the panel: a key id to press (key) or a character to type (ch); false for
-// keys the panel does not map. vk is the Windows virtual-key code.
+// keys the panel does not map. vk is the Windows virtual-key code. A PC key types its own
+// character (the one its own key types first or second), never a multi-tap step.
 struct PcAction {
   int key = 0;
   wchar_t ch = 0;
   bool editChar = false;  // ch is the HOME or END character (edit routing, not typing)
 };
-bool PcKey(unsigned vk, PcAction* action);
+bool PcKey(unsigned vk, bool shift, PcAction* action);
 
 // Override knobs: a click's angle around the knob's pivot selects the stop whose sector holds it.
 enum class Knob { kRapid, kFeed, kSpindle };

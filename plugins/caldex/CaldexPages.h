@@ -244,6 +244,9 @@ class CCaldexPrg : public CCaldexPage {
   bool DeleteSelectedFile();
   void DeleteAllPrograms();
   void FillFileList();
+  // An imported program stored under `name`: current, named in the status line and the title,
+  // listed and picked in the file list.
+  void AdoptStoredProgram(const std::wstring& name);
   // Test builds: sets the current program and the two editors' texts.
   void SetForTest(const std::wstring& name, const std::wstring& text, const std::wstring& mdi);
   // The editor's text and the store's copy of the current program in step.

@@ -132,6 +132,15 @@ void CCaldexPrg::FillFileList() {
   }
 }
 
+void CCaldexPrg::AdoptStoredProgram(const std::wstring& name) {
+  const int number = conSysIsValidPrgName(name.c_str()) ? _wtoi(name.c_str() + 1) : 0;
+  if (number > 0) SetCurrent(name, number);
+  FillFileList();
+  SelectListRow(m_nNumber);
+  SetTitleProgram(m_nNumber);
+  if (m_files.GetSafeHwnd()) m_files.Invalidate(FALSE);
+}
+
 void CCaldexPrg::SelectListRow(int number) {
   if (!m_files.GetSafeHwnd()) return;
   const int index = conSysFindCncIndex(&number);

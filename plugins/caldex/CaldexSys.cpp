@@ -204,10 +204,31 @@ bool CCaldexSys::IsFileOpened() {
   return true;
 }
 
+CCtrlPrgEdit* CCaldexSys::GetProgramEditor() {
+  return m_pPrgPage && m_pPrgPage->m_editor.GetSafeHwnd() ? &m_pPrgPage->m_editor : nullptr;
+}
+
 void CCaldexSys::GetCurrentProgram(wchar_t* path, wchar_t* name) {
-  // The program page's program name comes with the program page; until then there is none.
-  if (path) path[0] = L'\0';
-  if (name) name[0] = L'\0';
+  const CString current = m_pPrgPage ? m_pPrgPage->GetProgramName() : CString();
+  if (path) swprintf(path, 1024, L"%ls", current.GetString());
+  if (name) {
+    wcsncpy(name, current.GetString(), 31);
+    name[31] = L'\0';
+  }
+}
+
+void CCaldexSys::SetCurrentProgramName(const wchar_t* name) {
+  if (m_pPrgPage && name) m_pPrgPage->AdoptStoredProgram(name);
+}
+
+void CCaldexSys::ShowImportedProgram(const std::vector<std::wstring>& lines) {
+  CSystemBase::ShowImportedProgram(lines);
+  // The core holds the imported text; the next edit stores the whole of it.
+  if (CCtrlPrgEdit* editor = GetProgramEditor()) m_pPrgPage->m_store.MarkStored(*editor, false);
+}
+
+void CCaldexSys::OnProgramStored() {
+  if (m_pPrgPage) m_pPrgPage->AdoptStoredProgram(m_pPrgPage->GetProgramName().GetString());
 }
 
 void CCaldexSys::GetChildRect(int* left, int* top, int* right, int* bottom) {
@@ -343,7 +364,11 @@ BOOL CCaldexSys::PreTranslateMessage(MSG* pMsg) {
   if (!pMsg) return FALSE;
   if (pMsg->message == WM_KEYDOWN) {
     caldexkeys::PcAction a;
-    if (caldexkeys::PcKey(static_cast<unsigned>(pMsg->wParam), &a)) {
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    if (caldexkeys::PcKey(static_cast<unsigned>(pMsg->wParam), shift, &a)) {
+      // A PC key types its own character and ends any multi-tap run of the panel's keys.
+      m_nTapIndex = 0;
+      m_nLastKeyId = 0;
       if (a.key) OnKeyCommand(a.key);
       else if (a.editChar) OnEditChar(a.ch);
       else CharKey(a.ch);

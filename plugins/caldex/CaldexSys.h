@@ -83,9 +83,12 @@ class CCaldexSys : public CSystemBase {
   virtual bool OnSoftKey(const int&, std::string&, int&) { return false; }
   virtual void SetSoftKeyLamp(int, const bool&) {}
 
-  CCtrlPrgEdit* GetProgramEditor() override { return nullptr; }
+  CCtrlPrgEdit* GetProgramEditor() override;
   bool IsFileOpened() override;
   void GetCurrentProgram(wchar_t* path, wchar_t* name) override;
+  void SetCurrentProgramName(const wchar_t* name) override;
+  void ShowImportedProgram(const std::vector<std::wstring>& lines) override;
+  void OnProgramStored() override;
   void GetChildRect(int* left, int* top, int* right, int* bottom) override;
   void GetPanelSize(int* width, int* height) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;

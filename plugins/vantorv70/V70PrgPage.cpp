@@ -313,6 +313,20 @@ void CVantorV70Prg::ShowLines(const std::vector<std::wstring>& lines) {
   m_bProgramOpen = true;
 }
 
+void CVantorV70Prg::AdoptProgramName(const CString& name) {
+  m_strProgramName = name;
+  m_nProgramNumber = name.GetLength() > 1 ? _wtoi(name.GetString() + 1) : 0;
+  SetTitleProgram(m_strProgramName);
+}
+
+bool CVantorV70Prg::RefuseEditWithoutProgram() {
+  // Without a program the core's nameless buffer would take the text and its store would fail.
+  const std::wstring name = m_strProgramName.GetString();
+  if (m_bProgramOpen && PrgNameCreatable(name, m_nProgramNumber)) return false;
+  AfxMessageBox(conSysLoadLanString2(L"APP_WARNING_SWITCH"));
+  return true;
+}
+
 void CVantorV70Prg::ReloadFromCore() {
   const int zero = 0;
   const ConProgramText* text = conSysGetCode(&zero);
@@ -515,6 +529,7 @@ void CVantorV70Prg::OnEob() {
   }
   text += L";";
   if (text[0] == L'O') return;
+  if (RefuseEditWithoutProgram()) return;
   int line = m_text.CursorLine(), item = m_text.CursorItem();
   const int zero = 0;
   const ConProgramText* lines = conSysInsertEdit(text.c_str(), &line, &item, &zero);
@@ -542,6 +557,7 @@ void CVantorV70Prg::OnInsert() {
         return;
       }
       if (!text.empty() && text[0] != L'O') {
+        if (RefuseEditWithoutProgram()) return;
         const int zero = 0;
         const ConProgramText* lines = conSysInsertEdit(text.c_str(), &line, &item, &zero);
         if (lines) {
@@ -564,6 +580,7 @@ void CVantorV70Prg::OnAlter() {
   if (!conSysModeCmp(0) || !Visible(m_text)) return;
   const std::wstring text = InputText();
   if (text.empty() || conSysIsValidPrgName(text.c_str())) return;
+  if (RefuseEditWithoutProgram()) return;
   int line = m_text.CursorLine(), item = m_text.CursorItem();
   const int zero = 0;
   const ConProgramText* lines = conSysReplaceEdit(text.c_str(), &line, &item, &zero);
@@ -585,6 +602,7 @@ void CVantorV70Prg::OnDelete() {
     }
   }
   if (!Visible(m_text)) return;
+  if (edit && RefuseEditWithoutProgram()) return;
   int line = m_text.CursorLine(), item = m_text.CursorItem();
   const int flag = edit ? 0 : 1;
   const ConProgramText* lines = conSysDelteEdit(&line, &item, &flag);

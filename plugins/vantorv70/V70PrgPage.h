@@ -77,6 +77,10 @@ class CVantorV70Prg : public CVantorV70Page {
   bool AnalyseCurrent();
   void ResetMdiTable();
   void RefreshDirectory();
+  // An imported program kept under `name`: current program, title and position page name it.
+  void AdoptProgramName(const CString& name);
+  // Editing needs an open program: without one the warning is shown and true returned.
+  bool RefuseEditWithoutProgram();
 
   CEditStatic m_text;
   CHeadStatic m_head;

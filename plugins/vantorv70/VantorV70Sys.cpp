@@ -453,10 +453,9 @@ void CVantorV70SYS::GetCurrentProgram(wchar_t* path, wchar_t* name) {
   if (name) swprintf(name, 32, L"%ls", m_prgPage.m_strProgramName.GetString());
 }
 
-void CVantorV70SYS::SetCurrentProgramName(const wchar_t* name) {
-  m_prgPage.m_strProgramName = name ? name : L"";
-  if (m_title.m_cells.GetSize() > 1) m_title.SetCellText(1, m_prgPage.m_strProgramName);
-}
+void CVantorV70SYS::SetCurrentProgramName(const wchar_t* name) { m_prgPage.AdoptProgramName(name ? name : L""); }
+
+void CVantorV70SYS::OnProgramStored() { m_prgPage.RefreshDirectory(); }
 
 void CVantorV70SYS::GetChildRect(int* left, int* top, int* right, int* bottom) {
   CRect r(0, 0, 0, 0);
@@ -538,10 +537,10 @@ BOOL CVantorV70SYS::OnCommand(WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   if (id >= 2002 && id <= 2006) return OnSoftKey(id - 2001), TRUE;
-  // An unpowered panel takes no MDI, edit or cursor keys, from the mouse or the hardware panel
-  // alike (as on the V70B panels).
-  if (id >= 3000 && id <= 3005) return m_bPowered ? OnCursorKey(id) : void(), TRUE;
-  if ((id >= 2008 && id <= 2039) || (id >= 2049 && id <= 2054)) return m_bPowered ? OnMdiKey(id) : void(), TRUE;
+  // An unpowered panel takes no MDI, edit or cursor keys: the handlers refuse them for the mouse,
+  // the hardware panel and the PC keyboard alike (as on the V70B panels).
+  if (id >= 3000 && id <= 3005) return OnCursorKey(id), TRUE;
+  if ((id >= 2008 && id <= 2039) || (id >= 2049 && id <= 2054)) return OnMdiKey(id), TRUE;
   return CSystemBase::OnCommand(wParam, lParam);
 }
 
@@ -675,6 +674,7 @@ const wchar_t kDigitKeys[12] = {L'7', L'8', L'9', L'4', L'5', L'6', L'1', L'2', 
 }  // namespace
 
 void CVantorV70SYS::OnMdiKey(int id) {
+  if (!m_bPowered) return;  // one rule for clicks, hardware codes and the PC keyboard
   const bool prg = m_nPageIndex == 2;
   if (id >= 2008 && id <= 2026) {
     for (const LetterKey& k : kLetterKeys) {
@@ -886,6 +886,7 @@ void CVantorV70SYS::OnSoftKeyNext() {
 }
 
 void CVantorV70SYS::OnCursorKey(int id) {
+  if (!m_bPowered) return;
   if (m_nPageIndex == 3) {
     CCtrlListCustomized& list = m_offsetPage.m_list;
     if (!list.GetSafeHwnd()) return;
@@ -936,6 +937,7 @@ void CVantorV70SYS::OnCursorKey(int id) {
 }
 
 void CVantorV70SYS::TypeChar(wchar_t c) {
+  if (!m_bPowered) return;
   switch (m_nPageIndex) {
     case 2:
       if ((c >= L'A' && c <= L'Z') || c == L'#' || c == L'/') {

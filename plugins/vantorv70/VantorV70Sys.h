@@ -41,6 +41,7 @@ class CVantorV70SYS : public CSystemBase {
   bool IsFileOpened() override;
   void GetCurrentProgram(wchar_t* path, wchar_t* name) override;
   void SetCurrentProgramName(const wchar_t* name) override;
+  void OnProgramStored() override;
   void GetChildRect(int* left, int* top, int* right, int* bottom) override;
   // The hardware panel's key codes, from the host's serial thread: posted to the panel's thread.
   void VMC2PC(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2, const uint8_t* state) override;

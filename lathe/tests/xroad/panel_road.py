@@ -54,7 +54,9 @@ VANTOR = dict(
 # "layout": where the power key lies from the emergency stop (left, down) in the bed's pixels.
 PANELS = {
     # The V70B road also opens a dialog of the host over the view, and the view's context menu.
-    "V70B": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), layout=(683, 252), dialog=True),
+    "V70B": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), layout=(683, 252), dialog=True,
+                 # After the road: a refused offset entry and a program imported under a new name.
+                 entry_refused=True, imports=["renamed"]),
     "V70C": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), layout=(728, 252)),
     "V70TI": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), lamps=[], layout=(728, 164)),
     # No reference mode: a machine-zero key for each axis.
@@ -81,7 +83,10 @@ PANELS = {
         soft_bar=(1021, ["f1", "f2", "sk3", "sk4", "sk5", "sk6", "sk7", "sk8"], "soft_back"),
         # "100" in the file popup (a second "0" a second after the first: else it is its second tap).
         open_program=["prg", "f1", "one", "zero", 1.1, "zero", "f1"],
-        before_cycle=["pos"]),
+        before_cycle=["pos"],
+        # After the road: PC typing at speed into the program, and imports (a good file under a
+        # new name, an empty file, a binary file).
+        typing=True, imports=["renamed", "empty", "binary"]),
     # The V70 (its own plug-in): its title line paints its cells, the alarm is its own window text;
     # the input line holds one word: a block's first word and EOB open the block's line, the other
     # words go in after the cursor's word with INSERT; the mend replaces the F word (CHG makes the
@@ -114,7 +119,7 @@ PANELS = {
 # length goes in as H on the offset page (its list opens on tool 1's H), the program mills.
 PANELS["C5M"] = dict(
     PANELS["C5T"], machine="mill", offset_page=["ofs"],
-    touch=[("zminus", None)], touch_moves=False, offsets=["-100."],
+    touch=[("zminus", None)], touch_moves=False, offsets=["-100."], imports=[],
     # A step 10 mm deep along the block's front edge (work Y-25, facing the view), 50 mm long.
     program=["G90G95G54G43H1M03S1000", "G00X-60Y-25Z5", "G01Z-10F", "X-10", "G00Z100", "X0Y0", "M30"],
     mended="G01Z-10F0.3")
@@ -554,6 +559,100 @@ class Road:
             time.sleep(2)
         return False
 
+    # Typed text and imported programs arrive as given (run after the time report).
+    FILE_TAB = 160  # the ribbon's file tab ("文件"; its place is fixed by the bed's fonts)
+
+    def panel_box(self, what):
+        """A message box of the panel: it stands over the panel (right of the 3-D view), not in the
+        middle of the view; closed with Return."""
+        b = self.bed
+        if not b.check(wait(lambda: b.rect("window", "#32770") is not None, 10, 0.3), what + ": a message box"):
+            return False
+        box = b.rect("window", "#32770")
+        b.screen("11_" + what.split()[0])
+        centre = box[0] + box[2] // 2
+        b.check(centre > self.view[0] + self.view[2], "%s: the box over the panel, not the 3-D view (box %s, view %s)"
+                % (what, box, self.view))
+        b.type_keys("Return")
+        return b.check(wait(lambda: b.rect("window", "#32770") is None, 5, 0.3), what + ": the box closed")
+
+    def typed_at_speed(self):
+        """Program lines typed on the PC keyboard at 20 to 50 ms a key: each stored as typed."""
+        b = self.bed
+        self.click("edit")
+        self.press(["prg"])
+        b.type_keys("End")
+        rows = [(20, "X30 Z-25;"), (35, "Z-40;"), (50, "G00 U-10 W-10;")]
+        for delay, text in rows:
+            b.xdo("type", "--delay", delay, ";" + text if delay == 20 else text)
+        time.sleep(0.5)
+        stored = open(os.path.join(b.prog, "programs", "O0100.cnc"), encoding="utf-8", errors="replace").read()
+        b.screen("11_typed")
+        for delay, text in rows:
+            b.check(text.rstrip(";") in stored, "typed at %d ms a key, stored as typed: %s" % (delay, text))
+
+    def import_file(self, name, data):
+        """The file menu's import item, the file's name typed into the open dialog."""
+        b = self.bed
+        path = os.path.join(b.prog, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        ok = b.file_dialog_from_menu(self.FILE_TAB, 0, 6, "11_no_import_dialog")
+        dialog = b.rect("window", "#32770") if ok else None
+        if ok:
+            frame = b.rect("frame")
+            # Over the frame it belongs to, not at the screen's corner.
+            b.check(dialog is not None and abs(dialog[0] + dialog[2] // 2 - (frame[0] + frame[2] // 2)) < 40,
+                    "the import dialog over the main frame (dialog %s, frame %s)" % (dialog, frame))
+            # The name typed, Return: the dialog goes (a box of the panel may follow it).
+            time.sleep(0.5)
+            b.xdo("type", "--delay", 20, "Z:" + path.replace("/", "\\"))
+            b.type_keys("Return")
+            ok = wait(lambda: b.rect("window", "#32770") != dialog, 10, 0.3)
+        return b.check(ok, "%s answered in the import dialog" % name)
+
+    def imports(self):
+        b = self.bed
+        programs = os.path.join(b.prog, "programs")
+        for kind in self.p.get("imports", []):
+            self.click("edit")
+            before = sorted(os.listdir(programs))
+            if kind == "renamed":
+                if not self.import_file("part_in.nc", b"O1234\r\nG00 X42 Z2\r\nM30\r\n"):
+                    continue
+                # O0100 is open and stored: keep it, the import goes under the next free name.
+                if b.check(wait(lambda: b.rect("window", "#32770") is not None, 10, 0.3), "asked to replace O0100"):
+                    b.type_keys("Tab", "Return")
+                time.sleep(1.0)
+                added = [f for f in sorted(os.listdir(programs)) if f not in before]
+                b.check(added == ["O0101.cnc"], "the import stored under a new name: %s" % added)
+                b.screen("11_imported")
+                b.check(b.rect("window", "#32770") is None, "no message after the import")
+            else:
+                data = b"" if kind == "empty" else bytes((i * 7919 + 13) % 256 for i in range(3000))
+                if not self.import_file("part_%s.nc" % kind, data):
+                    continue
+                self.panel_box("%s file refused" % kind)
+                b.check(sorted(os.listdir(programs)) == before, "nothing stored for the %s file" % kind)
+
+    def entry_refused(self):
+        """A value the offset page refuses ("-200" then INPUT): its box over the panel, and the
+        panel's keys work once it is closed."""
+        b = self.bed
+        self.click("jog")
+        self.press(self.p["offset_page"])
+        b.type_text("-200")
+        self.click("input")
+        self.panel_box("refused entry")
+
+    def after_road(self):
+        if self.p.get("typing"):
+            self.typed_at_speed()
+        if self.p.get("imports"):
+            self.imports()
+        if self.p.get("entry_refused"):
+            self.entry_refused()
+
     def dialog_round(self):
         """The workpiece dialog opened from the ribbon, over the view, and closed with its Cancel
         key: the view stays drawn around and after it."""
@@ -719,6 +818,7 @@ def main():
                 context_menu_round(bed, road.view, "10")
                 frame_round(bed, road.view, "11")
             road.time_report()
+            road.after_road()
     finally:
         bed.close()
         # The part four times larger in the view's upper left corner.

@@ -141,21 +141,30 @@ TEST(CaldexKeys, KnobStopsBySector) {
   EXPECT_EQ(s[5].rate, 1.0);
 }
 
+// A PC key types the character on its cap, with SHIFT for the upper legend, whenever one of the
+// panel's keys can type it; the '.' key is the point key; minus and plus are characters, never a
+// step of the two-legend key that carries them.
 TEST(CaldexKeys, PcKeyboard) {
   struct Case {
     unsigned vk;
+    bool shift;
     bool mapped;
     int key;
     wchar_t ch;
-  } cases[] = {{'A', true, 0, L'A'},  {'7', true, 0, L'7'},   {0x63, true, 0, L'3'},  {0x6E, true, 0, L'.'},
-               {0xBA, true, 0, L';'}, {0xBD, true, 2040, 0},  {0xBE, true, 2042, 0},  {0x0D, true, 2053, 0},
-               {0x28, true, 2046, 0}, {0x2E, true, 4021, 0},  {0x23, true, 0, kEnd},  {0x70, false, 0, 0}};
+  } cases[] = {{'A', false, true, 0, L'A'},   {'A', true, true, 0, L'A'},     {'7', false, true, 0, L'7'},
+               {'7', true, true, 0, L'&'},    {'3', true, true, 0, L'#'},     {0x63, false, true, 0, L'3'},
+               {0x6E, false, true, 2042, 0},  {0xBE, false, true, 2042, 0},   {0xBA, false, true, 0, L';'},
+               {0xBD, false, true, 0, L'-'},  {0x6D, false, true, 0, L'-'},   {0xBB, true, true, 0, L'+'},
+               {0x6B, false, true, 0, L'+'},  {0x20, false, true, 0, L' '},   {0xDB, false, true, 0, L'['},
+               {0x0D, false, true, 2053, 0},  {0x28, false, true, 2046, 0},   {0x2E, false, true, 4021, 0},
+               {0x23, false, true, 0, kEnd},  {0x70, false, false, 0, 0},     {0xBB, false, false, 0, 0},
+               {0xBC, false, false, 0, 0},    {0xBF, true, false, 0, 0}};
   for (const Case& c : cases) {
     PcAction a;
-    EXPECT_EQ(PcKey(c.vk, &a), c.mapped) << c.vk;
+    EXPECT_EQ(PcKey(c.vk, c.shift, &a), c.mapped) << c.vk << " " << c.shift;
     if (!c.mapped) continue;
-    EXPECT_EQ(a.key, c.key) << c.vk;
-    EXPECT_EQ(a.ch, c.ch) << c.vk;
+    EXPECT_EQ(a.key, c.key) << c.vk << " " << c.shift;
+    EXPECT_EQ(a.ch, c.ch) << c.vk << " " << c.shift;
   }
 }
 

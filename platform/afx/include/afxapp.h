@@ -64,6 +64,15 @@ void AfxSetMessageBoxHook(AFX_MESSAGEBOX_HOOK pfn, void* pContext = nullptr);
 int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 int AfxShowMessageBox(HWND hOwner, LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType);
+// A module whose windows live inside another program's window (a plug-in's panel) names that
+// window: this module's AfxMessageBox boxes are then owned by its top-level window and appear
+// centred over it, where the user is working. Asked at every box; null, a hidden or a dead
+// window leaves the ordinary owner and place. Per module.
+typedef HWND (*AFX_MESSAGEBOX_ANCHOR)();
+void AfxSetMessageBoxAnchor(AFX_MESSAGEBOX_ANCHOR pfn);
+// The box of AfxMessageBox for a module whose main window is hMain (null: none), with the
+// module's anchor applied.
+int AfxShowModuleMessageBox(HWND hMain, LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType);
 
 typedef UINT(__cdecl* AFX_THREADPROC)(LPVOID);
 

@@ -189,12 +189,9 @@ HCURSOR CWinApp::LoadCursor(UINT nIDResource) const {
   return ::LoadCursorW(AfxFindResourceHandle(name, RT_GROUP_CURSOR), name);
 }
 
-// wincore.cpp: the owner of an AfxMessageBox's box.
-HWND AfxMessageBoxOwner(HWND hMain);
-
 int CWinApp::DoMessageBox(LPCWSTR lpszPrompt, UINT nType, UINT) {
   CWnd* main = GetMainWnd();
-  return AfxShowMessageBox(AfxMessageBoxOwner(main ? main->GetSafeHwnd() : nullptr), lpszPrompt, m_pszAppName, nType);
+  return AfxShowModuleMessageBox(main ? main->GetSafeHwnd() : nullptr, lpszPrompt, m_pszAppName, nType);
 }
 
 int AfxWinMain(HINSTANCE, HINSTANCE, LPWSTR lpCmdLine, int nCmdShow) {

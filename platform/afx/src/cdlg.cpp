@@ -2,6 +2,7 @@
 #include "afxcdlg.h"
 
 #include "afxapp.h"
+#include "popupplace.h"
 
 namespace {
 AFX_FILEDIALOG_HOOK g_pfnHook = nullptr;
@@ -96,6 +97,8 @@ INT_PTR CFileDialog::DoModal() {
   }
   while (owner != nullptr && (::GetWindowLongPtrW(owner, GWL_STYLE) & WS_CHILD)) owner = ::GetParent(owner);
   m_ofn.hwndOwner = owner;
+  // Over the frame it belongs to, not where the system would put it (the screen's corner).
+  CCentreNextPopup place(owner);
   BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameW(&m_ofn) : ::GetSaveFileNameW(&m_ofn);
   if (!ok) return IDCANCEL;
   m_szFile[4095] = 0;

@@ -1,5 +1,6 @@
 // Module state, handle maps, the window procedure and CWnd.
 #include "afxcore.h"
+#include "popupplace.h"
 
 #include <exception>
 #include <set>
@@ -268,11 +269,25 @@ HWND AfxMessageBoxOwner(HWND hMain) {
   return hMain;
 }
 
+namespace {
+AFX_MESSAGEBOX_ANCHOR g_pfnMessageBoxAnchor = nullptr;
+}
+
+void AfxSetMessageBoxAnchor(AFX_MESSAGEBOX_ANCHOR pfn) { g_pfnMessageBoxAnchor = pfn; }
+
+int AfxShowModuleMessageBox(HWND hMain, LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) {
+  HWND anchor = g_pfnMessageBoxAnchor ? g_pfnMessageBoxAnchor() : nullptr;
+  if (anchor && (!::IsWindow(anchor) || !::IsWindowVisible(anchor))) anchor = nullptr;
+  const HWND owner = AfxMessageBoxOwner(anchor ? ::GetAncestor(anchor, GA_ROOT) : hMain);
+  CCentreNextPopup place(anchor);
+  return AfxShowMessageBox(owner, lpszText, lpszCaption, nType);
+}
+
 int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT nIDHelp) {
   CWinApp* app = AfxGetApp();
   if (app) return app->DoMessageBox(lpszText, nType, nIDHelp);
   CWnd* main = AfxGetMainWnd();
-  return AfxShowMessageBox(AfxMessageBoxOwner(main ? main->GetSafeHwnd() : nullptr), lpszText, AfxGetAppName(), nType);
+  return AfxShowModuleMessageBox(main ? main->GetSafeHwnd() : nullptr, lpszText, AfxGetAppName(), nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

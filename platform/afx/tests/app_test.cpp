@@ -1359,6 +1359,7 @@ TEST(AppFileDialog, HookAnswersOpenAndSaveDialogs) {
 struct SeenDialog {
   HWND dialog = nullptr, owner = nullptr;
   BOOL frameEnabled = TRUE;
+  RECT rect = {};
 };
 
 BOOL CALLBACK FindOwnDialog(HWND h, LPARAM param) {
@@ -1380,6 +1381,7 @@ DWORD WINAPI WatchFileDialog(LPVOID param) {
       ::Sleep(200);  // the dialog's owner is disabled once the dialog stands
       seen->first->owner = ::GetWindow(found, GW_OWNER);
       seen->first->frameEnabled = ::IsWindowEnabled(seen->second);
+      ::GetWindowRect(found, &seen->first->rect);
       seen->first->dialog = found;
       ::PostMessageW(found, WM_COMMAND, IDCANCEL, 0);
       return 0;
@@ -1417,6 +1419,59 @@ TEST_F(AppTest, AFileDialogBelongsToTheMainFrame) {
     EXPECT_TRUE(::IsWindowEnabled(frame)) << c.what;
     PumpMessages();
   }
+}
+
+// A file dialog and a box anchored to a window stand centred over the window they belong to, not
+// at the screen's corner or centre: the frame moved away from both first.
+TEST_F(AppTest, FileDialogsAndAnchoredBoxesStandOverTheirWindow) {
+  const HWND frame = F()->GetSafeHwnd();
+  RECT old;
+  ::GetWindowRect(frame, &old);
+  ::SetWindowPos(frame, nullptr, 260, 140, 760, 560, SWP_NOZORDER);
+  PumpMessages();
+  RECT fr;
+  ::GetWindowRect(frame, &fr);
+  auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  {
+    SeenDialog seen;
+    std::pair<SeenDialog*, HWND> param(&seen, frame);
+    HANDLE watcher = ::CreateThread(nullptr, 0, WatchFileDialog, &param, 0, nullptr);
+    ASSERT_NE(watcher, nullptr);
+    CFileDialog dlg(TRUE, L".cnc", nullptr, OFN_HIDEREADONLY, L"CNC (*.cnc)|*.cnc||", nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ::WaitForSingleObject(watcher, 30000);
+    ::CloseHandle(watcher);
+    ASSERT_NE(seen.dialog, nullptr);
+    // The dialog may still fit its own size after it was placed: near the centre is enough.
+    EXPECT_NEAR(centre(seen.rect).x, centre(fr).x, 16);
+    EXPECT_NEAR(centre(seen.rect).y, centre(fr).y, 16);
+    PumpMessages();
+  }
+  // A child window of the frame anchors this module's boxes (as a plug-in's panel does).
+  static HWND s_anchor = nullptr;
+  s_anchor = ::CreateWindowExW(0, L"STATIC", L"anchor", WS_CHILD | WS_VISIBLE, 420, 40, 300, 400, frame, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(s_anchor, nullptr);
+  AfxSetMessageBoxAnchor([]() -> HWND { return s_anchor; });
+  {
+    SeenDialog seen;
+    std::pair<SeenDialog*, HWND> param(&seen, frame);
+    HANDLE watcher = ::CreateThread(nullptr, 0, WatchFileDialog, &param, 0, nullptr);
+    ASSERT_NE(watcher, nullptr);
+    AfxMessageBox(L"anchored", MB_OKCANCEL);
+    ::WaitForSingleObject(watcher, 30000);
+    ::CloseHandle(watcher);
+    ASSERT_NE(seen.dialog, nullptr);
+    EXPECT_EQ(seen.owner, frame);
+    RECT ar;
+    ::GetWindowRect(s_anchor, &ar);
+    EXPECT_NEAR(centre(seen.rect).x, centre(ar).x, 1);
+    EXPECT_NEAR(centre(seen.rect).y, centre(ar).y, 1);
+  }
+  AfxSetMessageBoxAnchor(nullptr);
+  ::DestroyWindow(s_anchor);
+  ::SetWindowPos(frame, nullptr, old.left, old.top, old.right - old.left, old.bottom - old.top, SWP_NOZORDER);
+  PumpMessages();
 }
 
 // ---- images --------------------------------------------------------------------------------

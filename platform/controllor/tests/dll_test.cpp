@@ -867,6 +867,15 @@ TEST_F(Core, ImportAndExportProgramFiles) {
   // A path as the target of flag 0 stores under the file's name.
   ASSERT_TRUE(conSysWriteFile((dir_ + L"\\somewhere\\O0006.cnc").c_str(), 0));
   EXPECT_TRUE(conSysFindCNC(6));
+  // A file that is no program text is refused and the current program stays as it was.
+  const int code = 0;
+  const std::wstring before = Joined(conSysGetCode(&code));
+  WriteBytes(in + L"\\empty.nc", "");
+  WriteBytes(in + L"\\binary.nc", std::string("G00\x00\x01\xFF", 6));
+  WriteBytes(in + L"\\bell.txt", "G00\x07\n");
+  for (const wchar_t* file : {L"empty.nc", L"binary.nc", L"bell.txt"})
+    EXPECT_EQ(conSysOpenFile(in.c_str(), file, L"O0006", &one, &zero), nullptr) << file;
+  EXPECT_EQ(Joined(conSysGetCode(&code)), before);
 }
 
 TEST_F(Core, WordEditsOnTheCurrentProgramAndTheMdiBuffer) {

@@ -66,6 +66,49 @@ TEST(Text, OnlyWellFormedUtf8IsReadAsUtf8) {
   }
 }
 
+// What the program reader takes as a program file: text in a readable encoding with no control
+// character but tab, CR and LF; nothing else, and nothing empty.
+TEST(Text, ProgramFilesAreTextAndNothingElse) {
+  using P = ProgramBytes;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    P expected;
+  } cases[] = {
+      {"plain", "O0001\r\nG00 X10 Z-5;\r\nM30\r\n", P::kText},
+      {"tabs and a lone LF", "G01\tX1\nM30", P::kText},
+      {"UTF-8 comment", "(\xE5\x88\x80\xE5\x85\xB7)\nM30\n", P::kText},
+      {"UTF-8 with mark", "\xEF\xBB\xBFG00\n", P::kText},
+      {"UTF-16LE with mark", std::string("\xFF\xFEG\x00" "0\x00\n\x00", 8), P::kText},
+      {"UTF-16BE with mark", std::string("\xFE\xFF\x00G\x00" "0", 6), P::kText},
+      {"empty", "", P::kEmpty},
+      {"mark only", "\xEF\xBB\xBF", P::kEmpty},
+      {"blank lines", "  \r\n\t\r\n", P::kEmpty},
+      {"NUL inside", std::string("G00\x00X1", 7), P::kNotText},
+      {"NUL at the end", std::string("G00\n\x00", 5), P::kNotText},
+      {"bell", "G00\x07X1", P::kNotText},
+      {"escape", "\x1B[0mG00", P::kNotText},
+      {"end-of-file mark", "G00\r\n\x1A", P::kNotText},
+      {"form feed", "G00\x0CX1", P::kNotText},
+      {"DEL", "G00\x7F", P::kNotText},
+      {"C1 control in UTF-8", "G00\xC2\x85X1", P::kNotText},
+      {"broken UTF-8 after its mark", "\xEF\xBB\xBFG\xC3", P::kNotText},
+      {"odd UTF-16", std::string("\xFF\xFEG\x00X", 5), P::kNotText},
+      {"UTF-16 NUL", std::string("\xFF\xFEG\x00\x00\x00", 6), P::kNotText},
+      {"lone surrogate", std::string("\xFF\xFE\x00\xD8G\x00", 6), P::kNotText},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckProgramBytes(c.bytes), c.expected) << c.what;
+
+  // Pseudo-random bytes (a fixed seed) are never a program; a long program always is.
+  std::string noise;
+  unsigned x = 12345;
+  for (int i = 0; i < 3000; ++i) noise.push_back(static_cast<char>((x = x * 1103515245u + 12345u) >> 16));
+  EXPECT_EQ(CheckProgramBytes(noise), P::kNotText);
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "N" + std::to_string(i) + " G01 X" + std::to_string(i % 50) + " Z-1.5 F0.2\r\n";
+  EXPECT_EQ(CheckProgramBytes(big), P::kText);
+}
+
 TEST(Text, NumbersIgnoreTheLocale) {
   EXPECT_EQ(FormatFixed(-12.3456, 3), L"-12.346");
   EXPECT_EQ(FormatFixed(-0.0001, 3), L"0.000");

@@ -470,4 +470,111 @@ TEST_F(CaldexPrgStored, MonitorOffsetToggleAndBackInMdi) {
   EXPECT_EQ(d[L"softpressed"].substr(0, 1), L"1");
 }
 
+// The PC keyboard at typing speed (20 to 50 ms a key): every PC key types its own character,
+// whatever two-legend key carries it ('-' and '+' share one, 'Z' and 'W' another) and whatever
+// the panel's keys did just before.
+TEST_F(CaldexPrgPage, PcTypingAtAnySpeedStoresExactlyWhatWasTyped) {
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"77");
+  ASSERT_EQ(D()[L"editor"], L"O0077|%");
+  auto shiftDown = [](bool down) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+  };
+  auto pc = [&](UINT vk, bool shift = false) {
+    shiftDown(shift);
+    MSG m = {panel_, WM_KEYDOWN, vk, 0, 0, {0, 0}};
+    host_->sysDllPreTranslateMessage(&m);
+    shiftDown(false);
+    testsupport::PumpMessages();
+  };
+  auto vkOf = [](wchar_t c) -> UINT {
+    switch (c) {
+      case L' ': return VK_SPACE;
+      case L'-': return VK_OEM_MINUS;
+      case L';': return VK_OEM_1;
+      case L'.': return VK_OEM_PERIOD;
+      default: return c;
+    }
+  };
+  const struct {
+    int msPerKey;
+    const wchar_t* typed;
+    const wchar_t* line;
+  } rows[] = {{20, L"X30 Z-25;", L"X30 Z-25"}, {35, L"Z-40;", L"Z-40"}, {50, L"G00 U-10 W-10;", L"G00 U-10 W-10"}};
+  std::wstring lines = L"O0077";
+  pc(VK_OEM_1);  // EOB: a new line after the name
+  for (const auto& r : rows) {
+    for (const wchar_t* c = r.typed; *c; ++c) {
+      clock_ += r.msPerKey;
+      host_->Command(L"clock", clock_);
+      pc(vkOf(*c));
+    }
+    lines += std::wstring(L"|") + r.line;
+  }
+  // '+' with SHIFT, and a panel key's multi-tap broken off by a PC key: the next tap of the
+  // panel's '-' key types '-' again instead of turning the PC key's 'Z' into '+'.
+  clock_ += 30;
+  host_->Command(L"clock", clock_);
+  pc(VK_OEM_PLUS, true);
+  clock_ += 30;
+  host_->Command(L"clock", clock_);
+  Click(kMinus);
+  clock_ += 30;
+  host_->Command(L"clock", clock_);
+  pc('Z');
+  clock_ += 30;
+  host_->Command(L"clock", clock_);
+  Click(kMinus);
+  lines += L"|+-Z-";
+  EXPECT_EQ(D()[L"editor"], lines + L"|%");
+  std::string stored = Stored(77);
+  for (char& ch : stored)
+    if (ch == '\n') ch = '|';
+  EXPECT_EQ(stored, v70btest::Narrow(lines + L"|%"));
+}
+
+// Import through the host's exports: into the program open in EDIT, kept under the next free name
+// when the user keeps the stored one, listed in the file list at once, named on the page; what
+// is typed afterwards is stored under that name.
+TEST_F(CaldexPrgStored, ImportGoesIntoTheProgramPageAndIsListed) {
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"12");
+  ASSERT_EQ(D()[L"prgname"], L"O0012");
+  EXPECT_TRUE(host_->sysCheckIfFileOpened());
+  WriteBytes(dir_ + L"\\part.nc", "O1234\r\nG00 X42 Z2\r\nM30\r\n");
+  boxes_->answer = IDNO;
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  const std::vector<std::wstring> asked = boxes_->TakeTexts();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"O0013"), std::wstring::npos);
+  auto d = D();
+  EXPECT_EQ(d[L"prgname"], L"O0013");
+  EXPECT_EQ(d[L"editor"].substr(0, 21), L"O1234|G00 X42 Z2|M30|");
+  EXPECT_EQ(d[L"files"], L"O0005:1K O0012:1K O0013:1K O0040:1K ");
+  EXPECT_EQ(d[L"filesel"], L"O0013");
+  EXPECT_NE(Stored(13).find("G00 X42 Z2"), std::string::npos);
+  const std::string o12 = Stored(12);
+  Type(L"N");
+  EXPECT_EQ(Stored(12), o12);
+  EXPECT_EQ(Stored(13).find("NO1234"), 0u) << Stored(13);
+  // A file that is no program: refused with a message naming it, nothing changes.
+  WriteBytes(dir_ + L"\\bin.nc", std::string("G00\0\x01\x02\xFF", 7));
+  d = D();
+  host_->sysImportCnc((dir_ + L"\\bin.nc").c_str(), L"bin.nc");
+  const std::vector<std::wstring> refused = boxes_->TakeTexts();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find(L"bin.nc"), std::wstring::npos);
+  auto after = D();
+  for (const wchar_t* field : {L"prgname", L"editor", L"files"}) EXPECT_EQ(after[field], d[field]) << v70btest::Narrow(field);
+  // Export writes what the page shows.
+  const std::wstring out = dir_ + L"\\out.cnc";
+  EXPECT_EQ(host_->sysExprotCnc(out.c_str()), 1);
+  EXPECT_EQ(testsupport::ReadAll(out).find("NO1234\r\nG00 X42 Z2"), 0u);
+}
+
 }  // namespace

@@ -473,4 +473,60 @@ TEST_F(V70Prg, PartCountFieldFollowsTheCore) {
   EXPECT_EQ(conTestOutstandingBlocks(), 0);
 }
 
+// One rule for every input path: an unpowered panel takes no key, whether clicked, sent as a
+// hardware code or typed on the PC keyboard (letters, digits, the keypad, EOB, cursor keys).
+TEST_F(V70Prg, AnUnpoweredPanelTakesNoKeyFromAnyPath) {
+  Start();
+  Click(3050);
+  Click(3031);  // EDIT
+  Click(2041);  // PRG
+  Click(3051);  // power off: the program page stays the page
+  ASSERT_EQ(State()[L"powered"], L"0");
+  const std::wstring before = host_->Describe();
+  conTestClearLog();
+  for (UINT vk : {UINT('X'), UINT('1'), UINT(VK_NUMPAD5), UINT(VK_OEM_MINUS), UINT(VK_OEM_PERIOD), UINT(VK_OEM_1),
+                  UINT(VK_RETURN), UINT(VK_DOWN), UINT(VK_DELETE)}) {
+    PostMessageW(panel_, WM_KEYDOWN, vk, 0);
+    host_->PumpAsHost();
+    EXPECT_EQ(host_->Describe(), before) << vk;
+  }
+  SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(2013, BN_CLICKED), 0);
+  testsupport::PumpMessages();
+  EXPECT_EQ(host_->Describe(), before);
+  EXPECT_EQ(conTestCountCalls(L"conSysInsertEdit") + conTestCountCalls(L"conSysWriteFile"), 0);
+  // Powered again, the same PC key types.
+  Click(3050);
+  Click(3031);
+  Click(2041);
+  PostMessageW(panel_, WM_KEYDOWN, 'X', 0);
+  host_->PumpAsHost();
+  EXPECT_EQ(State()[L"input"], L"数字X ");
+}
+
+// EDIT with no program open: EOB, INSERT, ALTER and DEL refuse with the warning and the core's
+// nameless buffer stays untouched; nothing is written.
+TEST_F(V70Prg, EditingWithNoProgramOpenIsRefusedWithTheWarning) {
+  Start();
+  Click(3050);
+  Click(3031);
+  Click(2041);
+  ASSERT_EQ(State()[L"prg"].substr(0, 1), L":") << "a program is open";
+  const std::wstring warning = conSysLoadLanString2(L"APP_WARNING_SWITCH");
+  for (int key : {2027, 2049, 2050, 2051}) {
+    conTestClearLog();
+    for (int k : {2053, 2013, 2034, 2038}) Click(k);  // CAN, then X10
+    Click(key);
+    const std::vector<std::wstring> texts = boxes_->TakeTexts();
+    EXPECT_EQ(conTestCountCalls(L"conSysInsertEdit") + conTestCountCalls(L"conSysReplaceEdit") +
+                  conTestCountCalls(L"conSysDelteEdit") + conTestCountCalls(L"conSysWriteFile"),
+              0)
+        << key;
+    if (key == 2027) EXPECT_EQ(texts.size(), 1u);
+    for (const std::wstring& t : texts) EXPECT_EQ(t, warning) << key;
+  }
+  const int zero = 0;
+  const ConProgramText* buffer = conSysGetCode(&zero);
+  EXPECT_TRUE(buffer == nullptr || buffer->empty());
+}
+
 }  // namespace

@@ -375,12 +375,32 @@ TEST_F(V70Shell, ImportOverAStoredProgramAsksAndKeepsBothTexts) {
     auto f = State();
     EXPECT_EQ(f[L"prglines"], L"3");
     EXPECT_EQ(f[L"prg"].substr(0, 5), c.keptAs);
+    // The name where the panel shows it: the title, the position page's program cell, and the
+    // directory lists every stored program.
+    EXPECT_EQ(f[L"title"].substr(f[L"title"].find(L'|') + 1, 5), c.keptAs);
+    EXPECT_EQ(f[L"postable"].substr(0, 5), c.keptAs);
+    EXPECT_NE(f[L"directory"].find(L"O0005"), std::wstring::npos) << v70btest::Narrow(f[L"directory"]);
+    EXPECT_NE(f[L"directory"].find(c.keptAs), std::wstring::npos) << v70btest::Narrow(f[L"directory"]);
     std::string kept = testsupport::ReadAll(dir_ + L"\\programs\\" + c.keptAs + L".cnc");
     EXPECT_NE(kept.find("G00 X42 Z2"), std::string::npos) << v70btest::Narrow(c.keptAs);
     std::string o5 = testsupport::ReadAll(dir_ + L"\\programs\\O0005.cnc");
     EXPECT_NE(o5.find(v70btest::Narrow(c.o5Holds)), std::string::npos);
     host_->StopPanel();
   }
+}
+
+TEST_F(V70Shell, ImportRefusesAFileThatIsNoProgram) {
+  Start();
+  ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\part.nc", std::string("G00\0\x01\x02\xFE", 7)));
+  const std::wstring before = host_->Describe();
+  conTestClearLog();
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  const std::vector<std::wstring> texts = boxes_->TakeTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(L"part.nc"), std::wstring::npos);
+  EXPECT_EQ(conTestCountCalls(L"conSysWriteFile"), 0);
+  EXPECT_EQ(host_->Describe(), before);
+  EXPECT_EQ(conSysGetCncSize(), 0);
 }
 
 TEST_F(V70Shell, ImportWithTheCurrentProgramFreeStoresWithoutAsking) {

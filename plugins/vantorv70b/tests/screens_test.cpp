@@ -462,6 +462,25 @@ TEST_F(Screens, PcKeysTypeTheirOwnCharacter) {
   EXPECT_EQ(Input(), L"X-");
 }
 
+// A PC key typed within a second of a two-legend key's click types its own character and ends
+// that key's multi-tap: the next click starts the key's list again instead of replacing it.
+TEST_F(Screens, APcKeyEndsTheMultiTapOfAPanelKey) {
+  ASSERT_NO_FATAL_FAILURE(Start(kV70B));
+  Click(kEdit);
+  Type(L"X");
+  const int t = 700000;
+  host_->Command(L"clock", t);
+  Click(kSign);
+  host_->Command(L"clock", t + 20);
+  PcKey('1');
+  host_->Command(L"clock", t + 40);
+  Click(kSign);
+  host_->Command(L"clock", t + 60);
+  PcKey(VK_OEM_MINUS);
+  PcKey(VK_NUMPAD2);
+  EXPECT_EQ(Input(), L"X+1+-2");
+}
+
 // V50E: digits on the parameter page go into an input line that is shown, after any page.
 TEST_F(Screens, ParameterPageShowsTheLineItsDigitsGoTo) {
   ASSERT_NO_FATAL_FAILURE(Start(kV50E));

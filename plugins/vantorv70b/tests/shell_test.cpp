@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PluginHost.h"
@@ -233,6 +234,45 @@ TEST_F(V70BShell, ImportTheCoreRefusesChangesNothing) {
   EXPECT_EQ(conTestCountCalls(L"conResetCodeParam"), 0);
   EXPECT_EQ(Fields(host_->Describe())[L"name\t"], L"");
   EXPECT_EQ(ReadUtf8(dir_ + L"\\programs\\O0005.cnc").find(L"G00 X1") != std::wstring::npos, true);
+  // The user hears which file was not imported.
+  const std::vector<std::wstring> texts = boxes_->TakeTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find(L"prog.xyz"), std::wstring::npos);
+  EXPECT_NE(texts[1].find(L"missing.nc"), std::wstring::npos);
+}
+
+// A file that is no program text (empty, binary, control characters) is refused with a message
+// naming it; nothing is stored and the program open stays as it was.
+TEST_F(V70BShell, ImportRefusesFilesThatAreNoProgram) {
+  Start(1);
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0005", L"O0005\nG00 X1", 0));
+  host_->Command(L"set-program", 5);
+  std::string noise;
+  unsigned x = 7;
+  for (int i = 0; i < 3000; ++i) noise.push_back(static_cast<char>((x = x * 1103515245u + 12345u) >> 16));
+  const struct {
+    const wchar_t* file;
+    std::string bytes;
+    const wchar_t* key;
+  } cases[] = {{L"empty.nc", "", L"APP_IMPORT_EMPTY"},
+               {L"noise.nc", noise, L"APP_IMPORT_NOT_PROGRAM"},
+               {L"bell.txt", "G00 X1\x07\r\nM30\r\n", L"APP_IMPORT_NOT_PROGRAM"},
+               {L"blank.cnc", "\r\n \r\n", L"APP_IMPORT_NOT_PROGRAM"}};
+  const std::wstring before = host_->Describe();
+  for (const auto& c : cases) {
+    ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\" + c.file, c.bytes));
+    conTestClearLog();
+    host_->sysImportCnc((dir_ + L"\\" + c.file).c_str(), c.file);
+    const std::vector<std::wstring> texts = boxes_->TakeTexts();
+    ASSERT_EQ(texts.size(), 1u) << v70btest::Narrow(c.file);
+    std::wstring expected = conSysLoadLanString2(c.key);
+    expected.replace(expected.find(L"%1"), 2, c.file);
+    EXPECT_EQ(texts[0], expected);
+    EXPECT_EQ(conTestCountCalls(L"conSysWriteFile"), 0) << v70btest::Narrow(c.file);
+    EXPECT_EQ(host_->Describe(), before) << v70btest::Narrow(c.file);
+  }
+  EXPECT_EQ(conSysGetCncSize(), 1);
+  EXPECT_NE(ReadUtf8(dir_ + L"\\programs\\O0005.cnc").find(L"G00 X1"), std::wstring::npos);
 }
 
 const wchar_t kProgram[] = L"O1234\n(粗车 外圆 φ40)\nG00 X42 Z2\nG01 Z-30 F0.2 (切削)\nM30\n";
@@ -274,9 +314,62 @@ TEST_F(V70BShell, ImportOverAStoredProgramAsksAndNeverLosesEitherText) {
     boxes_->boxes.clear();
     EXPECT_NE(ReadUtf8(dir_ + L"\\programs\\" + c.keptAs + L".cnc").find(L"(粗车 外圆 φ40)"), std::wstring::npos);
     EXPECT_NE(ReadUtf8(dir_ + L"\\programs\\O0005.cnc").find(c.o5AfterContains), std::wstring::npos);
-    EXPECT_NE(host_->Describe().find(L"name\t" + c.keptAs + L"\n"), std::wstring::npos);
+    const std::wstring d = host_->Describe();
+    EXPECT_NE(d.find(L"name\t" + c.keptAs + L"\n"), std::wstring::npos);
+    // Every stored program listed at once: the directory grid and the file list.
+    std::wstring grid;
+    for (size_t at = 0; (at = d.find(L"\ngrid\t", at)) != std::wstring::npos; ++at)
+      grid += d.substr(at + 6, d.find(L'\n', at + 1) - at - 6);
+    for (const std::wstring& listed : {std::wstring(L"O0005"), c.keptAs}) {
+      EXPECT_NE(grid.find(listed), std::wstring::npos) << v70btest::Narrow(grid);
+      EXPECT_NE(d.find(std::wstring(L"\nfile\t") + listed + L".cnc\n"), std::wstring::npos) << v70btest::Narrow(listed);
+    }
     host_->StopPanel();
   }
+}
+
+BOOL CALLBACK FindOwnBox(HWND h, LPARAM p) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  wchar_t cls[16] = {};
+  GetClassNameW(h, cls, 16);
+  if (pid != GetCurrentProcessId() || !IsWindowVisible(h) || wcscmp(cls, L"#32770") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(p) = h;
+  return FALSE;
+}
+
+// A message box of the panel stands over the panel, owned by the host's window, not wherever
+// the system puts it (the middle of the host's 3-D view).
+TEST_F(V70BShell, APanelsMessageBoxIsCentredOverThePanel) {
+  Start(1);
+  HWND panel = PluginHost::PanelWindow(parent_);
+  ASSERT_TRUE(IsWindowVisible(panel));
+  ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\empty.nc", ""));
+  delete boxes_;  // a real box this time
+  boxes_ = nullptr;
+  struct Seen {
+    HWND box = nullptr, owner = nullptr;
+    RECT rect = {};
+  } seen;
+  std::thread watcher([&seen] {
+    for (int i = 0; i < 400 && !seen.box; ++i) {
+      EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&seen.box));
+      Sleep(50);
+    }
+    if (!seen.box) return;
+    Sleep(200);
+    GetWindowRect(seen.box, &seen.rect);
+    seen.owner = GetWindow(seen.box, GW_OWNER);
+    PostMessageW(seen.box, WM_COMMAND, IDOK, 0);
+  });
+  host_->sysImportCnc((dir_ + L"\\empty.nc").c_str(), L"empty.nc");
+  watcher.join();
+  ASSERT_NE(seen.box, nullptr);
+  EXPECT_EQ(seen.owner, GetAncestor(panel, GA_ROOT));
+  RECT p;
+  GetWindowRect(panel, &p);
+  EXPECT_NEAR((seen.rect.left + seen.rect.right) / 2, (p.left + p.right) / 2, 1);
+  EXPECT_NEAR((seen.rect.top + seen.rect.bottom) / 2, (p.top + p.bottom) / 2, 1);
 }
 
 TEST_F(V70BShell, ExportRefusesAPathTooLongForItsBuffer) {

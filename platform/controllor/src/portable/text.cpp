@@ -11,6 +11,7 @@ namespace con {
 namespace {
 AnsiDecoder g_ansiDecoder = nullptr;
 AnsiEncoder g_ansiEncoder = nullptr;
+AnsiValidator g_ansiValidator = nullptr;
 const wchar_t kReplacement = 0xFFFD;
 
 void AppendCodePoint(std::wstring& out, uint32_t cp) {
@@ -58,9 +59,30 @@ bool LooksBinary(const std::wstring& s) {
 }
 }  // namespace
 
-void SetAnsiCodec(AnsiDecoder decoder, AnsiEncoder encoder) {
+void SetAnsiCodec(AnsiDecoder decoder, AnsiEncoder encoder, AnsiValidator validator) {
   g_ansiDecoder = decoder;
   g_ansiEncoder = encoder;
+  g_ansiValidator = validator;
+}
+
+ProgramBytes CheckProgramBytes(const std::string& bytes) {
+  if (bytes.empty()) return ProgramBytes::kEmpty;
+  TextEncoding encoding = TextEncoding::Ansi;
+  bool suspicious = false;
+  const std::wstring text = DecodeText(bytes, &encoding, &suspicious);
+  if (suspicious) return ProgramBytes::kNotText;
+  // Outside UTF-16 a NUL byte is never text (DecodeText marks it; this says it once more).
+  if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE &&
+      bytes.find('\0') != std::string::npos)
+    return ProgramBytes::kNotText;
+  if (encoding == TextEncoding::Ansi && g_ansiValidator && !g_ansiValidator(bytes)) return ProgramBytes::kNotText;
+  bool blank = true;
+  for (wchar_t c : text) {
+    const bool lineChar = c == L'\t' || c == L'\r' || c == L'\n';
+    if ((c < 0x20 && !lineChar) || (c >= 0x7F && c <= 0x9F) || c == kReplacement) return ProgramBytes::kNotText;
+    if (!lineChar && c != L' ' && c != 0xFEFF) blank = false;
+  }
+  return blank ? ProgramBytes::kEmpty : ProgramBytes::kText;
 }
 
 std::wstring FromUtf8(const std::string& s, bool* ok) {

@@ -12,13 +12,22 @@ enum class TextEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE };
 // without one, 8-bit text is read and written as Latin-1.
 typedef std::wstring (*AnsiDecoder)(const std::string&);
 typedef bool (*AnsiEncoder)(const std::wstring&, std::string&);
-void SetAnsiCodec(AnsiDecoder decoder, AnsiEncoder encoder);
+// Whether bytes are valid text in the 8-bit code page; without one every byte is.
+typedef bool (*AnsiValidator)(const std::string&);
+void SetAnsiCodec(AnsiDecoder decoder, AnsiEncoder encoder, AnsiValidator validator = nullptr);
 
 // Decodes file bytes: UTF-16 with a byte-order mark, UTF-8 (with or without mark), else the 8-bit
 // code page. Never fails: NUL and broken surrogates become U+FFFD. `suspicious` is set when the
 // bytes do not look like text (NULs, control bytes, decoding errors).
 std::wstring DecodeText(const std::string& bytes, TextEncoding* encoding = nullptr, bool* suspicious = nullptr);
 std::string EncodeText(const std::wstring& text, TextEncoding encoding);
+
+// The program reader's rule for a file's bytes. A program file is text in one of the encodings
+// DecodeText reads (UTF-16 with a byte-order mark, UTF-8, the 8-bit code page), with no NUL, no
+// byte that is not valid in its encoding and no control character but tab, CR and LF; a file with
+// nothing but blanks and line ends is empty.
+enum class ProgramBytes { kText, kEmpty, kNotText };
+ProgramBytes CheckProgramBytes(const std::string& bytes);
 
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text, bool* ok = nullptr);

@@ -21,6 +21,11 @@ std::wstring AnsiDecode(const std::string& bytes) {
   return out;
 }
 
+bool AnsiValid(const std::string& bytes) {
+  return bytes.empty() || MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                                              nullptr, 0) > 0;
+}
+
 bool AnsiEncode(const std::wstring& text, std::string& out) {
   if (text.empty()) { out.clear(); return true; }
   BOOL lost = FALSE;
@@ -43,7 +48,7 @@ bool ConfigPath(const wchar_t* rel, std::wstring& out) {
 void EnsureSystem() {
   Core& c = G();
   if (c.sysInit) return;
-  SetAnsiCodec(AnsiDecode, AnsiEncode);
+  SetAnsiCodec(AnsiDecode, AnsiEncode, AnsiValid);
   c.progPath = ProgPath();
   // At start the host has not made its machine current yet: config.ini names it.
   ReadMachineKind(ConfiguredMachineIndex());

@@ -239,6 +239,8 @@ const ConProgramText* CONCALL conSysOpenFile(const wchar_t* folder, const wchar_
   std::wstring path = f.find_first_of(L"\\/") != std::wstring::npos ? f : PathJoin(folder, f);
   std::string bytes;
   if (!ReadFileBytes(path, bytes, 16u << 20)) return nullptr;
+  // A file that is no program text is refused whole: nothing of it reaches the editor or the store.
+  if (CheckProgramBytes(bytes) != ProgramBytes::kText) return nullptr;
   c.current = SplitLines(DecodeText(bytes));
   int n = 0;
   if (progName && ParseProgramName(progName, n)) c.currentNumber = n;
