@@ -521,8 +521,12 @@ TEST_F(V70Prg, EditingWithNoProgramOpenIsRefusedWithTheWarning) {
                   conTestCountCalls(L"conSysDelteEdit") + conTestCountCalls(L"conSysWriteFile"),
               0)
         << key;
-    if (key == 2027) EXPECT_EQ(texts.size(), 1u);
-    for (const std::wstring& t : texts) EXPECT_EQ(t, warning) << key;
+    if (key == 2027) {
+      EXPECT_EQ(texts.size(), 1u);
+    }
+    for (const std::wstring& t : texts) {
+      EXPECT_EQ(t, warning) << key;
+    }
   }
   const int zero = 0;
   const ConProgramText* buffer = conSysGetCode(&zero);
