@@ -27,6 +27,7 @@ bool ParseCoreAlarm(const std::wstring& description, AlarmInfo& out) {
     return true;
   }
   out.number = number;
+  out.numbered = true;
   ++at;
   while (at < d.size() && d[at] == L' ') ++at;
   std::wstring rest = d.substr(at);
@@ -77,7 +78,7 @@ std::wstring AlarmLineFor(const std::wstring& description,
                           const std::function<std::wstring(const std::wstring&)>& lookup, bool english) {
   AlarmInfo alarm;
   if (!ParseCoreAlarm(description, alarm)) return L"";
-  const std::wstring translated = alarm.number != 0 && lookup ? lookup(AlarmTextKey(alarm.number)) : L"";
+  const std::wstring translated = alarm.numbered && lookup ? lookup(AlarmTextKey(alarm.number)) : L"";
   return AlarmLine(alarm, translated, english);
 }
 

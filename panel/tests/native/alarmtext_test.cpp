@@ -69,7 +69,7 @@ TEST(AlarmText, EachTitleShowsTheAlarmInItsMessageCellAndGivesItBack) {
 // The line for the core's description asks the language table only for an alarm with a number,
 // under that number's key, and falls back to the core's text when the table has none.
 TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
-  const std::map<std::wstring, std::wstring> table = {{L"ALARM_501", L"超程 -X"}};
+  const std::map<std::wstring, std::wstring> table = {{L"ALARM_501", L"超程 -X"}, {L"ALARM_000", L"急停报警"}};
   struct Case {
     const wchar_t* core;
     bool english;
@@ -80,6 +80,8 @@ TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
       {L"ALARM 501: OVER TRAVEL -X (O0100 LINE 3)", true, L"ALARM 501 超程 -X  O0100 LINE 3"},
       {L"OVER TRAVEL", false, L"OVER TRAVEL"},
       {L"", false, L""},
+      // the emergency stop: number 0, its table text without a number
+      {L"ALARM 000: EMERGENCY STOP", false, L"急停报警"},
   };
   for (const Case& c : cases) {
     std::vector<std::wstring> asked;
@@ -90,7 +92,7 @@ TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
     };
     EXPECT_EQ(AlarmLineFor(c.core, lookup, c.english), c.shown);
     AlarmInfo a;
-    const bool numbered = ParseCoreAlarm(c.core, a) && a.number != 0;
+    const bool numbered = ParseCoreAlarm(c.core, a) && a.numbered;
     EXPECT_EQ(asked, numbered ? std::vector<std::wstring>{AlarmTextKey(a.number)} : std::vector<std::wstring>{});
   }
 }

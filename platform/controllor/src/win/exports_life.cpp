@@ -110,7 +110,12 @@ void CONCALL conUninitializeController(void) {
   RunForget();
   c.power = false;
   c.autoRun = c.feedHold = false;
-  c.positionKept = false;  // the next session's machine starts at its reference point
+  // The next session's machine starts at its reference point, not referenced, without alarms.
+  c.positionKept = false;
+  for (bool& r : c.refDone) r = false;
+  c.alarmCode = 0;
+  c.alarmText.clear();
+  c.overTravel = false;
 }
 
 void CONCALL conQuitControllerThreads(void) {

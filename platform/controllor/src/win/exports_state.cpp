@@ -122,7 +122,8 @@ void CONCALL conOnPowerOnControllor(int on) {
   PostPositions();
   PostSpindle();
   // The panel lit its screen just now: what the machine knows comes to it again.
-  for (int a = 0; a < 3; ++a) Post(WM_SYS_REF_LAMP, static_cast<WPARAM>(a), c.refDone[a] ? 1 : 0);
+  for (int a = 0; a < 3; ++a)
+    if (c.refDone[a]) Post(WM_SYS_REF_LAMP, static_cast<WPARAM>(a), 1);
   PostAlarmInForce();
 }
 
@@ -139,8 +140,9 @@ bool CONCALL conEmergencyStop(void) {
     if (c.spindleState) { c.spindleState = 0; PostSpindle(); }
     if (c.coolant) { c.coolant = false; Post(WM_SYS_M_CODE, 9, 0); if (ConCoolantCallBack cb = c.coolantCb) Defer([cb]() { cb(0); }); }
   }
-  // Alarm 0: shown where the panel shows alarms while the stop is in force.
-  Post(WM_SYS_ALARM, c.estop ? 0x10000 : 0, 0);
+  // Alarm 0: shown where the panel shows alarms while the stop is in force (an unpowered
+  // control shows nothing: power on tells it then).
+  if (c.power || !c.estop) Post(WM_SYS_ALARM, c.estop ? 0x10000 : 0, 0);
   return c.estop;
 }
 
