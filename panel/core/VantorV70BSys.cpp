@@ -586,6 +586,7 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (conIsPowerOn()) conOnFeedHold();
       break;
     case WM_SYS_BUFFER_RESET:
+      if (m_pPrgPage && wParam == 1) m_pPrgPage->OnMdiProgramEnd();
       if (m_pPrgPage) m_pPrgPage->OnBufferReset();
       break;
     case WM_SYS_WORKCOORD_CHANGED:

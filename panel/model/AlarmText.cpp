@@ -27,6 +27,7 @@ bool ParseCoreAlarm(const std::wstring& description, AlarmInfo& out) {
     return true;
   }
   out.number = number;
+  out.numbered = true;
   ++at;
   while (at < d.size() && d[at] == L' ') ++at;
   std::wstring rest = d.substr(at);
@@ -106,7 +107,7 @@ std::wstring AlarmLineFor(const std::wstring& description,
                           const std::function<std::wstring(const std::wstring&)>& lookup, bool english) {
   AlarmInfo alarm;
   if (!ParseCoreAlarm(description, alarm)) return L"";
-  const std::wstring key = alarm.number != 0 ? AlarmTextKey(alarm.number) : NoticeTextKey(alarm.text);
+  const std::wstring key = alarm.numbered ? AlarmTextKey(alarm.number) : NoticeTextKey(alarm.text);
   const std::wstring translated = !key.empty() && lookup ? lookup(key) : L"";
   return AlarmLine(alarm, translated, english);
 }

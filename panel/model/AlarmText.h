@@ -15,6 +15,7 @@ namespace vantor {
 
 struct AlarmInfo {
   unsigned number = 0;
+  bool numbered = false;  // the core gave a number (000 is the emergency stop, shown without it)
   std::wstring text;     // the core's English text, without number and place
   std::wstring program;  // "O0100", empty when the alarm is tied to no program line
   int line = 0;          // 1-based program line, 0 when none

@@ -593,6 +593,10 @@ void CVantorPrg::OnMdiRunLine(const int& line) {
   if (m_pOwner && m_pOwner->m_pTitlePage) m_pOwner->m_pTitlePage->SetBlockNumber(n);
 }
 
+void CVantorPrg::OnMdiProgramEnd() {
+  if (m_mdiEditor.GetSafeHwnd()) m_mdiEditor.SetText(L"");
+}
+
 void CVantorPrg::OnBufferReset() {
   const int one = 1;
   conBufferReset(&one);

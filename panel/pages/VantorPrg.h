@@ -76,6 +76,9 @@ class CVantorPrg : public CVantorPageBase {
   virtual void ReloadEditor(const std::vector<std::wstring>* lines);
   virtual void ShowEditorOnly(int view);
   virtual void OnBufferReset();
+  // The MDI program ran to its end and is gone (the core's buffer reset with wParam 1): the MDI
+  // editor empties, so what is typed next starts a block of its own.
+  virtual void OnMdiProgramEnd();
   virtual void GetProgramText(std::wstring& text);
   virtual void GetMdiText(std::wstring& text);
 

@@ -802,6 +802,10 @@ void CVantorPrgV70C::ReloadEditor(const std::vector<std::wstring>* lines) {
   else CVantorPrg::ReloadEditor(lines);
 }
 
+void CVantorPrgV70C::OnMdiProgramEnd() {
+  if (m_mdiPage.m_editor.GetSafeHwnd()) m_mdiPage.m_editor.SetText(L"");
+}
+
 void CVantorPrgV70C::OnBufferReset() {
   const int one = 1;
   conBufferReset(&one);

@@ -87,6 +87,7 @@ class CVantorPrgV70C : public CVantorPrg {
   void ReloadEditor(const std::vector<std::wstring>* lines) override;
   void ShowEditorOnly(int view) override;
   void OnBufferReset() override;
+  void OnMdiProgramEnd() override;
   void GetMdiText(std::wstring& text) override;
   virtual bool DeleteAndSelectNext(CString name, CString& nextName, int& nextNumber);
 

@@ -53,6 +53,8 @@ class CCaldexPage : public CDialog {
   virtual void ReloadEditor(const void* text) { Note(text ? L"reload" : L"reload null"); }
   virtual void OnRunLine(int line) { Note(L"run-line " + std::to_wstring(line)); }
   virtual void OnBufferReset() { Note(L"buffer-reset"); }
+  // The MDI program ran to its end and is gone: the MDI editor empties.
+  virtual void OnMdiProgramEnd() { Note(L"mdi-end"); }
   virtual void SetPartCount(const wchar_t* text) { Note(std::wstring(L"parts ") + text); }
   virtual void SetFeedRate(const float& v) { Note(L"feedrate " + Num(v)); }
   virtual void SetActualFeedRate(const float& v) { Note(L"actual " + Num(v)); }
@@ -235,6 +237,7 @@ class CCaldexPrg : public CCaldexPage {
   void ReloadEditor(const void* text) override;
   void OnRunLine(int line) override;
   void OnBufferReset() override;
+  void OnMdiProgramEnd() override;
   virtual void ShowView();
 
   bool OpenProgram(const std::wstring& name, int number);

@@ -737,6 +737,11 @@ void CCaldexPrg::OnRunLine(int line) {
   if (m_pSys && m_pSys->m_pTitlePage) m_pSys->m_pTitlePage->SetLineNumber(line);
 }
 
+void CCaldexPrg::OnMdiProgramEnd() {
+  Note(L"mdi-end");
+  if (m_mdi.m_editor.GetSafeHwnd()) m_mdi.m_editor.SetText(L"");
+}
+
 void CCaldexPrg::OnBufferReset() {
   Note(L"buffer-reset");
   const int one = 1;

@@ -1120,8 +1120,8 @@ void CVantorV70SYS::OnSpindleOverride100() {
 
 void CVantorV70SYS::OnReset() {
   conOnReset();
-  // RESET takes the alarm off the panel, as on the other panels.
-  ClearAlarm();
+  // RESET takes the alarm off the panel, as on the other panels; a pressed emergency stop stays.
+  if (PanelAlarmLine().empty()) ClearAlarm();
 }
 
 void CVantorV70SYS::ShowRefText() {

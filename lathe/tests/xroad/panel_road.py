@@ -396,18 +396,18 @@ class Road:
 
     def touch(self):
         """JOG from the reference position toward the part: -Z past the face, then -X until the tool
-        touches the bar with the spindle stopped: ALM 600 at the touch."""
+        touches the bar with the spindle stopped: ALM 601 (a manual move's) at the touch."""
         b = self.bed
         self.click("jog")
         for key, seconds in self.p["touch"]:
             self.show([self.key(key)])
             if seconds is None:
-                b.press_until(self.key(key), lambda: "600" in self.title(), 15)
+                b.press_until(self.key(key), lambda: "601" in self.title(), 15)
             else:
                 b.hold(self.key(key), seconds)
         t = self.title()
         b.screen("3_touched")
-        b.check("600" in t and "快速移动撞上工件" in t, "the touch raises ALM 600 on the panel: " + t)
+        b.check("601" in t and "手动移动撞上工件" in t, "the touch raises ALM 601 on the panel: " + t)
         self.click("reset")
         b.check(wait(lambda: "报警" not in self.title(), 5), "RESET clears the alarm on the panel")
 

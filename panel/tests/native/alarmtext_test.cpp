@@ -69,7 +69,8 @@ TEST(AlarmText, EachTitleShowsTheAlarmInItsMessageCellAndGivesItBack) {
 // The line for the core's description asks the language table only for an alarm with a number,
 // under that number's key, and falls back to the core's text when the table has none.
 TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
-  const std::map<std::wstring, std::wstring> table = {{L"ALARM_501", L"超程 -X"}, {L"ALARM_OVER_TRAVEL", L"超程"}};
+  const std::map<std::wstring, std::wstring> table = {
+      {L"ALARM_501", L"超程 -X"}, {L"ALARM_OVER_TRAVEL", L"超程"}, {L"ALARM_000", L"急停报警"}};
   struct Case {
     const wchar_t* core;
     bool english;
@@ -82,6 +83,8 @@ TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
       {L"OVER TRAVEL", false, L"超程"},
       {L"OVER LOAD", false, L"OVER LOAD"},
       {L"", false, L""},
+      // the emergency stop: number 0, its table text without a number
+      {L"ALARM 000: EMERGENCY STOP", false, L"急停报警"},
   };
   for (const Case& c : cases) {
     std::vector<std::wstring> asked;
@@ -92,7 +95,7 @@ TEST(AlarmText, TheLineForTheCoreTextTakesTheTableTextOfItsNumber) {
     };
     EXPECT_EQ(AlarmLineFor(c.core, lookup, c.english), c.shown);
     AlarmInfo a;
-    const bool numbered = ParseCoreAlarm(c.core, a) && a.number != 0;
+    const bool numbered = ParseCoreAlarm(c.core, a) && a.numbered;
     const bool notice = ParseCoreAlarm(c.core, a) && !numbered && !NoticeTextKey(a.text).empty();
     EXPECT_EQ(asked, numbered ? std::vector<std::wstring>{AlarmTextKey(a.number)}
                      : notice ? std::vector<std::wstring>{NoticeTextKey(a.text)}

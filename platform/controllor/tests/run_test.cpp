@@ -898,3 +898,202 @@ TEST_F(Run, TheShownFeedIsTheJogFeedInJogAndTheProgrammedOneInAuto) {
     EXPECT_EQ(v.back(), s.shown) << s.mode << " " << s.override;
   }
 }
+
+// ---- State rules a trainee meets off the scripted road -----------------------------------------
+
+namespace {
+// The panel's power on: conInitPos with the power still off, then the power.
+void PanelPowerOn() {
+  conInitPos();
+  conOnPowerOnControllor(1);
+}
+}  // namespace
+
+// Like absolute encoders, the machine keeps its position and its referenced axes through a power
+// cycle, however the power comes back: the shown position and the machine's own agree, and a jog
+// moves from there.
+TEST_F(Run, APowerCycleKeepsThePositionAndTheReferencedAxes) {
+  const struct Case {
+    const char* how;
+    bool otherPanel;  // another panel started on the powered machine (it powers off first)
+  } cases[] = {{"power off and on", false}, {"another panel, then its power on", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.how);
+    conOnReset();
+    conTestSetMachinePos(0, -1);  // a short return
+    conTestSetMachinePos(2, -1);
+    conSysModeSelect(SYSMODE_REF);
+    const int x = 0, z = 2;
+    conReturn2MacZero(&x);
+    conReturn2MacZero(&z);
+    testsupport::PumpFor(100);
+    conTestSetMachinePos(0, -40);  // then jogged away
+    conTestSetMachinePos(2, -120);
+    testsupport::PumpFor(20);
+    HWND other = nullptr;
+    if (k.otherPanel) {
+      other = coretest::MakeWindow(L"ControllorOtherPanel", coretest::PanelProc);
+      ASSERT_NE(other, nullptr);
+      g_received.Watch(other);
+      conSetSystemHwnd(other);
+      EXPECT_FALSE(conIsPowerOn()) << "the new panel starts unpowered, as its screen does";
+    } else {
+      conOnPowerOnControllor(0);
+    }
+    g_received.clear();
+    PanelPowerOn();
+    testsupport::PumpFor(30);
+    EXPECT_TRUE(conIsPowerOn());
+    EXPECT_EQ(conTestGetMachinePos(0), -40.0);
+    EXPECT_EQ(conTestGetMachinePos(2), -120.0);
+    EXPECT_EQ(Last(WM_SYS_MACH_POS, 0), L"-40.000");
+    EXPECT_EQ(Last(WM_SYS_MACH_POS, 2), L"-120.000");
+    std::vector<WPARAM> lit;
+    for (auto& r : Of(WM_SYS_REF_LAMP))
+      if (r.lp) lit.push_back(r.wp);
+    EXPECT_EQ(lit, (std::vector<WPARAM>{0, 2})) << "the reference lamps come on again";
+    conSysModeSelect(SYSMODE_STEP);
+    conSel_X1000();
+    conOnTravelAxis(2, 1);
+    EXPECT_EQ(conTestGetMachinePos(2), -121.0) << "a step moves from where the machine stands";
+    EXPECT_EQ(conGetAlarmInfo(nullptr, 0), 0);
+    if (other) {
+      conSetSystemHwnd(hwnd_);
+      testsupport::PumpFor(30);  // its texts given back before it goes
+      DestroyWindow(other);
+      conOnPowerOnControllor(1);
+    }
+  }
+}
+
+// The emergency stop is an alarm (number 0) while it is in force, shown over any other; RESET
+// and a power cycle leave it, its release takes it away, and a panel that lights its screen hears
+// it again.
+TEST_F(Run, TheEmergencyStopIsAnAlarmWhileItIsInForce) {
+  const struct Case {
+    const char* how;
+    bool powerCycle;  // the power goes off and on while it is pressed
+  } cases[] = {{"RESET while pressed", false}, {"power off and on while pressed", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.how);
+    g_received.clear();
+    ASSERT_TRUE(conEmergencyStop());
+    testsupport::PumpFor(20);
+    EXPECT_EQ(Values(WM_SYS_ALARM), (std::vector<WPARAM>{0x10000}));
+    wchar_t info[64] = {};
+    conGetAlarmInfo(info, 64);
+    EXPECT_STREQ(info, L"ALARM 000: EMERGENCY STOP");
+    g_received.clear();
+    if (k.powerCycle) {
+      conOnPowerOnControllor(0);
+      PanelPowerOn();
+    } else {
+      conOnReset();
+    }
+    testsupport::PumpFor(20);
+    EXPECT_EQ(Values(WM_SYS_ALARM), k.powerCycle ? std::vector<WPARAM>{0x10000} : std::vector<WPARAM>{})
+        << "told again to a panel that lit its screen";
+    conGetAlarmInfo(info, 64);
+    EXPECT_STREQ(info, L"ALARM 000: EMERGENCY STOP");
+    g_received.clear();
+    ASSERT_FALSE(conEmergencyStop());
+    testsupport::PumpFor(20);
+    EXPECT_EQ(Values(WM_SYS_ALARM), (std::vector<WPARAM>{0})) << "cleared once, by the release";
+    EXPECT_EQ(conGetAlarmInfo(info, 64), 0);
+  }
+}
+
+// Power off returns the modal state to its power-on defaults; RESET alone keeps it.
+TEST_F(Run, PowerOffReturnsTheModalStateToItsDefaults) {
+  const struct Case {
+    const wchar_t* first;   // run in MDI
+    const wchar_t* second;  // run in AUTO after RESET (and the power cycle)
+    bool powerCycle;
+    int alarm;              // of the second run, 0 none
+    int workSystem;         // conGetPartZeroIdx after the second run
+  } cases[] = {
+      {L"M03 S500\r\n", L"O0001\r\nM03\r\nG99 G01 W-1. F0.1\r\nM30\r\n", true, 22, 1},
+      {L"M03 S500\r\n", L"O0001\r\nM03\r\nG99 G01 W-1. F0.1\r\nM30\r\n", false, 0, 1},
+      {L"G98 F300.\r\n", L"O0001\r\nG98 G01 W-1.\r\nM30\r\n", true, 11, 1},
+      {L"G55\r\n", L"O0001\r\nG98 G01 W-1. F300.\r\nM30\r\n", true, 0, 1},
+      {L"G55\r\n", L"O0001\r\nG98 G01 W-1. F300.\r\nM30\r\n", false, 0, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << (k.powerCycle ? "power cycle, " : "RESET only, ") << k.alarm);
+    conOnReset();
+    Start(1, L"O0000", k.first);
+    ASSERT_TRUE(WaitEnd());
+    if (k.powerCycle) {
+      conOnPowerOnControllor(0);
+      PanelPowerOn();
+    }
+    conOnReset();
+    testsupport::PumpFor(20);
+    g_received.clear();
+    Start(0, L"O0001", k.second);
+    WaitEnd();
+    wchar_t info[128] = {};
+    conGetAlarmInfo(info, 128);
+    int shown = 0;
+    swscanf(info, L"ALARM %d", &shown);
+    EXPECT_EQ(shown, k.alarm) << info;
+    EXPECT_EQ(conGetPartZeroIdx(), k.workSystem);
+  }
+  conOnReset();
+}
+
+// An MDI program that ran to its end is gone (the panel's editor empties on wParam 1); a stored
+// program, a RESET or a held MDI run keep their text.
+TEST_F(Run, AnMdiProgramThatRanToItsEndIsCleared) {
+  const struct Case {
+    int kind;  // 1 MDI, 0 AUTO
+    bool reset;  // RESET before the end
+    bool cleared;
+  } cases[] = {{1, false, true}, {0, false, false}, {1, true, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.kind << " " << k.reset);
+    conOnReset();
+    testsupport::PumpFor(20);
+    g_received.clear();
+    Start(k.kind, k.kind ? L"O0000" : L"O0001", L"G98 G01 W-2. F1.\r\nM03 S500\r\n");
+    if (k.reset) {
+      testsupport::PumpFor(100);
+      conOnReset();
+    }
+    ASSERT_TRUE(WaitEnd());
+    int ones = 0;
+    for (auto& r : Of(WM_SYS_BUFFER_RESET)) ones += r.wp == 1;
+    EXPECT_EQ(ones, k.cleared ? 1 : 0);
+  }
+  conOnReset();
+}
+
+// An axis left past its travel (another machine's, or set so) may come back inside step by step;
+// further out it does not go.
+TEST_F(Run, AnAxisPastItsTravelComesBackButGoesNoFurther) {
+  const struct Case {
+    int axis, direction;  // 0 plus, 1 minus
+    double from, to;
+    bool alarm;
+  } cases[] = {
+      {0, 1, 5.0, 4.0, false},       // X past 0: back in by one step, no jump to the limit
+      {0, 0, 5.0, 5.0, true},        // further out: refused with the over-travel alarm
+      {2, 0, -605.0, -604.0, false}, // Z past -600
+      {2, 1, -605.0, -605.0, true},
+  };
+  conSysModeSelect(SYSMODE_STEP);
+  conSel_X1000();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.axis << " " << k.direction << " " << k.from);
+    conOnReset();
+    conTestSetMachinePos(k.axis, k.from);
+    testsupport::PumpFor(20);
+    g_received.clear();
+    conOnTravelAxis(k.axis, k.direction);
+    testsupport::PumpFor(20);
+    EXPECT_EQ(conTestGetMachinePos(k.axis), k.to);
+    EXPECT_EQ(!Values(WM_SYS_ALARM).empty(), k.alarm);
+  }
+  conOnReset();
+  conInitPos();
+}

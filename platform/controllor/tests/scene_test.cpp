@@ -663,7 +663,8 @@ TEST_F(Scene, ManualStepsCutWithTheSpindleOnAndStopAtThePartWithout) {
   conOnRotateMainSpindle(0);
   conOnTravelAxis(0, 1);  // into the part with the spindle stopped
   testsupport::PumpFor(20);
-  EXPECT_TRUE(Alarmed(600));
+  EXPECT_TRUE(Alarmed(601)) << "the manual move's own alarm, not the rapid's";
+  EXPECT_FALSE(Alarmed(600));
   EXPECT_NEAR(conTestGetMachinePos(0), -200 + 44, 1e-3) << "stopped at the contact";
   ASSERT_TRUE(conTestStockRadius(-9.6, &outer, nullptr));
   EXPECT_NEAR(outer, 22, 1e-3);
@@ -693,6 +694,10 @@ TEST_F(Scene, JogStopsWhereTheToolMeetsTheStock) {
       {"offset in force, -X onto the diameter", L"G54 T0101\r\nM30\r\n", -100, -310, 0, 1, -200, -310, true},
       {"offset in force, point inside the bar: no move", L"G54 T0101\r\nM30\r\n", -230, -310, 0, 1, -230, -310, true},
       {"offset in force, +X out of reach of the bar", L"G54 T0101\r\nM30\r\n", -100, -310, 0, 0, 0, -310, false},
+      // Stuck inside the bar (the stock grew under the tool): backing out is allowed.
+      {"offset in force, point inside the bar: +X backs out", L"G54 T0101\r\nM30\r\n", -230, -310, 0, 0, 0, -310, false},
+      {"offset in force, point inside the bar: +Z backs out", L"G54 T0101\r\nM30\r\n", -230, -310, 2, 0, -230, 0, false},
+      {"offset in force, point inside the bar: -Z stays", L"G54 T0101\r\nM30\r\n", -230, -310, 2, 1, -230, -310, true},
   };
   const int one = 1, x = 0;
   const double geomX = -50;
@@ -724,7 +729,8 @@ TEST_F(Scene, JogStopsWhereTheToolMeetsTheStock) {
     testsupport::PumpFor(20);
     EXPECT_NEAR(conTestGetMachinePos(0), t.stopX, 1.0);
     EXPECT_NEAR(conTestGetMachinePos(2), t.stopZ, 1.0);
-    EXPECT_EQ(Alarmed(600), t.alarm);
+    EXPECT_EQ(Alarmed(601), t.alarm);
+    EXPECT_FALSE(Alarmed(600)) << "a jog is no rapid move";
   }
   double outer = 0;
   ASSERT_TRUE(conTestStockRadius(-10, &outer, nullptr));

@@ -146,6 +146,7 @@ TEST_F(CaldexCommands, CycleStartAndResetAnalyseTheRightText) {
 // core raises shows on the status line with its text and line until RESET clears it. The mode
 // bar names the core's mode: none before the first mode key.
 TEST_F(CaldexCommands, AutoAnalysesAndTheAlarmShowsUntilReset) {
+  Click(3049);  // released first: a pressed emergency stop is shown as an alarm
   PowerOn();
   auto status = [&] { return Describe()[L"statusline"]; };
   EXPECT_EQ(status().substr(0, 1), L"|") << "no alarm: the line is empty";

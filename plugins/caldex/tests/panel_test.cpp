@@ -194,6 +194,7 @@ TEST_F(CaldexPanel, PowerOnAndOffWithTheSoftKeysFromTheMenu) {
   // off) shows the picture's dark glass while off.
   const int sx = 300, sy = 237;
   EXPECT_NE(Pixel(panel, sx, sy), 0xC0C0C0u);
+  if (conIsEStop()) Click(panel, 3049);  // released first: a pressed one is shown as an alarm
   Click(panel, 3050);
   RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   testsupport::PumpMessages();
@@ -335,4 +336,42 @@ TEST_F(CaldexPanel, LampsTextsAndColoursFollowTheCoreAndThePage) {
     Click(panel, 3051);
     host_->StopPanel();
   }
+}
+
+namespace {
+// The texts of the panel's windows (the status line keeps the alarm it shows as its text).
+std::wstring WindowTexts(HWND panel) {
+  std::wstring all;
+  EnumChildWindows(
+      panel,
+      [](HWND w, LPARAM out) {
+        wchar_t t[256] = {};
+        GetWindowTextW(w, t, 256);
+        if (t[0]) *reinterpret_cast<std::wstring*>(out) += std::wstring(t) + L"|";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+}  // namespace
+
+// The emergency stop shows on the status line while it is in force (the panel starts in it),
+// RESET leaves it, its release takes it away.
+TEST_F(CaldexPanel, TheEmergencyStopIsShownWhileItIsInForce) {
+  Prepare(false, Menu::Shipped);
+  HWND panel = Start(0);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(conIsEStop());
+  auto click = [&](int id) {
+    Click(panel, id);
+    testsupport::PumpFor(50);
+  };
+  auto shown = [&]() { return WindowTexts(panel).find(L"急停报警") != std::wstring::npos; };
+  click(3050);
+  EXPECT_TRUE(shown()) << "pressed at the start: " << v70btest::Narrow(WindowTexts(panel));
+  click(2043);  // RESET while pressed
+  EXPECT_TRUE(shown());
+  click(3049);  // released
+  ASSERT_FALSE(conIsEStop());
+  EXPECT_FALSE(shown()) << v70btest::Narrow(WindowTexts(panel));
 }

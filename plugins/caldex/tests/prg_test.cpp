@@ -255,6 +255,24 @@ TEST_F(CaldexPrgStored, RemoveLineIsStoredAndSearchFinds) {
 // MDI: the MDI key shows the MDI page; typed text stays out of the store until cycle start runs
 // it under "O0000". Reading the text for RESET leaves the cursor on; cycle start turns it off
 // until the core's buffer reset.
+// The MDI text that ran to its end is gone: the next block typed is never merged into it.
+TEST_F(CaldexPrgStored, AnMdiBlockThatRanIsGoneBeforeTheNextIsTyped) {
+  if (conIsEStop()) Click(3049);  // released: the block may run
+  Click(kMdi);
+  Click(kProg);
+  Type(L"G0X0");
+  ASSERT_EQ(D()[L"mdi"], L"G0X0");
+  conTestSetMachinePos(0, -20);  // the block moves the tool
+  Click(kCycleStart);
+  const DWORD t0 = GetTickCount();
+  while ((conIsAutoRun() || D()[L"mdi"] != L"") && GetTickCount() - t0 < 5000) testsupport::PumpFor(20);
+  EXPECT_EQ(D()[L"mdi"], L"") << "the block that ran is cleared";
+  Type(L"G1");
+  EXPECT_EQ(D()[L"mdi"], L"G1");
+  conOnReset();
+  testsupport::PumpFor(50);
+}
+
 TEST_F(CaldexPrgStored, MdiRunsUnderO0000) {
   Click(kMdi);
   ASSERT_TRUE(conSysModeCmp(1));

@@ -39,6 +39,8 @@ class CaldexKeys : public ::testing::Test {
     ASSERT_NE(s.panel, nullptr);
     testsupport::PumpMessages();
     panel_ = PluginHost::PanelWindow(parent_);
+    // Released first, as a trainee does: a pressed emergency stop is shown as an alarm.
+    if (conIsEStop()) Click(3049);
     Click(3050);
     ASSERT_TRUE(conIsPowerOn());
   }

@@ -260,6 +260,7 @@ TEST_F(V70Ops, PowerOffLeavesOnlyTheLocksLit) {
 
 TEST_F(V70Ops, PowerOnInMdiLandsOnTheProgramPagesMdiView) {
   conSysModeSelect(1);
+  Click(3049);  // the emergency stop it starts in released first: pressed, it is shown as an alarm
   Click(3050);
   auto s = State();
   EXPECT_EQ(s[L"page"], L"2");
@@ -789,4 +790,24 @@ TEST_F(V70Ops, EveryPageOpensByClicksOnShownKeys) {
       EXPECT_EQ(captions, r.captions);
     }
   }
+}
+
+// The panel starts in the emergency stop: once the screen is on it says so in the title and the
+// REF field; RESET leaves it, the release takes it away.
+TEST_F(V70Ops, TheEmergencyStopItStartsInIsShownUntilReleased) {
+  ASSERT_TRUE(conIsEStop());
+  Click(3050);
+  testsupport::PumpFor(50);
+  auto s = State();
+  EXPECT_EQ(s[L"alarm"], L"1");
+  EXPECT_EQ(s[L"ref"], L"报警");
+  EXPECT_EQ(s[L"title"].rfind(L"急停报警|", 0), 0u) << v70btest::Narrow(s[L"title"]);
+  Click(3006);
+  testsupport::PumpFor(50);
+  EXPECT_EQ(State()[L"alarm"], L"1") << "RESET leaves a pressed emergency stop";
+  Click(3049);
+  testsupport::PumpFor(50);
+  s = State();
+  EXPECT_EQ(s[L"alarm"], L"0");
+  EXPECT_EQ(s[L"title"].find(L"急停报警"), std::wstring::npos) << v70btest::Narrow(s[L"title"]);
 }

@@ -265,6 +265,7 @@ TEST_F(V70Prg, PcKeysTypeAndJogKeysMoveWhileHeld) {
 
 TEST_F(V70Prg, CoreNoticesReachLampsFieldsAndTheTextView) {
   Start(0, 0, 0, true);
+  Click(3049);  // the emergency stop it starts in released first: pressed, it is shown as an alarm
   Click(3050);
   // The core's own notices after power on first.
   testsupport::PumpFor(300);
@@ -311,6 +312,7 @@ TEST_F(V70Prg, CoreNoticesReachLampsFieldsAndTheTextView) {
 
 TEST_F(V70Prg, HardwareKeyCodesRunTheKeys) {
   Start();
+  Click(3049);  // the emergency stop it starts in released first: pressed, it is shown as an alarm
   // Power on (99), EDIT (65), PRG (36), X (3), 1 (24), '.' (34), F/E with CHG (41, 20).
   for (uint8_t code : {99, 65, 36, 3, 24, 34}) {
     const uint8_t b = 0, pressed = 1, released = 0;

@@ -158,6 +158,7 @@ TEST_F(V70Shell, PowerTurnsTheScreenOnAndOff) {
   const int x = 150, y = 150;  // inside the LCD rectangle, outside every page
   EXPECT_EQ(testsupport::ClientPixel(panel_, 20, 20) == RGB(0xAB, 0x59, 0x3D), false);
   EXPECT_EQ(testsupport::ClientPixel(panel_, x, 248), RGB(0x3D, 0x59, 0xAB));  // 0xAB593D
+  Click(3049);  // the emergency stop it starts in released first: pressed, it is shown as an alarm
   Click(3050);
   auto f = State();
   EXPECT_EQ(f[L"powered"], L"1");

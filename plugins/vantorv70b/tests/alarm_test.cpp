@@ -175,3 +175,48 @@ TEST_F(PanelAlarms, JogPastTheTravelShowsTheOverTravelUntilReset) {
   host_->PumpAsHost();
   EXPECT_EQ(Count(Title(), L"报警"), 0u) << "RESET clears it: " << Narrow(Title());
 }
+
+// The emergency stop is shown where each panel shows alarms while it is in force; RESET leaves
+// it, its release takes it away.
+TEST_F(PanelAlarms, EveryPanelShowsTheEmergencyStopWhileItIsInForce) {
+  for (uint8_t model : {0, 1, 2, 3}) {
+    SCOPED_TRACE(model);
+    if (model) host_->StopPanel();
+    Start(model);
+    auto key = [&](int id) {
+      SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+      host_->PumpAsHost();
+      testsupport::PumpFor(50);
+      host_->PumpAsHost();
+    };
+    EXPECT_EQ(Count(Title(), L"急停报警"), 0u);
+    key(3049);  // pressed
+    ASSERT_TRUE(conIsEStop());
+    EXPECT_GE(Count(Title(), L"急停报警"), 1u) << Narrow(Title());
+    key(3006);  // RESET while pressed
+    EXPECT_GE(Count(Title(), L"急停报警"), 1u) << Narrow(Title());
+    key(3049);  // released
+    ASSERT_FALSE(conIsEStop());
+    EXPECT_EQ(Count(Title(), L"急停报警"), 0u) << Narrow(Title());
+  }
+}
+
+// Another panel picked while the machine is powered starts unpowered, its power-on key works at
+// once, and the machine stands where it stood.
+TEST_F(PanelAlarms, APanelPickedOnAPoweredMachineComesUpWithItsPowerKey) {
+  Start(1);
+  conTestSetMachinePos(0, -30);
+  conTestSetMachinePos(2, -70);
+  host_->StopPanel();
+  host_->StartPanel(parent_, 2, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
+  testsupport::PumpMessages();
+  panel_ = PluginHost::PanelWindow(parent_);
+  ASSERT_NE(panel_, nullptr);
+  EXPECT_FALSE(conIsPowerOn()) << "the switch powered the machine off";
+  SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(3050, BN_CLICKED), 0);
+  host_->PumpAsHost();
+  testsupport::PumpFor(100);
+  EXPECT_TRUE(conIsPowerOn());
+  EXPECT_EQ(conTestGetMachinePos(0), -30.0);
+  EXPECT_EQ(conTestGetMachinePos(2), -70.0);
+}

@@ -207,6 +207,24 @@ TEST_F(SevenPrograms, MdiTextRunsUnderO0000) {
   testsupport::PumpFor(100);
 }
 
+// The MDI block that ran to its end is gone: the next one typed starts on its own, never merged
+// into it (as "G00X0" typed before "M03..." would give one block of both). RESET keeps the text.
+TEST_F(SevenPrograms, AnMdiBlockThatRanIsGoneBeforeTheNextIsTyped) {
+  Click(kMdi);
+  Type(L"G00X0");
+  conTestSetMachinePos(0, -20);  // the block moves the tool
+  Click(kCycleStart);
+  const DWORD t0 = GetTickCount();
+  while ((conIsAutoRun() || Prg(L"mdi") != L"") && GetTickCount() - t0 < 5000) testsupport::PumpFor(20);
+  EXPECT_EQ(Prg(L"mdi"), L"") << "the block that ran is cleared";
+  EXPECT_EQ(Prg(L"mdicursor"), L"1");
+  Type(L"G01");
+  EXPECT_EQ(Prg(L"mdi"), L"G01");
+  conOnReset();
+  testsupport::PumpFor(50);
+  EXPECT_EQ(Prg(L"mdi"), L"G01") << "RESET leaves the text typed";
+}
+
 // Deleting the current program in the middle of the list opens the one that took its place; the
 // grid and the file list follow the store.
 TEST_F(SevenPrograms, DeletingTheCurrentMiddleProgramOpensTheNext) {

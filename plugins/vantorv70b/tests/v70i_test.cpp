@@ -110,6 +110,7 @@ TEST_F(V70IPanel, MenuModelStartsWithTheFolderOfItsMachineKind) {
     EXPECT_EQ(calls[0], L"conSwitchSystem(\"" + std::wstring(c.folder) +
                             L"\", \"coderule\\melvar.cmt\", \"coderule\\melvar_macro.cmt\")")
         << Narrow(calls[0]);
+    if (conIsEStop()) conEmergencyStop();  // released first: a pressed one lights ALM
     Click(kPowerOn);
     ASSERT_TRUE(WaitFor([&] { return Panel()[L"strip"] == L"X0 Y0 Z0 ALM0 READY1 RUN0"; })) << Narrow(Strip());
     testsupport::PumpFor(200);
@@ -125,6 +126,7 @@ TEST_F(V70IPanel, PowerOnLightsReadyAndShowsTheSideBarPowerOffDarkensAndHidesBot
   EXPECT_EQ(Panel()[L"sidebar"].substr(0, 1), L"0");
   HWND sideBar = GetDlgItem(panel_, 1331);
   ASSERT_NE(sideBar, nullptr);
+  if (conIsEStop()) conEmergencyStop();  // released first: a pressed one lights ALM
   Click(kPowerOn);
   ASSERT_TRUE(WaitFor([&] { return Strip() == L"X0 Y0 Z0 ALM0 READY1 RUN0"; })) << Narrow(Strip());
   // Eight caption cells, beside the screen and over its whole page height.
@@ -170,6 +172,7 @@ TEST_F(V70IPanel, CoreAlarmLightsAlmWithOrWithoutPower) {
 // axis never touches the ALM item beside them.
 TEST_F(V70IPanel, ReferenceLampsLightXYZAndNothingElse) {
   Start();
+  if (conIsEStop()) conEmergencyStop();  // released first: a pressed one lights ALM
   Click(kPowerOn);
   ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
   struct Case {

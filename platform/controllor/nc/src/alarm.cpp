@@ -37,6 +37,7 @@ const char* alarmText(int code) {
     case ALM_OVERTRAVEL_POS_Z: return "OVER TRAVEL +Z";
     case ALM_OVERTRAVEL_NEG_Z: return "OVER TRAVEL -Z";
     case ALM_RAPID_COLLISION: return "RAPID MOVE INTO WORKPIECE";
+    case ALM_MANUAL_COLLISION: return "MANUAL MOVE INTO WORKPIECE";
     default: return "";
     }
 }

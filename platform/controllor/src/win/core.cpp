@@ -274,6 +274,22 @@ double ClampAxis(int axis, double value, bool* clamped) {
   return v;
 }
 
+double ClampMove(int axis, double from, double to, bool* beyond) {
+  Core& c = G();
+  const double lo = c.limits[axis][0], hi = c.limits[axis][1];
+  *beyond = false;
+  // Only the limit the move heads for stops it: an axis left past a limit may come back inside.
+  if (to < from && to < lo) {
+    *beyond = true;
+    return from < lo ? from : lo;
+  }
+  if (to > from && to > hi) {
+    *beyond = true;
+    return from > hi ? from : hi;
+  }
+  return to;
+}
+
 void LoadLanguage() {
   Core& c = G();
   IniFile f(DataPath(L"config.ini"));
@@ -322,7 +338,7 @@ static void Tick(double dt) {
     double step = feed * dt * c.timeScale / 60.0 * (c.jogDir ? -1.0 : 1.0);  // machine time, as a run
     double before = c.mac[c.jogAxis];
     bool beyond = false;
-    double next = ClampAxis(c.jogAxis, before + step, &beyond);
+    double next = ClampMove(c.jogAxis, before, before + step, &beyond);
     double to[3] = {c.mac[0], c.mac[1], c.mac[2]};
     to[c.jogAxis] = next;
     double f = RunManualMove(c.mac, to, c.rapid);

@@ -69,6 +69,9 @@ struct Core {
   bool power = false, estop = false, sbk = false, skip = false, m01 = false, dry = false;
   bool mstLock = false, axisLock = false, coolant = false, prgLock = false, rapid = false;
   bool autoRun = false, feedHold = false, door = false, toolChanging = false, overTravel = false;
+  // The axes' position was taken over by a powered machine: like absolute encoders, a later power
+  // on (conInitPos with the power off) keeps it. A new machine or controller starts at the reference.
+  bool positionKept = false;
   int mode = SYSMODE_NONE;
   int stepIndex = 3;                 // x1, x10, x100, x1000
   double feedRate = 1.0, spRate = 1.0, rapidRate = 1.0;
@@ -184,12 +187,20 @@ bool MillOffsetsInOneNumber();
 void ReadMachineKind(int index);
 int ConfiguredMachineIndex();  // [MACHINE] index of config.ini
 double ClampAxis(int axis, double value, bool* clamped);
+// A manual move of `axis` from `from` towards `to`, stopped at the limit it heads for.
+double ClampMove(int axis, double from, double to, bool* beyond);
 void LoadLanguage();
 void LoadOffsets();
 bool SaveOffsets();
 bool SaveMagazine();
 void StartThread();
 void StopThread();
+// Power off (lock held): motion, run, spindle and coolant stop, alarms whose cause is gone clear,
+// the modal state returns to its power-on defaults; the position stays.
+void PowerDown();
+// The alarm in force posted again (raised), for a panel that just lit its screen.
+void PostAlarmInForce();
+extern const wchar_t* const kEStopAlarmText;
 
 // Call log.
 void LogCall(const char* function, const std::wstring& args);

@@ -116,6 +116,12 @@ void CONCALL conUninitializeController(void) {
   RunForget();
   c.power = false;
   c.autoRun = c.feedHold = false;
+  // The next session's machine starts at its reference point, not referenced, without alarms.
+  c.positionKept = false;
+  for (bool& r : c.refDone) r = false;
+  c.alarmCode = 0;
+  c.alarmText.clear();
+  c.overTravel = false;
 }
 
 void CONCALL conQuitControllerThreads(void) {
@@ -293,7 +299,25 @@ void CONCALL conSwitchMachine(void) {
   c.jogAxis = -1;
   c.refAxisMask = 0;
   // The host switches by making the new machine current in its catalogue first.
+  double before[3][3];
+  for (int a = 0; a < 3; ++a) before[a][0] = c.limits[a][0], before[a][1] = c.limits[a][1], before[a][2] = c.reference[a];
   ReadMachineKind(Rigdx_GetCurMacIndex());
+  bool same = true;
+  for (int a = 0; a < 3; ++a)
+    same = same && before[a][0] == c.limits[a][0] && before[a][1] == c.limits[a][1] && before[a][2] == c.reference[a];
+  if (!same) {
+    // Another machine: its axes stand at its own reference point, not yet referenced, so the shown
+    // position, the drawn tool and the travel checks agree at once.
+    c.positionKept = false;
+    for (int a = 0; a < 3; ++a) {
+      c.mac[a] = c.reference[a];
+      c.relOrigin[a] = AbsPos(a);
+      c.refDone[a] = false;
+      Post(WM_SYS_REF_LAMP, static_cast<WPARAM>(a), 0);
+    }
+    c.overTravel = false;
+    PostPositions();
+  }
   if (static_cast<int>(c.magazine.stations.size()) != c.params.stationCount) {
     std::vector<int> old = c.magazine.stations;
     c.magazine.stations.assign(c.params.stationCount, -1);
@@ -322,7 +346,15 @@ void CONCALL conSetSystem(int system) {
 void CONCALL conSetSystemHwnd(HWND panel) {
   CON_LOG(panel);
   CON_LOCK;
-  G().panel = panel;
+  Core& c = G();
+  // Another panel starts on a powered machine: the machine powers off first, so the new panel
+  // starts unpowered as its screen does and its power-on key works at once. The old panel,
+  // on its way out, hears nothing of it.
+  if (panel && panel != c.panel && c.power) {
+    c.panel = nullptr;
+    PowerDown();
+  }
+  c.panel = panel;
 }
 
 HWND CONCALL conGetSysHwnd(void) {

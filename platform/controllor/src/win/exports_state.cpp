@@ -37,7 +37,7 @@ void MoveBy(int axis, double delta) {
   Core& c = G();
   if (axis < 0 || axis > 2 || c.axisLock) return;
   bool beyond = false;
-  double next = ClampAxis(axis, c.mac[axis] + delta, &beyond);
+  double next = ClampMove(axis, c.mac[axis], c.mac[axis] + delta, &beyond);
   double to[3] = {c.mac[0], c.mac[1], c.mac[2]};
   to[axis] = next;
   double f = RunManualMove(c.mac, to, false);
@@ -74,23 +74,59 @@ void EndRun() {
 }
 }  // namespace
 
+namespace con {
+const wchar_t* const kEStopAlarmText = L"ALARM 000: EMERGENCY STOP";
+
+void PostAlarmInForce() {
+  Core& c = G();
+  if (c.estop) Post(WM_SYS_ALARM, 0x10000, 0);
+  else if (c.alarmCode) Post(WM_SYS_ALARM, static_cast<WPARAM>((c.alarmCode & 0xFFFF) | 0x10000), 0);
+}
+
+void PowerDown() {
+  Core& c = G();
+  if (!c.power) return;
+  c.power = false;
+  StopMotion();
+  EndRun();
+  if (c.spindleState) { c.spindleState = 0; PostSpindle(); }
+  if (c.coolant) { c.coolant = false; Post(WM_SYS_M_CODE, 9, 0); if (ConCoolantCallBack cb = c.coolantCb) Defer([cb]() { cb(0); }); }
+  // A power cycle clears every alarm (a pressed emergency stop is no alarm of the run: it stays).
+  RunReset();
+  c.overTravel = false;
+  // The modal state returns to its power-on defaults: the next analysis builds a new machine
+  // (S, spindle direction, feed, modal G groups, the offsets in force); the position stays.
+  RunForget();
+  c.programmedFeed = 0;
+  c.spindleV = 0;
+  c.runTool = 0;
+  c.modalText.clear();
+  if (c.activeSystem != 1) {
+    c.activeSystem = 1;
+    Post(WM_SYS_WORK_COORD, 0, 54);
+  }
+  c.positionKept = true;
+}
+}  // namespace con
+
 void CONCALL conOnPowerOnControllor(int on) {
   CON_LOG(on);
   CON_LOCK;
   Core& c = G();
   bool now = on != 0;
   if (now == c.power) return;
-  c.power = now;
   if (!now) {
-    StopMotion();
-    EndRun();
-    if (c.spindleState) { c.spindleState = 0; PostSpindle(); }
-    if (c.coolant) { c.coolant = false; Post(WM_SYS_M_CODE, 9, 0); if (ConCoolantCallBack cb = c.coolantCb) Defer([cb]() { cb(0); }); }
-    for (bool& r : c.refDone) r = false;
-  } else {
-    PostPositions();
-    PostSpindle();
+    PowerDown();
+    return;
   }
+  c.power = true;
+  c.positionKept = true;
+  PostPositions();
+  PostSpindle();
+  // The panel lit its screen just now: what the machine knows comes to it again.
+  for (int a = 0; a < 3; ++a)
+    if (c.refDone[a]) Post(WM_SYS_REF_LAMP, static_cast<WPARAM>(a), 1);
+  PostAlarmInForce();
 }
 
 bool CONCALL conIsPowerOn(void) { CON_LOG(); return Read(G().power); }
@@ -106,6 +142,9 @@ bool CONCALL conEmergencyStop(void) {
     if (c.spindleState) { c.spindleState = 0; PostSpindle(); }
     if (c.coolant) { c.coolant = false; Post(WM_SYS_M_CODE, 9, 0); if (ConCoolantCallBack cb = c.coolantCb) Defer([cb]() { cb(0); }); }
   }
+  // Alarm 0: shown where the panel shows alarms while the stop is in force (an unpowered
+  // control shows nothing: power on tells it then).
+  if (c.power || !c.estop) Post(WM_SYS_ALARM, c.estop ? 0x10000 : 0, 0);
   return c.estop;
 }
 
@@ -371,6 +410,12 @@ void CONCALL conInitPos(void) {
   CON_LOCK;
   Core& c = G();
   StopMotion();
+  // Power on (the panels call this before they switch the power on) or a panel's start: the axes
+  // stay where the machine left them, as absolute encoders report them.
+  if (!c.power && c.positionKept) {
+    PostPositions();
+    return;
+  }
   for (int a = 0; a < 3; ++a) {
     c.mac[a] = c.reference[a];
     c.relOrigin[a] = AbsPos(a);

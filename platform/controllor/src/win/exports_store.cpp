@@ -366,7 +366,7 @@ int CONCALL conGetAlarmInfo(wchar_t* buffer, int capacity) {
   CON_LOG(capacity);
   CON_LOCK;
   Core& c = G();
-  std::wstring text = !c.alarmText.empty() ? c.alarmText : c.overTravel ? L"OVER TRAVEL" : L"";
+  std::wstring text = c.estop ? kEStopAlarmText : !c.alarmText.empty() ? c.alarmText : c.overTravel ? L"OVER TRAVEL" : L"";
   if (buffer && capacity > 0) {
     size_t n = text.size() < static_cast<size_t>(capacity - 1) ? text.size() : static_cast<size_t>(capacity - 1);
     text.copy(buffer, n);

@@ -218,6 +218,9 @@ class PanelObserver : public nc::Observer {
     if (!raised) clearPosted = true;
     Post(WM_SYS_ALARM, static_cast<WPARAM>((a.code & 0xFFFF) | (raised ? 0x10000 : 0)), 0);
   }
+  // An MDI program that ran to its end is gone, as on a control: the panel's MDI editor starts
+  // empty (wParam 1), so the next block typed cannot merge with the one that ran.
+  void onProgramEnd() override;
   void onReference(int axis, bool at) override {
     Core& c = G();
     if (axis < 0 || axis > 3) return;
@@ -241,6 +244,7 @@ struct Runner {
   std::vector<nc::PathPoint> instantPath;
   std::unique_ptr<nc::Stock> instantStock;
   nc::Stock* stock = nullptr;
+  bool mdiLoaded = false;    // the loaded program came from the MDI buffer
   unsigned cutVersion = 0;   // stock version at the last tick
   double sinceCut = 1e9;     // machine seconds since material was last removed
 };
@@ -260,6 +264,12 @@ void PostCutTime(double cycle, double cutting) {
     FreeBlock(second);
     FreeBlock(first);
   }
+}
+
+void PanelObserver::onProgramEnd() {
+  if (quiet || !R().mdiLoaded) return;
+  G().mdi.clear();
+  Post(WM_SYS_BUFFER_RESET, 1, 0);
 }
 
 void PanelObserver::onCycleTime(double seconds) {
@@ -388,6 +398,20 @@ void RunToolPoint(const double mac[3], double out[3]) {
   }
 }
 
+namespace {
+// A one-axis manual move (work coordinates, lathe X as a radius) that leads away from the material:
+// up on a mill; towards the tailstock on a lathe, or out radially (towards the axis for a bore tool).
+bool Retreats(const nc::Vec3& a, const nc::Vec3& b, const nc::ToolInfo& tool) {
+  const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  const double e = 1e-12;
+  if (IsMill()) return dz > 0 && std::fabs(dx) < e && std::fabs(dy) < e;
+  if (dz > 0 && std::fabs(dx) < e) return true;
+  if (std::fabs(dz) >= e || tool.drill) return false;
+  const bool internal = tool.internal || tool.tip == 1 || tool.tip == 2;
+  return internal ? dx < 0 : dx > 0;
+}
+}  // namespace
+
 double RunManualMove(const double from[3], const double to[3], bool rapid) {
   Core& c = G();
   Runner& r = R();
@@ -413,10 +437,14 @@ double RunManualMove(const double from[3], const double to[3], bool rapid) {
   if (tool > 0) r.providers.toolOffset(tool, info);
   bool cuts = !rapid && c.spindleState != 0;
   double f = r.stock->sweep(a, b, !cuts, info);
+  // Stuck in what it overlaps (the stock changed under the tool, another tool came up): backing
+  // out is always allowed, or nothing but a restart would free the machine.
+  if (f <= 0 && Retreats(a, b, info)) return 1;
   if (f < 1) {
     nc::Alarm alarm;
-    alarm.code = nc::ALM_RAPID_COLLISION;
-    alarm.detail = nc::contactText(r.stock->lastContact());
+    alarm.code = nc::ALM_MANUAL_COLLISION;
+    const nc::Contact what = r.stock->lastContact();
+    if (what != nc::Contact::Tool) alarm.detail = nc::contactText(what);
     c.alarmCode = alarm.code;
     c.alarmText = FromUtf8(alarm.describe());
     Post(WM_SYS_ALARM, static_cast<WPARAM>((alarm.code & 0xFFFF) | 0x10000), 0);
@@ -453,6 +481,7 @@ bool RunAnalyse(bool mdi, const std::wstring& name, const std::wstring& text) {
   if (!Idle(*m)) return true;  // a program is under way: it is not replaced
   SyncPosition(*m);
   R().observer.mainProgram = ToUtf8(name);
+  R().mdiLoaded = mdi;
   nc::Alarm a = m->analyse(ToUtf8(name), ToUtf8(text), mdi);
   return !a;
 }

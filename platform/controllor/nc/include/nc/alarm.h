@@ -37,6 +37,7 @@ enum AlarmCode : int {
     ALM_OVERTRAVEL_POS_Z = 504,
     ALM_OVERTRAVEL_NEG_Z = 505,
     ALM_RAPID_COLLISION = 600,
+    ALM_MANUAL_COLLISION = 601,   // a jog, step or handwheel move ran into the part or the chuck
 };
 
 // The fixed text of an alarm number ("" for unknown numbers).

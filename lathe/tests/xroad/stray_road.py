@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""A trainee who leaves the scripted road, driven as a person drives it through the X server on
+the shipped Lathe.exe (the steps of panel_road.py): power on with the emergency stop still pressed,
+a power cycle after a jog and a jog after it, an MDI block run and a second one typed after it, the
+emergency stop pressed mid-run, another panel picked while the machine is powered. Judged by what
+the panel's windows say and what the 3-D view shows.
+
+  stray_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS PANEL
+
+Screenshots go to SHOTS/stray_<panel>_<n>.png, joined into SHOTS/stray_<panel>.gif."""
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from panel_road import Road  # noqa: E402
+from xroad import Bed, wait  # noqa: E402
+
+# Per panel: its MDI mode key and the keys that then show the MDI editor (none: the panel's MDI is
+# a table of words taken at cycle start), its power-off key, and the panel picked while powered.
+STRAY = {
+    "V70B": dict(mdi=[3033], off=3051, switch_to="V70C"),
+    "C5T": dict(mdi=[3033, 2069], off=3051, switch_to="V70"),
+    "V70": dict(mdi=None, off=3051, switch_to="V70B"),
+}
+ESTOP = "急停"
+
+
+class Stray:
+    def __init__(self, bed, name):
+        self.bed, self.name, self.road = bed, name, Road(bed, name)
+        self.s = STRAY[name]
+        for n, k in (("off", self.s["off"]),) + tuple(("mdi%d" % i, k) for i, k in enumerate(self.s["mdi"] or [])):
+            self.road.k[n] = k
+
+    def hold(self, road, name, seconds):
+        road.show([road.key(name)])
+        self.bed.hold(road.key(name), seconds)
+
+    def still(self, before, what):
+        """The tool stands where it stood: the view barely changes (once the host's alarm text over
+        the view is gone)."""
+        seen = {}
+
+        def same():
+            seen["n"] = self.bed.screen().changed(before, self.road.view, 4)
+            return seen["n"] < 60
+        return self.bed.check(wait(same, 3, 0.5), "%s: the tool stays where it was (%d samples changed)"
+                              % (what, seen["n"]))
+
+    def moves(self, road, key, what):
+        b = self.bed
+        before = b.screen()
+        self.hold(road, key, 1.0)
+        time.sleep(0.5)
+        n = b.screen().changed(before, road.view, 4)
+        b.check(n > 15, "%s: the jog moves the tool (%d samples changed)" % (what, n))
+        b.check("报警" not in road.title(), "%s: no alarm: %s" % (what, road.title()))
+
+    def estop_at_power_on(self, road, shot):
+        """The panel starts in the emergency stop: powered on as it is, the panel says so; released,
+        the message goes."""
+        b = self.bed
+        road.click("power", 1.0)
+        b.check(wait(lambda: ESTOP in road.title(), 5), "powered in the emergency stop, the panel says so: "
+                + road.title())
+        b.screen(shot)
+        road.click("estop")
+        b.check(wait(lambda: ESTOP not in road.title(), 5), "released, the message goes: " + road.title())
+
+    def power_cycle(self):
+        b, r = self.bed, self.road
+        r.click("jog")
+        self.hold(r, "xminus", 1.0)
+        self.hold(r, "zminus", 1.0)
+        time.sleep(0.5)
+        before = b.screen()
+        r.click("off", 1.0)
+        r.click("power", 1.5)
+        r.click("jog")
+        b.screen("2_power_cycled")
+        self.still(before, "after a power cycle")
+        self.moves(r, "zminus", "after a power cycle")
+
+    def mdi(self):
+        """An MDI block run to its end, then a second one typed: never merged into the first (two
+        merged blocks give one block with every word twice, an alarm)."""
+        b, r = self.bed, self.road
+        r.press(["mdi%d" % i for i in range(len(self.s["mdi"]))])
+        for n in ("first", "second"):
+            before = b.screen()
+            b.type_text("G98G01W-10F600")
+            r.click("cycle", 1.5)
+            b.check("报警" not in r.title(), "the %s MDI block runs without an alarm: %s" % (n, r.title()))
+            moved = b.screen().changed(before, r.view, 4)
+            b.check(moved > 20, "the %s MDI block moves the tool (%d samples changed)" % (n, moved))
+        b.screen("3_second_mdi_block")
+        # A longer block, stopped mid-run by the emergency stop.
+        b.type_text("G98G01W-20F300")
+        r.click("cycle", 1.0)
+        r.click("estop", 0.5)
+        b.check(wait(lambda: ESTOP in r.title(), 5), "the emergency stop mid-run shown: " + r.title())
+        b.screen("4_estop_mid_run")
+        r.click("estop")
+        b.check(wait(lambda: ESTOP not in r.title(), 5), "released, the message goes: " + r.title())
+        r.click("reset")
+
+    def switch_panel(self):
+        """Another panel picked while the machine is powered: it comes up unpowered, its power key
+        works at once, the tool stands where it stood and a jog moves it."""
+        b = self.bed
+        other = Road(b, self.s["switch_to"])
+        other.view = self.road.view
+        before = b.screen()
+        if not other.pick_panel():
+            return
+        if not b.keys:
+            # The new pane was still taking its size: its keys found again, scrolled to if need be.
+            if not b.check(wait(lambda: other.find_keys(), 10, 0.5), "the new panel's keys"):
+                return
+            other.scroll_keys_into_view()
+        b.screen("5_switched")
+        self.estop_at_power_on(other, "6_switched_powered")
+        self.still(before, "after the panel switch")
+        other.click("jog")
+        self.moves(other, "xminus", "on the new panel")
+        b.screen("7_jogged")
+
+
+def main():
+    name = sys.argv[6]
+    bed = Bed(sys.argv[1:6], "stray_" + name)
+    stray = Stray(bed, name)
+    road = stray.road
+    bed.start()
+    try:
+        if road.started() and road.pick_panel():
+            bed.screen("0_picked")
+            stray.estop_at_power_on(road, "1_estop_at_power_on")
+            bed.check(road.reference(), "reference return: the tool stands at the reference position")
+            stray.power_cycle()
+            if stray.s["mdi"]:
+                stray.mdi()
+            stray.switch_panel()
+    finally:
+        bed.close()
+        bed.gif("stray_%s.gif" % name)
+    bed.finish()
+
+
+if __name__ == "__main__":
+    main()
