@@ -203,8 +203,11 @@ TEST(SerialEndToEnd, DockingThePanelBackKeepsTheHardwareLamps) {
   SendMessageTimeoutW(frame, WM_COMMAND, 167, 0, SMTO_NORMAL, 20000, &r);
   EXPECT_EQ(hosted.Find(), nullptr) << "the second-monitor dialog stayed";
 
+  // The panel started anew on a powered machine, which powered off for it: power on again (power
+  // on selects JOG, whose lamp comes on; the JOG key then keeps it).
   panel.received.clear();
-  panel.Key(70);  // JOG: its lamp comes on
+  panel.Key(99);  // POWER ON
+  panel.Key(70);  // JOG
   panel.Listen(800);
   EXPECT_TRUE(panel.Got({0x4C, 70, 0x00, 0x01})) << "no lamp packet after the panel was docked back";
 }

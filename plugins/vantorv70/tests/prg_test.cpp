@@ -151,6 +151,7 @@ TEST_F(V70Prg, PositionPageViewsFieldsAndCoordinateNotices) {
   const std::wstring start = L"手动速率:|G功能码:  G01,G98|实际速率:";
   EXPECT_EQ(f[L"posfields"].substr(0, start.size()), start);
   EXPECT_NE(f[L"posfields"].find(L"|进给倍率:100%|快速倍率:F0|加工件数:       0|切削时间:0H00M00S|"), std::wstring::npos);
+  if (conIsEStop()) Click(3049);  // released first: a pressed one is an alarm in the title
   Click(3050);
   f = State();
   EXPECT_EQ(f[L"posfields"].find(L"快速倍率:100%"), f[L"posfields"].find(L"快速倍率"));

@@ -94,6 +94,7 @@ class VantorPages : public ::testing::Test {
     testsupport::PumpMessages();
     panel_ = PluginHost::PanelWindow(parent_);
     ASSERT_NE(panel_, nullptr);
+    if (conIsEStop()) conEmergencyStop();  // released first: a pressed one is an alarm over the title
     SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(3050, BN_CLICKED), 0);
     testsupport::PumpFor(150);
     ASSERT_TRUE(conIsPowerOn());
