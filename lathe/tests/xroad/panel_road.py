@@ -501,6 +501,8 @@ class Road:
         table, rows, cols, row, col = self.p["parts"]
         self.click("auto")
         self.press(self.p["before_cycle"])
+        # The mode's page may come a moment after its key on a busy machine.
+        wait(lambda: b.rect("rect", table) is not None, 10, 0.25)
         cell = b.rect("rect", table)
         before = b.screen()
         self.click("cycle")
