@@ -257,6 +257,55 @@ TEST_F(Keys, KeyLampLightsWhileHeldAndMovesWhenPressed) {
   key.m_nPressMode = 2;
 }
 
+// What the key shows now, read without having it drawn again first.
+COLORREF ShownPixel(HWND hwnd, int x, int y) {
+  HDC dc = ::GetDC(hwnd);
+  const COLORREF c = ::GetPixel(dc, x, y);
+  ::ReleaseDC(hwnd, dc);
+  return c;
+}
+
+TEST_F(Keys, APressDrawsTheKeyOnceEachWayAndAReleaseOffTheKeyDrawsItUp) {
+  CButtonEx& key = g_dlg->keyCaption;
+  const HWND hwnd = key.GetSafeHwnd();
+  key.m_crFace = RGB(200, 200, 200);
+  key.m_bCaptions = 0;
+  key.m_bLed = 1;
+  key.m_nLedShape = 1;
+  key.m_nPressMode = 0;
+  Post(key, WM_LBUTTONDOWN);
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();  // the key has the focus now: the next click changes nothing else
+  const int clicks = ClicksOf(kKeyCaption);
+  testsupport::MessageRecorder drawn({g_dlg->GetSafeHwnd()}, {WM_DRAWITEM});
+  auto drawsOfKey = [&] {
+    return std::count_if(drawn.Messages().begin(), drawn.Messages().end(),
+                         [](const testsupport::RecordedMessage& m) { return m.wParam == kKeyCaption; });
+  };
+  Post(key, WM_LBUTTONDOWN);
+  PumpMessages();
+  EXPECT_EQ(1, drawsOfKey());
+  EXPECT_EQ(RGB(0, 255, 0), ShownPixel(hwnd, 2, 6));
+  Post(key, WM_LBUTTONUP);
+  PumpMessages();
+  EXPECT_EQ(2, drawsOfKey());
+  EXPECT_EQ(key.m_crLedOff, ShownPixel(hwnd, 2, 6));
+  EXPECT_EQ(clicks + 1, ClicksOf(kKeyCaption));
+
+  // Held, moved off the key and released there: no click, and the key is shown up.
+  Post(key, WM_LBUTTONDOWN);
+  Post(key, WM_MOUSEMOVE, -30, 5);
+  Post(key, WM_LBUTTONUP, -30, 5);
+  PumpMessages();
+  EXPECT_EQ(clicks + 1, ClicksOf(kKeyCaption));
+  EXPECT_FALSE(key.m_bPressed);
+  EXPECT_EQ(key.m_crLedOff, ShownPixel(hwnd, 2, 6));
+  EXPECT_EQ(RGB(200, 200, 200), ShownPixel(hwnd, 4, 11));
+  key.m_bLed = 0;
+  key.m_bCaptions = 1;
+  key.m_nPressMode = 2;
+}
+
 struct Blob {
   int count = 0;
   double cx = 0, cy = 0;

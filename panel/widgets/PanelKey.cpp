@@ -18,29 +18,36 @@ void CPanelKey::StopRepeat() {
   m_nTimerId = 0;
 }
 
-void CPanelKey::PressDown() {
+void CPanelKey::PressDown(bool buttonRepaints) {
   m_bToggle = !m_bToggle;
   m_bPressed = 1;
   if (m_nPressMode == 0 || m_nPressMode == 1) SetPressLamp(true);
   if (m_nPressMode == 1 || m_nPressMode == 2) StartRepeat();
-  Redraw();
+  if (!buttonRepaints) Redraw();
 }
 
+// An owner-drawn button has itself drawn at once whenever it goes down or pops up; invalidating
+// it besides would paint the key a second time on every press.
+bool CPanelKey::Pushed() const { return (GetState() & BST_PUSHED) != 0; }
+
 void CPanelKey::OnLButtonDown(UINT, CPoint) {
-  PressDown();
+  PressDown(!Pushed());
   Default();
 }
 
 void CPanelKey::OnLButtonUp(UINT, CPoint) {
+  // Released off the key, the button has popped up already, with the key still held.
+  const bool popsUp = Pushed();
   m_bPressed = 0;
   if (m_nPressMode == 0 || m_nPressMode == 1) SetPressLamp(false);
   if (m_nPressMode >= 0 && m_nPressMode <= 2) StopRepeat();
-  Redraw();
+  if (!popsUp) Redraw();
   Default();
 }
 
 void CPanelKey::OnLButtonDblClk(UINT, CPoint) {
-  PressDown();
+  // The button does not go down for the second click of an owner-drawn pair.
+  PressDown(false);
   // The second click of a quick pair is a key press like the first: the parent sees it as a
   // click (an owner-drawn button itself only reports BN_DOUBLECLICKED).
   HWND parent = ::GetParent(m_hWnd);

@@ -27,7 +27,9 @@ class CPanelKey : public CButton {
   void StartRepeat();
   void StopRepeat();
   void Redraw() { ::InvalidateRect(m_hWnd, nullptr, FALSE); }
-  void PressDown();
+  // `buttonRepaints`: the button is about to go down and draws itself.
+  void PressDown(bool buttonRepaints);
+  bool Pushed() const;
 
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
