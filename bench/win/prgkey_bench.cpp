@@ -4,16 +4,28 @@
 // Loads the shipped VantorV70B.dll in the test host with a program of `lines` lines (10000) in
 // the store, powers on, selects EDIT, opens the program from the directory and pages to its
 // end, then types "G", "0", "1", EOB over and over as posted clicks on the keys, pumping as the
-// host does; each key is timed from the post until the panel has handled it (the store is
-// written before the key's handling ends). After each key, outside the timing, the program as
-// the store reads it back (its file with the journal of its edits) must have changed; a key that
-// left it as it was is counted. Prints p50 and p99, and for comparison the core storing the
-// program's whole text. Goal: p99 under 8 ms, every key stored.
+// host does, one message at a time. Each key is timed from the post to two moments: the core
+// has stored the change (its store call appears in the core's call log), and the panel has
+// handled every message the key brought, the repaints of the screen and the keys among them.
+// After each key, outside the timing, the program as the store reads it back (its file with the
+// journal of its edits) must have changed; a key that left it as it was is counted. Prints p50
+// and p99, and for comparison the core storing one line and the program's whole text.
+// Goal: key -> stored p99 under 8 ms, every key stored.
+//
+// Under Wine every window call that asks the server (focus, capture, paint regions) is a round
+// trip to the wineserver process, a few dozen of them for every key. Where that process sleeps
+// on another core of a virtual machine, each trip waits for that core to wake, which can cost
+// more than the panel's own work; the first line printed is that trip, back to back and after
+// some work. To see the panel's own cost, give the benchmark its own server on the same core:
+//   taskset -c 2 tools/with-scratch-prefix.sh build/x86_64 bench --
+//     tools/wine-run build/x86_64 $PWD/build/x86_64/Lathe build/x86_64/bench/prgkey_bench.exe
+// (one command line).
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -72,13 +84,12 @@ int main(int argc, char** argv) {
   host.StartPanel(parent, 1, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
   HWND panel = testsupport::PluginHost::PanelWindow(parent);
   if (conIsEStop()) conEmergencyStop();
-  auto post = [&](int id) {
-    HWND key = GetDlgItem(panel, id);
+  auto post = [&](HWND key) {
     PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
   };
   auto click = [&](int id) {
-    post(id);
+    post(GetDlgItem(panel, id));
     host.PumpAsHost();
   };
   click(3050);  // power on
@@ -90,34 +101,81 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 40; ++i) click(3002);
   testsupport::PumpFor(200);
 
-  LARGE_INTEGER f, t0, t1;
+  LARGE_INTEGER f, t0, tStored, t1;
   QueryPerformanceFrequency(&f);
+  {
+    // A window property is kept by the server: one round trip, nothing else. Back to back the
+    // server is awake; with the panel's work between (here half a millisecond of spinning) it
+    // has gone to sleep when asked.
+    std::vector<double> awake, asleep;
+    for (int i = 0; i < 400; ++i) {
+      QueryPerformanceCounter(&t0);
+      GetPropW(panel, L"prgkey_bench");
+      QueryPerformanceCounter(&t1);
+      awake.push_back(Ms(t0, t1, f));
+    }
+    for (int i = 0; i < 400; ++i) {
+      do QueryPerformanceCounter(&t0);
+      while (Ms(t1, t0, f) < 0.5);
+      GetPropW(panel, L"prgkey_bench");
+      QueryPerformanceCounter(&t1);
+      asleep.push_back(Ms(t0, t1, f));
+    }
+    std::printf("one server round trip          p50 %.3f ms  p99 %.3f ms  (after 0.5 ms of work: p50 %.3f ms  p99 %.3f ms)\n",
+                Percentile(awake, 0.5), Percentile(awake, 0.99), Percentile(asleep, 0.5), Percentile(asleep, 0.99));
+  }
   const int sequence[] = {2010, 2038, 2034, 2027};  // G 0 1 EOB
-  std::vector<double> toFile;
+  HWND keyWindows[4];
+  for (int k = 0; k < 4; ++k) keyWindows[k] = GetDlgItem(panel, sequence[k]);
+  // The log is cleared before each key, so only this key's calls are looked at.
+  int logSeen = 0;
+  auto storeLogged = [&] {
+    wchar_t name[64];
+    for (const int n = conTestLogCount(); logSeen < n; ++logSeen)
+      if (conTestLogEntry(logSeen, name, 64, nullptr, 0, nullptr) &&
+          (!wcscmp(name, L"conSysWriteLinesForChar") || !wcscmp(name, L"conSysWriteFileForChar")))
+        return true;
+    return false;
+  };
+  std::vector<double> toStore, toDrawn;
   const int number = 1;
   int size = conSysGetCncCharLength(&number);
   int stale[4] = {0, 0, 0, 0};
   for (int i = 0; i < keys; ++i) {
+    conTestClearLog();
+    logSeen = 0;
+    bool stored = false;
     QueryPerformanceCounter(&t0);
-    post(sequence[i % 4]);
-    host.PumpAsHost();
+    post(keyWindows[i % 4]);
+    while (host.PumpAsHost(1) == 1)
+      if (!stored && storeLogged()) {
+        QueryPerformanceCounter(&tStored);
+        stored = true;
+      }
     QueryPerformanceCounter(&t1);
+    if (!stored) tStored = t1;
     const int now = conSysGetCncCharLength(&number);
-    if (now == size) ++stale[i % 4];  // the key did not reach the store
+    if (now == size || !stored) ++stale[i % 4];  // the key did not reach the store
     size = now;
-    toFile.push_back(Ms(t0, t1, f));
+    toStore.push_back(Ms(t0, tStored, f));
+    toDrawn.push_back(Ms(t0, t1, f));
   }
   std::printf("program of %d lines, %d keys at its end (%d did not change the stored program: G %d, 0 %d, 1 %d, EOB %d)\n",
               lines, keys, stale[0] + stale[1] + stale[2] + stale[3], stale[0], stale[1], stale[2], stale[3]);
-  std::printf("key -> stored               p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", Percentile(toFile, 0.5),
-              Percentile(toFile, 0.99), *std::max_element(toFile.begin(), toFile.end()));
+  std::printf("key -> stored               p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", Percentile(toStore, 0.5),
+              Percentile(toStore, 0.99), *std::max_element(toStore.begin(), toStore.end()));
+  std::printf("key -> handled and drawn    p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", Percentile(toDrawn, 0.5),
+              Percentile(toDrawn, 0.99), *std::max_element(toDrawn.begin(), toDrawn.end()));
   const char* names[4] = {"G", "0", "1", "EOB"};
   for (int k = 0; k < 4; ++k) {
-    std::vector<double> one;
-    for (size_t i = static_cast<size_t>(k); i < toFile.size(); i += 4) one.push_back(toFile[i]);
+    std::vector<double> one, drawn;
+    for (size_t i = static_cast<size_t>(k); i < toStore.size(); i += 4) {
+      one.push_back(toStore[i]);
+      drawn.push_back(toDrawn[i]);
+    }
     if (!one.empty())
-      std::printf("  key %-3s                  p50 %.3f ms  p99 %.3f ms\n", names[k], Percentile(one, 0.5),
-                  Percentile(one, 0.99));
+      std::printf("  key %-3s stored            p50 %.3f ms  p99 %.3f ms   drawn p50 %.3f ms  p99 %.3f ms\n", names[k],
+                  Percentile(one, 0.5), Percentile(one, 0.99), Percentile(drawn, 0.5), Percentile(drawn, 0.99));
   }
   std::printf("program file %ld bytes, its journal %ld bytes\n", static_cast<long>(FileSize(file)),
               static_cast<long>(FileSize(file + L".jnl")));

@@ -133,14 +133,16 @@ void PluginHost::StopPanel() {
   m_bStarted = false;
 }
 
-void PluginHost::PumpAsHost(int maxMessages) {
+int PluginHost::PumpAsHost(int maxMessages) {
   MSG msg;
-  for (int i = 0; i < maxMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+  int taken = 0;
+  for (; taken < maxMessages && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++taken) {
     if (sysDllPreTranslateMessage) sysDllPreTranslateMessage(&msg);
     if (msg.message == WM_KEYDOWN) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  return taken;
 }
 
 bool PluginHost::ClickKey(HWND panel, int id) {

@@ -53,8 +53,8 @@ class PluginHost {
   void StopPanel();
   // The host's message pump: every queued message is first offered to sysDllPreTranslateMessage
   // (whose answer the host ignores); key-downs stop there, as the host's main frame counts them
-  // handled, the others are dispatched.
-  void PumpAsHost(int maxMessages = 10000);
+  // handled, the others are dispatched. Returns how many messages it took from the queue.
+  int PumpAsHost(int maxMessages = 10000);
   // A left click on the panel's key `id` as the host delivers it: press and release posted at
   // (4, 4), then pumped as the host. False when the panel has no such key.
   bool ClickKey(HWND panel, int id);
