@@ -553,6 +553,15 @@ class AppTest : public ::testing::Test {
   CMainFrame* F() { return MainFrame(); }
   HWND Ribbon() { return F()->m_wndRibbonBar.GetSafeHwnd(); }
   CPoint Center(CMFCRibbonBaseElement* e) { return e->GetRect().CenterPoint(); }
+  HWND RibbonTips();
+  // Puts the pointer on the element's centre; returns that point in the ribbon's coordinates.
+  CPoint PointerOn(CMFCRibbonBaseElement* e) {
+    const CPoint at = Center(e);
+    CPoint screen = at;
+    ::ClientToScreen(Ribbon(), &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    return at;
+  }
 };
 
 // ---- start-up: one document, one view ------------------------------------------------------
@@ -748,31 +757,37 @@ BOOL CALLBACK FindTipsOf(HWND h, LPARAM found) {
   return TRUE;
 }
 
-// A tab's tip shows while the pointer rests on the tab, and names that tab.
-TEST_F(AppTest, ATabsTipShowsWhileThePointerRestsOnIt) {
+HWND AppTest::RibbonTips() {
   std::pair<HWND, HWND> tips{Ribbon(), nullptr};
   ::EnumThreadWindows(::GetCurrentThreadId(), FindTipsOf, reinterpret_cast<LPARAM>(&tips));
-  ASSERT_NE(tips.second, nullptr);
-  CMFCRibbonBaseElement* tab = F()->m_wndRibbonBar.GetTabElement(1);
-  ASSERT_NE(tab, nullptr);
-  const CPoint at = Center(tab);
-  CPoint screen = at;
-  ::ClientToScreen(Ribbon(), &screen);
-  ::SetCursorPos(screen.x, screen.y);
-  ::SendMessageW(Ribbon(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-  bool shown = false;
-  for (int i = 0; i < 60 && !shown; ++i) {
+  return tips.second;
+}
+
+// Whether the tip shows within 3 s, pumping meanwhile.
+bool TipShows(HWND tips) {
+  for (int i = 0; i < 60; ++i) {
     PumpMessages();
     ::Sleep(50);
-    shown = ::IsWindowVisible(tips.second) != FALSE;
+    if (::IsWindowVisible(tips)) return true;
   }
-  EXPECT_TRUE(shown) << "no tip after 3 s on the tab";
+  return false;
+}
+
+// A tab's tip shows while the pointer rests on the tab, and names that tab.
+TEST_F(AppTest, ATabsTipShowsWhileThePointerRestsOnIt) {
+  const HWND tips = RibbonTips();
+  ASSERT_NE(tips, nullptr);
+  CMFCRibbonBaseElement* tab = F()->m_wndRibbonBar.GetTabElement(1);
+  ASSERT_NE(tab, nullptr);
+  const CPoint at = PointerOn(tab);
+  ::SendMessageW(Ribbon(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  EXPECT_TRUE(TipShows(tips)) << "no tip after 3 s on the tab";
   TTTOOLINFOW ti{};
   ti.cbSize = sizeof(ti);
-  ASSERT_TRUE(::SendMessageW(tips.second, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  ASSERT_TRUE(::SendMessageW(tips, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
   EXPECT_EQ(ti.hwnd, Ribbon());
   EXPECT_EQ(CRect(ti.rect), tab->GetRect());
-  ::SendMessageW(tips.second, TTM_POP, 0, 0);
+  ::SendMessageW(tips, TTM_POP, 0, 0);
 }
 
 // A tab's tip never stands over the menu the tab opens (it is topmost and would hide the first
@@ -790,48 +805,36 @@ UINT WatchTipOverMenu(HMENU, POINT, HWND, void*) {
 }
 
 TEST_F(AppTest, NoTipOverAnOpenMenuAndNoneLeftWhenItCloses) {
-  std::pair<HWND, HWND> tips{Ribbon(), nullptr};
-  ::EnumThreadWindows(::GetCurrentThreadId(), FindTipsOf, reinterpret_cast<LPARAM>(&tips));
-  ASSERT_NE(tips.second, nullptr);
+  const HWND tips = RibbonTips();
+  ASSERT_NE(tips, nullptr);
   CMFCRibbonBaseElement* tab = F()->m_wndRibbonBar.GetTabElement(1);
   ASSERT_NE(tab, nullptr);
-  const CPoint at = Center(tab);
-  CPoint screen = at;
-  ::ClientToScreen(Ribbon(), &screen);
-  ::SetCursorPos(screen.x, screen.y);
+  const CPoint at = PointerOn(tab);
   // Pressed while the tip already shows, and pressed as soon as the pointer arrives (its tip still
   // on the way).
   for (bool tipFirst : {true, false}) {
-    ::SendMessageW(tips.second, TTM_POP, 0, 0);
+    ::SendMessageW(tips, TTM_POP, 0, 0);
     ::SendMessageW(Ribbon(), WM_MOUSELEAVE, 0, 0);
     PumpMessages();
     ::SendMessageW(Ribbon(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-    bool shown = false;
-    for (int i = 0; tipFirst && i < 60 && !shown; ++i) {
-      PumpMessages();
-      ::Sleep(50);
-      shown = ::IsWindowVisible(tips.second) != FALSE;
-    }
+    const bool shown = tipFirst && TipShows(tips);
     ASSERT_EQ(shown, tipFirst) << "no tip after 3 s on the tab";
     g_menu = MenuAnswer();
-    g_tipWindow = tips.second;
+    g_tipWindow = tips;
     g_tipSeenOverMenu = false;
     AfxSetPopupMenuHook(WatchTipOverMenu);
     ::SendMessageW(Ribbon(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     AfxSetPopupMenuHook(nullptr);
     EXPECT_EQ(g_menu.calls, 1);
     EXPECT_FALSE(g_tipSeenOverMenu) << "the tip stood over the open menu (tip first: " << tipFirst << ")";
-    EXPECT_FALSE(::IsWindowVisible(tips.second)) << "the tip stayed after the menu closed";
+    EXPECT_FALSE(::IsWindowVisible(tips)) << "the tip stayed after the menu closed";
   }
   // Off its button, the tip goes at once.
   ::SendMessageW(Ribbon(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-  for (int i = 0; i < 60 && !::IsWindowVisible(tips.second); ++i) {
-    PumpMessages();
-    ::Sleep(50);
-  }
+  TipShows(tips);
   ::SendMessageW(Ribbon(), WM_MOUSELEAVE, 0, 0);
-  EXPECT_FALSE(::IsWindowVisible(tips.second)) << "the tip stayed with the pointer off its tab";
-  ::SendMessageW(tips.second, TTM_POP, 0, 0);
+  EXPECT_FALSE(::IsWindowVisible(tips)) << "the tip stayed with the pointer off its tab";
+  ::SendMessageW(tips, TTM_POP, 0, 0);
 }
 
 TEST_F(AppTest, HelpButtonAndApplicationMenuRouteToTheApplication) {
