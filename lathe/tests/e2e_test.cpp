@@ -129,6 +129,13 @@ class Lathe {
     return testsupport::FindTopWindow(pi_.dwProcessId,
                                       [](HWND h) { return testsupport::ClassOf(h) == kFrameClass; });
   }
+  // Closed from its frame, the program ends cleanly within `ms`.
+  void CloseAndExpectCleanExit(HWND frame, DWORD ms) {
+    ::PostMessageW(frame, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    ASSERT_TRUE(WaitExit(ms, &code));
+    EXPECT_EQ(0u, code);
+  }
   bool WaitExit(DWORD ms, DWORD* code) {
     if (::WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return false;
     ::GetExitCodeProcess(pi_.hProcess, code);
@@ -260,10 +267,7 @@ TEST(LatheE2E, FirstRunShowsTheFrameAndShutsDownInOrder) {
   ::PostMessageW(frame, WM_COMMAND, 178, 0);
   EXPECT_TRUE(WaitFile(env.fileAnswer, 30000)) << "workpiece file not written";
 
-  ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  DWORD code = 99;
-  ASSERT_TRUE(app.WaitExit(30000, &code));
-  EXPECT_EQ(0u, code);
+  ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 30000));
 
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
   ASSERT_FALSE(log.empty()) << "no core log";
@@ -467,10 +471,7 @@ TEST(LatheE2E, ShippedProgramIgnoresTheTestVariables) {
   }
   ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", nullptr);
 
-  ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  DWORD code = 99;
-  ASSERT_TRUE(first.WaitExit(15000, &code));
-  EXPECT_EQ(0u, code);
+  ASSERT_NO_FATAL_FAILURE(first.CloseAndExpectCleanExit(frame, 15000));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.coreLog.c_str())) << "a core log was written";
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.messageLog.c_str())) << "a message log was written";
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(env.capture.c_str())) << "a scene capture was written";
@@ -620,10 +621,7 @@ TEST(LatheScene, TheSplashLoadsTheMachineAndTheMenuSwitchesMachines) {
     ::PostMessageW(frame, WM_COMMAND, 182 + index, 0);
     EXPECT_TRUE(WaitIndex(config, index, 30000)) << "machine " << index;
   }
-  ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  DWORD code = 99;
-  ASSERT_TRUE(app.WaitExit(20000, &code));
-  EXPECT_EQ(0u, code);
+  ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   EXPECT_EQ(std::string(), ReadAll(env.messageLog));
 
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
@@ -679,10 +677,7 @@ TEST(LatheScene, AMissingModelFileLeavesThePreviousMachineAndSaysSo) {
   ASSERT_TRUE(ReadCapture(env.capture, w, h, px));
   EXPECT_NE(px[(size_t)(h / 2) * w + w / 2] & 0xFFFFFF, 0x3C4A5Au);
   EXPECT_TRUE(app.Running());
-  ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  DWORD code = 99;
-  ASSERT_TRUE(app.WaitExit(20000, &code));
-  EXPECT_EQ(0u, code);
+  ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
 }
 
 TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
@@ -733,10 +728,7 @@ TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
     ::PostMessageW(frame, WM_COMMAND, 178, 0);
     EXPECT_TRUE(WaitFile(env.fileAnswer, 30000));
     ::Sleep(300);
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    DWORD code = 99;
-    ASSERT_TRUE(app.WaitExit(20000, &code));
-    EXPECT_EQ(0u, code);
+    ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   }
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
   const int reset = Find(log, "conWPReset", true);
@@ -836,10 +828,7 @@ TEST(LatheScene, TheWorkpieceDialogKeepsTheBarAndRefusedFilesAreTold) {
     ::PostMessageW(frame, WM_COMMAND, 178, 0);
     ASSERT_TRUE(WaitFile(again, 30000));
     ::Sleep(300);
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    DWORD code = 99;
-    ASSERT_TRUE(app.WaitExit(20000, &code));
-    EXPECT_EQ(0u, code);
+    ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   }
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
   int resets = 0;
@@ -977,10 +966,7 @@ TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
       }
       ::Sleep(200);
     }
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    DWORD code = 99;
-    ASSERT_TRUE(app.WaitExit(20000, &code));
-    EXPECT_EQ(0u, code);
+    ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   }
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
   EXPECT_EQ(Count(log, "conSysInstantAnalysis"), 2) << "the second analysis did not start";
@@ -1098,10 +1084,7 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
   for (int s = 0; s < stations; ++s) EXPECT_EQ(s == 2 ? 0 : 1, ReadRemoteRow(turret, app.pid(), s, 0).image) << s;
   command(180);
   EXPECT_EQ(before, (int)::SendMessageW(tools, LVM_GETITEMCOUNT, 0, 0));
-  ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  DWORD code = 99;
-  ASSERT_TRUE(app.WaitExit(20000, &code));
-  EXPECT_EQ(0u, code);
+  ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
 }
 
 // ---- menus and the command dispatcher ------------------------------------------------------------
@@ -1251,10 +1234,7 @@ TEST(LatheMenus, TheContextMenuFollowsTheState) {
   Command(frame, 49902);
   EXPECT_EQ(display3d, Shape(ContextMenu(app, env.popupLog)));
 
-  ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  DWORD code = 99;
-  ASSERT_TRUE(app.WaitExit(20000, &code));
-  EXPECT_EQ(0u, code);
+  ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
 
   // Entering measure mode from 2-D leaves it first and the quit comes back to it.
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
@@ -1335,10 +1315,7 @@ TEST(LatheMenus, EachDispatcherIdReachesTheCoreAndTheEngine) {
     HWND frame = app.WaitWindow();
     ASSERT_NE(nullptr, frame);
     for (const DispatchRow& r : rows) Command(frame, r.id);
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    DWORD code = 99;
-    ASSERT_TRUE(app.WaitExit(20000, &code));
-    EXPECT_EQ(0u, code);
+    ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   }
   const std::vector<std::string> core = Lines(ReadAll(env.coreLog)), engine = Lines(ReadAll(env.engineLog));
   // The five sounds, with the jog's and the cut's volumes, stand before the scene load turns
@@ -1424,10 +1401,7 @@ TEST(LatheMenus, TheMachineMenuSwitchesToEveryCatalogueMachine) {
     Command(frame, 188);
     ::Sleep(300);
     EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()));
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    DWORD code = 99;
-    ASSERT_TRUE(app.WaitExit(20000, &code));
-    EXPECT_EQ(0u, code);
+    ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   }
   int switches = 0;
   for (const std::string& line : Lines(ReadAll(env.coreLog))) switches += line.compare(0, 17, "conSwitchMachine(") == 0;
