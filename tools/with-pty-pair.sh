@@ -4,8 +4,10 @@
 set -euo pipefail
 build=$1; a=$2; b=$3; shift 3
 [ "${1:-}" = "--" ] && shift
+# shellcheck source=tools/bedenv.sh
+. "$(dirname "$0")/bedenv.sh"
 # shellcheck disable=SC1090
-. "$build/winebed.env"
+. "$(lathe_bed_env "$build")"
 dos="$WINEPREFIX/dosdevices"
 dir=$(mktemp -d)
 socat -d -d "pty,raw,echo=0,link=$dir/a" "pty,raw,echo=0,link=$dir/b" 2>"$dir/socat.log" &

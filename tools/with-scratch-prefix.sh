@@ -11,8 +11,10 @@ build=$(cd "$1" && pwd); name=$2; shift 2
 drops=()
 while [ "${1:-}" = "--drop" ]; do drops+=("$2"); shift 2; done
 [ "${1:-}" = "--" ] && shift
+# shellcheck source=tools/bedenv.sh
+. "$(dirname "$0")/bedenv.sh"
 # shellcheck disable=SC1090
-. "$build/winebed.env"
+. "$(lathe_bed_env "$build")"
 scratch="$build/wineprefix-$name"
 WINEPREFIX="$scratch" /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
 rm -rf "$scratch"

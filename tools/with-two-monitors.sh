@@ -5,8 +5,10 @@
 set -euo pipefail
 build=$1; shift
 [ "${1:-}" = "--" ] && shift
+# shellcheck source=tools/bedenv.sh
+. "$(dirname "$0")/bedenv.sh"
 # shellcheck disable=SC1090
-. "$build/winebed.env"
+. "$(lathe_bed_env "$build")"
 prefix2="$build/wineprefix-2mon"
 # shellcheck source=tools/prefix.sh
 . "$(dirname "$0")/prefix.sh"

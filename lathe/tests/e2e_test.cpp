@@ -61,13 +61,13 @@ struct Env {
   std::wstring programDir;  // Lathe_test.exe's folder when not the test program folder
 };
 
-// Lathe_test.exe's folder: links to the staged program folder's files.
+// Lathe_test.exe's folder: copies of the staged program folder's files.
 std::wstring ProgramDir() { return testsupport::BinaryDir() + L"\\testprogram"; }
 
 using testsupport::CopyTree;
 
 // A program folder of the test's own: a copy of the staged one (small) with Lathe_test.exe, less
-// the file `without`. The test program folder holds links, which a move would follow.
+// the file `without`.
 std::wstring OwnProgramFolder(const std::wstring& name, const std::wstring& without) {
   const std::wstring dir = testsupport::ScratchDir(name);
   CopyTree(testsupport::StageDir(), dir, without);
@@ -85,8 +85,9 @@ class Lathe {
     ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", env.capture.empty() ? nullptr : env.capture.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_ENGINE_LOG", env.engineLog.empty() ? nullptr : env.engineLog.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_POPUP_LOG", env.popupLog.empty() ? nullptr : env.popupLog.c_str());
-    const std::wstring dir =
-        build == kTest ? (env.programDir.empty() ? ProgramDir() : env.programDir) : testsupport::StageDir();
+    const std::wstring dir = !env.programDir.empty() ? env.programDir
+                             : build == kTest     ? ProgramDir()
+                                                  : testsupport::StageDir();
     std::wstring exe = dir + (build == kTest ? L"\\Lathe_test.exe" : L"\\Lathe.exe");
     std::wstring cmd = L"\"" + exe + L"\"";
     STARTUPINFOW si{};
@@ -443,6 +444,9 @@ TEST(LatheE2E, ShippedProgramIgnoresTheTestVariables) {
   env.messageLog = Scratch() + L"\\shipped_messages.log";
   env.fileAnswer = Scratch() + L"\\shipped_saved.wp";
   env.capture = Scratch() + L"\\shipped_capture.bmp";
+  // The staged folder as a user copies it, but a copy: other tests read the staged one meanwhile.
+  env.programDir = testsupport::ScratchDir(L"lathe_e2e_shipped");
+  CopyTree(testsupport::StageDir(), env.programDir, L"");
   ::SetEnvironmentVariableW(L"LATHE_AFX_MSGBOX_HOOK", L"10");
   Lathe first(env, Lathe::kShipped);
   ASSERT_TRUE(first.started());

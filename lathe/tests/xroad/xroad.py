@@ -16,20 +16,29 @@ WINE_RUN = os.path.join(SRC, "tools", "wine-run")
 
 
 class Bed:
-    """BUILD STAGE PROGDIR LOCATE.exe SHOTS: the build, its staged program, the program folder the
-    road runs in, the locator and the folder of screenshots named <prefix>_<n>.png."""
+    """BUILD STAGE PROGDIR LOCATE.exe SHOTS: the build, its staged program, the untouched program
+    folder that the road's own is copied from, the locator and the folder of screenshots named
+    <prefix>_<n>.png."""
 
     def __init__(self, argv, prefix):
-        self.build, self.stage, self.prog, self.locate_exe, self.shots = (os.path.abspath(a) for a in argv[:5])
+        self.build, self.stage, self.pristine, self.locate_exe, self.shots = (os.path.abspath(a) for a in argv[:5])
         self.prefix = prefix
         self.env = dict(os.environ)
+        # The test bed CTest gave the road (tools/bedenv.sh): its display, and a program folder of
+        # its own, copied afresh from the untouched one, so roads on other beds never share files.
+        m = re.search(r"id:(\d+)", self.env.get("CTEST_RESOURCE_GROUP_0_DISPLAYS", ""))
+        bed = int(m.group(1)) if m else 0
         if not self.env.get("LATHE_DISPLAY"):
-            for line in open(os.path.join(self.build, "winebed.env")):
+            envfile = "winebed.env" if bed == 0 else "winebed-bed%d.env" % bed
+            for line in open(os.path.join(self.build, envfile)):
                 line = line.strip()
                 if line.startswith("export DISPLAY="):
                     self.env["DISPLAY"] = line.split("=", 1)[1]
         else:
             self.env["DISPLAY"] = self.env["LATHE_DISPLAY"]
+        self.prog = "%s-bed%d" % (self.pristine, bed)
+        shutil.rmtree(self.prog, ignore_errors=True)
+        shutil.copytree(self.pristine, self.prog, symlinks=True)
         self.failures, self.passes, self.album = [], [], []
         self.keys = {}
         self.pointer = None
@@ -294,7 +303,7 @@ class Bed:
             for f in os.listdir(folder) if os.path.isdir(folder) else []:
                 if pattern == "ncdata" or f.startswith("O"):
                     os.remove(os.path.join(folder, f))
-        shutil.copy(os.path.join(self.stage, "config.ini"), os.path.join(self.prog, "config.ini"))
+        shutil.copy(os.path.join(self.pristine, "config.ini"), os.path.join(self.prog, "config.ini"))
         # wine-run passes the program's output through; the program is ended at the end of the road.
         self.app = subprocess.Popen([WINE_RUN, self.build, self.stage, os.path.join(self.prog, "Lathe.exe")],
                                     env=self.env, cwd=self.prog, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
