@@ -28,8 +28,14 @@ configure() {  # dir toolchain-or-empty extra...
   local dir=$1 tc=$2; shift 2
   local args=(-S . -B "$dir" -G Ninja -DLATHE_DEPS_DIR="$root/build/_deps")
   [ -n "$tc" ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/$tc")
-  # CI builds treat warnings as errors; the tree is kept warning-free.
-  [ "${CI:-}" = true ] && args+=(-DLATHE_WERROR="${LATHE_WERROR:-ON}")
+  # CI builds treat warnings as errors (the tree is kept warning-free), keep line tables only (what
+  # names a stuck program's frames) and compile the larger modules as unity builds: a fresh build
+  # in half the time. A developer's build keeps full debug information and one unit per source.
+  if [ "${CI:-}" = true ]; then
+    args+=(-DLATHE_WERROR="${LATHE_WERROR:-ON}" -DLATHE_DEBUG_INFO=lines -DLATHE_UNITY=ON)
+  else
+    args+=(-DLATHE_DEBUG_INFO=full -DLATHE_UNITY=OFF)
+  fi
   cmake "${args[@]}" "$@" >/dev/null
 }
 
@@ -41,9 +47,9 @@ phase "building x86_64"
 cmake --build "$build_root/x86_64" -j "$jobs"
 phase ""
 
-# The x86_64 tests mostly wait on their one display (they take as long on two cores as on eight),
-# so the i686 configuration (the program folder and what its test phase runs) and the native one
-# build beside them, at low priority; their log is shown when they fail.
+# The x86_64 tests mostly wait on timers, runs and the X server, so the i686 configuration (the
+# program folder and what its test phase runs), the native one and the x86_64 benchmarks build
+# beside them, at low priority; their log is shown when they fail.
 background_log="$build_root/background-build.log"
 (
   s=$SECONDS
@@ -52,15 +58,22 @@ background_log="$build_root/background-build.log"
   s=$SECONDS
   nice -n 19 cmake --build "$build_root/native" -j "$jobs"
   echo "== building native (beside the x86_64 tests) took $((SECONDS - s)) s"
+  s=$SECONDS
+  nice -n 19 cmake --build "$build_root/x86_64" -j "$jobs" --target benches
+  echo "== building the x86_64 benchmarks (beside the x86_64 tests) took $((SECONDS - s)) s"
 ) >"$background_log" 2>&1 &
 background=$!
 
 status=0
 phase "x86_64 tests under Wine"
-bash tools/winebed.sh start "$build_root/x86_64"
+# A window test has a test bed (display, prefix, wineserver) to itself; most of their time is
+# spent waiting on timers, runs and the X server, so several beds side by side pay even on two
+# cores.
+beds=${LATHE_TEST_BEDS:-3}
+bash tools/winebed.sh start "$build_root/x86_64" "$beds"
 trap 'kill $background 2>/dev/null; bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
-# Window tests share one display; a few at a time keeps them fast without starving Wine.
-ctest --test-dir "$build_root/x86_64" --output-on-failure -j "${LATHE_TEST_JOBS:-4}" "$@" || status=1
+ctest --test-dir "$build_root/x86_64" --output-on-failure --resource-spec-file "$build_root/x86_64/winebeds.json" \
+  -j "$((beds + 2))" "$@" || status=1
 bash tools/winebed.sh stop "$build_root/x86_64"
 trap - EXIT
 

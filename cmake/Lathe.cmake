@@ -99,15 +99,34 @@ if(LATHE_WINDOWS)
 endif()
 
 # Precompiled headers (Windows builds): the framework's headers, which take most of a source's
-# compile time, parsed once per target instead of once per source. Named by full path, so that a
-# target reusing another's header needs no include path of its own for it.
+# compile time, parsed once for all modules (the framework's own header, reused by every module
+# that includes it: one is about 130 MB and 15 s of a core to make), instead of once per source.
+# Named by full path, so that a target reusing another's header needs no include path of its own
+# for it. No module's own definitions are seen by the framework's headers, so the header is valid
+# for all of them (-Winvalid-pch would say otherwise).
 set(LATHE_PCH_HEADERS
   "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/platform/afx/include/afx.h>"
   "$<$<COMPILE_LANGUAGE:CXX>:<string$<ANGLE-R>>" "$<$<COMPILE_LANGUAGE:CXX>:<vector$<ANGLE-R>>"
   "$<$<COMPILE_LANGUAGE:CXX>:<memory$<ANGLE-R>>" "$<$<COMPILE_LANGUAGE:CXX>:<algorithm$<ANGLE-R>>")
 function(lathe_afx_pch target)
-  if(LATHE_WINDOWS)
-    target_precompile_headers(${target} PRIVATE ${LATHE_PCH_HEADERS})
+  if(NOT LATHE_WINDOWS)
+    return()
+  endif()
+  if(target STREQUAL "afx")
+    target_precompile_headers(afx PRIVATE ${LATHE_PCH_HEADERS})
+  else()
+    target_precompile_headers(${target} REUSE_FROM afx)
+  endif()
+endfunction()
+
+# Unity builds (LATHE_UNITY, on in CI): a module's sources compiled a few at a time as one unit,
+# so the precompiled header is loaded once per unit instead of once per source (loading it costs a
+# source about as much as compiling it). A developer's build keeps one unit per source, which
+# also proves every source includes what it uses.
+option(LATHE_UNITY "Compile the larger modules as unity builds" OFF)
+function(lathe_unity target)
+  if(LATHE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
 endfunction()
 
@@ -157,20 +176,40 @@ function(lathe_add_test name)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
-  if(LATHE_WINDOWS)
-    # One Windows program at a time on the test bed's display: its top-level windows are
-    # unmanaged, and Wine hands the X focus to each one it activates, so programs side by side
-    # would take focus, capture and open menus from each other (and cover each other's pixels).
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK lathe_display)
-  endif()
+  lathe_test_on_bed(${name})
   lathe_i686_test(${name})
 endfunction()
 
-# A test that starts Lathe.exe holds the display like every window test, and takes its turn with
-# the other such tests besides (the program's single-instance mutex).
+# One Windows program at a time on a test bed's display: its top-level windows are unmanaged, and
+# Wine hands the X focus to each one it activates, so programs side by side would take focus,
+# capture and open menus from each other (and cover each other's pixels). So a Windows test has a
+# bed to itself (tools/winebed.sh: a display, a prefix and a wineserver), handed out by CTest as
+# one slot of the "displays" resource; ./test.sh starts several beds and runs that many tests at a
+# time. Without a resource file (a plain `ctest`) every test runs on bed 0.
+#   lathe_test_on_bed(name [LONG])  LONG: a test of minutes (a road), started before the short ones
+#                                   so that the run does not end waiting on it alone.
+function(lathe_test_on_bed name)
+  if(LATHE_WINDOWS AND TEST ${name})
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS displays:1)
+    if("LONG" IN_LIST ARGN)
+      set_tests_properties(${name} PROPERTIES COST 1000)
+    endif()
+  endif()
+endfunction()
+
+# A test that starts Lathe.exe: minutes long, on a bed of its own like every window test. Each runs
+# the program from a folder of its own (the program's single instance is one per wineserver, so
+# one per bed).
 function(lathe_test_starts_lathe name)
+  lathe_test_on_bed(${name} LONG)
+endfunction()
+
+# A test that starts Lathe_test.exe in the test program folder (testprogram/, shared by these
+# tests): they take turns with each other for its config.ini and programs.
+function(lathe_test_in_testprogram name)
+  lathe_test_starts_lathe(${name})
   if(TEST ${name})
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "lathe_display;lathe_exe")
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK lathe_testprogram)
   endif()
 endfunction()
 
