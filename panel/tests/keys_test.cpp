@@ -24,7 +24,7 @@
 namespace {
 
 using testsupport::ClientPixel;
-using testsupport::PumpFor;
+using testsupport::PumpUntil;
 using testsupport::PumpMessages;
 
 enum {
@@ -561,12 +561,15 @@ TEST_F(Keys, KeyFramesAndEdges) {
   }
 }
 
+int g_probeTicks = 0;
+void CALLBACK CountProbeTick(HWND, UINT, UINT_PTR, DWORD) { ++g_probeTicks; }
+
 TEST_F(Keys, HeldKeyRepeatsToItsTarget) {
   CButtonEx& key = g_dlg->keyArrow;
   key.m_pTargetWnd = g_dlg;
   key.m_nRepeatPeriod = 20;
   Post(key, WM_LBUTTONDOWN);
-  PumpFor(200);
+  PumpUntil([] { return g_notes->Count(WM_USER) >= 2; });  // held until it has repeated
   Post(key, WM_LBUTTONUP);
   PumpMessages();
   const size_t n = g_notes->Count(WM_USER);
@@ -575,7 +578,11 @@ TEST_F(Keys, HeldKeyRepeatsToItsTarget) {
     EXPECT_EQ(static_cast<WPARAM>(kKeyArrow), note.wParam);
     EXPECT_EQ(static_cast<unsigned>(testsupport::kPosted), note.how);
   }
-  PumpFor(100);
+  // Three periods of a timer like the key's own: a repeat still running would have come by then.
+  g_probeTicks = 0;
+  const UINT_PTR probe = SetTimer(nullptr, 0, key.m_nRepeatPeriod, CountProbeTick);
+  EXPECT_TRUE(PumpUntil([] { return g_probeTicks >= 3; }));
+  KillTimer(nullptr, probe);
   EXPECT_EQ(n, g_notes->Count(WM_USER));
   EXPECT_EQ(0u, key.m_nTimerId);
   key.m_pTargetWnd = nullptr;

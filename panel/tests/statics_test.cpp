@@ -321,7 +321,7 @@ TEST_F(StaticsTest, BlinkTimerStartStopAndSharedPhase) {
   EXPECT_EQ(kBlack, a.m_rows[0][0].crText);
   EXPECT_EQ(1u, a.m_nBlinkTimerId);
   a.m_rows[1][1].crText = sentinel;
-  testsupport::PumpFor(1300);
+  testsupport::PumpUntil([&] { return a.m_rows[1][1].crText != sentinel; });  // the blink timer's next tick
   EXPECT_NE(sentinel, a.m_rows[1][1].crText);
 
   a.SetCellBlink(1, 1, false);

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "testsupport.h"
+
 namespace {
 
 struct Port {
@@ -83,7 +85,12 @@ TEST(Serial, WaitCommEventThenQueueTellsWhetherBytesArrived) {
   ASSERT_NE(a.h, INVALID_HANDLE_VALUE);
   ASSERT_NE(b.h, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(a.Write({1, 2, 3, 4}));
-  Sleep(100);
+  // The bytes have arrived before the wait begins.
+  testsupport::PumpUntil([&] {
+    COMSTAT st{};
+    DWORD errors = 0;
+    return ClearCommError(b.h, &errors, &st) && st.cbInQue >= 4;
+  });
 
   OVERLAPPED ov{};
   ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -91,7 +98,7 @@ TEST(Serial, WaitCommEventThenQueueTellsWhetherBytesArrived) {
   BOOL ok = WaitCommEvent(b.h, &mask, &ov);
   if (!ok && GetLastError() == ERROR_IO_PENDING) {
     DWORD n;
-    ok = WaitForSingleObject(ov.hEvent, 2000) == WAIT_OBJECT_0 && GetOverlappedResult(b.h, &ov, &n, FALSE);
+    ok = WaitForSingleObject(ov.hEvent, 30000) == WAIT_OBJECT_0 && GetOverlappedResult(b.h, &ov, &n, FALSE);
   }
   CloseHandle(ov.hEvent);
   EXPECT_TRUE(ok);

@@ -46,7 +46,9 @@ TEST(Window, TopLevelAndChildPaintTheirColours) {
   ASSERT_NE(child, nullptr);
   ShowWindow(top, SW_SHOW);
   UpdateWindow(top);
-  testsupport::PumpFor(100);
+  testsupport::PumpUntil([&] {
+    return testsupport::ClientPixel(top, 10, 10) == RGB(200, 30, 40) && testsupport::ClientPixel(child, 5, 5) == RGB(10, 180, 90);
+  });
 
   EXPECT_EQ(testsupport::ClientPixel(top, 10, 10), RGB(200, 30, 40));
   EXPECT_EQ(testsupport::ClientPixel(child, 5, 5), RGB(10, 180, 90));

@@ -75,6 +75,16 @@ void PumpFor(DWORD ms) {
   PumpMessages();
 }
 
+bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    PumpMessages();
+    if (done()) return true;
+    if (GetTickCount() - start >= ms) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
 namespace {
 
 // `width` x `height` pixels of `dc` from its origin, top-down 0x??RRGGBB (BitBlt from the window's
@@ -291,11 +301,9 @@ void LatheRun::Terminate() {
 }
 
 HWND LatheRun::WaitForControl(int id, const wchar_t* cls, DWORD ms) const {
-  for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < ms; ::Sleep(100)) {
-    if (HWND h = FindControl(pi.dwProcessId, id, cls)) return h;
-    if (Exited()) break;
-  }
-  return nullptr;
+  HWND found = nullptr;
+  PumpUntil([&] { return (found = FindControl(pi.dwProcessId, id, cls)) != nullptr || Exited(); }, ms);
+  return found;
 }
 
 void CloseLathe(PROCESS_INFORMATION& pi) {

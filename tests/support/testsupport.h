@@ -22,6 +22,11 @@ std::wstring ScratchDir(const std::wstring& name);
 void PumpMessages(int maxMessages = 10000);
 // Dispatches messages for about `ms` milliseconds.
 void PumpFor(DWORD ms);
+// Dispatches this thread's messages until `done` answers true (asked at once, then every 10 ms or
+// as soon as a message comes) or `ms` pass; answers whether it came. What another thread or
+// process, a timer or a paint does is waited for so, never for a fixed time: a busy machine may
+// take seconds for what is instant on an idle one.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 30000);
 // Copies a window's client area into memory and returns the colour at (x, y),
 // read with BitBlt from the window DC after a synchronous repaint (the window must be visible).
 COLORREF ClientPixel(HWND hwnd, int x, int y);

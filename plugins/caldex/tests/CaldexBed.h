@@ -48,15 +48,12 @@ class CaldexBed : public Base {
     testsupport::PumpMessages();
     panel_ = testsupport::PluginHost::PanelWindow(parent_);
   }
-  // The power-on key; the core's power-on notices arrive from its thread: they land before the
-  // test's keys.
+  // The power-on key; the core posts its power-on notices from this thread as the key is handled:
+  // they land before the test's keys.
   void PowerOnAndSettle() {
     Click(3050);
     ASSERT_TRUE(conIsPowerOn());
-    for (int i = 0; i < 10; ++i) {
-      Sleep(30);
-      testsupport::PumpMessages();
-    }
+    testsupport::PumpMessages();
   }
   void TearDown() override {
     if (boxes_) v70btest::EndPanelTest(host_, boxes_, parent_);

@@ -162,12 +162,12 @@ TEST_F(CaldexCommands, AutoAnalysesAndTheAlarmShowsUntilReset) {
   EXPECT_EQ(calls[0].find(L"conSysAnalysis(&0, \"O0100\", \"G21 G99"), 0u) << Narrow(calls[0]);
   EXPECT_EQ(calls[1], L"conSysRefreshPrg(&0)");
   const std::wstring shown = L"报警 022 每转进给时没有主轴转速  O0100 第2行";
-  for (int i = 0; i < 100 && status().find(shown) != 0; ++i) testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return status().find(shown) == 0; });
   const std::wstring alarm = status();
   EXPECT_EQ(alarm.substr(0, shown.size() + 1), shown + L"|") << Narrow(alarm);
   EXPECT_NE(alarm.substr(shown.size()), quiet) << "alarm colours";
   Click(2043);  // RESET
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([&] { return status() == quiet; });
   EXPECT_EQ(status(), quiet);
 }
 

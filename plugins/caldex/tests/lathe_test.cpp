@@ -42,10 +42,10 @@ TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
   HWND frame = GetAncestor(power, GA_ROOT);
   // The menu is logged once the frame has built it; a loaded machine takes a while.
   std::string menu;
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000; Sleep(200)) {
+  testsupport::PumpUntil([&] {
     menu = ReadAll(menuLog);
-    if (menu.find("Vantor|0|") != std::string::npos) break;
-  }
+    return menu.find("Vantor|0|") != std::string::npos && menu.find("--\n") != std::string::npos;
+  });
   EXPECT_NE(menu.find("CALDEX|0|"), std::string::npos) << menu;
   const unsigned c5t = MenuId(menu, "C5T"), v70b = MenuId(menu, "V70B");
   ASSERT_NE(c5t, 0u) << menu;
@@ -55,20 +55,26 @@ TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
   HWND modeBar = lathe.WaitForControl(1075, L"Static", 30000);
   ASSERT_NE(modeBar, nullptr) << "the Caldex panel did not start";
   HWND panel = GetParent(modeBar);
-  // Found while the panel is still being made: wait until the host shows it.
-  for (DWORD start = GetTickCount(); !IsWindowVisible(panel) && GetTickCount() - start < 10000;) Sleep(100);
-  Sleep(500);
-  RECT rc;
-  GetClientRect(panel, &rc);
+  // Found while the panel is still being made: wait until the host shows it at its size.
+  RECT rc{};
+  testsupport::PumpUntil([&] {
+    return IsWindowVisible(panel) && GetClientRect(panel, &rc) && rc.right == 857 && rc.bottom == 735 &&
+           FindControl(pi.dwProcessId, 2068, L"Button");
+  });
   EXPECT_EQ(rc.right, 857);
   EXPECT_EQ(rc.bottom, 735);
-  // The soft-key row of the Caldex panel is there; the menu marks C5T current.
+  // The soft-key row of the Caldex panel is there; the menu marks C5T current (logged after the
+  // command).
   EXPECT_NE(FindControl(pi.dwProcessId, 2068, L"Button"), nullptr);
-  Sleep(500);
-  std::string after = ReadAll(menuLog);
-  const size_t at = after.rfind("C5T|");
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(after.substr(at, after.find('\n', at) - at).find('C', 3), std::string::npos) << after;
+  std::string after, c5tLine;
+  testsupport::PumpUntil([&] {
+    after = ReadAll(menuLog);
+    const size_t at = after.rfind("C5T|");
+    c5tLine = at == std::string::npos ? "" : after.substr(at, after.find('\n', at) - at);
+    return c5tLine.find('C', 3) != std::string::npos;
+  });
+  ASSERT_NE(after.rfind("C5T|"), std::string::npos);
+  EXPECT_NE(c5tLine.find('C', 3), std::string::npos) << after;
 
   // Power on with a click on the panel's own key: the screen shows the page's own background (below
   // the position page's coordinate table, above its display blocks), not the dark glass.
@@ -79,19 +85,17 @@ TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
   PostMessageW(caldexPower, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   PostMessageW(caldexPower, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
   DWORD screen = glass;
-  for (DWORD start = GetTickCount(); screen != 0x000000u && GetTickCount() - start < 10000; Sleep(100))
-    screen = ScreenPixel(panel, 300, 237);
+  testsupport::PumpUntil([&] { return (screen = ScreenPixel(panel, 300, 237)) == 0x000000u; });
   EXPECT_EQ(screen, 0x000000u);
-  Sleep(500);
   const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
   CreateDirectoryW(shots.c_str(), nullptr);
   const std::wstring shot = shots + L"\\caldex_lathe_c5t.bmp";
   testsupport::SaveWindowBmp(GetAncestor(panel, GA_ROOT), shot);
 
   PostMessageW(frame, WM_COMMAND, MAKEWPARAM(v70b, 0), 0);
-  bool back = false;
-  for (DWORD start = GetTickCount(); !back && GetTickCount() - start < 30000; Sleep(100))
-    back = !FindControl(pi.dwProcessId, 1075, L"Static") && FindControl(pi.dwProcessId, 3050, L"Button");
+  const bool back = testsupport::PumpUntil(
+      [&] { return !FindControl(pi.dwProcessId, 1075, L"Static") && FindControl(pi.dwProcessId, 3050, L"Button"); },
+      60000);
   EXPECT_TRUE(back) << "the V70B panel did not come back";
   PostMessageW(frame, WM_CLOSE, 0, 0);
 }

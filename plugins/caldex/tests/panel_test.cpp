@@ -363,8 +363,7 @@ TEST_F(CaldexPanel, TheEmergencyStopIsShownWhileItIsInForce) {
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(conIsEStop());
   auto click = [&](int id) {
-    Click(panel, id);
-    testsupport::PumpFor(50);
+    Click(panel, id);  // the core's notices come from this thread: the click's pump handles them
   };
   auto shown = [&]() { return WindowTexts(panel).find(L"急停报警") != std::wstring::npos; };
   click(3050);

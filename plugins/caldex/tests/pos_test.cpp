@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -29,14 +30,13 @@ class CaldexPosPage : public caldextest::CaldexBed<::testing::TestWithParam<int>
   // The soft key F1 at the root opens the position page; then it steps the view.
   void OpenPosition() {
     host_->Command(L"caldex-page", 1);
-    // The core's late power-on notices may bring the menu back to its root: press F1 (at the
-    // root it opens the position page's menu) until the menu stays there.
-    for (int i = 0; i < 20; ++i) {
+    // A notice of the core may bring the menu back to its root: press F1 (at the root it opens
+    // the position page's menu) until the menu is there.
+    testsupport::PumpUntil([&] {
       if (host_->Command(L"at-root") == 1) Click(2002);
-      Sleep(20);
       testsupport::PumpMessages();
-      if (i >= 3 && host_->Command(L"at-root") == 0) break;
-    }
+      return host_->Command(L"at-root") == 0;
+    });
     ASSERT_EQ(host_->Command(L"at-root"), 0);
     ASSERT_EQ(D()[L"page"], L"1");
   }
@@ -283,14 +283,41 @@ const wchar_t* RunProgram(bool mill) {
               : L"O0012\r\nT0202\r\nM03 S800\r\nG98 G00 U-40. W-2.\r\nG01 W-30. F300\r\nG00 U20.\r\nM30\r\n";
 }
 
+// The run of RunProgram crawls through its feed at a 1 % override, so that the feed is seen
+// however slow the machine, and is held there once `feeding` answers true; false when the feed
+// was not seen within a minute. The override is set after the mode keys, which hand the core the
+// rate it has.
+bool HoldWhileFeeding(const std::function<bool()>& feeding) {
+  const double crawl = 0.01;
+  conSetFeedrate(&crawl);
+  const bool seen = testsupport::PumpUntil(feeding, 60000);
+  conOnFeedHold();
+  testsupport::PumpMessages();  // the notices posted before the hold
+  return seen;
+}
+
+// Lets a held run go on at the full feed; true once it has ended (given a minute).
+bool ResumeToTheEnd() {
+  const double full = 1.0;
+  conSetFeedrate(&full);
+  conOnCycStart();
+  return testsupport::PumpUntil([] { return !conIsAutoRun(); }, 60000);
+}
+
+// A Z row of coordinates once the feed has taken the tool past the rapid's Z-2 (in every
+// column the row has).
+bool PastTheRapid(const std::wstring& zRow) {
+  return zRow.find(L"|-") != std::wstring::npos && zRow.find(L"|-2.000|") == std::wstring::npos;
+}
+
 // The position page while the program runs: the machine coordinates in the large table, feed,
 // spindle, tool and part count in the band, each seen in the pixels of its cell.
 TEST_P(CaldexPosPage, ThePositionPageShowsARunningProgram) {
   OpenPosition();
   host_->Command((std::wstring(L"prg-set:O0012|") + RunProgram(Mill()) + L"|").c_str());
   conResetPartCount();
-  testsupport::PumpFor(20);
   auto d = D();
+  testsupport::PumpUntil([&] { return (d = D())[L"parts"] == L"0"; });
   ASSERT_EQ(d[L"parts"], L"0");
   const Capture before = Grab(panel_);
   conTestSetTimeScale(5);
@@ -298,12 +325,12 @@ TEST_P(CaldexPosPage, ThePositionPageShowsARunningProgram) {
   Click(3032);  // AUTO: the page stays
   ASSERT_EQ(D()[L"page"], L"1");
   Click(3053);
-  bool feeding = false;
-  for (int i = 0; i < 400 && !feeding; ++i) {
-    testsupport::PumpFor(10);
+  // Held while the tool feeds along Z.
+  const bool feeding = HoldWhileFeeding([&] {
     d = D();
-    feeding = d[L"feed.0"].find(L"F|300|") == 0 && d[L"postable.3"].find(L"|-") != std::wstring::npos;
-  }
+    return d[L"feed.0"].find(L"F|300|") == 0 && PastTheRapid(d[L"postable.3"]);
+  });
+  d = D();
   EXPECT_TRUE(feeding) << v70btest::Narrow(d[L"postable.3"]) << v70btest::Narrow(d[L"statusline"]);
   EXPECT_EQ(d[L"spindle.0"].substr(0, 6), L"S|800|");
   EXPECT_EQ(d[L"tool"], Mill() ? L"03" : L"02");
@@ -313,14 +340,19 @@ TEST_P(CaldexPosPage, ThePositionPageShowsARunningProgram) {
   const Capture running = Grab(panel_);
   for (const wchar_t* cell : {L"cell.postable.3.1", L"cell.feed.0.1", L"cell.spindle.0.1", L"cell.pos.8004.0.1"})
     EXPECT_GT(Changed(before, running, RectOf(d[cell])), 10) << v70btest::Narrow(cell);
-  for (int i = 0; i < 500 && conIsAutoRun(); ++i) testsupport::PumpFor(10);
-  ASSERT_FALSE(conIsAutoRun());
-  testsupport::PumpFor(50);
-  d = D();
+  ASSERT_TRUE(ResumeToTheEnd());
+  const std::wstring x = Mill() ? L"X|-40.000|" : L"X|-20.000|", z = Mill() ? L"Z|-12.000|" : L"Z|-32.000|";
+  testsupport::PumpUntil([&] {
+    d = D();
+    return d[L"parts"] == L"1" && d[L"postable.1"] == x && d[L"postable.3"] == z;
+  });
   EXPECT_EQ(d[L"parts"], L"1");
-  EXPECT_EQ(d[L"postable.1"], Mill() ? L"X|-40.000|" : L"X|-20.000|");
-  EXPECT_EQ(d[L"postable.3"], Mill() ? L"Z|-12.000|" : L"Z|-32.000|");
-  EXPECT_GT(Changed(running, Grab(panel_), RectOf(d[L"cell.pos.8005.0.1"])), 10) << "part count";
+  EXPECT_EQ(d[L"postable.1"], x);
+  EXPECT_EQ(d[L"postable.3"], z);
+  const RECT parts = RectOf(d[L"cell.pos.8005.0.1"]);
+  int changed = 0;
+  testsupport::PumpUntil([&] { return (changed = Changed(running, Grab(panel_), parts)) > 10; });
+  EXPECT_GT(changed, 10) << "part count";
   conTestSetTimeScale(1);
   EXPECT_EQ(conTestOutstandingBlocks(), 0);
 }
@@ -374,21 +406,20 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
   Click(2071);  // the program view takes the program the page has now
   ASSERT_EQ(D()[L"mon.lines"], L"8");
   conResetPartCount();
-  testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return D()[L"mon.8005.0"] == L"工件数|0|"; });
   ASSERT_EQ(D()[L"mon.8005.0"], L"工件数|0|");
   const Capture before = Grab(panel_);
   conTestSetTimeScale(5);
   if (conIsEStop()) conEmergencyStop();  // released: the core runs nothing under it
   Click(3032);  // AUTO
   Click(3053);  // cycle start
-  // While the tool feeds along Z: a screenshot of the running monitor.
-  bool feeding = false;
-  for (int i = 0; i < 400 && !feeding; ++i) {
-    testsupport::PumpFor(10);
+  // Held while the tool feeds along Z: a screenshot of the running monitor.
+  const bool feeding = HoldWhileFeeding([&] {
     d = D();
     const std::wstring z = d[L"mon.coords.3"];
-    feeding = d[L"mon.feed.0"] == L"F|300|mm/min|||" && z.find(L"|-") != std::wstring::npos;
-  }
+    return d[L"mon.feed.0"] == L"F|300|mm/min|||" && PastTheRapid(z);
+  });
+  d = D();
   EXPECT_TRUE(feeding) << v70btest::Narrow(d[L"mon.coords.3"]) << v70btest::Narrow(d[L"statusline"]);
   EXPECT_TRUE(conIsAutoRun());
   EXPECT_EQ(d[L"mon.spindle.0"], L"S|800|RPM|||");
@@ -405,16 +436,21 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
     if (std::wstring(cell) == L"cell.mon.gcode.0.0") EXPECT_EQ(n, 0) << "fixed texts stay";
     else EXPECT_GT(n, 10) << v70btest::Narrow(cell);
   }
-  for (int i = 0; i < 500 && conIsAutoRun(); ++i) testsupport::PumpFor(10);
-  ASSERT_FALSE(conIsAutoRun());
-  testsupport::PumpFor(50);
-  d = D();
-  EXPECT_EQ(d[L"mon.8005.0"], L"工件数|1|");
+  ASSERT_TRUE(ResumeToTheEnd());
   // No offsets in force: relative, absolute and machine coordinates agree.
-  EXPECT_EQ(d[L"mon.coords.1"], Mill() ? L"X|-40.000||X|-40.000||X|-40.000|" : L"U|-20.000||X|-20.000||X|-20.000|");
-  EXPECT_EQ(d[L"mon.coords.3"], Mill() ? L"Z|-12.000||Z|-12.000||Z|-12.000|" : L"W|-32.000||Z|-32.000||Z|-32.000|");
-  const Capture done = Grab(panel_);
-  EXPECT_GT(Changed(running, done, RectOf(d[L"cell.mon.8005.0.1"])), 10) << "part count";
+  const std::wstring x = Mill() ? L"X|-40.000||X|-40.000||X|-40.000|" : L"U|-20.000||X|-20.000||X|-20.000|";
+  const std::wstring z = Mill() ? L"Z|-12.000||Z|-12.000||Z|-12.000|" : L"W|-32.000||Z|-32.000||Z|-32.000|";
+  testsupport::PumpUntil([&] {
+    d = D();
+    return d[L"mon.8005.0"] == L"工件数|1|" && d[L"mon.coords.1"] == x && d[L"mon.coords.3"] == z;
+  });
+  EXPECT_EQ(d[L"mon.8005.0"], L"工件数|1|");
+  EXPECT_EQ(d[L"mon.coords.1"], x);
+  EXPECT_EQ(d[L"mon.coords.3"], z);
+  const RECT parts = RectOf(d[L"cell.mon.8005.0.1"]);
+  int changed = 0;
+  testsupport::PumpUntil([&] { return (changed = Changed(running, Grab(panel_), parts)) > 10; });
+  EXPECT_GT(changed, 10) << "part count";
   conTestSetTimeScale(1);
   EXPECT_EQ(conTestOutstandingBlocks(), 0);
   // PRG shows the program page without the monitor; POS leaves it; soft key 4 at the root (the
@@ -451,7 +487,7 @@ TEST_P(CaldexPosPage, TheMonitorTimerShowsItsTextsWhole) {
   Click(2071);  // MONITOR
   ASSERT_EQ(D()[L"monitor"], L"1");
   ASSERT_TRUE(conTestNotify(1330, 0, L"10H00M04S", 1));
-  testsupport::PumpFor(20);
+  testsupport::PumpMessages();
   const auto d = D();
   const RECT caption = RectOf(d.at(L"cell.mon.8000.0.0")), value = RectOf(d.at(L"cell.mon.8000.0.1"));
   ASSERT_EQ(caption.right, value.left);
@@ -492,7 +528,7 @@ TEST_P(CaldexPosPage, TheMonitorBlocksKeepTheirOutlineAsValuesChange) {
   SendMessageW(panel_, 1351, 250456, 0);   // actual feed 250.456
   SendMessageW(panel_, 1332, 800, 0x105);  // spindle speed 800
   SendMessageW(panel_, 1347, 3, 0);        // tool 3
-  testsupport::PumpFor(20);
+  testsupport::PumpMessages();
   const auto d = D();
   ASSERT_EQ(d.at(L"mon.feed.0").substr(0, 7), L"F|1500|");
   const Capture c = Grab(panel_);

@@ -264,13 +264,12 @@ TEST_F(CaldexPrgStored, AnMdiBlockThatRanIsGoneBeforeTheNextIsTyped) {
   ASSERT_EQ(D()[L"mdi"], L"G0X0");
   conTestSetMachinePos(0, -20);  // the block moves the tool
   Click(kCycleStart);
-  const DWORD t0 = GetTickCount();
-  while ((conIsAutoRun() || D()[L"mdi"] != L"") && GetTickCount() - t0 < 5000) testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return !conIsAutoRun() && D()[L"mdi"] == L""; });
   EXPECT_EQ(D()[L"mdi"], L"") << "the block that ran is cleared";
   Type(L"G1");
   EXPECT_EQ(D()[L"mdi"], L"G1");
   conOnReset();
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([] { return !conIsAutoRun(); });
 }
 
 TEST_F(CaldexPrgStored, MdiRunsUnderO0000) {

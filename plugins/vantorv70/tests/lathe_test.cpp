@@ -18,13 +18,16 @@ HWND FindPanel(DWORD pid) {
 
 // The panel whose client area has that size, waited for.
 HWND WaitForPanel(HANDLE process, DWORD pid, int w, int h) {
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(100)) {
-    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return nullptr;
-    HWND panel = FindPanel(pid);
-    RECT rc;
-    if (panel && GetClientRect(panel, &rc) && rc.right == w && rc.bottom == h) return panel;
-  }
-  return nullptr;
+  HWND found = nullptr;
+  testsupport::PumpUntil(
+      [&] {
+        HWND panel = FindPanel(pid);
+        RECT rc;
+        if (panel && GetClientRect(panel, &rc) && rc.right == w && rc.bottom == h) found = panel;
+        return found != nullptr || WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+      },
+      60000);
+  return found;
 }
 
 // The command id of a model in the last menu recorded ("  name|id|flags"), 0 when missing.
@@ -56,10 +59,14 @@ TEST(V70InLathe, TheVantorMenuListsV70AndSwitchesToItAndBack) {
     FAIL() << "no V70B panel in Lathe.exe";
   }
   HWND frame = GetAncestor(v70b, GA_ROOT);
-  Sleep(1000);
 
-  // One Vantor family holding the V70B models and V70.
-  std::string menu = testsupport::ReadAll(menuLog);
+  // One Vantor family holding the V70B models and V70, in the menu logged once the frame has
+  // built it (a loaded machine takes a while).
+  std::string menu;
+  testsupport::PumpUntil([&] {
+    menu = testsupport::ReadAll(menuLog);
+    return ModelCommand(menu, "V70") != 0 && ModelCommand(menu, "V70B") != 0;
+  });
   size_t family = menu.find("Vantor|0|");
   EXPECT_NE(family, std::string::npos) << menu;
   EXPECT_EQ(menu.find("Vantor|0|", family + 1), std::string::npos) << menu;
@@ -74,25 +81,21 @@ TEST(V70InLathe, TheVantorMenuListsV70AndSwitchesToItAndBack) {
   HWND panel = WaitForPanel(pi.hProcess, pi.dwProcessId, 710, 645);
   ASSERT_NE(panel, nullptr) << "the V70 panel did not come";
   // The menu's marks and the panel's first paint follow the switch; a loaded machine is slow.
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(100)) {
+  testsupport::PumpUntil([&] {
     menu = testsupport::ReadAll(menuLog);
     ModelCommand(menu, "V70", &flags);
-    if (flags.find('C') != std::string::npos) break;
-  }
+    return flags.find('C') != std::string::npos;
+  });
   EXPECT_NE(flags.find('C'), std::string::npos) << menu;
   // Its power key makes the screen live: the LCD turns from its dark blue to the screen colour.
   HWND power = GetDlgItem(panel, 3050);
-  bool dark = false;
-  for (DWORD start = GetTickCount(); !dark && GetTickCount() - start < 10000; Sleep(100))
-    dark = PixelOf(panel, 31, 250) == RGB(0x3D, 0x59, 0xAB);
-  EXPECT_TRUE(dark);
+  COLORREF lcd = CLR_INVALID;
+  const bool dark = testsupport::PumpUntil([&] { return (lcd = PixelOf(panel, 31, 250)) == RGB(0x3D, 0x59, 0xAB); });
+  EXPECT_TRUE(dark) << std::hex << lcd;
   PostMessageW(power, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   PostMessageW(power, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-  bool live = false;
-  for (DWORD start = GetTickCount(); !live && GetTickCount() - start < 10000; Sleep(100))
-    live = PixelOf(panel, 31, 250) == RGB(0x33, 0xA1, 0xC9);
-  EXPECT_TRUE(live);
-  Sleep(300);
+  const bool live = testsupport::PumpUntil([&] { return (lcd = PixelOf(panel, 31, 250)) == RGB(0x33, 0xA1, 0xC9); });
+  EXPECT_TRUE(live) << std::hex << lcd;
   CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
   testsupport::SaveClientBmp(frame, testsupport::BinaryDir() + L"\\screenshots\\v70_in_lathe.bmp");
 

@@ -796,17 +796,14 @@ TEST_F(V70Ops, EveryPageOpensByClicksOnShownKeys) {
 // REF field; RESET leaves it, the release takes it away.
 TEST_F(V70Ops, TheEmergencyStopItStartsInIsShownUntilReleased) {
   ASSERT_TRUE(conIsEStop());
-  Click(3050);
-  testsupport::PumpFor(50);
+  Click(3050);  // the core's notices come from this thread: the click's pump has handled them
   auto s = State();
   EXPECT_EQ(s[L"alarm"], L"1");
   EXPECT_EQ(s[L"ref"], L"报警");
   EXPECT_EQ(s[L"title"].rfind(L"急停报警|", 0), 0u) << v70btest::Narrow(s[L"title"]);
   Click(3006);
-  testsupport::PumpFor(50);
   EXPECT_EQ(State()[L"alarm"], L"1") << "RESET leaves a pressed emergency stop";
   Click(3049);
-  testsupport::PumpFor(50);
   s = State();
   EXPECT_EQ(s[L"alarm"], L"0");
   EXPECT_EQ(s[L"title"].find(L"急停报警"), std::wstring::npos) << v70btest::Narrow(s[L"title"]);

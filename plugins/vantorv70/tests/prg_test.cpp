@@ -268,8 +268,8 @@ TEST_F(V70Prg, CoreNoticesReachLampsFieldsAndTheTextView) {
   Start(0, 0, 0, true);
   Click(3049);  // the emergency stop it starts in released first: pressed, it is shown as an alarm
   Click(3050);
-  // The core's own notices after power on first.
-  testsupport::PumpFor(300);
+  // The core's own notices after power on first (posted from this thread).
+  testsupport::PumpMessages();
   PluginHost::ClearRecords();
   struct Notice {
     UINT message;

@@ -419,8 +419,7 @@ TEST_F(V70Shell, ImportWithTheCurrentProgramFreeStoresWithoutAsking) {
 TEST_F(V70Shell, ScreenshotOfThePoweredPanel) {
   Start();
   Click(3050);
-  Click(3049);  // emergency stop released
-  testsupport::PumpFor(200);
+  Click(3049);  // emergency stop released; the clicks' pumps have handled the core's notices
   CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
   EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v70_powered.bmp"));
   // The picture behind the keys: the body colour left of the screen's bezel.
@@ -492,7 +491,10 @@ TEST_F(V70Shell, OffsetPageShowsWholeRowsTheirValuesAndTheMachinePosition) {
     conTestSetMachinePos(0, 100.0);
     conTestSetMachinePos(2, -40.0);
     host_->PumpAsHost();
-    testsupport::PumpFor(100);
+    testsupport::PumpUntil([&] {
+      const std::wstring machine = State()[L"offsetmachine"];
+      return machine.find(L"100.000") != std::wstring::npos && machine.find(L"-40.000") != std::wstring::npos;
+    });
     HWND list = testsupport::FindChildWindow(panel_, [](HWND h) {
       return GetDlgCtrlID(h) == 1069 && GetDlgItem(GetParent(h), 1075) != nullptr;
     });
@@ -505,7 +507,7 @@ TEST_F(V70Shell, OffsetPageShowsWholeRowsTheirValuesAndTheMachinePosition) {
         for (int i = 0; i < 50; ++i) PluginHost::CommandKey(panel_, 3001);  // page down
         for (int i = 0; i < 40; ++i) PluginHost::CommandKey(panel_, 3002);  // down
         ASSERT_EQ(State()[L"offsetline"], L"序号200");
-        testsupport::PumpFor(100);
+        testsupport::PumpUntil([&] { return ListView_GetTopIndex(list) + ListView_GetCountPerPage(list) - 1 == 199; });
       }
       RECT client, header, row;
       GetClientRect(list, &client);

@@ -7,6 +7,7 @@
 
 #include <d3d9.h>
 
+#include <functional>
 #include <string>
 
 #include "PluginHost.h"
@@ -54,8 +55,7 @@ class PanelAlarms : public ::testing::Test {
     ASSERT_NE(panel_, nullptr);
     if (conIsEStop()) conEmergencyStop();
     SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(3050, BN_CLICKED), 0);
-    host_->PumpAsHost();
-    testsupport::PumpFor(100);
+    host_->PumpAsHost();  // the power-on notices come from this thread
     ASSERT_TRUE(conIsPowerOn());
   }
 
@@ -68,12 +68,10 @@ class PanelAlarms : public ::testing::Test {
     const int kind = 0;
     if (conSysAnalysis(&kind, L"O0100", program)) {
       conOnCycStart();
+      // The run raises it on the core's thread, which posts its notice as it does.
       wchar_t info[256];
-      const DWORD t0 = GetTickCount();
-      while (conGetAlarmInfo(info, 256) == 0 && GetTickCount() - t0 < 5000) testsupport::PumpFor(20);
+      testsupport::PumpUntil([&] { return conGetAlarmInfo(info, 256) != 0; });
     }
-    host_->PumpAsHost();
-    testsupport::PumpFor(50);
     host_->PumpAsHost();
   }
   std::wstring Title() { return Section(host_->Describe(), L"title"); }
@@ -104,7 +102,7 @@ void CheckEachAlarm(PanelAlarms& t, const char* model) {
     // the slot that says what the line shows and the cell that shows it
     EXPECT_EQ(Count(title, c.shown), 2u) << Narrow(title);
     conOnReset();
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return Count(t.Title(), L"报警") == 0; });
     const std::wstring after = t.Title();
     EXPECT_EQ(Count(after, L"报警"), 0u) << "RESET clears it: " << Narrow(after);
   }
@@ -150,29 +148,27 @@ TEST_F(PanelAlarms, JogPastTheTravelShowsTheOverTravelUntilReset) {
     PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     host_->PumpAsHost();
   };
-  auto hold = [&](int id, DWORD ms) {
+  // A key held down until the core's thread has moved the axis as `moved` wants (or the limit).
+  auto hold = [&](int id, const std::function<bool()>& moved) {
     HWND key = GetDlgItem(panel_, id);
     PostMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     host_->PumpAsHost();
-    testsupport::PumpFor(ms);
+    testsupport::PumpUntil(moved);
     PostMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-    host_->PumpAsHost();
-    testsupport::PumpFor(50);
     host_->PumpAsHost();
   };
   const int kJog = 3036, kXPlus = 3025, kXMinus = 3027, kReset = 3006;
   press(kJog);
   ASSERT_TRUE(conSysModeCmp(6));
   conTestSetMachinePos(0, -0.5);
-  hold(kXPlus, 400);
+  hold(kXPlus, [&] { return conTestGetMachinePos(0) == 0.0 && Count(Title(), L"报警 500 超程 +X") == 2u; });
   EXPECT_EQ(conTestGetMachinePos(0), 0.0) << "stopped at the end of the travel";
   EXPECT_EQ(Count(Title(), L"报警 500 超程 +X"), 2u) << Narrow(Title());
-  hold(kXMinus, 200);
+  hold(kXMinus, [] { return conTestGetMachinePos(0) < 0.0; });
   EXPECT_LT(conTestGetMachinePos(0), 0.0);
   EXPECT_EQ(Count(Title(), L"报警 500 超程 +X"), 2u) << "kept until RESET: " << Narrow(Title());
   press(kReset);
-  testsupport::PumpFor(50);
-  host_->PumpAsHost();
+  testsupport::PumpUntil([&] { return Count(Title(), L"报警") == 0; });
   EXPECT_EQ(Count(Title(), L"报警"), 0u) << "RESET clears it: " << Narrow(Title());
 }
 
@@ -185,8 +181,7 @@ TEST_F(PanelAlarms, EveryPanelShowsTheEmergencyStopWhileItIsInForce) {
     Start(model);
     auto key = [&](int id) {
       SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-      host_->PumpAsHost();
-      testsupport::PumpFor(50);
+      host_->PumpAsHost();  // the core's notices come from this thread
       host_->PumpAsHost();
     };
     EXPECT_EQ(Count(Title(), L"急停报警"), 0u);
@@ -215,7 +210,6 @@ TEST_F(PanelAlarms, APanelPickedOnAPoweredMachineComesUpWithItsPowerKey) {
   EXPECT_FALSE(conIsPowerOn()) << "the switch powered the machine off";
   SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(3050, BN_CLICKED), 0);
   host_->PumpAsHost();
-  testsupport::PumpFor(100);
   EXPECT_TRUE(conIsPowerOn());
   EXPECT_EQ(conTestGetMachinePos(0), -30.0);
   EXPECT_EQ(conTestGetMachinePos(2), -70.0);

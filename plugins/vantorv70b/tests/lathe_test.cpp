@@ -49,14 +49,21 @@ TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
     FAIL() << "no V70B panel in Lathe.exe";
   }
   HWND panel = GetParent(power);
-  RECT rc;
-  GetClientRect(panel, &rc);
+  // Found while the panel may still be being made: its size, waited for.
+  RECT rc{};
+  testsupport::PumpUntil([&] { return GetClientRect(panel, &rc) && rc.right == 780 && rc.bottom == 670; });
   EXPECT_EQ(rc.right, 780);
   EXPECT_EQ(rc.bottom, 670);
-  Sleep(2000);
 
-  // The panel menu: the Vantor family with its four lathe models, V70B marked current.
-  std::string menu = ReadAll(menuLog);
+  // The panel menu: the Vantor family with its four lathe models, V70B marked current (logged once
+  // the frame has built it; a loaded machine takes a while).
+  std::string menu;
+  testsupport::PumpUntil([&] {
+    menu = ReadAll(menuLog);
+    const size_t at = menu.find("V70B|");
+    return at != std::string::npos && menu.substr(at, menu.find('\n', at) - at).find('C') != std::string::npos &&
+           menu.find("--\n") != std::string::npos;
+  });
   EXPECT_NE(menu.find("Vantor|0|"), std::string::npos) << menu;
   for (const char* model : {"V50E|", "V70C|", "V70TI|"}) EXPECT_NE(menu.find(model), std::string::npos) << menu;
   EXPECT_NE(menu.find("V70B|"), std::string::npos) << menu;
@@ -74,10 +81,8 @@ TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
   EXPECT_FALSE(LedLit(jog));
   PostMessageW(power, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   PostMessageW(power, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-  bool lit = false;
-  for (DWORD start = GetTickCount(); !lit && GetTickCount() - start < 10000; Sleep(100)) lit = LedLit(jog);
+  const bool lit = testsupport::PumpUntil([&] { return LedLit(jog); });
   EXPECT_TRUE(lit);
-  Sleep(500);
   HWND frame = GetAncestor(panel, GA_ROOT);
   testsupport::SaveWindowBmp(frame, testsupport::BinaryDir() + L"\\v70b_lathe_screenshot.bmp");
 

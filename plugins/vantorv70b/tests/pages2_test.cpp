@@ -73,7 +73,7 @@ class VantorPages : public ::testing::Test {
       conOnPowerOnControllor(1);
       host_->Command(L"show-page", 1);
     }
-    testsupport::PumpFor(100);
+    testsupport::PumpMessages();  // the power-on notices come from this thread
   }
   void Click(int id) { ASSERT_TRUE(host_->ClickKey(panel_, id)) << id; }
   // Types text on the MDI keys: letters, digits, '-' and '.' (multi-tap keys tapped in time).
@@ -342,7 +342,7 @@ TEST_F(VantorPages, OftShowsTheOffsetRowsAndThePositionsAtOnce) {
         Click(kOft);
       else
         PluginHost::CommandKey(panel_, kOft);  // the V50E panel has no key windows here
-      testsupport::PumpFor(100);
+      testsupport::PumpUntil([&] { return FieldsOf(Describe())[L"page"] == L"3"; });
       ASSERT_EQ(FieldsOf(Describe())[L"page"], L"3");
       // The panel's text and screen colours: those of the position pane's X value cell
       // ("abs 1,1<TAB>text<TAB>text colour<TAB>screen colour").
@@ -535,9 +535,16 @@ TEST_F(VantorPages, SetMeasuresTheSelectedSystemAndANoticeRefreshesEveryCell) {
       double r = 0;
       conInputWorkCoord(s, axis, s * 10.0 + axis + 0.25, &r, 1);
     }
-  testsupport::PumpFor(100);
-  p = Page(L"set");
   const int rows[6] = {0, 0, 5, 5, 10, 10}, cols[6] = {1, 3, 1, 3, 1, 3};
+  testsupport::PumpUntil([&] {
+    p = Page(L"set");
+    for (int s = 1; s <= 6; ++s) {
+      const std::wstring at = std::to_wstring(rows[s - 1]) + L"," + std::to_wstring(cols[s - 1]);
+      const std::wstring below = std::to_wstring(rows[s - 1] + 2) + L"," + std::to_wstring(cols[s - 1]);
+      if (p[L"work " + at] != Fixed3(s * 10.0 + 0.25) || p[L"work " + below] != Fixed3(s * 10.0 + 2.25)) return false;
+    }
+    return true;
+  });
   for (int s = 1; s <= 6; ++s) {
     const std::wstring at = std::to_wstring(rows[s - 1]) + L"," + std::to_wstring(cols[s - 1]);
     const std::wstring below = std::to_wstring(rows[s - 1] + 2) + L"," + std::to_wstring(cols[s - 1]);

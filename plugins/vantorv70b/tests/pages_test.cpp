@@ -82,7 +82,7 @@ class VantorPages : public ::testing::Test {
   }
   void TearDown() override {
     conOnPowerOnControllor(0);
-    testsupport::PumpFor(200);
+    testsupport::PumpUntil([] { return conTestOutstandingBlocks() == 0; });
     if (!HasFatalFailure()) {
       EXPECT_EQ(conTestOutstandingBlocks(), 0);
     }
@@ -96,7 +96,7 @@ class VantorPages : public ::testing::Test {
     ASSERT_NE(panel_, nullptr);
     if (conIsEStop()) conEmergencyStop();  // released first: a pressed one is an alarm over the title
     SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(3050, BN_CLICKED), 0);
-    testsupport::PumpFor(150);
+    testsupport::PumpMessages();  // the power-on notices come from this thread
     ASSERT_TRUE(conIsPowerOn());
   }
   std::wstring Page(const wchar_t* name) { return Section(host_->Describe(), name); }

@@ -155,8 +155,7 @@ TEST_F(VantorPaint, PowerCycleOverrideAndAxisCaptionsArePrintedOnEveryPanel) {
       EXPECT_FALSE(s.White(x1 + 3, lamp0.top + 33)) << "the ruler ends at the last lamp";
     }
     // Powered, as a trainee sees it.
-    Click(panel, 3050);
-    testsupport::PumpFor(200);
+    Click(panel, 3050);  // its notices come from this thread: the click's pump has handled them
     const std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
     CreateDirectoryW(shots.c_str(), nullptr);
     std::wstring name(m.name, m.name + strlen(m.name));

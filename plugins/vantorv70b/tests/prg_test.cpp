@@ -186,7 +186,7 @@ TEST_F(SevenPrograms, CreateTypeAndRunAProgram) {
   conTestNotify(WM_SYS_EXEC_LINE, 1, nullptr, 1);
   EXPECT_EQ(Prg(L"caret"), L"1");
   conOnReset();
-  testsupport::PumpFor(100);
+  testsupport::PumpUntil([] { return !conIsAutoRun(); });
 }
 
 TEST_F(SevenPrograms, MdiTextRunsUnderO0000) {
@@ -204,7 +204,7 @@ TEST_F(SevenPrograms, MdiTextRunsUnderO0000) {
   EXPECT_EQ(Stored(0), "<missing>");
   EXPECT_TRUE(CoreCalls({L"conSysWriteFileForChar", L"conSysWriteLinesForChar"}).empty());
   conOnReset();
-  testsupport::PumpFor(100);
+  testsupport::PumpUntil([] { return !conIsAutoRun(); });
 }
 
 // The MDI block that ran to its end is gone: the next one typed starts on its own, never merged
@@ -214,14 +214,13 @@ TEST_F(SevenPrograms, AnMdiBlockThatRanIsGoneBeforeTheNextIsTyped) {
   Type(L"G00X0");
   conTestSetMachinePos(0, -20);  // the block moves the tool
   Click(kCycleStart);
-  const DWORD t0 = GetTickCount();
-  while ((conIsAutoRun() || Prg(L"mdi") != L"") && GetTickCount() - t0 < 5000) testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return !conIsAutoRun() && Prg(L"mdi") == L""; });
   EXPECT_EQ(Prg(L"mdi"), L"") << "the block that ran is cleared";
   EXPECT_EQ(Prg(L"mdicursor"), L"1");
   Type(L"G01");
   EXPECT_EQ(Prg(L"mdi"), L"G01");
   conOnReset();
-  testsupport::PumpFor(50);
+  testsupport::PumpMessages();  // the reset's notices come from this thread
   EXPECT_EQ(Prg(L"mdi"), L"G01") << "RESET leaves the text typed";
 }
 

@@ -64,7 +64,7 @@ class Screens : public ::testing::Test {
   }
   void TearDown() override {
     conOnReset();
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([] { return !conIsAutoRun(); });
     host_->Command(L"clock", -1);
     v70btest::EndPanelTest(host_, boxes_, parent_);
   }
@@ -173,14 +173,14 @@ TEST_P(TitleProgramCell, NamesWhatIsOpenOrRunning) {
   EXPECT_EQ(Analysed(), L"conSysAnalysis(&1, \"O0000\", \"G00X1\")");
   EXPECT_EQ(TitleProgram(), TitleOf(0));
   conOnReset();
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([] { return !conIsAutoRun(); });
   Click(kAuto);
   conTestClearLog();
   Click(kCycleStart);
   EXPECT_EQ(Analysed().find(L"conSysAnalysis(&0, \"O0012\""), 0u) << Narrow(Analysed());
   EXPECT_EQ(TitleProgram(), TitleOf(12));
   conOnReset();
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([] { return !conIsAutoRun(); });
   // Deleting the current program, the last of the list, leaves none.
   Click(kEdit);
   Click(kF5);
@@ -219,12 +219,13 @@ TEST_P(RunningProgram, ProgramPageShowsTheProgramRun) {
   conTestClearLog();
   Click(kCycleStart);
   EXPECT_EQ(Analysed().find(L"conSysAnalysis(&0, \"O0003\", \"O3 G00 X3"), 0u) << Narrow(Analysed());
+  // The core's short run ends and its notices are handled before the page is shown running.
+  testsupport::PumpUntil([] { return !conIsAutoRun(); });
   conTestNotify(WM_SYS_RUN_STATE, 1, nullptr, 1);
   // AUTO shows the program page on the V70B and V50E, the position page on the others.
   if (v70btest::Fields(Describe())[L"page"] != L"2") Click(kPrg);
   // V70C and V70I: the program text view.
   if (Page(L"prg")[L"view"] == L"1") Click(kF1);
-  testsupport::PumpFor(100);
   conTestNotify(WM_SYS_EXEC_LINE, 1, nullptr, 1);
   EXPECT_EQ(Page(L"prg")[L"caret"], L"1");
   EXPECT_EQ(TitleProgram(), TitleOf(3));
@@ -431,10 +432,10 @@ TEST_P(TypedName, ShowsWhileTyping) {
   }
   ASSERT_NE(line, nullptr);
   ASSERT_TRUE(IsWindowVisible(line));
-  testsupport::PumpFor(50);
+  testsupport::PumpMessages();
   const int empty = InkPixels(line);
   Type(GetParam() == kV70B ? L"O12" : L"12");
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([&] { return InkPixels(line) > empty + 20; });
   EXPECT_GT(InkPixels(line), empty + 20) << "empty " << empty;
 }
 INSTANTIATE_TEST_SUITE_P(Panels, TypedName, ::testing::Values(kV70B, kV50E, kV70C), ModelName);

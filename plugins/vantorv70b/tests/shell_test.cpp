@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -351,14 +352,19 @@ TEST_F(V70BShell, APanelsMessageBoxIsCentredOverThePanel) {
     HWND box = nullptr, owner = nullptr;
     RECT rect = {};
   } seen;
-  std::thread watcher([&seen] {
-    for (int i = 0; i < 400 && !seen.box; ++i) {
-      EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&seen.box));
-      Sleep(50);
-    }
+  RECT p;
+  GetWindowRect(panel, &p);
+  // The box shows before it is placed (as it is activated): its place is read once it stands
+  // over the panel's middle, or when it has not got there within the limit.
+  std::thread watcher([&seen, p] {
+    testsupport::PumpUntil([&] {
+      if (!seen.box) EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&seen.box));
+      if (!seen.box) return false;
+      GetWindowRect(seen.box, &seen.rect);
+      return std::abs((seen.rect.left + seen.rect.right) / 2 - (p.left + p.right) / 2) <= 1 &&
+             std::abs((seen.rect.top + seen.rect.bottom) / 2 - (p.top + p.bottom) / 2) <= 1;
+    });
     if (!seen.box) return;
-    Sleep(200);
-    GetWindowRect(seen.box, &seen.rect);
     seen.owner = GetWindow(seen.box, GW_OWNER);
     PostMessageW(seen.box, WM_COMMAND, IDOK, 0);
   });
@@ -366,8 +372,6 @@ TEST_F(V70BShell, APanelsMessageBoxIsCentredOverThePanel) {
   watcher.join();
   ASSERT_NE(seen.box, nullptr);
   EXPECT_EQ(seen.owner, GetAncestor(panel, GA_ROOT));
-  RECT p;
-  GetWindowRect(panel, &p);
   EXPECT_NEAR((seen.rect.left + seen.rect.right) / 2, (p.left + p.right) / 2, 1);
   EXPECT_NEAR((seen.rect.top + seen.rect.bottom) / 2, (p.top + p.bottom) / 2, 1);
 }
@@ -488,13 +492,13 @@ class V70BNotify : public V70BShell {
     Start(1, 0, 0, /*lamps=*/true);
     panel_ = PluginHost::PanelWindow(parent_);
     conOnPowerOnControllor(1);
-    testsupport::PumpFor(200);
+    testsupport::PumpMessages();  // the power-on notices, posted from this thread
     refused_ = conTestRefusedFrees();
   }
   void TearDown() override {
     conOnPowerOnControllor(0);
-    // Whatever the core posted has been handled by now, each text given back once.
-    testsupport::PumpFor(300);
+    // Once whatever the core posted has been handled, each text has been given back once.
+    testsupport::PumpUntil([] { return conTestOutstandingBlocks() == 0; });
     if (!HasFatalFailure()) {
       EXPECT_EQ(conTestOutstandingBlocks(), 0);
       EXPECT_EQ(conTestRefusedFrees(), refused_);
@@ -646,7 +650,7 @@ TEST_F(V70BNotify, FeedHoldAndCycleStartRequests) {
     EXPECT_EQ(calls[0].substr(0, 26), L"conSysAnalysis(&0, \"O0001\"");
     EXPECT_EQ(calls.size(), c.starts ? 2u : 1u) << c.program[1];
     conOnReset();
-    testsupport::PumpFor(100);
+    testsupport::PumpUntil([] { return !conIsAutoRun(); });
   }
   // Feed hold only while powered.
   conSysModeSelect(6);
@@ -660,7 +664,7 @@ TEST_F(V70BNotify, FeedHoldAndCycleStartRequests) {
 
 TEST_F(V70BNotify, TextsStillQueuedAtDestructionAreFreed) {
   conOnPowerOnControllor(0);
-  testsupport::PumpFor(300);
+  testsupport::PumpUntil([] { return conTestOutstandingBlocks() == 0; });
   ASSERT_EQ(conTestOutstandingBlocks(), 0);
   for (UINT m : {WM_SYS_ABS_POS, WM_SYS_REL_POS, WM_SYS_CUT_TIME, WM_SYS_SPARE_TEXT})
     ASSERT_TRUE(conTestNotify(m, 0, L"queued", 0));
@@ -676,9 +680,9 @@ class V70BKeys : public V70BNotify {
  protected:
   void SetUp() override {
     V70BNotify::SetUp();
-    // Off through the panel's key, so that its LEDs go dark with the core.
+    // Off through the panel's key, so that its LEDs go dark with the core (its notices come
+    // from this thread: the click's pump has handled them).
     Click(3051);
-    testsupport::PumpFor(100);
   }
   void Click(int id) {
     HWND key = GetDlgItem(panel_, id);
@@ -773,7 +777,7 @@ TEST_F(V70BKeys, ClicksDriveTheCoreLedsLampsAndPages) {
 // The spindle and coolant LEDs show what the core reports, whoever started or stopped it.
 TEST_F(V70BKeys, SpindleAndCoolantLedsFollowTheCoresNotices) {
   auto leds = [&] {
-    testsupport::PumpFor(50);
+    testsupport::PumpMessages();  // the core's notices, posted from this thread
     std::wstring all = State()[L"leds"], out;
     for (const wchar_t* id : {L"3007", L"3008", L"3009", L"3020"})
       if (all.find(id) != std::wstring::npos) out += std::wstring(id) + L" ";
@@ -883,11 +887,14 @@ TEST_F(V70BKeys, ScreenIsBlackUnpoweredAndScreenColouredPowered) {
   EXPECT_EQ(testsupport::ClientPixel(panel_, 60, 100), RGB(0, 0, 0));
   EXPECT_EQ(testsupport::ClientPixel(panel_, 10, 10), RGB(58, 60, 66));
   Click(3050);
-  testsupport::PumpFor(100);
+  testsupport::PumpUntil([&] {
+    return testsupport::ClientPixel(panel_, 60, 100) == RGB(65, 65, 65) &&
+           testsupport::ClientPixel(panel_, 200, 150) == RGB(65, 65, 65);
+  });
   EXPECT_EQ(testsupport::ClientPixel(panel_, 60, 100), RGB(65, 65, 65));
   EXPECT_EQ(testsupport::ClientPixel(panel_, 200, 150), RGB(65, 65, 65));
   Click(3051);
-  testsupport::PumpFor(100);
+  testsupport::PumpUntil([&] { return testsupport::ClientPixel(panel_, 200, 150) == RGB(0, 0, 0); });
   EXPECT_EQ(testsupport::ClientPixel(panel_, 200, 150), RGB(0, 0, 0));
 }
 

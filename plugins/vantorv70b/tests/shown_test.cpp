@@ -74,7 +74,7 @@ class Shown : public ::testing::TestWithParam<uint8_t> {
   }
   void TearDown() override {
     conOnReset();
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([] { return !conIsAutoRun(); });
     conTestSetTimeScale(1);
     v70btest::EndPanelTest(host_, boxes_, parent_);
   }
@@ -85,7 +85,6 @@ class Shown : public ::testing::TestWithParam<uint8_t> {
     ASSERT_NE(panel_, nullptr);
     if (conIsEStop()) conEmergencyStop();
     Click(kPowerOn);
-    testsupport::PumpFor(100);
     host_->PumpAsHost();
     ASSERT_TRUE(conIsPowerOn());
   }
@@ -94,9 +93,10 @@ class Shown : public ::testing::TestWithParam<uint8_t> {
     host_->PumpAsHost();
     testsupport::PumpMessages();
   }
-  // Lets the core's notices reach the panel.
-  void Settle(DWORD ms = 100) {
-    testsupport::PumpFor(ms);
+  // Lets the core's notices reach the panel: those about what this thread asked of it, and those
+  // of a tick that has ended (the tick holds the core while it posts), are in the queue already.
+  void Settle() {
+    testsupport::PumpMessages();
     host_->PumpAsHost();
   }
   std::wstring Describe() { return host_->Describe(); }
@@ -120,12 +120,12 @@ class Shown : public ::testing::TestWithParam<uint8_t> {
       conOnCycStart();
     else if (!until)
       return false;
-    const DWORD t0 = GetTickCount();
-    while (GetTickCount() - t0 < 8000) {
-      Settle(20);
-      if (until ? until() : !conIsAutoRun()) return true;
-    }
-    return false;
+    return testsupport::PumpUntil(
+        [&] {
+          Settle();
+          return until ? until() : !conIsAutoRun();
+        },
+        60000);
   }
 
   std::wstring dir_;
@@ -258,16 +258,22 @@ TEST_P(Texts, AndLampsFollowTheCore) {
     EXPECT_EQ(Title(2), L"O0000") << "the MDI block is not the program open";
   }
   conTestSetTimeScale(4);
+  // The feed crawls at a 1 % override until the lamp and the rate have been seen, however slow
+  // the machine; then it goes on at the rate the keys set.
+  const double rate = conGetFeedRate(), crawl = 0.01;
+  conSetFeedrate(&crawl);
   bool sawRun = false, sawRate = false;
   ASSERT_TRUE(Run(L"N10 G54 G00 X100. Z50. M03 S500\r\nN20 G98 G01 Z40. F300\r\nN30 M30\r\n", [&] {
     const std::wstring d = Describe();
     if (conIsAutoRun()) {
       if (model == kV70I) sawRun |= v70btest::Fields(d)[L"strip"].find(L"RUN1") != std::wstring::npos;
       if (cells.actual) sawRate |= CellOf(Section(d, L"runinfo"), cells.actual) != cells.still;
+      if ((model != kV70I || sawRun) && (!cells.actual || sawRate) && conGetFeedRate() != rate) conSetFeedrate(&rate);
     }
     return !conIsAutoRun();
   }));
-  Settle(200);
+  conSetFeedrate(&rate);
+  Settle();
   Save(L"after_m30");
   if (model == kV70I) {
     EXPECT_TRUE(sawRun) << "RUN lamp dark during the run";

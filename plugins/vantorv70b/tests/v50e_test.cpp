@@ -281,7 +281,7 @@ TEST_F(V50E, WritesAProgramOnItsOwnKeys) {
 
 TEST_F(V50E, ScreenshotAfterPowerOn) {
   Click(3050);
-  testsupport::PumpFor(200);
+  testsupport::PumpUntil([&] { return testsupport::ClientPixel(panel_, 60, 100) == RGB(65, 65, 65); });
   CreateDirectoryW((testsupport::BinaryDir() + L"\\screenshots").c_str(), nullptr);
   EXPECT_TRUE(testsupport::SaveClientBmp(panel_, testsupport::BinaryDir() + L"\\screenshots\\v50e_panel.bmp"));
   // The powered screen, the panel's body and a letter key's face.

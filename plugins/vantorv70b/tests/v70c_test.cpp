@@ -119,7 +119,7 @@ class V70CPanel : public ::testing::Test {
   }
   void TearDown() override {
     conOnPowerOnControllor(0);
-    testsupport::PumpFor(100);
+    testsupport::PumpMessages();
     v70btest::EndPanelTest(host_, boxes_, parent_);
   }
   void Start() {
@@ -419,7 +419,7 @@ TEST_F(V70CPanel, DirectoryPopupCreatesAProgram) {
     const RECT c = SoftKeyOf(all, i).rect;
     return RECT{bar.left + c.left + 2, bar.top + c.top + 2, bar.left + c.right - 2, bar.top + c.bottom - 2};
   };
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([&] { return BluishIn(panel_, cellRect(1)) > 10; });
   EXPECT_GT(BluishIn(panel_, cellRect(1)), 10) << "F1's caption in the highlight colour";
   EXPECT_EQ(BluishIn(panel_, cellRect(4)), 0);
   EXPECT_EQ(CountColour(panel_, cellRect(4), RGB(0x60, 0x60, 0x60), true), 0) << "an empty caption draws nothing";

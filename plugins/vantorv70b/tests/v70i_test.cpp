@@ -31,14 +31,7 @@ enum PosSoftKey { kF1 = 2002, kF2 = 2003, kF3 = 2004, kF4 = 2005, kRelativeView 
 enum Key { kCan = 2050, kEdit = 3031, kIn = 2051, kDown = 3002, kPowerOn = 3050, kPowerOff = 3051, kPos = 2040, kPrg = 2041, kOft = 2042, kSet = 2046, kReturn = 4017 };
 const uint8_t kModelV70I = 3;
 
-bool WaitFor(const std::function<bool()>& done, DWORD ms = 20000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > ms) return false;
-    testsupport::PumpFor(20);
-  }
-  return true;
-}
+using testsupport::PumpUntil;
 
 class V70IPanel : public ::testing::Test {
  protected:
@@ -112,8 +105,7 @@ TEST_F(V70IPanel, MenuModelStartsWithTheFolderOfItsMachineKind) {
         << Narrow(calls[0]);
     if (conIsEStop()) conEmergencyStop();  // released first: a pressed one lights ALM
     Click(kPowerOn);
-    ASSERT_TRUE(WaitFor([&] { return Panel()[L"strip"] == L"X0 Y0 Z0 ALM0 READY1 RUN0"; })) << Narrow(Strip());
-    testsupport::PumpFor(200);
+    ASSERT_TRUE(PumpUntil([&] { return Panel()[L"strip"] == L"X0 Y0 Z0 ALM0 READY1 RUN0"; })) << Narrow(Strip());
     EXPECT_TRUE(testsupport::SaveClientBmp(panel_, shots + L"\\vantor_" + c.model + L"_power_on.bmp"));
     Click(kPowerOff);
     host_->StopPanel();
@@ -128,7 +120,7 @@ TEST_F(V70IPanel, PowerOnLightsReadyAndShowsTheSideBarPowerOffDarkensAndHidesBot
   ASSERT_NE(sideBar, nullptr);
   if (conIsEStop()) conEmergencyStop();  // released first: a pressed one lights ALM
   Click(kPowerOn);
-  ASSERT_TRUE(WaitFor([&] { return Strip() == L"X0 Y0 Z0 ALM0 READY1 RUN0"; })) << Narrow(Strip());
+  ASSERT_TRUE(PumpUntil([&] { return Strip() == L"X0 Y0 Z0 ALM0 READY1 RUN0"; })) << Narrow(Strip());
   // Eight caption cells, beside the screen and over its whole page height.
   const std::wstring bar = Panel()[L"sidebar"];
   EXPECT_EQ(bar.substr(0, 1), L"1");
@@ -142,9 +134,9 @@ TEST_F(V70IPanel, PowerOnLightsReadyAndShowsTheSideBarPowerOffDarkensAndHidesBot
   EXPECT_EQ(LampPixel(0), RGB(0x00, 0x5A, 0x00));
   // Every lamp goes dark with the power, and both caption bars go.
   PostMessageW(panel_, WM_SYS_REF_LAMP, 2, 1);
-  ASSERT_TRUE(WaitFor([&] { return Strip() == L"X0 Y0 Z1 ALM0 READY1 RUN0"; })) << Narrow(Strip());
+  ASSERT_TRUE(PumpUntil([&] { return Strip() == L"X0 Y0 Z1 ALM0 READY1 RUN0"; })) << Narrow(Strip());
   Click(kPowerOff);
-  ASSERT_TRUE(WaitFor([&] { return Strip() == kAllDark; })) << Narrow(Strip());
+  ASSERT_TRUE(PumpUntil([&] { return Strip() == kAllDark; })) << Narrow(Strip());
   EXPECT_FALSE(IsWindowVisible(sideBar));
   EXPECT_EQ(LampPixel(4), RGB(0xAB, 0x97, 0x00));
 }
@@ -155,15 +147,15 @@ TEST_F(V70IPanel, CoreAlarmLightsAlmWithOrWithoutPower) {
     Start();
     if (powered) {
       Click(kPowerOn);
-      ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+      ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
     }
     const int mdi = 1;
     EXPECT_FALSE(conSysAnalysis(&mdi, L"O0000", L"M77\n"));
-    ASSERT_TRUE(WaitFor([&] { return Strip().find(L"ALM1") != std::wstring::npos; })) << Narrow(Strip());
+    ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"ALM1") != std::wstring::npos; })) << Narrow(Strip());
     EXPECT_EQ(LampPixel(3), RGB(0xFF, 0x00, 0x00));
     // The alarm lowered: ALM dark again.
     PostMessageW(panel_, WM_SYS_ALARM, 66, 0);
-    ASSERT_TRUE(WaitFor([&] { return Strip().find(L"ALM0") != std::wstring::npos; })) << Narrow(Strip());
+    ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"ALM0") != std::wstring::npos; })) << Narrow(Strip());
     host_->StopPanel();
   }
 }
@@ -174,7 +166,7 @@ TEST_F(V70IPanel, ReferenceLampsLightXYZAndNothingElse) {
   Start();
   if (conIsEStop()) conEmergencyStop();  // released first: a pressed one lights ALM
   Click(kPowerOn);
-  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
   struct Case {
     int axis, on;
     const wchar_t* strip;
@@ -232,7 +224,7 @@ TEST_F(V70IPanel, KeyCaptionsStayWholeInsideTheirKeys) {
 TEST_F(V70IPanel, SideKeysReachOnlyThePagesThatHaveThem) {
   Start();
   Click(kPowerOn);
-  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
   struct Case {
     int pageKey;
     const wchar_t* taken;  // side keys 1 to 8 the page receives, then the return key ('R')
@@ -275,7 +267,7 @@ TEST_F(V70IPanel, PositionSideKeysResetCountsAndClearRelativeAxes) {
     delete[] info.entries;
     Start();
     Click(kPowerOn);
-    ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+    ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
     Click(kPos);
     EXPECT_EQ(Panel()[L"sidebar"], L"1|件数清零|工时清零||||||");
     conTestClearLog();
@@ -297,7 +289,7 @@ TEST_F(V70IPanel, PositionSideKeysResetCountsAndClearRelativeAxes) {
 TEST_F(V70IPanel, PositionSoftKeysAlwaysSwitchViews) {
   Start();
   Click(kPowerOn);
-  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
   Click(kPos);
   auto pos = [&] { return Fields(v70btest::Section(host_->Describe(), L"pos")); };
   conTestClearLog();
@@ -324,7 +316,7 @@ std::wstring CellText(const std::wstring& section, const std::wstring& cell) {
 TEST_F(V70IPanel, OffsetSideKeysRecordTheMachineCoordinateAndCancelIt) {
   Start();
   Click(kPowerOn);
-  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
   conTestSetMachinePos(0, 50.0);
   Click(kOft);
   EXPECT_EQ(Panel()[L"sidebar"], L"1|测量输入|+输入|记录X坐标|记录Z坐标|取消全部记录|||");
@@ -341,7 +333,7 @@ TEST_F(V70IPanel, OffsetSideKeysRecordTheMachineCoordinateAndCancelIt) {
   EXPECT_EQ(Panel()[L"prompt"], L"X");
   // Frozen: the next position notices leave the record in place.
   conTestSetMachinePos(0, 60.0);
-  testsupport::PumpFor(300);
+  testsupport::PumpMessages();  // the notices, posted from this thread
   EXPECT_EQ(CellText(pane(), L"abs 1,1"), L"50.000");
   conTestClearLog();
   Click(4013);
@@ -352,7 +344,7 @@ TEST_F(V70IPanel, OffsetSideKeysRecordTheMachineCoordinateAndCancelIt) {
   EXPECT_EQ(CoreCalls({L"conSetPosDisplayMode"}), std::vector<std::wstring>{L"conSetPosDisplayMode(1)"});
   // Following the position again.
   conTestSetMachinePos(0, 70.0);
-  ASSERT_TRUE(WaitFor([&] { return CellText(pane(), L"abs 1,1") != L"50.000"; })) << Narrow(pane());
+  ASSERT_TRUE(PumpUntil([&] { return CellText(pane(), L"abs 1,1") != L"50.000"; })) << Narrow(pane());
 }
 
 // A recorded X and the diameter measured there set tool 1's X offset (machine X minus the
@@ -360,7 +352,7 @@ TEST_F(V70IPanel, OffsetSideKeysRecordTheMachineCoordinateAndCancelIt) {
 TEST_F(V70IPanel, RecordedCoordinateAndMeasuredValueSetTheOffset) {
   Start();
   Click(kPowerOn);
-  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
   conTestSetMachinePos(0, 50.0);
   Click(kOft);
   struct Case {
@@ -394,7 +386,7 @@ TEST_F(V70IPanel, ProgramSideKeysTypeKeywordsAndDeleteLines) {
   ASSERT_TRUE(conSysWriteFileForChar(L"O0001", L"O0001\nG00 X10\nM30", 0));
   Start();
   Click(kPowerOn);
-  ASSERT_TRUE(WaitFor([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
   Click(kEdit);
   auto prg = [&] { return v70btest::Fields(v70btest::Section(host_->Describe(), L"prg"), L"=\t"); };
   // The program view's side key 1 asks for a program number; IN opens it.
