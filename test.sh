@@ -72,7 +72,8 @@ phase "x86_64 tests under Wine"
 beds=${LATHE_TEST_BEDS:-3}
 bash tools/winebed.sh start "$build_root/x86_64" "$beds"
 trap 'kill $background 2>/dev/null; bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
-ctest --test-dir "$build_root/x86_64" --output-on-failure --resource-spec-file "$build_root/x86_64/winebeds.json" \
+# (CTest reads the resource file from inside the test folder: its path is absolute.)
+ctest --test-dir "$build_root/x86_64" --output-on-failure --resource-spec-file "$(cd "$build_root/x86_64" && pwd)/winebeds.json" \
   -j "$((beds + 2))" "$@" || status=1
 bash tools/winebed.sh stop "$build_root/x86_64"
 trap - EXIT
