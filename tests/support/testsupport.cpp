@@ -75,6 +75,16 @@ void PumpFor(DWORD ms) {
   PumpMessages();
 }
 
+bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    PumpMessages();
+    if (done()) return true;
+    if (GetTickCount() - start >= ms) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
 namespace {
 
 // `width` x `height` pixels of `dc` from its origin, top-down 0x??RRGGBB (BitBlt from the window's

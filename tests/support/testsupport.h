@@ -22,6 +22,9 @@ std::wstring ScratchDir(const std::wstring& name);
 void PumpMessages(int maxMessages = 10000);
 // Dispatches messages for about `ms` milliseconds.
 void PumpFor(DWORD ms);
+// Dispatches messages until `done` holds or `ms` milliseconds have passed; whether it held. What
+// another thread, a timer or a paint brings is waited for so, never for a fixed time.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 30000);
 // Copies a window's client area into memory and returns the colour at (x, y),
 // read with BitBlt from the window DC after a synchronous repaint (the window must be visible).
 COLORREF ClientPixel(HWND hwnd, int x, int y);
