@@ -19,9 +19,13 @@ namespace {
 
 struct Owner : IDeviceLinkOwner {
   std::atomic<bool> loaded{true};
+  mutable std::atomic<int> asked{0};  // packets the link had whole (it asks before it decodes)
   std::mutex m;
   std::vector<std::pair<int, int>> keys;  // (code, state)
-  bool IsSceneLoaded() const override { return loaded; }
+  bool IsSceneLoaded() const override {
+    ++asked;
+    return loaded;
+  }
   void PassKeyToPlugin(const uint8_t*, const uint8_t* code, const uint8_t*, const uint8_t* state) override {
     std::lock_guard<std::mutex> g(m);
     keys.emplace_back(*code, *state);
@@ -29,6 +33,10 @@ struct Owner : IDeviceLinkOwner {
   size_t Count() {
     std::lock_guard<std::mutex> g(m);
     return keys.size();
+  }
+  std::pair<int, int> Last() {
+    std::lock_guard<std::mutex> g(m);
+    return keys.empty() ? std::make_pair(-1, -1) : keys.back();
   }
 };
 
@@ -69,7 +77,7 @@ device::Reader Table() {
 }
 
 template <class Pred>
-bool WaitFor(Pred p, DWORD ms = 3000) {
+bool WaitFor(Pred p, DWORD ms = 30000) {
   DWORD end = GetTickCount() + ms;
   while (!p()) {
     if (int(end - GetTickCount()) <= 0) return false;
@@ -88,7 +96,7 @@ TEST(DeviceLink, KeysHandwheelSelectorsEchoAndLampsOverAPortPair) {
   testsupport::SerialEnd hw(L"\\\\.\\COM8");
   ASSERT_TRUE(hw.IsOpen());
 
-  // Until a table is loaded nothing is served.
+  // Until a table is loaded nothing is served (no packet begins without one: nothing to wait for).
   hw.Send({0xA0, 0x05, 0x00, 0x01});
   Sleep(200);
   EXPECT_EQ(owner.Count(), 0u);
@@ -129,10 +137,10 @@ TEST(DeviceLink, KeysHandwheelSelectorsEchoAndLampsOverAPortPair) {
 
   // While the scene loads, packets are dropped, not queued.
   owner.loaded = false;
+  const int asked = owner.asked;
   hw.Send({0xA0, 0x06, 0x00, 0x01});
-  Sleep(250);
+  ASSERT_TRUE(WaitFor([&] { return owner.asked > asked; })) << "the packet never reached the link";
   owner.loaded = true;
-  Sleep(150);
   EXPECT_EQ(owner.Count(), 3u);
 }
 
@@ -153,7 +161,10 @@ TEST(DeviceLink, GarbageAndTableReloadsNeitherCrashNorWedgeTheLink) {
     hw.Send(burst);
   }
   for (int i = 0; i < 500; ++i) hw.Send({0xA0, uint8_t(i % 130), 0x00, uint8_t(i & 1)});
-  Sleep(500);
+  // The last of the packets served (the garbage spoils at most the first few) while the tables
+  // reload.
+  EXPECT_TRUE(WaitFor([&] { return owner.Count() >= 450 && owner.Last() == std::make_pair(499 % 130, 1); }))
+      << owner.Count() << " keys, the last " << owner.Last().first;
   done = true;
   reloader.join();
   // Whatever the garbage left half-read, a packet after a pause is decoded exactly.

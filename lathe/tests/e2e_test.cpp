@@ -232,29 +232,34 @@ TEST(LatheE2E, FirstRunShowsTheFrameAndShutsDownInOrder) {
   EXPECT_EQ(1u, RegistryFirst()) << "first run writes Settings/First = 1";
 
   // The screenshot is kept as an artifact; a few pixels say the parts are where they belong.
-  ::Sleep(1500);
   std::wstring shot = testsupport::BinaryDir() + L"\\lathe_e2e_screenshot.bmp";
-  int w = 0, h = 0;
-  std::vector<DWORD> px;
-  ASSERT_TRUE(ScreenShot(frame, shot, w, h, px));
-  RECT wr, cr, pane;
-  ::GetWindowRect(frame, &wr);
-  ::GetWindowRect(ribbon, &rr);
   HWND paneWnd = ::GetDlgItem(frame, 298);
   ASSERT_NE(nullptr, paneWnd) << "no panel pane";
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  RECT wr, cr, pane;
+  auto at = [&](int x, int y) { return px[(size_t)(y - wr.top) * w + (x - wr.left)] & 0xFFFFFF; };
+  // The 3-D view's place, between the ribbon and the pane, is dark: black until the scene draws
+  // there, the scene's own dark ground once it has. The ribbon is drawn in the light look.
+  auto view = [&] { return at((wr.left + pane.left) / 2, (rr.bottom + wr.bottom) / 2); };
+  auto rib = [&] { return at(rr.left + (rr.right - rr.left) * 3 / 4, rr.bottom - 4); };
+  auto dark = [](DWORD c) { return std::max({c & 0xFF, (c >> 8) & 0xFF, c >> 16}) < 0x60u; };
+  bool shotTaken = false;
+  // Shot again until the frame shows painted (its parts may paint a moment apart).
+  testsupport::PumpUntil([&] {
+    ::GetWindowRect(frame, &wr);
+    ::GetWindowRect(ribbon, &rr);
+    ::GetWindowRect(paneWnd, &pane);
+    shotTaken = ScreenShot(frame, shot, w, h, px) && w == wr.right - wr.left && h == wr.bottom - wr.top;
+    return shotTaken && dark(view()) && (rib() & 0xFF) > 0xA0u;
+  });
+  ASSERT_TRUE(shotTaken);
   EXPECT_TRUE(::IsWindowVisible(paneWnd));
-  ::GetWindowRect(paneWnd, &pane);
   EXPECT_GE(pane.right - pane.left, 200);
   EXPECT_GE(pane.right, wr.right - 16) << "the pane docks on the right";
   ::GetClientRect(frame, &cr);
-  auto at = [&](int x, int y) { return px[(size_t)(y - wr.top) * w + (x - wr.left)] & 0xFFFFFF; };
-  // The 3-D view's place, between the ribbon and the pane, is dark: black until the scene draws
-  // there, the scene's own dark ground once it has.
-  const DWORD view = at((wr.left + pane.left) / 2, (rr.bottom + wr.bottom) / 2);
-  EXPECT_LT(std::max({view & 0xFF, (view >> 8) & 0xFF, view >> 16}), 0x60u) << std::hex << view;
-  // The ribbon is drawn in the light look.
-  DWORD rib = at(rr.left + (rr.right - rr.left) * 3 / 4, rr.bottom - 4);
-  EXPECT_GT((rib & 0xFF), 0xA0u) << std::hex << rib;
+  EXPECT_TRUE(dark(view())) << std::hex << view();
+  EXPECT_GT((rib() & 0xFF), 0xA0u) << std::hex << rib();
 
   // F4 reaches the core's section-wire mode; the key goes no further.
   ::PostMessageW(frame, WM_KEYDOWN, VK_F4, 0x003E0001);
@@ -397,7 +402,8 @@ TEST(LatheE2E, OptionsRoundTripIntoConfig) {
     DWORD start = ::GetTickCount();
     while (::IsWindow(dlg) && ::GetTickCount() - start < 15000) ::Sleep(50);
     EXPECT_FALSE(::IsWindow(dlg));
-    ::Sleep(200);
+    testsupport::PumpUntil(
+        [&] { return ::GetPrivateProfileIntW(L"MODEL", L"showbody", -1, config.c_str()) == 0; });
     EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MODEL", L"showbody", -1, config.c_str()));
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     DWORD code = 0;
@@ -593,18 +599,24 @@ TEST(LatheScene, TheSplashLoadsTheMachineAndTheMenuSwitchesMachines) {
   HWND frame = app.WaitWindow();
   ASSERT_NE(nullptr, frame);
 
-  // The machine is drawn where the view is: not the background colour.
-  ::Sleep(600);
+  // The machine is drawn where the view is: not the background colour. The capture is read again
+  // until it shows (the first frames may come before the machine's).
+  const DWORD bg = 0x3C4A5A;
   int w = 0, h = 0;
   std::vector<DWORD> px;
-  ASSERT_TRUE(ReadCapture(env.capture, w, h, px));
+  size_t other = 0;
+  bool read = false;
+  testsupport::PumpUntil([&] {
+    read = ReadCapture(env.capture, w, h, px);
+    other = 0;
+    for (DWORD p : px)
+      if ((p & 0xFFFFFF) != bg) other++;
+    return read && other > px.size() / 5 && (px[(size_t)(h / 2) * w + w / 2] & 0xFFFFFF) != bg;
+  });
+  ASSERT_TRUE(read);
   std::wstring shots = testsupport::BinaryDir() + L"\\screenshots";
   ::CreateDirectoryW(shots.c_str(), nullptr);
   ::CopyFileW(env.capture.c_str(), (shots + L"\\lathe_scene.bmp").c_str(), FALSE);
-  const DWORD bg = 0x3C4A5A;
-  size_t other = 0;
-  for (DWORD p : px)
-    if ((p & 0xFFFFFF) != bg) other++;
   EXPECT_GT(w, 200);
   EXPECT_GT(h, 200);
   EXPECT_GT(other, px.size() / 5) << "the machine hardly shows";
@@ -667,18 +679,25 @@ TEST(LatheScene, AMissingModelFileLeavesThePreviousMachineAndSaysSo) {
   ASSERT_NE(nullptr, frame);
   ::PostMessageW(frame, WM_COMMAND, 183, 0);
   ASSERT_TRUE(WaitFile(env.messageLog, 30000)) << "no word of the failed switch";
-  ::Sleep(300);
+  testsupport::PumpUntil([&] {
+    const std::string log = ReadAll(env.messageLog);
+    return log.find(Utf8(Lan(L"APP_SWITCH_FAILED"))) != std::string::npos && log.find("lathe_slant.x") != std::string::npos;
+  });
   const std::string said = ReadAll(env.messageLog);
   EXPECT_NE(std::string::npos, said.find(Utf8(Lan(L"APP_SWITCH_FAILED")))) << said;
   EXPECT_NE(std::string::npos, said.find("lathe_slant.x")) << said;
   EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()));
   // The scene keeps drawing the machine it had.
   ::DeleteFileW(env.capture.c_str());
-  ASSERT_TRUE(WaitFile(env.capture, 15000));
-  ::Sleep(400);
+  ASSERT_TRUE(WaitFile(env.capture, 30000));
   int w = 0, h = 0;
   std::vector<DWORD> px;
-  ASSERT_TRUE(ReadCapture(env.capture, w, h, px));
+  bool read = false;
+  testsupport::PumpUntil([&] {
+    read = ReadCapture(env.capture, w, h, px);
+    return read && (px[(size_t)(h / 2) * w + w / 2] & 0xFFFFFF) != 0x3C4A5Au;
+  });
+  ASSERT_TRUE(read);
   EXPECT_NE(px[(size_t)(h / 2) * w + w / 2] & 0xFFFFFF, 0x3C4A5Au);
   EXPECT_TRUE(app.Running());
   ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
@@ -731,7 +750,7 @@ TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
 
     ::PostMessageW(frame, WM_COMMAND, 178, 0);
     EXPECT_TRUE(WaitFile(env.fileAnswer, 30000));
-    ::Sleep(300);
+    // The frame handles its close after the command that writes the file.
     ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   }
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
@@ -831,7 +850,7 @@ TEST(LatheScene, TheWorkpieceDialogKeepsTheBarAndRefusedFilesAreTold) {
     // The bar the refused read left, saved once more.
     ::PostMessageW(frame, WM_COMMAND, 178, 0);
     ASSERT_TRUE(WaitFile(again, 30000));
-    ::Sleep(300);
+    // The frame handles its close after the command that writes the file.
     ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   }
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));

@@ -47,6 +47,14 @@ struct Panel {
     std::vector<uint8_t> got = port.Receive(ms);
     received.insert(received.end(), got.begin(), got.end());
   }
+  // Listens until the packet came (true) or the time is up.
+  bool ListenFor(const device::Packet& p, DWORD ms = 30000) {
+    for (const DWORD t0 = GetTickCount(); !Got(p);) {
+      if (GetTickCount() - t0 > ms) return false;
+      Listen(100);
+    }
+    return true;
+  }
   // Sends the key's press until its echo (Power On is an echo key) shows the link is served.
   bool WaitServed(uint8_t echoKey) {
     for (int i = 0; i < 120; ++i) {
@@ -103,8 +111,7 @@ TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
   panel.received.clear();
   panel.Key(63);  // emergency stop released
   panel.Key(68);  // MPG mode: its lamp (code 68) comes back as {4C 44 00 01}
-  panel.Listen(800);
-  EXPECT_TRUE(panel.Got({0x4C, 68, 0x00, 0x01})) << "MPG lamp packet";
+  EXPECT_TRUE(panel.ListenFor({0x4C, 68, 0x00, 0x01})) << "MPG lamp packet";
 
   panel.Send({0x86, 0x07, 0x00, 0x00});  // axis selector X
   panel.Send({0x86, 0x08, 0x00, 0x02});  // increment x10
@@ -192,8 +199,7 @@ TEST(SerialEndToEnd, DockingThePanelBackKeepsTheHardwareLamps) {
   panel.received.clear();
   panel.Key(63);  // emergency stop released
   panel.Key(68);  // MPG
-  panel.Listen(800);
-  EXPECT_TRUE(panel.Got({0x4C, 68, 0x00, 0x01})) << "MPG lamp while on the second monitor";
+  EXPECT_TRUE(panel.ListenFor({0x4C, 68, 0x00, 0x01})) << "MPG lamp while on the second monitor";
 
   HWND frame = testsupport::FindTopWindow(pi.dwProcessId,
                                           [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; });
@@ -208,6 +214,5 @@ TEST(SerialEndToEnd, DockingThePanelBackKeepsTheHardwareLamps) {
   panel.received.clear();
   panel.Key(99);  // POWER ON
   panel.Key(70);  // JOG
-  panel.Listen(800);
-  EXPECT_TRUE(panel.Got({0x4C, 70, 0x00, 0x01})) << "no lamp packet after the panel was docked back";
+  EXPECT_TRUE(panel.ListenFor({0x4C, 70, 0x00, 0x01})) << "no lamp packet after the panel was docked back";
 }

@@ -821,8 +821,10 @@ TEST(Trainee, TheViewsFramesLeaveTheCommandUiAlone) {
   ASSERT_TRUE(StartToPanel(app));
   ASSERT_TRUE(app.Click(kEStop));
   ASSERT_TRUE(app.Click(kPowerOn));
+  const long clicked = app.Inspect(WM_APP + 4);
   ASSERT_TRUE(app.Click(kCoolant));
-  ::Sleep(1000);
+  // The click's own updates are over a few frames after it.
+  ASSERT_TRUE(WaitFor([&] { return app.Inspect(WM_APP + 4) - clicked >= 10; }, 30000)) << "the view drew no frames";
   const long frames0 = app.Inspect(WM_APP + 4), updates0 = app.Inspect(WM_APP + 3);
   ASSERT_TRUE(WaitFor([&] { return app.Inspect(WM_APP + 4) - frames0 >= 60; }, 20000)) << "the view drew no frames";
   const long frames = app.Inspect(WM_APP + 4) - frames0, updates = app.Inspect(WM_APP + 3) - updates0;

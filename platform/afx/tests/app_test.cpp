@@ -763,14 +763,9 @@ HWND AppTest::RibbonTips() {
   return tips.second;
 }
 
-// Whether the tip shows within 3 s, pumping meanwhile.
+// Whether the tip shows (its delay runs on a timer), pumping meanwhile.
 bool TipShows(HWND tips) {
-  for (int i = 0; i < 60; ++i) {
-    PumpMessages();
-    ::Sleep(50);
-    if (::IsWindowVisible(tips)) return true;
-  }
-  return false;
+  return testsupport::PumpUntil([tips] { return ::IsWindowVisible(tips) != FALSE; });
 }
 
 // A tab's tip shows while the pointer rests on the tab, and names that tab.
@@ -781,7 +776,7 @@ TEST_F(AppTest, ATabsTipShowsWhileThePointerRestsOnIt) {
   ASSERT_NE(tab, nullptr);
   const CPoint at = PointerOn(tab);
   ::SendMessageW(Ribbon(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-  EXPECT_TRUE(TipShows(tips)) << "no tip after 3 s on the tab";
+  EXPECT_TRUE(TipShows(tips)) << "no tip with the pointer resting on the tab";
   TTTOOLINFOW ti{};
   ti.cbSize = sizeof(ti);
   ASSERT_TRUE(::SendMessageW(tips, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
@@ -818,7 +813,7 @@ TEST_F(AppTest, NoTipOverAnOpenMenuAndNoneLeftWhenItCloses) {
     PumpMessages();
     ::SendMessageW(Ribbon(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     const bool shown = tipFirst && TipShows(tips);
-    ASSERT_EQ(shown, tipFirst) << "no tip after 3 s on the tab";
+    ASSERT_EQ(shown, tipFirst) << "no tip with the pointer resting on the tab";
     g_menu = MenuAnswer();
     g_tipWindow = tips;
     g_tipSeenOverMenu = false;
@@ -1381,7 +1376,8 @@ DWORD WINAPI WatchFileDialog(LPVOID param) {
     HWND found = nullptr;
     ::EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&found));
     if (found != nullptr) {
-      ::Sleep(200);  // the dialog's owner is disabled once the dialog stands
+      // The dialog's owner is disabled once the dialog stands.
+      for (int j = 0; j < 600 && ::IsWindowEnabled(seen->second); ++j) ::Sleep(50);
       seen->first->owner = ::GetWindow(found, GW_OWNER);
       seen->first->frameEnabled = ::IsWindowEnabled(seen->second);
       ::GetWindowRect(found, &seen->first->rect);
@@ -1539,7 +1535,8 @@ TEST_F(AppTest, ScreenshotShowsRibbonViewAndDockedPane) {
   CView* view = F()->MDIGetActive()->GetActiveView();
   ASSERT_NE(view, nullptr);
   ::SetFocus(view->GetSafeHwnd());  // the pane's caption is drawn inactive
-  PumpFor(200);
+  // The activation comes back through the X server.
+  testsupport::PumpUntil([&] { return ::GetForegroundWindow() == hFrame && ::GetFocus() == view->GetSafeHwnd(); });
   std::wstring bmp = testsupport::BinaryDir() + L"\\afx_app_frame.bmp";
   ASSERT_TRUE(testsupport::SaveClientBmp(hFrame, bmp));
 

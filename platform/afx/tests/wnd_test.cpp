@@ -140,7 +140,8 @@ TEST(MessageMap, DerivedEntriesWinAndBaseEntriesStillServe) {
 
   g_log.clear();
   w.SetTimer(7, 1);
-  PumpFor(100);
+  testsupport::PumpUntil([] { return !g_log.empty(); });
+  PumpFor(50);  // killed in its handler, it ticks no more
   EXPECT_EQ(std::vector<std::string>{"derived:timer 7"}, g_log);
   w.DestroyWindow();
   EXPECT_EQ(nullptr, w.m_hWnd);

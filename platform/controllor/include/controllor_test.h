@@ -35,6 +35,9 @@ CONAPI bool CONCALL conTestNotify(UINT message, WPARAM wParam, const wchar_t* te
 CONAPI int CONCALL conTestOutstandingBlocks(void);   // blocks handed out and not yet freed
 CONAPI int CONCALL conTestRefusedFrees(void);        // conFree calls refused (double or foreign)
 CONAPI bool CONCALL conTestCoreThreadRunning(void);
+// A jog going on (until let go, or stopped at the end of the travel or at the workpiece) or a
+// reference return under way: what a test waits out before it reads where the axes stand.
+CONAPI bool CONCALL conTestManualMotion(void);
 // Machine seconds per real second for program runs (1 = real time).
 CONAPI void CONCALL conTestSetTimeScale(double scale);
 

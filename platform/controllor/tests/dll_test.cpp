@@ -551,11 +551,11 @@ TEST_F(Notify, JogHandwheelStepAndReferenceReturnMoveTheMachine) {
   // JOG: continuous travel until released.
   conSysModeSelect(6);
   conOnTravelAxis(0, 1);
-  testsupport::PumpFor(250);
+  testsupport::PumpUntil([] { return conTestGetMachinePos(0) < -100.5; });
   conStopTravelAxis(1);
   double after = conTestGetMachinePos(0);
   EXPECT_LT(after, -100.5);
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // let go, it stays
   EXPECT_EQ(conTestGetMachinePos(0), after);
   // Axis lock holds every axis.
   conZal();
@@ -569,7 +569,8 @@ TEST_F(Notify, JogHandwheelStepAndReferenceReturnMoveTheMachine) {
   conSetRapidRate(1.0);
   conTestSetMachinePos(2, -5);
   conOnTravelAxis(2, 0);
-  testsupport::PumpFor(400);
+  testsupport::PumpUntil([] { return !conTestManualMotion(); });
+  testsupport::PumpMessages();
   EXPECT_EQ(conTestGetMachinePos(2), 0.0);
   auto lamps = Of(WM_SYS_REF_LAMP);
   ASSERT_EQ(lamps.size(), 1u);
@@ -675,7 +676,7 @@ TEST_F(Notify, ConcurrentCallersKeepTheStateConsistent) {
   }
   WaitForMultipleObjects(4, t, TRUE, 20000);
   for (HANDLE h : t) CloseHandle(h);
-  testsupport::PumpFor(100);
+  testsupport::PumpUntil([] { return conTestOutstandingBlocks() == 0; });
   // Two threads turned +1 and two -1 detent per call at x10 on X or Z: X ends where it began.
   double x = conTestGetMachinePos(0);
   EXPECT_GE(x, -50.0 - 600 * 0.01 - 1e-9);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,41 @@ using coretest::Received;
 
 void WriteFile8(const std::wstring& path, const std::string& bytes) { ASSERT_TRUE(testsupport::WriteAll(path, bytes)); }
 
-int g_coolant = -1;
-std::vector<int> g_directions;
+// The host callbacks come on the core's thread.
+std::atomic<int> g_coolant{-1};
+std::mutex g_directionsMx;
+std::vector<int> g_directionsSeen;
 void CONCALL CoolantCb(int on) { g_coolant = on & 0xFF; }
-void CONCALL DirectionCb(const uint8_t* d) { g_directions.push_back(d ? *d : -1); }
+void CONCALL DirectionCb(const uint8_t* d) {
+  std::lock_guard<std::mutex> hold(g_directionsMx);
+  g_directionsSeen.push_back(d ? *d : -1);
+}
+std::vector<int> Directions() {
+  std::lock_guard<std::mutex> hold(g_directionsMx);
+  return g_directionsSeen;
+}
+void ClearDirections() {
+  std::lock_guard<std::mutex> hold(g_directionsMx);
+  g_directionsSeen.clear();
+}
+// Until the last direction the host was given is `d`.
+bool WaitDirection(int d) {
+  return testsupport::PumpUntil([d] { return !Directions().empty() && Directions().back() == d; });
+}
+// Until the coolant callback said `on`.
+bool WaitCoolant(int on) {
+  return testsupport::PumpUntil([on] { return g_coolant == on; });
+}
+// Steps of a run the core's thread has made (the redraw callback comes once a step).
+std::atomic<int> g_steps{0};
+int CONCALL CountStep(double) {
+  ++g_steps;
+  return 0;
+}
+bool WaitSteps(int n) {
+  const int from = g_steps;
+  return testsupport::PumpUntil([from, n] { return g_steps >= from + n; });
+}
 
 // G54 puts the work zero at machine X-200 (diameter) Z-300, inside the default lathe travel.
 class Run : public ::testing::Test {
@@ -53,8 +86,8 @@ class Run : public ::testing::Test {
   }
   void TearDown() override {
     conOnReset();
-    testsupport::PumpFor(30);
-    EXPECT_EQ(conTestOutstandingBlocks(), 0);
+    EXPECT_TRUE(testsupport::PumpUntil([] { return conTestOutstandingBlocks() == 0; }))
+        << conTestOutstandingBlocks() << " text blocks never came back";
     conSetCallBackCoolant(nullptr);
     conSetCallBackMSDirection(nullptr);
     conSetSystemHwnd(nullptr);
@@ -70,26 +103,23 @@ class Run : public ::testing::Test {
     conSysAnalysis(&kind, name, text);
     conOnCycStart();
   }
-  // Pumps until the run ended (or the time is up); true when it ended.
-  bool WaitEnd(DWORD ms = 5000) {
-    DWORD t0 = GetTickCount();
-    for (;;) {
-      testsupport::PumpFor(10);
-      if (!conIsAutoRun()) {
-        testsupport::PumpFor(20);
-        return true;
-      }
-      if (GetTickCount() - t0 > ms) return false;
-    }
+  // Pumps until the run ended (or the time is up); true when it ended. What the run posted before
+  // its end is in the queue by then.
+  bool WaitEnd(DWORD ms = 30000) {
+    const bool ended = testsupport::PumpUntil([] { return !conIsAutoRun(); }, ms);
+    testsupport::PumpMessages();
+    return ended;
   }
-  bool WaitFor(UINT msg, WPARAM wp, DWORD ms = 3000) {
-    DWORD t0 = GetTickCount();
-    while (GetTickCount() - t0 < ms) {
+  bool WaitFor(UINT msg, WPARAM wp, DWORD ms = 30000) {
+    return testsupport::PumpUntil([&] {
       for (auto& r : g_received)
         if (r.msg == msg && r.wp == wp) return true;
-      testsupport::PumpFor(5);
-    }
-    return false;
+      return false;
+    }, ms);
+  }
+  // Until the machine's Z stands below `z` (a run under way has come that far).
+  bool WaitZBelow(double z) {
+    return testsupport::PumpUntil([z] { return conTestGetMachinePos(2) < z; });
   }
   std::vector<Received> Of(UINT m) {
     std::vector<Received> out;
@@ -127,7 +157,7 @@ const wchar_t* kTurning =
 TEST_F(Run, AutoProgramRunsToM30WithThePanelMessages) {
   conSetCallBackCoolant(CoolantCb);
   conSetCallBackMSDirection(DirectionCb);
-  g_directions.clear();
+  ClearDirections();
   Start(0, L"O0001", kTurning);
   ASSERT_TRUE(WaitEnd());
   // Run state: on first, off last.
@@ -181,10 +211,12 @@ TEST_F(Run, AutoProgramRunsToM30WithThePanelMessages) {
   auto cut = Of(WM_SYS_CUT_TIME);
   ASSERT_FALSE(cut.empty());
   EXPECT_EQ(cut.back().text2, L"0H00M10S");
-  // Host callbacks: spindle direction clockwise, then stopped.
-  ASSERT_GE(g_directions.size(), 2u);
-  EXPECT_EQ(g_directions.front(), 1);
-  EXPECT_EQ(g_directions.back(), 0);
+  // Host callbacks: spindle direction clockwise, then stopped (the last may follow the run's end).
+  EXPECT_TRUE(WaitDirection(0));
+  const std::vector<int> directions = Directions();
+  ASSERT_GE(directions.size(), 2u);
+  EXPECT_EQ(directions.front(), 1);
+  EXPECT_EQ(directions.back(), 0);
   EXPECT_FALSE(conIsAutoRun());
   std::wstring report = conGetTimeReport();
   EXPECT_NE(report.find(L"O0001"), std::wstring::npos) << std::string(report.begin(), report.end());
@@ -199,7 +231,7 @@ TEST_F(Run, ExecutingLineIndexesTheTextThePanelShows) {
   ASSERT_TRUE(WaitEnd());
   int flag = 0;
   conSysRefreshPrg(&flag);
-  testsupport::PumpFor(30);
+  testsupport::PumpUntil([&] { return !Of(WM_SYS_PROGRAM_TEXT).empty(); });
   auto texts = Of(WM_SYS_PROGRAM_TEXT);
   ASSERT_FALSE(texts.empty());
   const ConProgramText& text = *reinterpret_cast<const ConProgramText*>(texts.back().wp);
@@ -298,7 +330,7 @@ TEST_F(Run, AnalysisErrorRaisesTheAlarmAndRefusesToStart) {
     EXPECT_GT(len, 0);
     EXPECT_NE(std::wstring(info).find(L"O0003"), std::wstring::npos);
     conOnCycStart();
-    testsupport::PumpFor(50);
+    testsupport::PumpFor(50);  // refused: nothing starts meanwhile
     EXPECT_FALSE(conIsAutoRun());
     EXPECT_TRUE(Of(WM_SYS_RUN_STATE).empty());
     // RESET clears it.
@@ -321,14 +353,14 @@ TEST_F(Run, SingleBlockStopsAfterEachBlock) {
   conSbk();
   Start(0, L"O0001", L"G98 G00 X50. Z5.\r\nG00 X60.\r\nG00 Z10.\r\nM30\r\n");
   ASSERT_TRUE(WaitFor(WM_SYS_RUN_STATE, 0));
-  testsupport::PumpFor(50);
+  testsupport::PumpFor(50);  // stopped after the block: no other follows meanwhile
   EXPECT_TRUE(conIsAutoRun());  // the run is under way: cycle start resumes it
   EXPECT_EQ(Values(WM_SYS_EXEC_LINE), std::vector<WPARAM>{0});
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"50.000");
   g_received.clear();
   conOnCycStart();
   ASSERT_TRUE(WaitFor(WM_SYS_RUN_STATE, 0));
-  testsupport::PumpFor(50);
+  testsupport::PumpFor(50);  // as above
   EXPECT_EQ(Values(WM_SYS_EXEC_LINE), std::vector<WPARAM>{1});
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"60.000");
   conSbk();
@@ -339,32 +371,32 @@ TEST_F(Run, SingleBlockStopsAfterEachBlock) {
 }
 
 TEST_F(Run, FeedHoldStopsAndResumesResetRewinds) {
-  conTestSetTimeScale(5);
+  conTestSetTimeScale(1);  // held long before its end, however late this thread runs
   const wchar_t* text = L"G98 G01 W-100. F600.\r\nM30\r\n";  // 10 s of machine time
   Start(0, L"O0001", text);
-  testsupport::PumpFor(200);
+  ASSERT_TRUE(WaitZBelow(-1.0)) << conTestGetMachinePos(2);
   ASSERT_TRUE(conIsAutoRun());
   conOnFeedHold();
-  testsupport::PumpFor(30);
+  testsupport::PumpMessages();
   EXPECT_TRUE(conIsFeedHold());
   double held = conTestGetMachinePos(2);
   EXPECT_LT(held, -1.0);
   EXPECT_GT(held, -99.0);
-  testsupport::PumpFor(150);
+  testsupport::PumpFor(150);  // held, it stays
   EXPECT_EQ(conTestGetMachinePos(2), held);
   EXPECT_EQ(Values(WM_SYS_RUN_STATE).back(), 0u);
   // Resume.
   conOnCycStart();
-  testsupport::PumpFor(150);
+  EXPECT_TRUE(WaitZBelow(held)) << "the run did not go on from " << held;
   EXPECT_FALSE(conIsFeedHold());
   double moving = conTestGetMachinePos(2);
   EXPECT_LT(moving, held);
   // Reset: motion stops, the run is over, the next cycle start begins at the top again.
   conOnReset();
-  testsupport::PumpFor(30);
+  testsupport::PumpMessages();
   EXPECT_FALSE(conIsAutoRun());
   double stopped = conTestGetMachinePos(2);
-  testsupport::PumpFor(100);
+  testsupport::PumpFor(100);  // stopped, it stays
   EXPECT_EQ(conTestGetMachinePos(2), stopped);
   g_received.clear();
   conTestSetTimeScale(1000);
@@ -407,23 +439,22 @@ TEST_F(Run, CoolantCallbackFollowsM08M09) {
   g_coolant = -1;
   Start(1, L"O0000", L"M08\r\n");
   ASSERT_TRUE(WaitEnd());
-  testsupport::PumpFor(30);
-  EXPECT_EQ(g_coolant, 1);
+  EXPECT_TRUE(WaitCoolant(1)) << g_coolant;
   EXPECT_TRUE(conIsWater());
   Start(1, L"O0000", L"M09\r\n");
   ASSERT_TRUE(WaitEnd());
-  testsupport::PumpFor(30);
-  EXPECT_EQ(g_coolant, 0);
+  EXPECT_TRUE(WaitCoolant(0)) << g_coolant;
   std::vector<WPARAM> m = Values(WM_SYS_M_CODE);
   std::vector<WPARAM> want = {8, 9};
   EXPECT_EQ(m, want);
   // RESET turns the coolant off and its lamp with it.
   Start(1, L"O0000", L"M08\r\n");
   ASSERT_TRUE(WaitEnd());
+  ASSERT_TRUE(WaitCoolant(1)) << g_coolant;
   g_received.clear();
   conOnReset();
-  testsupport::PumpFor(30);
-  EXPECT_EQ(g_coolant, 0);
+  EXPECT_TRUE(WaitCoolant(0)) << g_coolant;
+  testsupport::PumpMessages();
   EXPECT_FALSE(conIsWater());
   EXPECT_EQ(Values(WM_SYS_M_CODE), std::vector<WPARAM>{9});
 }
@@ -441,28 +472,29 @@ TEST_F(Run, SpindleDirectionLightsItsOwnLamp) {
                {L"M04 S500\r\n", CON_SPINDLE_CCW, false, true},
                {L"M03\r\n", CON_SPINDLE_CW, true, false}};
   for (const auto& k : cases) {
-    g_directions.clear();
+    ClearDirections();
     g_received.clear();
     Start(1, L"O0000", k.program);
     ASSERT_TRUE(WaitEnd());
-    testsupport::PumpFor(30);
-    ASSERT_FALSE(g_directions.empty()) << k.direction;
-    EXPECT_EQ(g_directions.back(), k.direction);
+    EXPECT_TRUE(WaitDirection(k.direction)) << k.direction;
+    const std::vector<int> directions = Directions();
+    ASSERT_FALSE(directions.empty()) << k.direction;
+    EXPECT_EQ(directions.back(), k.direction);
     ASSERT_FALSE(Values(WM_SYS_SPINDLE_STATE).empty());
     EXPECT_EQ(Values(WM_SYS_SPINDLE_STATE).back() & 0xFF, k.direction);
     ConSpindleLamps lamps;
-    ASSERT_TRUE(ConSpindleLampsFor(static_cast<uint8_t>(g_directions.back()), lamps));
+    ASSERT_TRUE(ConSpindleLampsFor(static_cast<uint8_t>(directions.back()), lamps));
     EXPECT_EQ(lamps.cw, k.cw) << k.direction;
     EXPECT_EQ(lamps.ccw, k.ccw) << k.direction;
   }
   conOnReset();
-  testsupport::PumpFor(30);
+  testsupport::PumpMessages();
   // The operator's keys report the same numbers.
-  g_directions.clear();
+  ClearDirections();
   conOnRotateMainSpindle(CON_SPINDLE_CCW);
   conOnRotateMainSpindle(CON_SPINDLE_CW);
-  testsupport::PumpFor(30);
-  EXPECT_EQ(g_directions, (std::vector<int>{CON_SPINDLE_CCW, CON_SPINDLE_CW}));
+  WaitDirection(CON_SPINDLE_CW);
+  EXPECT_EQ(Directions(), (std::vector<int>{CON_SPINDLE_CCW, CON_SPINDLE_CW}));
   ConSpindleLamps kept{true, false};
   EXPECT_FALSE(ConSpindleLampsFor(7, kept));
   EXPECT_TRUE(kept.cw);
@@ -499,7 +531,7 @@ TEST_F(Run, AManualMovePastTheTravelRaisesTheOverTravelAlarmUntilReset) {
       {4, 0, 1, -299.95, -300, 501, L"ALARM 501: OVER TRAVEL -X"},
       {7, 0, 0, -0.05, 0, 500, L"ALARM 500: OVER TRAVEL +X"},
   };
-  conTestSetTimeScale(1);  // a jog of 0.3 s moves a few millimetres
+  conTestSetTimeScale(1);  // a jog at its real feed
   conSetRapid(0);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
@@ -510,15 +542,22 @@ TEST_F(Run, AManualMovePastTheTravelRaisesTheOverTravelAlarmUntilReset) {
     testsupport::PumpFor(20);
     g_received.clear();
     auto move = [&](int direction) {
+      const double from = conTestGetMachinePos(k.axis);
       if (k.mode == 7) {
         conOnSelAxis(0.7853982f);  // X
         conOnJogAxisByHnd(0.06283186f * (direction ? -1 : 1));
       } else {
         conOnTravelAxis(k.axis, direction);
       }
-      testsupport::PumpFor(k.mode == 6 ? 300 : 30);
+      if (k.mode == 6) {
+        // A jog toward the end of the travel stops there by itself; one back goes until let go.
+        const bool out = direction == k.direction;
+        EXPECT_TRUE(testsupport::PumpUntil(
+            [&] { return out ? !conTestManualMotion() : conTestGetMachinePos(k.axis) != from; }))
+            << (out ? "the jog still goes at " : "the jog never left ") << conTestGetMachinePos(k.axis);
+      }
       conStopTravelAxis(1);
-      testsupport::PumpFor(20);
+      testsupport::PumpMessages();
     };
     move(k.direction);
     move(k.direction);  // pressed again at the end of the travel
@@ -588,7 +627,7 @@ TEST_F(Run, OperatorSwitchesChangeTheRun) {
     Start(0, L"O0001", text);
     if (k.stopsAtM01) {
       ASSERT_TRUE(WaitFor(WM_SYS_RUN_STATE, 0));
-      testsupport::PumpFor(50);
+      testsupport::PumpFor(50);  // stopped at M01: nothing follows meanwhile
       EXPECT_TRUE(conIsAutoRun());
       EXPECT_EQ(Values(WM_SYS_PART_COUNT).size(), 0u);
       conOnCycStart();
@@ -607,28 +646,32 @@ TEST_F(Run, OperatorSwitchesChangeTheRun) {
 }
 
 TEST_F(Run, OverridesAreReadWhileTheProgramRuns) {
-  conTestSetTimeScale(5);
+  conSetCallBackRedraw(CountStep);
+  conTestSetTimeScale(1);  // 10 s of machine time: the overrides come long before its end
   Start(0, L"O0001", L"G97 M03 S1000\r\nG98 G01 W-100. F600.\r\nM30\r\n");
-  testsupport::PumpFor(150);
+  ASSERT_TRUE(WaitZBelow(-1.0)) << conTestGetMachinePos(2);
   double zero = 0.0, half = 0.5, one = 1.0;
   conSetFeedrate(&zero);
-  testsupport::PumpFor(50);
+  // The run reads its overrides as it steps: a few steps on, the axis stands.
+  ASSERT_TRUE(WaitSteps(3));
   double stopped = conTestGetMachinePos(2);
-  testsupport::PumpFor(150);
+  ASSERT_TRUE(WaitSteps(5));
   EXPECT_EQ(conTestGetMachinePos(2), stopped);
   EXPECT_TRUE(conIsAutoRun());
   conSetFeedrate(&one);
-  testsupport::PumpFor(150);
-  EXPECT_LT(conTestGetMachinePos(2), stopped);
+  EXPECT_TRUE(WaitZBelow(stopped)) << "still at " << stopped;
   g_received.clear();
   conSetSpRate(&half);
-  testsupport::PumpFor(60);
-  bool sawHalf = false;
-  for (auto& r : Of(WM_SYS_SPINDLE_TOOL)) sawHalf = sawHalf || static_cast<int>(r.wp) == 500;
-  EXPECT_TRUE(sawHalf);
+  auto sawHalf = [&] {
+    for (auto& r : Of(WM_SYS_SPINDLE_TOOL))
+      if (static_cast<int>(r.wp) == 500) return true;
+    return false;
+  };
+  EXPECT_TRUE(testsupport::PumpUntil(sawHalf)) << "the spindle never showed its half speed";
   conSetSpRate(&one);
   conTestSetTimeScale(1000);
   ASSERT_TRUE(WaitEnd());
+  conSetCallBackRedraw(nullptr);
 }
 
 TEST_F(Run, ManualMotionAfterARunIsWhereTheNextRunStarts) {
@@ -638,7 +681,7 @@ TEST_F(Run, ManualMotionAfterARunIsWhereTheNextRunStarts) {
   conSel_X1000();
   conOnTravelAxis(2, 1);
   conOnTravelAxis(2, 1);
-  testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return Last(WM_SYS_ABS_POS, 2) == L"18.000"; });
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"18.000");
   // Return to program reference uses the offsets in force.
   g_received.clear();
@@ -649,7 +692,7 @@ TEST_F(Run, ManualMotionAfterARunIsWhereTheNextRunStarts) {
   conSysModeSelect(6);
   int all = -1;
   conReturn2ProgRef(&all);
-  testsupport::PumpFor(20);
+  testsupport::PumpUntil([&] { return Last(WM_SYS_ABS_POS, 2) == L"0.000"; });
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"0.000");
   EXPECT_NEAR(conTestGetMachinePos(0), -200.0, 1e-6);
 }
@@ -665,7 +708,7 @@ TEST_F(Run, PositionsComeAtMostThirtyTimesASecond) {
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"295.000");
 }
 
-int g_chipsOn = 0, g_redraws = 0;
+std::atomic<int> g_chipsOn{0}, g_redraws{0};
 void CONCALL ChipsCb(int on) { if (on & 0xFF) ++g_chipsOn; }
 int CONCALL RedrawCb(double) { ++g_redraws; return 0; }
 
@@ -683,6 +726,8 @@ TEST_F(Run, ReferenceReturnInTheProgramLightsTheLamps) {
   EXPECT_EQ(axes, want);
   EXPECT_EQ(Last(WM_SYS_MACH_POS, 0), L"0.000");
   EXPECT_EQ(Last(WM_SYS_MACH_POS, 2), L"0.000");
+  // The callbacks of the run's last step may follow its end.
+  testsupport::PumpUntil([] { return g_chipsOn >= 1 && g_redraws >= 1; });
   EXPECT_GE(g_chipsOn, 1);   // the feed move took material off
   EXPECT_GE(g_redraws, 1);
   conSetCallBackChips(nullptr);
@@ -693,15 +738,16 @@ TEST_F(Run, EmergencyStopAndPowerOffEndTheRun) {
   for (int how = 0; how < 2; ++how) {
     conTestSetTimeScale(2);
     g_received.clear();
+    const double from = conTestGetMachinePos(2);
     Start(0, L"O0001", L"M03 S800\r\nG98 G01 W-100. F600.\r\nM30\r\n");
-    testsupport::PumpFor(100);
+    ASSERT_TRUE(WaitZBelow(from - 0.5)) << "the run never moved from " << from;
     ASSERT_TRUE(conIsAutoRun());
     if (how == 0) conEmergencyStop(); else conOnPowerOnControllor(0);
-    testsupport::PumpFor(30);
+    testsupport::PumpMessages();
     EXPECT_FALSE(conIsAutoRun());
     EXPECT_FALSE(conIsMSRotating());
     double z = conTestGetMachinePos(2);
-    testsupport::PumpFor(100);
+    testsupport::PumpFor(100);  // stopped, it stays
     EXPECT_EQ(conTestGetMachinePos(2), z);
     EXPECT_EQ(Values(WM_SYS_RUN_STATE).back(), 0u);
     conOnCycStart();  // refused while stopped
@@ -781,7 +827,11 @@ TEST_F(Run, ReadyAfterATWordMakesTheStationsToolTheOneInUse) {
   g_received.clear();
   const TurretHolder station5{4};
   ASSERT_TRUE(conTurretToolReady(&station5));
-  testsupport::PumpFor(30);
+  // The turret turns to the station first.
+  testsupport::PumpUntil([&] {
+    auto shown = Of(WM_SYS_SPINDLE_TOOL);
+    return !shown.empty() && (shown.back().lp & 0xFF) == 7;
+  });
   auto tools = Of(WM_SYS_SPINDLE_TOOL);
   ASSERT_FALSE(tools.empty());
   EXPECT_EQ(tools.back().lp & 0xFF, 7);
@@ -926,7 +976,7 @@ TEST_F(Run, APowerCycleKeepsThePositionAndTheReferencedAxes) {
     const int x = 0, z = 2;
     conReturn2MacZero(&x);
     conReturn2MacZero(&z);
-    testsupport::PumpFor(100);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !conTestManualMotion(); })) << "the return never ended";
     conTestSetMachinePos(0, -40);  // then jogged away
     conTestSetMachinePos(2, -120);
     testsupport::PumpFor(20);
@@ -1055,12 +1105,15 @@ TEST_F(Run, AnMdiProgramThatRanToItsEndIsCleared) {
     conOnReset();
     testsupport::PumpFor(20);
     g_received.clear();
+    // Two minutes of machine time: in real time the RESET surely comes before the end.
+    conTestSetTimeScale(k.reset ? 1 : 100);
     Start(k.kind, k.kind ? L"O0000" : L"O0001", L"G98 G01 W-2. F1.\r\nM03 S500\r\n");
     if (k.reset) {
-      testsupport::PumpFor(100);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return !Of(WM_SYS_EXEC_LINE).empty(); })) << "the run never began";
       conOnReset();
     }
     ASSERT_TRUE(WaitEnd());
+    conTestSetTimeScale(100);
     int ones = 0;
     for (auto& r : Of(WM_SYS_BUFFER_RESET)) ones += r.wp == 1;
     EXPECT_EQ(ones, k.cleared ? 1 : 0);

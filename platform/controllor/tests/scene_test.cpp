@@ -226,10 +226,9 @@ class Scene : public ::testing::Test {
     conSysModeSelect(2);
     if (!conSysAnalysis(&kind, L"O0001", text)) return false;
     conOnCycStart();
-    DWORD t0 = GetTickCount();
-    while (conIsAutoRun() && GetTickCount() - t0 < 8000) testsupport::PumpFor(10);
-    testsupport::PumpFor(20);
-    return !conIsAutoRun();
+    const bool ended = testsupport::PumpUntil([] { return !conIsAutoRun(); });
+    testsupport::PumpMessages();
+    return ended;
   }
   bool Alarmed(int code) const {
     for (auto& m : g_msgs)
@@ -662,7 +661,7 @@ TEST_F(Scene, ManualStepsCutWithTheSpindleOnAndStopAtThePartWithout) {
   EXPECT_NEAR(conTestGetMachinePos(0), -200 + 44, 1e-6);
   conOnRotateMainSpindle(0);
   conOnTravelAxis(0, 1);  // into the part with the spindle stopped
-  testsupport::PumpFor(20);
+  testsupport::PumpUntil([this] { return Alarmed(601); });
   EXPECT_TRUE(Alarmed(601)) << "the manual move's own alarm, not the rapid's";
   EXPECT_FALSE(Alarmed(600));
   EXPECT_NEAR(conTestGetMachinePos(0), -200 + 44, 1e-3) << "stopped at the contact";
@@ -716,17 +715,11 @@ TEST_F(Scene, JogStopsWhereTheToolMeetsTheStock) {
     testsupport::PumpFor(20);
     g_msgs.clear();
     conOnTravelAxis(t.axis, t.dir);
-    // until the axis stands still (at the stock or at the end of its travel)
-    double last = 1e9;
-    DWORD t0 = GetTickCount();
-    while (GetTickCount() - t0 < 5000) {
-      testsupport::PumpFor(100);
-      double now = conTestGetMachinePos(t.axis);
-      if (now == last) break;
-      last = now;
-    }
+    // until the jog stops by itself (at the stock or at the end of its travel)
+    EXPECT_TRUE(testsupport::PumpUntil([] { return !conTestManualMotion(); }))
+        << "still going at X" << conTestGetMachinePos(0) << " Z" << conTestGetMachinePos(2);
     conStopTravelAxis(0);
-    testsupport::PumpFor(20);
+    testsupport::PumpMessages();
     EXPECT_NEAR(conTestGetMachinePos(0), t.stopX, 1.0);
     EXPECT_NEAR(conTestGetMachinePos(2), t.stopZ, 1.0);
     EXPECT_EQ(Alarmed(601), t.alarm);
@@ -826,8 +819,7 @@ TEST_F(Scene, TurretTurnsTimedWithItsSound) {
   conOnChangeTool();
   EXPECT_TRUE(conIsToolChanging());
   EXPECT_TRUE(conTurretGetToolInfo2(&station, &r)) << "still turning";
-  DWORD t0 = GetTickCount();
-  while (conIsToolChanging() && GetTickCount() - t0 < 3000) testsupport::PumpFor(5);
+  testsupport::PumpUntil([] { return !conIsToolChanging(); });
   EXPECT_FALSE(conIsToolChanging());
   station.index = 1;
   EXPECT_TRUE(conTurretGetToolInfo2(&station, &r));

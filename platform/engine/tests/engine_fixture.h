@@ -256,7 +256,7 @@ class Scene : public ::testing::Test {
 
   CMeshInfo* Load(const wchar_t* rel) { return model->InsertChildMesh(nullptr, Stage(rel).c_str(), L"machine", true, false); }
   // Pumps until at least n more frames were drawn (bounded).
-  bool WaitFrames(long n, DWORD ms = 8000) {
+  bool WaitFrames(long n, DWORD ms = 30000) {
     long start = model->GetFrameCount();
     DWORD t0 = GetTickCount();
     while (model->GetFrameCount() - start < n && GetTickCount() - t0 < ms) Pump(10);

@@ -15,7 +15,7 @@ TEST_F(Scene, DeviceResetAfterAResizeKeepsDrawing) {
   for (SIZE s : {SIZE{800, 520}, SIZE{700, 500}, SIZE{640, 480}, SIZE{700, 500}}) {
     SetWindowPos(hwnd, nullptr, 0, 0, s.cx, s.cy, SWP_NOZORDER | SWP_NOMOVE);
     DWORD t0 = GetTickCount();
-    while ((model->resizeW != s.cx || model->resizeH != s.cy) && GetTickCount() - t0 < 5000) Pump(10);
+    while ((model->resizeW != s.cx || model->resizeH != s.cy) && GetTickCount() - t0 < 30000) Pump(10);
     EXPECT_EQ(model->resizeW, s.cx);
     EXPECT_EQ(model->resizeH, s.cy);
     ASSERT_TRUE(WaitFrames(3));
@@ -64,7 +64,7 @@ TEST_F(Scene, ASizeChangeTheSceneNeverHeardOfStillResizesTheBackBuffer) {
   g_forward = false;
   SetWindowPos(hwnd, nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOMOVE);
   DWORD t0 = GetTickCount();
-  while (model->resizeW != 700 && GetTickCount() - t0 < 5000) Pump(10);
+  while (model->resizeW != 700 && GetTickCount() - t0 < 30000) Pump(10);
   EXPECT_EQ(model->resizeW, 700);
   EXPECT_EQ(model->resizeH, 500);
   EXPECT_EQ(model->m_nSceneWidth, 700);
@@ -111,7 +111,7 @@ TEST(SceneDevice, ADeviceMadeEarlyIsFittedToItsWindowsFinalSize) {
     ASSERT_TRUE(SUCCEEDED(scene.m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, red, 1.0f, 0)));
     ASSERT_TRUE(SUCCEEDED(scene.m_pDevice->Present(nullptr, nullptr, nullptr, nullptr)));
     COLORREF corner = CLR_INVALID;
-    for (int i = 0; i < 50 && corner != RGB(0xE0, 0x20, 0x30); ++i) {
+    for (const DWORD t0 = ::GetTickCount(); corner != RGB(0xE0, 0x20, 0x30) && ::GetTickCount() - t0 < 30000;) {
       ::Sleep(20);
       HDC dc = ::GetDC(window);
       corner = ::GetPixel(dc, 590, 390);

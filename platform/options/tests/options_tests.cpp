@@ -138,7 +138,7 @@ class Driver {
   explicit Driver(std::function<void(HWND)> script) : m_script(std::move(script)) {
     const DWORD ui = ::GetCurrentThreadId();
     m_thread = std::thread([this, ui] {
-      for (int i = 0; i < 500 && m_dialog == nullptr; ++i) {
+      for (int i = 0; i < 3000 && m_dialog == nullptr; ++i) {
         m_dialog = FindDialogOf(ui);
         if (m_dialog == nullptr) ::Sleep(10);
       }

@@ -81,6 +81,11 @@ bool CONCALL conTestCoreThreadRunning(void) {
   return G().threadRunning;
 }
 
+bool CONCALL conTestManualMotion(void) {
+  CON_LOCK;
+  return G().jogAxis >= 0 || G().refAxisMask != 0;
+}
+
 void CONCALL conTestSetTimeScale(double scale) {
   CON_LOCK;
   if (std::isfinite(scale) && scale > 0 && scale <= 10000) G().timeScale = scale;
