@@ -480,9 +480,19 @@ class Road:
         b.type_keys(*self.p.get("to_mend", ["Down", "Down", "Down", "Down", "Left"]))
         self.show(self.p["mend"])
         b.tap_keys(self.p["mend"])
-        stored = open(os.path.join(b.prog, "programs", "O0100.cnc"), encoding="utf-8", errors="replace").read()
-        # Some editors keep a blank between words.
+        # Some editors keep a blank between words. The panel stores the last key as it takes it,
+        # which a busy machine does a while after the click.
+        wait(lambda: self.p["mended"] in self.stored().replace(" ", ""), 20, 0.3)
+        stored = self.stored()
         b.check(self.p["mended"] in stored.replace(" ", ""), "the mended line stored: " + " ".join(stored.split()))
+
+    def stored(self):
+        """The program as the store holds it ("" while it has no file)."""
+        try:
+            with open(os.path.join(self.bed.prog, "programs", "O0100.cnc"), encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
 
     def type_words(self):
         """The program typed a word at a time into the input line: "O0100" and INSERT create it,
@@ -588,8 +598,8 @@ class Road:
         rows = [(20, "X30 Z-25;"), (35, "Z-40;"), (50, "G00 U-10 W-10;")]
         for delay, text in rows:
             b.xdo("type", "--delay", delay, ";" + text if delay == 20 else text)
-        time.sleep(0.5)
-        stored = open(os.path.join(b.prog, "programs", "O0100.cnc"), encoding="utf-8", errors="replace").read()
+        wait(lambda: all(text.rstrip(";") in self.stored() for _, text in rows), 20, 0.3)
+        stored = self.stored()
         b.screen("11_typed")
         for delay, text in rows:
             b.check(text.rstrip(";") in stored, "typed at %d ms a key, stored as typed: %s" % (delay, text))
