@@ -332,7 +332,7 @@ class Bed:
             x, y, w, h, ax, ay = inset
             framed = []
             for i, f in enumerate(frames):
-                out = os.path.join(self.shots, ".gif_frame_%02d.png" % i)
+                out = os.path.join(self.shots, ".gif_%s_frame_%02d.png" % (self.prefix, i))
                 subprocess.run(["convert", f, "(", f, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-scale", "400%",
                                 "-bordercolor", "yellow", "-border", "3", ")", "-geometry", "+%d+%d" % (ax, ay),
                                 "-composite", out], env=self.env, timeout=120, check=True)
@@ -341,7 +341,7 @@ class Bed:
         subprocess.run(["convert", "-delay", "150", "-loop", "0"] + frames +
                        ["-resize", "50%", os.path.join(self.shots, name)], env=self.env, timeout=300)
         for f in frames:
-            if os.path.basename(f).startswith(".gif_frame_"):
+            if os.path.basename(f).startswith(".gif_%s_frame_" % self.prefix):
                 os.remove(f)
 
     def finish(self):
