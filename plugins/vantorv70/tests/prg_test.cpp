@@ -442,6 +442,10 @@ TEST_F(V70Prg, AutoCycleStartAnalysesTheProgramShownThenRuns) {
   for (int key : {2017, 2038, 2039, 2036, 2052, 2049}) Click(key);
   EXPECT_EQ(State()[L"prgtext"], L"%|M03 S1000|G00 U-2 W-2|G01 U-1 F0.3|W-1|M30");
   Click(3032);
+  // Held at its first feed (a 0 % feed override) until the RESET below: however slow the machine,
+  // the run is seen under way, and it makes no part for the tests after this one.
+  const double held = 0.0, full = 1.0;
+  conSetFeedrate(&held);
   conTestClearLog();
   Click(3053);
   calls = CoreCalls({L"conSysAnalysis", L"conOnCycStart"});
@@ -452,6 +456,7 @@ TEST_F(V70Prg, AutoCycleStartAnalysesTheProgramShownThenRuns) {
   EXPECT_EQ(conGetAlarmInfo(alarm, 256), 0) << v70btest::Narrow(alarm);
   EXPECT_TRUE(conIsAutoRun());
   Click(3006);
+  conSetFeedrate(&full);
 }
 
 // The part count follows the core's notices (signed, its low 16 bits), in the start text's form.
