@@ -24,8 +24,8 @@
 namespace {
 
 using testsupport::ClientPixel;
-using testsupport::PumpUntil;
 using testsupport::PumpMessages;
+using testsupport::PumpUntil;
 
 enum {
   kDialog = 500,

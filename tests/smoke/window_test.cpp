@@ -47,7 +47,8 @@ TEST(Window, TopLevelAndChildPaintTheirColours) {
   ShowWindow(top, SW_SHOW);
   UpdateWindow(top);
   testsupport::PumpUntil([&] {
-    return testsupport::ClientPixel(top, 10, 10) == RGB(200, 30, 40) && testsupport::ClientPixel(child, 5, 5) == RGB(10, 180, 90);
+    return testsupport::ClientPixel(top, 10, 10) == RGB(200, 30, 40) &&
+           testsupport::ClientPixel(child, 5, 5) == RGB(10, 180, 90);
   });
 
   EXPECT_EQ(testsupport::ClientPixel(top, 10, 10), RGB(200, 30, 40));
