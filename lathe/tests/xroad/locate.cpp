@@ -12,10 +12,13 @@
 //   windows CLASS           x y w h of each visible top-level window of that class, from the top
 //   stack                   the program's visible top-level windows from the top of the stacking,
 //                           then the foreground window and the program's UI thread's input state
-// Exit code 1 when the program's main window is not there.
+// Exit code 1 when the program's main window is not there. "serve" answers such questions read from
+// its input, one a line (words apart by blanks), each answer ended by a line holding only ".",
+// until the input ends: a road asks hundreds of them, and a program started for each costs.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -94,9 +97,7 @@ void PrintRect(HWND h) {
   printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
+int Answer(int argc, const wchar_t* const* argv) {
   if (argc < 2) return 2;
   HWND frame = ::FindWindowW(kFrameClass, nullptr);
   if (frame == nullptr || !::IsWindowVisible(frame)) {
@@ -181,5 +182,26 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2 || std::wstring(argv[1]) != L"serve") return Answer(argc, argv);
+  char line[4096];
+  while (fgets(line, sizeof line, stdin)) {
+    std::vector<std::wstring> words{L"xroad_locate"};
+    for (char* w = strtok(line, " \t\r\n"); w; w = strtok(nullptr, " \t\r\n")) {
+      wchar_t wide[1024] = {0};
+      ::MultiByteToWideChar(CP_UTF8, 0, w, -1, wide, 1024);
+      words.emplace_back(wide);
+    }
+    std::vector<const wchar_t*> args;
+    for (const std::wstring& w : words) args.push_back(w.c_str());
+    Answer(static_cast<int>(args.size()), args.data());
+    printf(".\n");
+    fflush(stdout);
+  }
   return 0;
 }

@@ -6,6 +6,7 @@ import ctypes
 import ctypes.util
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -44,6 +45,8 @@ class Bed:
         self.pointer = None
         self.app = None
         self._image_bases = {}  # debug file -> image base, for naming a stuck program's frames
+        self._locator = None  # the locator answering on, while the road goes
+        self._answer = b""
         self.t0 = time.time()
         os.makedirs(self.shots, exist_ok=True)
         for f in os.listdir(self.shots):
@@ -56,11 +59,53 @@ class Bed:
         (self.passes if ok else self.failures).append(what)
         return ok
 
-    # The window tree, read as any outside tool may.
+    # The window tree, read as any outside tool may: one locator asked again and again (a Windows
+    # program started for each question costs far more than its answer).
     def locate(self, *args):
-        r = subprocess.run([WINE_RUN, self.build, self.stage, self.locate_exe] + [str(a) for a in args], env=self.env,
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
-        return r.stdout.decode("utf-8", "replace").replace("\r", "")
+        for attempt in range(2):
+            if self._locator is None or self._locator.poll() is not None:
+                self._locator = subprocess.Popen([WINE_RUN, self.build, self.stage, self.locate_exe, "serve"],
+                                                 env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                                 stderr=subprocess.DEVNULL)
+                self._answer = b""
+            try:
+                self._locator.stdin.write((" ".join(str(a) for a in args) + "\n").encode())
+                self._locator.stdin.flush()
+                answer = self._read_answer(60)
+            except (OSError, TimeoutError):
+                self.stop_locator()
+                continue
+            return answer.decode("utf-8", "replace").replace("\r", "")
+        raise TimeoutError("the locator does not answer: %s" % (args,))
+
+    def _read_answer(self, seconds):
+        # Lines up to the one that holds only "." (tail may split what the locator wrote).
+        end = time.time() + seconds
+        out = self._locator.stdout.fileno()
+        while True:
+            lines = self._answer.replace(b"\r", b"").split(b"\n")
+            if b"." in lines[:-1]:
+                at = lines.index(b".")
+                self._answer = b"\n".join(lines[at + 1:])
+                return b"".join(line + b"\n" for line in lines[:at])
+            left = end - time.time()
+            if left <= 0 or not select.select([out], [], [], left)[0]:
+                raise TimeoutError("no answer")
+            chunk = os.read(out, 65536)
+            if not chunk:
+                raise OSError("the locator ended")
+            self._answer += chunk
+
+    def stop_locator(self):
+        if self._locator is None:
+            return
+        try:
+            self._locator.stdin.close()
+            self._locator.wait(10)
+        except (OSError, subprocess.TimeoutExpired):
+            self._locator.kill()
+            self._locator.wait(10)
+        self._locator = None
 
     def rect(self, what, *args):
         out = self.locate(what, *args).split()
@@ -321,6 +366,7 @@ class Bed:
             subprocess.run([WINE_RUN, self.build, self.stage, "taskkill", "/F", "/IM", "Lathe.exe"], env=self.env,
                            timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.app.wait(30)
+        self.stop_locator()
 
     def gif(self, name, inset=None):
         """The album joined into a GIF at half size; inset (x, y, w, h, at_x, at_y): that part of
