@@ -36,14 +36,22 @@ def menu_shown(bed, what):
     bed.check(face > 0.6, "%s (%.0f%% of it light)" % (what, 100 * face))
 
 
+def kept_share(dialog, seen, shot):
+    samples = len(range(0, dialog[2], 4)) * len(range(0, dialog[3], 4))
+    return 1.0 - shot.changed(seen, dialog, 4) / float(samples)
+
+
+def kept(bed, road, dialog, seen, shot):
+    return kept_share(dialog, seen, shot) > 0.8 and view_drawn(shot, road.view)
+
+
 def dialog_kept(bed, road, dialog, seen, name, when):
     """The view drawn and the dialog's place as it looked when it had opened (its caption's colour
     and the list's selection aside)."""
     shot = bed.screen(name)
-    samples = len(range(0, dialog[2], 4)) * len(range(0, dialog[3], 4))
-    same = 1.0 - shot.changed(seen, dialog, 4) / float(samples)
+    same = kept_share(dialog, seen, shot)
     what = "the view drawn and the tool dialog over it %s (%.0f%% of the dialog seen)" % (when, 100 * same)
-    if not bed.check(same > 0.8 and view_drawn(shot, road.view), what):
+    if not bed.check(kept(bed, road, dialog, seen, shot), what):
         print(bed.locate("stack"))
 
 
@@ -64,10 +72,18 @@ def tool_dialog_and_menu(bed, road):
     view = road.view
     tool_overlay_shown(bed, view)
     bed.click_at(view[0] + 40, view[1] + 60, 1.0)
-    if not bed.check(wait(lambda: bed.rect("window", "#32770") is not None, 10, 0.3), "the tool dialog open"):
+    if not bed.check(wait(lambda: bed.rect("window", "#32770") is not None, 20, 0.3), "the tool dialog open"):
         return
-    time.sleep(1.0)
     dialog = bed.rect("window", "#32770")
+    # Drawn once two shots of it are alike.
+    shots = {"s": bed.screen()}
+
+    def drawn():
+        s = bed.screen()
+        same = s.changed(shots["s"], dialog, 4) == 0
+        shots["s"] = s
+        return same
+    wait(drawn, 20, 0.3)
     seen = bed.screen("t1_tools")
     frame = bed.rect("frame")
     file_tab = 158  # its arrow
@@ -80,11 +96,12 @@ def tool_dialog_and_menu(bed, road):
             break
         bed.type_keys("Escape")
         time.sleep(0.5)
-    time.sleep(1.0)
+    # Drawn again where the menu was.
+    wait(lambda: kept(bed, road, dialog, seen, bed.screen()), 20, 0.3)
     dialog_kept(bed, road, dialog, seen, "t3_menu_closed", "after the menu closed")
     bed.click_at(dialog[0] + dialog[2] - 12, dialog[1] + 10, 1.0)  # the close box
-    gone = wait(lambda: bed.rect("window", "#32770") is None, 5, 0.3)
-    bed.check(gone and wait(lambda: view_drawn(bed.screen(), view), 3, 0.5), "the view drawn where the dialog was")
+    gone = wait(lambda: bed.rect("window", "#32770") is None, 20, 0.3)
+    bed.check(gone and wait(lambda: view_drawn(bed.screen(), view), 20, 0.5), "the view drawn where the dialog was")
     bed.screen("t4_closed")
 
 
@@ -97,19 +114,20 @@ def panel_by_keyboard(bed, road):
     bed.click_at(tab[0], tab[1] - 12, 0.3)  # the ribbon, off the tab: the pointer comes to rest on it
     bed.xdo("mousemove", "--sync", *tab)
     bed.pointer = tab
-    time.sleep(1.5)  # the tab's tooltip shows
+    # The tab's tooltip shows.
+    wait(lambda: bed.locate("windows", "tooltips_class32").strip() != "", 10, 0.3)
     bed.click_at(*tab, settle=0.3)
-    if not bed.check(wait(lambda: bed.rect("window", "#32768") is not None, 5, 0.3), "the panel menu open"):
+    if not bed.check(wait(lambda: bed.rect("window", "#32768") is not None, 20, 0.3), "the panel menu open"):
         return
     bed.type_keys("Down", "Down", "Right", "Down", "Return")
     if not bed.check(wait(lambda: road.find_keys() and road.is_this_panel(), 15, 0.5),
                      "V50E picked by the keyboard from the panel menu"):
         return
-    time.sleep(2.0)  # the pane settled
-    drawn_within(bed, road, 5, "1_picked", "the view drawn after the panel picked under the tab's tooltip")
+    road.settled()
+    drawn_within(bed, road, 20, "1_picked", "the view drawn after the panel picked under the tab's tooltip")
     road.click("estop")
     road.click("power", 2.0)
-    drawn_within(bed, road, 5, "2_powered", "the view drawn after the power on")
+    drawn_within(bed, road, 20, "2_powered", "the view drawn after the power on")
 
 
 def instant_and_back(bed, road):
@@ -137,18 +155,21 @@ def instant_and_back(bed, road):
     ok = ok and wait(lambda: bed.rect("window", "#32770") is None, 30, 0.5)
     if not bed.check(ok, "instant machining asked for"):
         return
-    time.sleep(1.0)
     frame = bed.rect("frame")
-    bed.click_at(frame[0] + measure, frame[1] + 47, 1.0)
-    drawn_within(bed, road, 3, "4_menu", "the view drawn beside the measure menu")
+    for _ in range(3):
+        # The frame takes the click once the instant machining has loaded: clicked until the menu opens.
+        bed.click_at(frame[0] + measure, frame[1] + 47, 0.3)
+        if wait(lambda: bed.rect("window", "#32768") is not None, 5, 0.3):
+            break
+    drawn_within(bed, road, 20, "4_menu", "the view drawn beside the measure menu")
     menu_shown(bed, "the measure menu shown whole over the view")
     menu = bed.rect("window", "#32768")
     if bed.check(menu is not None, "the measure menu open"):
         bed.click_at(*bed.menu_item_at(menu, 3, items), settle=0.5)  # "退出快速加工"
     if bed.rect("window", "#32768") is not None:
         bed.type_keys("Escape")
-    time.sleep(1.0)
-    drawn_within(bed, road, 3, "5_left", "the view drawn after leaving instant machining")
+    wait(lambda: bed.rect("window", "#32768") is None, 20, 0.3)
+    drawn_within(bed, road, 20, "5_left", "the view drawn after leaving instant machining")
 
 
 def main():

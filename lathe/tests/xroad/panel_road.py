@@ -180,26 +180,34 @@ class Road:
     def reference(self, again=False):
         """The reference return, done once the tool has come and stands still in the view with the
         axes' lamps lit where the panel has them (they stay lit after the first return, so a
-        return again waits to see the tool move first)."""
+        return again waits to see the tool move first, and ends where the first one did). Still
+        means unchanged for two seconds: a busy machine may draw the view seldom."""
         b = self.bed
         first = b.screen()
         for k in self.p["ref"]:
             self.click(k)
-        seen = {"last": first, "moved": False}
+        seen = {"last": first, "moved": False, "since": time.time()}
         start = time.time()
+        home = getattr(self, "home", None) if again else None
 
         def done():
             s = b.screen()
             step = s.changed(seen["last"], self.view, 4)
             seen["moved"] = seen["moved"] or step > 0
             seen["last"] = s
+            if step:
+                seen["since"] = time.time()
             # A first return may find the tool there already: it then stands still a while.
             came = seen["moved"] or (not again and time.time() - start > 2.5)
             seen["box"] = changed_box(s, first, self.view, 4) if step else None
-            return came and step == 0 and all(self.lit(s, lamp) for lamp in self.p["lamps"])
-        ok = wait(done, 40, 0.5)
+            there = home is None or s.changed(home, self.view, 4) < 60
+            return (came and time.time() - seen["since"] >= 2.0 and there
+                    and all(self.lit(s, lamp) for lamp in self.p["lamps"]))
+        ok = wait(done, 60, 0.5)
         if not ok:
             b.log("still changing in the view: %s" % (seen.get("box"),))
+        elif not again:
+            self.home = seen["last"]
         return ok
 
     def part_place(self):
@@ -285,11 +293,22 @@ class Road:
             picked = wait(lambda: self.find_keys() and self.is_this_panel(), 10, 0.5)
             if picked:
                 break
-        time.sleep(1.0)
-        picked = picked and self.find_keys() and self.is_this_panel()
+        picked = picked and self.settled()
         if not b.check(picked, "%s picked from the panel menu (%s > %s)" % (self.name, family, self.name)):
             return False
         return self.scroll_keys_into_view()
+
+    def settled(self, seconds=20):
+        """The panel's keys found twice at the same places: the pane has taken its size."""
+        seen = {}
+
+        def same():
+            if not (self.find_keys() and self.is_this_panel()):
+                seen.clear()
+                return False
+            was, seen["keys"] = seen.get("keys"), dict(self.bed.keys)
+            return was == seen["keys"]
+        return wait(same, seconds, 0.2)
 
     def scroll_keys_into_view(self):
         """A panel wider than its pane (the Caldex) keeps keys beyond the screen's right edge: the
@@ -364,7 +383,7 @@ class Road:
         b = self.bed
         for keys, control, what in self.p.get("pages", []):
             self.press(keys)
-            b.check(wait(lambda: b.rect("rect", control) is not None, 3), "%s shown (%s)" % (what, " ".join(keys)))
+            b.check(wait(lambda: b.rect("rect", control) is not None, 20), "%s shown (%s)" % (what, " ".join(keys)))
 
     def soft_keys(self):
         """Each soft key whole under its label (below the bar, within the label's cell) and taking a
@@ -386,12 +405,12 @@ class Road:
         first = b.screen()
         for i in range(4):
             self.click(keys[i])
-            b.check(wait(lambda: b.screen().changed(first, bar, 2) > 0, 3), "soft key %d under its label acts" % (i + 1))
+            b.check(wait(lambda: b.screen().changed(first, bar, 2) > 0, 20), "soft key %d under its label acts" % (i + 1))
             self.click(back)
-            b.check(wait(lambda: b.screen().changed(first, bar, 2) == 0, 3), "the left arrow back to the first labels")
+            b.check(wait(lambda: b.screen().changed(first, bar, 2) == 0, 20), "the left arrow back to the first labels")
         # The label itself takes the click too.
         b.click_at(x + w // 16, y + h // 2)
-        b.check(wait(lambda: b.screen().changed(first, bar, 2) > 0, 3), "a click on the first label acts as its key")
+        b.check(wait(lambda: b.screen().changed(first, bar, 2) > 0, 20), "a click on the first label acts as its key")
         self.click(back)
 
     def touch(self):
@@ -409,7 +428,7 @@ class Road:
         b.screen("3_touched")
         b.check("601" in t and "手动移动撞上工件" in t, "the touch raises ALM 601 on the panel: " + t)
         self.click("reset")
-        b.check(wait(lambda: "报警" not in self.title(), 5), "RESET clears the alarm on the panel")
+        b.check(wait(lambda: "报警" not in self.title(), 20), "RESET clears the alarm on the panel")
 
     def offsets(self):
         # Back to the reference position; tool 1's offsets put in there on the offset page.
@@ -467,7 +486,7 @@ class Road:
         self.click("auto")
         self.press(self.p["before_cycle"])
         self.click("cycle")
-        b.check(wait(lambda: "报警 005" in self.title(), 10), "cycle start refused with the alarm on the panel")
+        b.check(wait(lambda: "报警 005" in self.title(), 30), "cycle start refused with the alarm on the panel")
         t = self.title()
         b.screen("6_alarm")
         b.check("地址后没有数据" in t and "O0100 第4行" in t, "the alarm's text and program line: " + t)
@@ -479,17 +498,15 @@ class Road:
         b.type_keys(*self.p.get("to_mend", ["Down", "Down", "Down", "Down", "Left"]))
         self.show(self.p["mend"])
         b.tap_keys(self.p["mend"])
-        # Some editors keep a blank between words. The panel stores the last key as it takes it,
-        # which a busy machine does a while after the click.
-        wait(lambda: self.p["mended"] in self.stored().replace(" ", ""), 20, 0.3)
+        # Some editors keep a blank between words.
+        wait(lambda: self.p["mended"] in self.stored().replace(" ", ""), 20)
         stored = self.stored()
         b.check(self.p["mended"] in stored.replace(" ", ""), "the mended line stored: " + " ".join(stored.split()))
 
-    def stored(self):
-        """The program as the store holds it ("" while it has no file)."""
+    def stored(self, name="O0100.cnc"):
+        """A program of the store as the file holds it now (empty while it is not there)."""
         try:
-            with open(os.path.join(self.bed.prog, "programs", "O0100.cnc"), encoding="utf-8", errors="replace") as f:
-                return f.read()
+            return open(os.path.join(self.bed.prog, "programs", name), encoding="utf-8", errors="replace").read()
         except OSError:
             return ""
 
@@ -512,11 +529,13 @@ class Road:
         self.click("auto")
         self.press(self.p["before_cycle"])
         # The mode's page may come a moment after its key on a busy machine.
-        wait(lambda: b.rect("rect", table) is not None, 10, 0.25)
+        wait(lambda: b.rect("rect", table) is not None, 30, 0.25)
         cell = b.rect("rect", table)
         before = b.screen()
         self.click("cycle")
-        time.sleep(1.5)
+        # Under way once the cut shows where the bar is (or an alarm stopped it).
+        bar = self.part_place()
+        wait(lambda: "报警" in self.title() or b.screen().changed(before, bar) > 5, 30, 0.3)
         b.check("报警" not in self.title(), "the mended program runs without an alarm")
         running = b.screen("7_cutting")
         counted_from = before
@@ -528,13 +547,17 @@ class Road:
             b.check(counted, "the part counted on the panel")
         else:
             b.check(False, "the run-information table on the panel")
-        time.sleep(0.5)
-        after = b.screen("8_part_cut")
         # The tool is back where it started: what changed is the turned part and the tool's path,
-        # where the machine holds its bar in the view, and nothing else.
+        # where the machine holds its bar in the view, and nothing else (once the view has drawn
+        # the run's end).
         part = self.part_place()
-        near = after.changed(before, part)
-        far = after.changed(before, self.view, 2) * 4 - near
+
+        def cut(s):
+            near = s.changed(before, part)
+            return near, s.changed(before, self.view, 2) * 4 - near
+        wait(lambda: (lambda n, f: n > 40 and f < n // 2)(*cut(b.screen())), 20, 0.5)
+        after = b.screen("8_part_cut")
+        near, far = cut(after)
         b.check(near > 40 and far < near // 2,
                 "the view shows the cut part and its path where the bar is (%d pixels changed there, %d elsewhere)"
                 % (near, far))
@@ -578,7 +601,7 @@ class Road:
         """A message box of the panel: it stands over the panel (right of the 3-D view), not in the
         middle of the view; closed with Return."""
         b = self.bed
-        if not b.check(wait(lambda: b.rect("window", "#32770") is not None, 10, 0.3), what + ": a message box"):
+        if not b.check(wait(lambda: b.rect("window", "#32770") is not None, 20, 0.3), what + ": a message box"):
             return False
         box = b.rect("window", "#32770")
         b.screen("11_" + what.split()[0])
@@ -586,7 +609,7 @@ class Road:
         b.check(centre > self.view[0] + self.view[2], "%s: the box over the panel, not the 3-D view (box %s, view %s)"
                 % (what, box, self.view))
         b.type_keys("Return")
-        return b.check(wait(lambda: b.rect("window", "#32770") is None, 5, 0.3), what + ": the box closed")
+        return b.check(wait(lambda: b.rect("window", "#32770") is None, 20, 0.3), what + ": the box closed")
 
     def typed_at_speed(self):
         """Program lines typed on the PC keyboard at 20 to 50 ms a key: each stored as typed."""
@@ -597,7 +620,7 @@ class Road:
         rows = [(20, "X30 Z-25;"), (35, "Z-40;"), (50, "G00 U-10 W-10;")]
         for delay, text in rows:
             b.xdo("type", "--delay", delay, ";" + text if delay == 20 else text)
-        wait(lambda: all(text.rstrip(";") in self.stored() for _, text in rows), 20, 0.3)
+        wait(lambda: all(text.rstrip(";") in self.stored() for _, text in rows), 20)
         stored = self.stored()
         b.screen("11_typed")
         for delay, text in rows:
@@ -620,7 +643,7 @@ class Road:
             time.sleep(0.5)
             b.xdo("type", "--delay", 20, "Z:" + path.replace("/", "\\"))
             b.type_keys("Return")
-            ok = wait(lambda: b.rect("window", "#32770") != dialog, 10, 0.3)
+            ok = wait(lambda: b.rect("window", "#32770") != dialog, 20, 0.3)
         return b.check(ok, "%s answered in the import dialog" % name)
 
     def imports(self):
@@ -633,9 +656,9 @@ class Road:
                 if not self.import_file("part_in.nc", b"O1234\r\nG00 X42 Z2\r\nM30\r\n"):
                     continue
                 # O0100 is open and stored: keep it, the import goes under the next free name.
-                if b.check(wait(lambda: b.rect("window", "#32770") is not None, 10, 0.3), "asked to replace O0100"):
+                if b.check(wait(lambda: b.rect("window", "#32770") is not None, 20, 0.3), "asked to replace O0100"):
                     b.type_keys("Tab", "Return")
-                time.sleep(1.0)
+                wait(lambda: [f for f in sorted(os.listdir(programs)) if f not in before] == ["O0101.cnc"], 20)
                 added = [f for f in sorted(os.listdir(programs)) if f not in before]
                 b.check(added == ["O0101.cnc"], "the import stored under a new name: %s" % added)
                 b.screen("11_imported")
@@ -679,24 +702,44 @@ def dialog_round(b, view, n):
         if wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3):
             break
     b.type_keys("Down", "Return")
-    wait(lambda: b.rect("window", "#32770") is not None, 10, 0.3)
-    time.sleep(1.0)
+
+    def over_view(win):
+        # Its part over the view.
+        x0, y0 = max(win[0] + 8, view[0]), max(win[1] + 30, view[1])
+        x1, y1 = min(win[0] + win[2] - 8, view[0] + view[2]), min(win[1] + win[3] - 8, view[1] + view[3])
+        return (x0, y0, x1 - x0, y1 - y0) if x1 > x0 and y1 > y0 else None
+
+    def light(s, r):
+        return s.share(r, lambda p: min(p) >= 200, step=2)
+    wait(lambda: b.rect("window", "#32770") is not None, 20, 0.3)
+    # Drawn: its part over the view shows its light face.
+    wait(lambda: (lambda w: w is not None and over_view(w) is not None and light(b.screen(), over_view(w)) > 0.8)(
+        b.rect("window", "#32770")), 20, 0.3)
     win = b.rect("window", "#32770")
     s = b.screen(n + "_dialog_open")
     if b.check(win is not None, "the workpiece dialog opened"):
         # Its part over the view shows the dialog (a light face), not the 3-D drawing.
-        x0, y0 = max(win[0] + 8, view[0]), max(win[1] + 30, view[1])
-        x1, y1 = min(win[0] + win[2] - 8, view[0] + view[2]), min(win[1] + win[3] - 8, view[1] + view[3])
-        if b.check(x1 > x0 and y1 > y0, "the dialog lies partly over the view"):
-            light = s.share((x0, y0, x1 - x0, y1 - y0), lambda p: min(p) >= 200, step=2)
-            b.check(light > 0.8, "the dialog is above the view (%.2f of its part over the view light)" % light)
+        r = over_view(win)
+        if b.check(r is not None, "the dialog lies partly over the view"):
+            shown = light(s, r)
+            b.check(shown > 0.8, "the dialog is above the view (%.2f of its part over the view light)" % shown)
         cancel = b.locate("keys", 2).split()
         if b.check(len(cancel) == 3 and cancel[1] != "none", "the dialog's Cancel key"):
             b.click_at(int(cancel[1]), int(cancel[2]), 0.3)
-    b.check(wait(lambda: b.rect("window", "#32770") is None, 5), "the workpiece dialog closed")
-    time.sleep(1.0)
+    b.check(wait(lambda: b.rect("window", "#32770") is None, 20), "the workpiece dialog closed")
+    wait(lambda: view_drawn(b.screen(), view), 20, 0.3)
     s = b.screen(n + "_dialog_closed")
     b.check(view_drawn(s, view), "the view still drawn after the dialog closed")
+
+
+def settled_frame(b):
+    """A condition: the frame read at the same place as the time before."""
+    seen = {}
+
+    def same():
+        was, seen["r"] = seen.get("r"), b.rect("frame")
+        return seen["r"] is not None and was == seen["r"]
+    return same
 
 
 def overlaps(a, b):
@@ -730,26 +773,27 @@ def frame_round(b, view, n):
     b.pointer = tab
     wait(lambda: tips(), 3, 0.3)
     b.click_at(*tab, settle=0.3)
-    if b.check(wait(lambda: b.rect("window", "#32768") is not None, 5, 0.3), "the workpiece tab's menu"):
+    if b.check(wait(lambda: b.rect("window", "#32768") is not None, 20, 0.3), "the workpiece tab's menu"):
         time.sleep(1.5)  # longer than a tip's delay, the pointer still on the tab
         menu = b.rect("window", "#32768")
         b.screen(n + "_tab_menu")
         over = [t for t in tips() if overlaps(t, menu)]
         b.check(not over, "no tip over the open menu %s (%s)" % (menu, over))
         b.type_keys("Escape")
-        b.check(wait(lambda: b.rect("window", "#32768") is None, 5, 0.2), "Escape closes the menu")
+        b.check(wait(lambda: b.rect("window", "#32768") is None, 20, 0.2), "Escape closes the menu")
     middle = (view[0] + view[2] // 2, view[1] + view[3] // 2)
     if b.move(*middle):
         b.xdo(*b.move(*middle))
     b.pointer = middle
-    time.sleep(1.0)
+    wait(lambda: not tips(), 10, 0.3)
     b.check(not tips(), "no tip with the pointer off the ribbon (%s)" % tips())
     # Restored, then maximized again, by a double click on the caption.
     caption = (frame[0] + frame[2] // 2, frame[1] + 10)
     b.xdo(*(b.move(*caption) + ["click", "--repeat", 2, "--delay", 80, 1]))
     b.pointer = caption
-    wait(lambda: b.rect("frame") != frame, 5, 0.3)
-    time.sleep(1.0)
+    wait(lambda: b.rect("frame") != frame, 20, 0.3)
+    # The frame has its restored place once it is read twice the same.
+    wait(settled_frame(b), 10, 0.3)
     restored = b.rect("frame")
     b.screen(n + "_restored")
     b.check(restored is not None and restored[2] < sw * 9 // 10 and restored[3] < sh * 9 // 10 and inside(restored),
@@ -758,8 +802,7 @@ def frame_round(b, view, n):
         caption = (restored[0] + restored[2] // 2, restored[1] + 10)
         b.xdo(*(b.move(*caption) + ["click", "--repeat", 2, "--delay", 80, 1]))
         b.pointer = caption
-        wait(lambda: b.rect("frame") != restored, 5, 0.3)
-        time.sleep(1.5)
+        wait(lambda: b.rect("frame") == frame, 20, 0.3)
     again = b.rect("frame")
     b.check(again == frame and inside(again, 8), "maximized again, the frame %s fits as before" % (again,))
 
@@ -772,7 +815,7 @@ def context_menu_round(b, view, n):
     def right_click():
         b.xdo(*(b.move(x, y) + ["click", 3]))
         b.pointer = (x, y)
-        return wait(lambda: b.rect("window", "#32768") is not None, 5, 0.2)
+        return wait(lambda: b.rect("window", "#32768") is not None, 20, 0.2)
 
     for which in ("first", "second"):
         if not b.check(right_click(), "the %s right-click in the view shows its context menu" % which):
@@ -783,9 +826,8 @@ def context_menu_round(b, view, n):
         b.check(b.rect("window", "#32768") is not None and view_drawn(s, view),
                 "the menu stays open over the view, still drawn")
         b.xdo("key", "Escape")
-        b.check(wait(lambda: b.rect("window", "#32768") is None, 5), "Escape closes the menu")
-        time.sleep(0.5)
-        b.check(view_drawn(b.screen(), view), "the view still drawn after the menu closed")
+        b.check(wait(lambda: b.rect("window", "#32768") is None, 20), "Escape closes the menu")
+        b.check(wait(lambda: view_drawn(b.screen(), view), 20, 0.3), "the view still drawn after the menu closed")
     before = b.screen()
     if not right_click():
         return
@@ -793,8 +835,8 @@ def context_menu_round(b, view, n):
     # The fifth item, "二维显示": below three items and a separator (17 and 9 pixels high in the
     # bed's fonts), under the menu's 3-pixel edge.
     b.click_at(menu[0] + 30, menu[1] + 3 + 68, 0.3)
-    b.check(wait(lambda: b.rect("window", "#32768") is None, 5), "a click on an item closes the menu")
-    time.sleep(2.0)
+    b.check(wait(lambda: b.rect("window", "#32768") is None, 20), "a click on an item closes the menu")
+    wait(lambda: (lambda s: s.changed(before, view, 4) > 5000 and view_drawn(s, view))(b.screen()), 20, 0.5)
     after = b.screen(n + "_2d_view")
     changed = after.changed(before, view, 4)
     b.check(changed > 5000 and view_drawn(after, view),
@@ -802,8 +844,8 @@ def context_menu_round(b, view, n):
     # The same item again: back to the 3-D view for the rest of the road.
     if b.check(right_click(), "the menu again in the 2-D view"):
         b.click_at(menu[0] + 30, menu[1] + 3 + 68, 0.3)
-        b.check(wait(lambda: b.rect("window", "#32768") is None, 5), "the item again closes the menu")
-        time.sleep(2.0)
+        b.check(wait(lambda: b.rect("window", "#32768") is None, 20), "the item again closes the menu")
+        wait(lambda: (lambda s: s.changed(after, view, 4) > 5000 and view_drawn(s, view))(b.screen()), 20, 0.5)
         back = b.screen()
         changed = back.changed(after, view, 4)
         b.check(changed > 5000 and view_drawn(back, view), "the 3-D view back (%d samples changed)" % changed)

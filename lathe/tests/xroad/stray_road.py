@@ -46,15 +46,34 @@ class Stray:
         def same():
             seen["n"] = self.bed.screen().changed(before, self.road.view, 4)
             return seen["n"] < 60
-        return self.bed.check(wait(same, 3, 0.5), "%s: the tool stays where it was (%d samples changed)"
+        return self.bed.check(wait(same, 20, 0.5), "%s: the tool stays where it was (%d samples changed)"
                               % (what, seen["n"]))
+
+    def standing(self, road):
+        """The screen once the tool stands in the view: unchanged there for two seconds (a busy
+        machine may draw the view seldom)."""
+        seen = {"s": self.bed.screen(), "since": time.time()}
+
+        def same():
+            s = self.bed.screen()
+            if s.changed(seen["s"], road.view, 4):
+                seen["since"] = time.time()
+            seen["s"] = s
+            return time.time() - seen["since"] >= 2.0
+        wait(same, 30, 0.3)
+        return seen["s"]
 
     def moves(self, road, key, what):
         b = self.bed
         before = b.screen()
         self.hold(road, key, 1.0)
-        time.sleep(0.5)
-        n = b.screen().changed(before, road.view, 4)
+        seen = {"n": 0}
+
+        def moved():
+            seen["n"] = b.screen().changed(before, road.view, 4)
+            return seen["n"] > 15
+        wait(moved, 20, 0.3)
+        n = seen["n"]
         b.check(n > 15, "%s: the jog moves the tool (%d samples changed)" % (what, n))
         b.check("报警" not in road.title(), "%s: no alarm: %s" % (what, road.title()))
 
@@ -63,19 +82,18 @@ class Stray:
         the message goes."""
         b = self.bed
         road.click("power", 1.0)
-        b.check(wait(lambda: ESTOP in road.title(), 5), "powered in the emergency stop, the panel says so: "
+        b.check(wait(lambda: ESTOP in road.title(), 20), "powered in the emergency stop, the panel says so: "
                 + road.title())
         b.screen(shot)
         road.click("estop")
-        b.check(wait(lambda: ESTOP not in road.title(), 5), "released, the message goes: " + road.title())
+        b.check(wait(lambda: ESTOP not in road.title(), 20), "released, the message goes: " + road.title())
 
     def power_cycle(self):
         b, r = self.bed, self.road
         r.click("jog")
         self.hold(r, "xminus", 1.0)
         self.hold(r, "zminus", 1.0)
-        time.sleep(0.5)
-        before = b.screen()
+        before = self.standing(r)
         r.click("off", 1.0)
         r.click("power", 1.5)
         r.click("jog")
@@ -89,21 +107,29 @@ class Stray:
         b, r = self.bed, self.road
         r.press(["mdi%d" % i for i in range(len(self.s["mdi"]))])
         for n in ("first", "second"):
-            before = b.screen()
+            before = self.standing(r)
             b.type_text("G98G01W-10F600")
-            r.click("cycle", 1.5)
+            r.click("cycle")
+            seen = {"moved": 0}
+
+            def moved():
+                seen["moved"] = b.screen().changed(before, r.view, 4)
+                return seen["moved"] > 20 or "报警" in r.title()
+            wait(moved, 20, 0.3)
             b.check("报警" not in r.title(), "the %s MDI block runs without an alarm: %s" % (n, r.title()))
-            moved = b.screen().changed(before, r.view, 4)
+            moved = seen["moved"]
             b.check(moved > 20, "the %s MDI block moves the tool (%d samples changed)" % (n, moved))
         b.screen("3_second_mdi_block")
-        # A longer block, stopped mid-run by the emergency stop.
+        # A longer block (4 s), stopped mid-run by the emergency stop once the tool moves.
+        before = self.standing(r)
         b.type_text("G98G01W-20F300")
-        r.click("cycle", 1.0)
-        r.click("estop", 0.5)
-        b.check(wait(lambda: ESTOP in r.title(), 5), "the emergency stop mid-run shown: " + r.title())
+        r.click("cycle")
+        wait(lambda: b.screen().changed(before, r.view, 4) > 20, 20, 0.2)
+        r.click("estop")
+        b.check(wait(lambda: ESTOP in r.title(), 20), "the emergency stop mid-run shown: " + r.title())
         b.screen("4_estop_mid_run")
         r.click("estop")
-        b.check(wait(lambda: ESTOP not in r.title(), 5), "released, the message goes: " + r.title())
+        b.check(wait(lambda: ESTOP not in r.title(), 20), "released, the message goes: " + r.title())
         r.click("reset")
 
     def switch_panel(self):

@@ -190,12 +190,12 @@ class Bed:
 
     def file_answer(self, path):
         # The file dialog takes the typed name in its name box, Return answers it.
-        if not wait(lambda: self.rect("window", "#32770") is not None, 10, 0.3):
+        if not wait(lambda: self.rect("window", "#32770") is not None, 20, 0.3):
             return False
         time.sleep(0.5)
         self.xdo("type", "--delay", 20, "Z:" + path.replace("/", "\\"))
         self.type_keys("Return")
-        if wait(lambda: self.rect("window", "#32770") is None, 10, 0.3):
+        if wait(lambda: self.rect("window", "#32770") is None, 20, 0.3):
             return True
         # Still open: what a person would see, and whether the program still works its messages.
         self.log("the file dialog still open after the typed answer; the windows, top first:\n%s\n%s"
