@@ -262,6 +262,7 @@ UINT __cdecl AnalysisStepThread(LPVOID param) {
   const HWND hwnd = dlg->GetSafeHwnd();
   conSetInstantTraceCncCode(1);
   conSysInstantAnalysis(hwnd);
+  NoteStartupTime("instant analysis ended");
   CDerivedMachineModel* model = g_pMachineModel;
   if (model != nullptr) {
     ::WaitForSingleObject(g_hModelMutex, INFINITE);

@@ -44,6 +44,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
+// How many lines start with "name(".
+int Count(const std::vector<std::string>& log, const std::string& name) {
+  int n = 0;
+  for (const std::string& line : log) n += line.compare(0, name.size() + 1, name + "(") == 0 ? 1 : 0;
+  return n;
+}
+
 // Index of the first (or last) line that starts with "name(".
 int Find(const std::vector<std::string>& log, const std::string& name, bool last = false) {
   int found = -1;
@@ -58,6 +65,7 @@ int Find(const std::vector<std::string>& log, const std::string& name, bool last
 
 struct Env {
   std::wstring coreLog, messageLog, fileAnswer, capture, engineLog, popupLog;
+  std::wstring timing;  // moments the program notes as they happen (the core's log comes at its end)
   std::wstring programDir;  // Lathe_test.exe's folder when not the test program folder
 };
 
@@ -85,6 +93,7 @@ class Lathe {
     ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", env.capture.empty() ? nullptr : env.capture.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_ENGINE_LOG", env.engineLog.empty() ? nullptr : env.engineLog.c_str());
     ::SetEnvironmentVariableW(L"LATHE_TEST_POPUP_LOG", env.popupLog.empty() ? nullptr : env.popupLog.c_str());
+    ::SetEnvironmentVariableW(L"LATHE_TEST_TIMING", env.timing.empty() ? nullptr : env.timing.c_str());
     const std::wstring dir = !env.programDir.empty() ? env.programDir
                              : build == kTest     ? ProgramDir()
                                                   : testsupport::StageDir();
@@ -100,6 +109,7 @@ class Lathe {
     ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
     ::SetEnvironmentVariableW(L"LATHE_TEST_ENGINE_LOG", nullptr);
     ::SetEnvironmentVariableW(L"LATHE_TEST_POPUP_LOG", nullptr);
+    ::SetEnvironmentVariableW(L"LATHE_TEST_TIMING", nullptr);
   }
   ~Lathe() {
     if (!ok_) return;
@@ -921,16 +931,6 @@ TEST(LatheScene, TheOptionsCommandsNameAMissingOptionsLibrary) {
   }
 }
 
-namespace {
-
-int Count(const std::vector<std::string>& log, const std::string& name) {
-  int n = 0;
-  for (const std::string& line : log) n += line.compare(0, name.size() + 1, name + "(") == 0 ? 1 : 0;
-  return n;
-}
-
-}  // namespace
-
 TEST(LatheScene, ClosingTheProgramDuringTheSplashEndsItCleanly) {
   Env env;
   env.coreLog = Scratch() + L"\\splash_close_core.log";
@@ -955,10 +955,29 @@ TEST(LatheScene, ClosingTheProgramDuringTheSplashEndsItCleanly) {
   EXPECT_EQ((int)log.size() - 1, Find(log, "conSysUninitializeSysController", true));
 }
 
+namespace {
+
+// Whether the program's `n`th instant analysis has ended and its dialog closed. The program notes
+// each end in `env.timing` as it happens; the view opens the dialog with a message it posts
+// itself, so neither a reply to the command nor a moment without the dialog says the analysis is over.
+bool AnalysisEnded(Lathe& app, const Env& env, int n) {
+  int ended = 0;
+  for (const std::string& line : Lines(ReadAll(env.timing)))
+    ended += line.find(" instant analysis ended") != std::string::npos ? 1 : 0;
+  return ended >= n && Splash(app.pid()) == nullptr;
+}
+
+bool WaitAnalysis(Lathe& app, const Env& env, int n) {
+  return testsupport::PumpUntil([&] { return AnalysisEnded(app, env, n); }, 60000);
+}
+
+}  // namespace
+
 TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
   Env env;
   env.coreLog = Scratch() + L"\\analysis_core.log";
   env.capture = Scratch() + L"\\analysis_capture.bmp";
+  env.timing = Scratch() + L"\\analysis_timing.log";
   {
     Lathe app(env);
     ASSERT_TRUE(app.started());
@@ -970,24 +989,17 @@ TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
       return testsupport::ClassOf(h).rfind(L"Afx:", 0) == 0 && testsupport::ClassOf(::GetParent(h)) == L"AfxMDIChild";
     });
     ASSERT_NE(nullptr, view) << "no view";
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 1; round <= 2; ++round) {
       ::PostMessageW(view, 2026, 0, 0);
-      // The dialog runs until the analysis ends; Stop ends it at once.
-      DWORD t0 = ::GetTickCount();
+      // The dialog runs until the analysis ends; Stop ends it at once. A quick analysis may end
+      // before the dialog is seen: the program's note of its end says it ran.
       HWND dlg = nullptr;
-      while (::GetTickCount() - t0 < 3000 && dlg == nullptr) {
-        const HWND splash = Splash(app.pid());
-        dlg = splash;
-        ::Sleep(5);
-      }
-      if (dlg != nullptr && ::IsWindow(dlg)) ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1214, BN_CLICKED), 0);
-      t0 = ::GetTickCount();
-      while (::GetTickCount() - t0 < 30000) {
-        const HWND splash = Splash(app.pid());
-        if (splash == nullptr || !::IsWindowVisible(splash)) break;
-        ::Sleep(20);
-      }
-      ::Sleep(200);
+      testsupport::PumpUntil([&] {
+        dlg = Splash(app.pid());
+        return dlg != nullptr || AnalysisEnded(app, env, round);
+      });
+      if (dlg != nullptr) ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1214, BN_CLICKED), 0);
+      ASSERT_TRUE(WaitAnalysis(app, env, round)) << "analysis " << round << " did not come and go";
     }
     ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   }
@@ -1182,19 +1194,6 @@ void Command(HWND frame, unsigned id) {
   ::SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &r);
 }
 
-// Waits for the analysis dialog that an instant run opens to come and go.
-void WaitAnalysis(Lathe& app) {
-  bool seen = false;
-  const DWORD t0 = ::GetTickCount();
-  while (::GetTickCount() - t0 < 30000) {
-    const HWND splash = Splash(app.pid());
-    const bool shown = splash != nullptr && ::IsWindowVisible(splash);
-    if (shown) seen = true;
-    if (!shown && (seen || ::GetTickCount() - t0 > 5000)) break;
-    ::Sleep(20);
-  }
-  ::Sleep(300);
-}
 
 }  // namespace
 
@@ -1207,6 +1206,7 @@ TEST(LatheMenus, TheContextMenuFollowsTheState) {
   ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
   Env env;
   env.coreLog = Scratch() + L"\\ctx_core.log";
+  env.timing = Scratch() + L"\\ctx_timing.log";
   env.engineLog = Scratch() + L"\\ctx_engine.log";
   env.popupLog = Scratch() + L"\\ctx_popup.log";
   env.capture = Scratch() + L"\\ctx_capture.bmp";
@@ -1253,7 +1253,7 @@ TEST(LatheMenus, TheContextMenuFollowsTheState) {
 
   // After an instant run and its quit the view is the 3-D one again.
   Command(frame, 49899);
-  WaitAnalysis(app);
+  ASSERT_TRUE(WaitAnalysis(app, env, 1)) << "the instant run's analysis did not come and go";
   Command(frame, 49902);
   EXPECT_EQ(display3d, Shape(ContextMenu(app, env.popupLog)));
 
@@ -1446,13 +1446,14 @@ std::string SaveReport(const std::wstring& program, const std::wstring& target, 
   Env env;
   env.capture = Scratch() + L"\\report_capture_" + tag + L".bmp";
   env.messageLog = Scratch() + L"\\report_messages_" + tag + L".log";
+  env.timing = Scratch() + L"\\report_timing_" + tag + L".log";
   env.fileAnswer = program + L"|" + target;
   Lathe app(env);
   if (!app.started() || !WaitScene(app, env.capture, nullptr)) return "no scene";
   HWND frame = app.WaitWindow();
   if (frame == nullptr) return "no frame";
   Command(frame, 49899);
-  WaitAnalysis(app);
+  if (!WaitAnalysis(app, env, 1)) return "the analysis did not come and go";
   Command(frame, 49900);
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   DWORD code = 99;
