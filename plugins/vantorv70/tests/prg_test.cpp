@@ -106,6 +106,43 @@ TEST_F(V70Prg, MdiBlockFromTheTableRunsUnderO0000) {
   EXPECT_EQ(State()[L"mdi"], L"");
 }
 
+// A word whose address has no row in the table (a lathe's U and W) is not dropped in silence: the
+// trainee is told, the word stays on the input line, and the block keeps only what was taken.
+TEST_F(V70Prg, AnMdiWordWithoutARowIsToldAndKeptOnTheInputLine) {
+  Start();
+  Click(3050);
+  if (conIsEStop()) Click(3049);
+  Click(3033);  // MDI
+  for (int key : {2010, 2038, 2038, 2054}) Click(key);  // G00 IN
+  const struct {
+    std::vector<int> keys;
+    const wchar_t* word;
+    const wchar_t* input;
+  } words[] = {
+      {{2016, 2037, 2034, 2038}, L"W-10", L"数字W -10"},
+      {{2014, 2037, 2032}, L"U-5", L"数字U -5"},
+      {{2010, 2035, 2029}, L"G28", L"数字G 28"},
+  };
+  std::wstring shown = State()[L"mdi"];
+  EXPECT_EQ(shown, L"G00 ");
+  for (const auto& w : words) {
+    for (int key : w.keys) Click(key);
+    ASSERT_EQ(State()[L"input"], w.input);
+    Click(2054);  // IN
+    std::wstring expected = conSysLoadLanString2(L"APP_MDI_NOT_TAKEN");
+    expected.replace(expected.find(L"%s"), 2, w.word);
+    EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{expected}) << v70btest::Narrow(w.word);
+    EXPECT_EQ(State()[L"input"], w.input);
+    EXPECT_EQ(State()[L"mdi"], shown);
+    Click(2053);  // CAN
+  }
+  // A word the table takes goes in without a word said.
+  for (int key : {2015, 2037, 2032, 2054}) Click(key);  // Z-5 IN
+  EXPECT_TRUE(boxes_->TakeTexts().empty());
+  EXPECT_EQ(State()[L"mdi"], L"G00 Z-5 ");
+  EXPECT_EQ(State()[L"input"], L"地址");
+}
+
 TEST_F(V70Prg, CursorAndPageKeysMoveThroughALongProgram) {
   std::string text = "O0042\n";
   for (int i = 1; i <= 40; ++i) text += "N" + std::to_string(i * 10) + " G01 X" + std::to_string(i) + " Z-" + std::to_string(i) + "\n";
