@@ -106,6 +106,58 @@ TEST_F(V70Prg, MdiBlockFromTheTableRunsUnderO0000) {
   EXPECT_EQ(State()[L"mdi"], L"");
 }
 
+// The alarm the core holds, for a failure's message.
+std::string AlarmText() {
+  wchar_t text[256] = {};
+  conGetAlarmInfo(text, 256);
+  return v70btest::Narrow(text);
+}
+
+// While the core holds a run (here held by leaving AUTO for EDIT), the program page shows the
+// program it runs: an import and an export are refused with the reason until RESET ends the run.
+TEST_F(V70Prg, ImportAndExportWaitForTheHeldRunToEnd) {
+  Start();
+  Click(3050);
+  if (conIsEStop()) Click(3049);
+  struct SlowMachine {
+    SlowMachine() { conTestSetTimeScale(0.01); }
+    ~SlowMachine() { conTestSetTimeScale(1); }
+  } slow;
+  ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\part.nc", "O0301\r\nG00 X9\r\nM30\r\n"));
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0100", L"O0100\r\nG00 X0\r\nM30", 0));
+  conTestSetMachinePos(0, -20);  // X0 is 20 mm away
+  Click(3031);  // EDIT
+  Click(2041);  // PRG
+  for (int key : {2008, 2034, 2038, 2038, 3002}) Click(key);  // O100, cursor down: opened
+  ASSERT_EQ(State()[L"prg"].substr(0, 5), L"O0100");
+  Click(3032);  // AUTO
+  Click(3053);
+  ASSERT_TRUE(conIsAutoRun()) << AlarmText();
+  Click(3031);  // EDIT: the run is held
+  ASSERT_TRUE(conIsAutoRun()) << AlarmText();
+  ASSERT_NE(host_->sysCheckIfFileOpened(), 0) << "the program text in EDIT takes an import";
+  const std::wstring before = host_->Describe();
+  const std::string stored = testsupport::ReadAll(dir_ + L"\\programs\\O0100.cnc");
+  conTestClearLog();
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  EXPECT_EQ(host_->sysExprotCnc((dir_ + L"\\out.cnc").c_str()), 0);
+  EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>(2, conSysLoadLanString2(L"APP_WARNING_STOP")));
+  EXPECT_EQ(conTestCountCalls(L"conSysOpenFile") + conTestCountCalls(L"conSysWriteFile"), 0);
+  EXPECT_EQ(host_->Describe(), before);
+  EXPECT_EQ(testsupport::ReadAll(dir_ + L"\\programs\\O0100.cnc"), stored);
+  EXPECT_EQ(GetFileAttributesW((dir_ + L"\\out.cnc").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(conIsAutoRun());
+  // RESET ends the run: the import goes in (kept beside O0100, as the box's OK leaves it).
+  Click(3006);
+  testsupport::PumpFor(50);
+  ASSERT_FALSE(conIsAutoRun());
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  EXPECT_EQ(boxes_->TakeTexts().size(), 1u);
+  EXPECT_EQ(State()[L"prglines"], L"3");
+  EXPECT_EQ(host_->sysExprotCnc((dir_ + L"\\out.cnc").c_str()), 1);
+  EXPECT_NE(testsupport::ReadAll(dir_ + L"\\out.cnc").find("G00 X9"), std::string::npos);
+}
+
 // A word whose address has no row in the table (a lathe's U and W) is not dropped in silence: the
 // trainee is told, the word stays on the input line, and the block keeps only what was taken.
 TEST_F(V70Prg, AnMdiWordWithoutARowIsToldAndKeptOnTheInputLine) {
