@@ -286,6 +286,42 @@ struct SlowMachine {
   ~SlowMachine() { conTestSetTimeScale(1); }
 };
 
+// A block that went to a run and did not end there (an alarm, RESET) leaves the MDI page with
+// RESET: the block typed next runs alone, not the old one as the page's first line.
+TEST_F(CaldexPrgStored, AfterResetTheNextMdiBlockRunsAlone) {
+  if (conIsEStop()) Click(3049);
+  SlowMachine slow;
+  Click(kMdi);
+  Click(kProg);
+  const struct {
+    const char* how;
+    const wchar_t* block;
+    bool alarm;  // raised by the block; else the block is under way when RESET comes
+  } cases[] = {{"an alarm", L"G0X1X2", true}, {"RESET during the run", L"G0X0", false}};
+  for (const auto& c : cases) {
+    conTestSetMachinePos(0, -20);  // X0 is 20 mm away
+    Type(c.block);
+    ASSERT_EQ(D()[L"mdi"], c.block) << c.how << " " << AlarmText();
+    Click(kCycleStart);
+    ASSERT_EQ(conGetAlarmInfo(nullptr, 0) > 0, c.alarm) << c.how << " " << AlarmText();
+    ASSERT_EQ(conIsAutoRun(), !c.alarm) << c.how << " " << AlarmText();
+    Click(kReset);
+    testsupport::PumpFor(50);
+    EXPECT_FALSE(conIsAutoRun()) << c.how << " " << AlarmText();
+    EXPECT_EQ(D()[L"mdi"], L"") << c.how << " " << AlarmText();
+    Type(L"G0X0");
+    conTestClearLog();
+    Click(kCycleStart);
+    EXPECT_EQ(CoreCalls({L"conSysAnalysis"}), std::vector<std::wstring>{L"conSysAnalysis(&1, \"O0000\", \"G0X0\")"})
+        << c.how;
+    EXPECT_EQ(conGetAlarmInfo(nullptr, 0), 0) << c.how << " " << AlarmText();
+    EXPECT_TRUE(conIsAutoRun()) << c.how << " " << AlarmText();
+    Click(kReset);
+    testsupport::PumpFor(50);
+    EXPECT_EQ(D()[L"mdi"], L"") << c.how << " " << AlarmText();
+  }
+}
+
 // As a trainee found it: AUTO and cycle start, then the file manager (F8) holds the run in EDIT.
 // While the core holds the run the page shows the program it runs: an import and an export are
 // refused with the reason until RESET ends the run.

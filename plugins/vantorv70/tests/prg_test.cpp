@@ -158,6 +158,46 @@ TEST_F(V70Prg, ImportAndExportWaitForTheHeldRunToEnd) {
   EXPECT_NE(testsupport::ReadAll(dir_ + L"\\out.cnc").find("G00 X9"), std::string::npos);
 }
 
+// The table gives its block to the run at cycle start and starts afresh: after an alarm or a RESET
+// that cut a block short, the block built next runs alone.
+TEST_F(V70Prg, AfterResetTheNextMdiBlockRunsAlone) {
+  Start();
+  Click(3050);
+  if (conIsEStop()) Click(3049);
+  struct SlowMachine {
+    SlowMachine() { conTestSetTimeScale(0.01); }
+    ~SlowMachine() { conTestSetTimeScale(1); }
+  } slow;
+  Click(3033);  // MDI
+  const struct {
+    const char* how;
+    std::vector<int> keys;
+    bool alarm;  // raised by the block; else the block is under way when RESET comes
+  } cases[] = {
+      {"an alarm", {2010, 2038, 2034, 2054, 2013, 2034, 2038, 2054}, true},           // G01 IN X10 IN: no feed
+      {"RESET during the run", {2010, 2038, 2038, 2054, 2013, 2038, 2054}, false},  // G00 IN X0 IN
+  };
+  for (const auto& c : cases) {
+    conTestSetMachinePos(0, -20);  // X0 is 20 mm away
+    for (int key : c.keys) Click(key);
+    Click(3053);
+    ASSERT_EQ(conGetAlarmInfo(nullptr, 0) > 0, c.alarm) << c.how << " " << AlarmText();
+    ASSERT_EQ(conIsAutoRun(), !c.alarm) << c.how << " " << AlarmText();
+    Click(3006);  // RESET
+    testsupport::PumpFor(50);
+    EXPECT_FALSE(conIsAutoRun()) << c.how << " " << AlarmText();
+    EXPECT_EQ(State()[L"mdi"], L"") << c.how << " " << AlarmText();
+    for (int key : {2010, 2038, 2038, 2054, 2013, 2038, 2054}) Click(key);  // G00 IN X0 IN
+    conTestClearLog();
+    Click(3053);
+    EXPECT_EQ(CoreCalls({L"conSysAnalysis"}), std::vector<std::wstring>{L"conSysAnalysis(&1, \"O0000\", \"G00X0\")"})
+        << c.how << " " << AlarmText();
+    EXPECT_EQ(conGetAlarmInfo(nullptr, 0), 0) << c.how << " " << AlarmText();
+    Click(3006);
+    testsupport::PumpFor(50);
+  }
+}
+
 // A word whose address has no row in the table (a lathe's U and W) is not dropped in silence: the
 // trainee is told, the word stays on the input line, and the block keeps only what was taken.
 TEST_F(V70Prg, AnMdiWordWithoutARowIsToldAndKeptOnTheInputLine) {

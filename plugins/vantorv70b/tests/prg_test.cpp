@@ -238,6 +238,56 @@ struct SlowMachine {
   ~SlowMachine() { conTestSetTimeScale(1); }
 };
 
+// A block that went to a run and did not end there (an alarm, RESET) leaves the MDI page with
+// RESET: the block typed next runs alone, never behind it or joined to it.
+TEST_F(SevenPrograms, AfterResetTheNextMdiBlockRunsAlone) {
+  if (conIsEStop()) conEmergencyStop();
+  SlowMachine slow;
+  Click(kMdi);
+  const struct {
+    const char* how;
+    const wchar_t* block;
+    bool alarm;     // raised by the block; else the block is under way when RESET comes
+    bool hardware;  // the hardware panel's RESET (its code 75) instead of the panel's key
+  } cases[] = {{"an alarm", L"G00X1X2", true, false},
+               {"RESET during the run", L"G00X0", false, false},
+               {"the hardware panel's RESET after an alarm", L"G00X1X2", true, true}};
+  for (const auto& c : cases) {
+    conTestSetMachinePos(0, -20);  // X0 is 20 mm away
+    Type(c.block);
+    ASSERT_EQ(Prg(L"mdi"), c.block) << c.how << " " << AlarmText();
+    Click(kCycleStart);
+    ASSERT_EQ(conGetAlarmInfo(nullptr, 0) > 0, c.alarm) << c.how << " " << AlarmText();
+    ASSERT_EQ(conIsAutoRun(), !c.alarm) << c.how << " " << AlarmText();
+    if (c.hardware) host_->KeysFromListenThread({{75, 1}, {75, 0}});
+    else Click(kReset);
+    testsupport::PumpFor(50);
+    EXPECT_FALSE(conIsAutoRun()) << c.how << " " << AlarmText();
+    EXPECT_EQ(Prg(L"mdi"), L"") << c.how << " " << AlarmText();
+    Type(L"G00X0");
+    EXPECT_EQ(Prg(L"mdi"), L"G00X0") << c.how << " " << AlarmText();
+    conTestClearLog();
+    Click(kCycleStart);
+    EXPECT_EQ(CoreCalls({L"conSysAnalysis"}), std::vector<std::wstring>{L"conSysAnalysis(&1, \"O0000\", \"G00X0\")"})
+        << c.how << " " << AlarmText();
+    EXPECT_EQ(conGetAlarmInfo(nullptr, 0), 0) << c.how << " " << AlarmText();
+    EXPECT_TRUE(conIsAutoRun()) << c.how << " " << AlarmText();
+    Click(kReset);
+    testsupport::PumpFor(50);
+    EXPECT_EQ(Prg(L"mdi"), L"") << c.how << " " << AlarmText();
+  }
+  // A block the trainee changed after its alarm is a block of their own: RESET leaves it.
+  Type(L"G00X1X2");
+  Click(kCycleStart);
+  ASSERT_GT(conGetAlarmInfo(nullptr, 0), 0);
+  Type(L"0");
+  const std::wstring changed = Prg(L"mdi");
+  ASSERT_NE(changed, L"G00X1X2");
+  Click(kReset);
+  testsupport::PumpFor(50);
+  EXPECT_EQ(Prg(L"mdi"), changed);
+}
+
 // While the core holds a run (here held by leaving AUTO for EDIT), the program page shows the
 // program it runs: an import and an export are refused with the reason until RESET ends the run.
 TEST_F(SevenPrograms, ImportAndExportWaitForTheHeldRunToEnd) {
