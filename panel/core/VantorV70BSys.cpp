@@ -586,6 +586,7 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (conIsPowerOn()) conOnFeedHold();
       break;
     case WM_SYS_BUFFER_RESET:
+      if (wParam == 1) m_mdiRan.Ended();
       if (m_pPrgPage && wParam == 1) m_pPrgPage->OnMdiProgramEnd();
       if (m_pPrgPage) m_pPrgPage->OnBufferReset();
       break;
@@ -653,6 +654,8 @@ void CVantorV70BSys::OnCycleStart() {
   } else if (conSysModeCmp(1)) {
     std::wstring text;
     if (m_pPrgPage) m_pPrgPage->GetMdiText(text);
+    // A block held back by an alarm already standing has not gone to a run.
+    if (conGetAlarmInfo(nullptr, 0) == 0) m_mdiRan.Started(text);
     const int kind = 1;
     if (!conSysAnalysis(&kind, L"O0000", text.c_str())) return;
     const int mdi = 0;
@@ -1166,6 +1169,11 @@ void CVantorV70BSys::OnReset() {
   const int kind = 1;
   conSysAnalysis(&kind, L"O0000", text.c_str());
   conOnReset();
+  DropRanMdiBlock(text);
+}
+
+void CVantorV70BSys::DropRanMdiBlock(const std::wstring& shown) {
+  if (m_mdiRan.TakeOnReset(shown) && m_pPrgPage) m_pPrgPage->OnMdiProgramEnd();
 }
 
 void CVantorV70BSys::OnFeedHold() {

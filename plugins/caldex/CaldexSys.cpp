@@ -613,6 +613,7 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (conIsPowerOn()) conOnFeedHold();
       break;
     case WM_SYS_BUFFER_RESET:
+      if (wParam == 1) m_mdiRan.Ended();
       if (m_pPrgPage && wParam == 1) m_pPrgPage->OnMdiProgramEnd();
       if (m_pPrgPage) m_pPrgPage->OnBufferReset();
       break;

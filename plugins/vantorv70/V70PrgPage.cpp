@@ -616,7 +616,13 @@ void CVantorV70Prg::OnDelete() {
 
 void CVantorV70Prg::OnInputKey() {
   if (!conSysModeCmp(1) || m_nView != VIEW_MDI) return;
-  m_table.Input(InputText());
+  const std::wstring word = InputText();
+  if (!m_table.Input(word) && !word.empty()) {
+    // A word the table has no row for would be missing from the block without a trace: the
+    // trainee hears it, and the word stays on the input line to be mended.
+    AfxMessageBox(PrgFormatWithName(conSysLoadLanString2(L"APP_MDI_NOT_TAKEN"), word, 512).c_str());
+    return;
+  }
   ShowTable();
   ResetInput();
 }
