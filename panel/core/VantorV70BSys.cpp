@@ -25,7 +25,6 @@ IMPLEMENT_DYNAMIC(CVantorV70BSys, CSystemBase)
 
 BEGIN_MESSAGE_MAP(CVantorV70BSys, CSystemBase)
 ON_WM_PAINT()
-ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -612,6 +611,10 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_SYS_MODAL_CODES:
+      if (m_pRuninfoPage) m_pRuninfoPage->SetModalCodes(Text(lParam));
+      FreeText(lParam);
+      break;
     case WM_SYS_BLOCK_NUMBER: {
       const int number = static_cast<int>(wParam);
       if (m_pTitlePage) m_pTitlePage->SetBlockNumber(number);
@@ -622,16 +625,6 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-}
-
-// Notices still queued when the window goes carry core texts nobody else will free.
-void CVantorV70BSys::OnDestroy() {
-  MSG msg;
-  while (::PeekMessageW(&msg, m_hWnd, WM_SYS_ABS_POS, WM_SYS_CUT_TIME, PM_REMOVE)) {
-    if (msg.message == WM_SYS_CUT_TIME) FreeText(msg.wParam);
-    FreeText(msg.lParam);
-  }
-  CSystemBase::OnDestroy();
 }
 
 void CVantorV70BSys::OnCycleStart() {

@@ -224,7 +224,6 @@ class CVantorV70BSys : public CSystemBase {
   // The controller core's notices (SysNotify) go to the pages; each text is given back once.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam);
-  afx_msg void OnDestroy();
   afx_msg void OnPaint();
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()

@@ -636,6 +636,10 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYS_BLOCK_NUMBER:
       if (m_pTitlePage) m_pTitlePage->SetBlockNumber(static_cast<int>(wParam));
       break;
+    case WM_SYS_MODAL_CODES:
+      if (m_pPrgPage) m_pPrgPage->SetModalCodes(Text(lParam));
+      conFree(reinterpret_cast<void*>(lParam));
+      break;
     default: break;
   }
 }

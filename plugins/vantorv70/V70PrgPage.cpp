@@ -156,10 +156,14 @@ void CVantorV70Prg::ShowInput(bool show) {
 }
 
 void CVantorV70Prg::SetLabels(int highlighted) {
-  if (!m_pPanel) return;
+  // Another page shown keeps its own keys and title.
+  if (!m_pPanel || m_pPanel->m_nPageIndex != 2) return;
   m_pPanel->m_softKeys.SetLabels(kPrgLabels[0], kPrgLabels[1], kPrgLabels[2], kPrgLabels[3], kPrgLabels[4]);
   m_pPanel->m_softKeys.SetHighlights(highlighted == 0, highlighted == 1, highlighted == 2, highlighted == 3,
                                      highlighted == 4);
+  // Every view of the page carries its name (the directory and the MDI table too), not the
+  // title of the page left.
+  m_pPanel->SetPageTitle(L"程式");
 }
 
 void CVantorV70Prg::ParseName(const std::wstring& text, std::wstring& name, int& number) const {

@@ -416,7 +416,8 @@ TEST_F(V70Prg, CoreNoticesReachLampsFieldsAndTheTextView) {
   auto f = State();
   EXPECT_EQ(f[L"leds"], L"3007,3017,3020,3036,3046,3048");
   EXPECT_EQ(f[L"posfields"],
-            L"手动速率:|G功能码:  G01,G98|实际速率:2.50|进给倍率:100%|快速倍率:100%|加工件数:       0|切削时间:0H01M05S|S:  800  T:    0|150.00");
+            L"手动速率:|G功能码:  G00,G99|实际速率:2.50|进给倍率:100%|快速倍率:100%|加工件数:       0|切削时间:0H01M05S|S:  800  T:    0|150.00")
+      << "the G codes are the core's at power on";
   EXPECT_EQ(f[L"title"], L"现在位置(绝对坐标)|O0000|N0000");
   // The reference lamp of axis 2 lights on the panel and is reported as 'k'.
   std::wstring lamps;

@@ -83,6 +83,9 @@ bool Machine::cycleStart() {
     if (state_ == RunState::Hold || state_ == RunState::Stopped) {
         ranBlock_ = false;
         setState(RunState::Running);
+        // The move under way goes on at its planned rate: the hold reported it standing.
+        if (obs_ && !instant_ && cmdActive_ && cur_.isMotion())
+            obs_->onFeed(cur_.kind == Cmd::Rapid ? 0 : cur_.feed, plan_.v * 60);
         return true;
     }
     if (state_ != RunState::Idle || !loaded_ || manualMoving()) return false;
@@ -143,6 +146,7 @@ void Machine::reset() {
     if (spindleState_ != 0) { spindleState_ = 0; if (obs_) obs_->onSpindle(0, 0); }
     if (coolant_) { coolant_ = false; if (obs_) obs_->onCoolant(false); }
     if (hadAlarm && obs_) obs_->onAlarm(old, false);
+    if (obs_) obs_->onModal(modal_.gText(cfg_.kind), modal_.feed);
     state_ = RunState::Hold;  // force the notification
     setState(RunState::Idle);
     emitPositions(true);
@@ -563,7 +567,7 @@ bool Machine::begin(size_t idx) {
         if (obs_ && !instant_) {
             obs_->onLine(in_.programs[size_t(c.program)].name, c.line);
             if (c.blockN >= 0) obs_->onBlockNumber(c.blockN);
-            obs_->onModal(curModal_.gText(cfg_.kind));
+            obs_->onModal(curModal_.gText(cfg_.kind), curModal_.feed);
         }
         curLine_ = c.line;
     }

@@ -20,6 +20,7 @@ bool RunUnderWay();          // running, held or stopped between blocks
 bool RunBusy();              // the core thread must tick quickly
 void RunTick(double seconds);  // core thread, machine time
 void RunForget();            // drop the machine (the next analysis builds a new one)
+void RunPostModal();         // the modal codes in force to the panel (power-on ones without a machine)
 void RunManualSpindle(int state);
 void RunSetPartCount(int count);
 // Offset between machine and absolute position in force (tool and work offsets, G50 shift).

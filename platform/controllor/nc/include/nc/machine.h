@@ -38,7 +38,8 @@ public:
     virtual void onTool(int tool, int offset) { (void)tool; (void)offset; }
     virtual void onMCode(int m) { (void)m; }
     virtual void onCoolant(bool on) { (void)on; }
-    virtual void onModal(const std::string& gcodes) { (void)gcodes; }
+    // The modal G codes in force and the modal feed (as programmed): for each block, at reset.
+    virtual void onModal(const std::string& gcodes, double feed) { (void)gcodes; (void)feed; }
     virtual void onRunState(RunState s) { (void)s; }
     virtual void onPartCount(int count) { (void)count; }
     virtual void onCycleTime(double seconds) { (void)seconds; }
