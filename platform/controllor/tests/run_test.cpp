@@ -765,6 +765,8 @@ TEST_F(Run, ReferenceReturnInTheProgramLightsTheLamps) {
   conSetCallBackRedraw(RedrawCb);
   g_chipsOn = g_redraws = 0;
   conWPSet();  // the default 50 mm bar
+  // G54 on its face: at machine X-200 Z-100 the tool's point meets X0 Z0 of the bar.
+  conInputWorkCoord(1, 2, -100, nullptr, 1);
   Start(0, L"O0001", L"G99 M03 S500\r\nG00 X60. Z2.\r\nX40.\r\nG01 Z-5. F0.3\r\nG00 X60.\r\nG28 U0. W0.\r\nM30\r\n");
   ASSERT_TRUE(WaitEnd());
   std::vector<WPARAM> axes;

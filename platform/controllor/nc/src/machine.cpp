@@ -112,7 +112,7 @@ bool Machine::cycleStart() {
     report_.feedOverride = sw_.feedOverride;
     report_.rapidOverride = sw_.rapidOverride;
     path_.clear();
-    if (recordPath_) path_.push_back({user(mach_ + lockDelta_ - offset_), true});
+    if (recordPath_) path_.push_back({user(mach_ + lockDelta_ - internal(cfg_.partZero)), true});
     setState(RunState::Running);
     return true;
 }
@@ -393,37 +393,35 @@ bool Machine::checkLimits(const Vec3& from, Vec3& to) {
     return true;
 }
 
-// Moves the tool point to 'work' (work coordinates): limits, stock, machine lock, path.
-bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped) {
+// Moves the tool point to 'work' (work coordinates): limits, stock, machine lock, path. The stock
+// meets the tool where it physically is, at the machine position less the part's zero: the
+// offsets in force only say where the program wants it.
+bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped, bool manual) {
     stopped = false;
-    Vec3 curWork = mach_ + lockDelta_ - offset_;
-    Vec3 target = work;
+    const Vec3 zero = internal(cfg_.partZero);
     if (sw_.machineLock) {
-        lockDelta_ = target + offset_ - mach_;
+        lockDelta_ = work + offset_ - mach_;
     } else {
-        Vec3 from = mach_, to = target + offset_ - lockDelta_;
+        Vec3 from = mach_, to = work + offset_ - lockDelta_;
         if (!checkLimits(from, to)) stopped = true;
-        target = to + lockDelta_ - offset_;
         if (stock_) {
             ToolInfo ti = toolInfo_;
             if (state_ == RunState::Running && cmdActive_ && idx_ < in_.commands.size() && !rapid) {
                 int comp = curModal_.comp;
                 ti.compSide = comp == 41 || comp == 42 ? comp : 0;
             }
-            double f = stock_->sweep(curWork, target, rapid, ti);
+            double f = stock_->sweep(from - zero, to - zero, rapid, ti);
             if (f < 1) {
-                target = curWork + (target - curWork) * f;
-                to = target + offset_ - lockDelta_;
-                mach_ = to;
-                if (recordPath_) path_.push_back({user(target), rapid});
-                if (!stopped) raise(ALM_RAPID_COLLISION, curLine_, contactText(stock_->lastContact()));
+                mach_ = from + (to - from) * f;
+                if (recordPath_) path_.push_back({user(mach_ + lockDelta_ - zero), rapid});
+                if (!stopped) raise(collisionAlarm(stock_->lastContact(), manual), curLine_);
                 stopped = true;
                 return false;
             }
         }
         mach_ = to;
     }
-    if (recordPath_) path_.push_back({user(target), rapid});
+    if (recordPath_) path_.push_back({user(mach_ + lockDelta_ - zero), rapid});
     for (int i = 0; i < 3; ++i)
         if (refLit_[i] && std::fabs(mach_[i] - internal(cfg_.reference)[i]) > 1e-6) {
             refLit_[i] = false;
@@ -807,7 +805,7 @@ void Machine::manualAdvance(double dt) {
             lockDelta_[a] = to[a] - mach_[a];
         } else {
             Vec3 work = to - offset_;
-            if (!moveTo(work, rapid, stopped)) return;
+            if (!moveTo(work, rapid, stopped, true)) return;
         }
         if (!hasTarget_[a] && refTarget_[a]) {
             refTarget_[a] = false;

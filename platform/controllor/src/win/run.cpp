@@ -329,6 +329,9 @@ nc::MachineConfig Config() {
   cfg.maxSpindle = c.params.maxSpindle > 0 ? c.params.maxSpindle : 4000;
   cfg.jogFeed = c.params.jogFeed > 0 ? c.params.jogFeed : 1000;
   cfg.acceleration = c.acceleration > 0 ? c.acceleration : 0;
+  double zero[3];
+  RunPartZero(zero);
+  cfg.partZero = nc::Vec3{zero[0], zero[1], zero[2]};
   return cfg;
 }
 
@@ -419,19 +422,16 @@ void RunSetStock(nc::Stock* stock) {
   if (r.machine) r.machine->setStock(stock);
 }
 
-void RunToolPoint(const double mac[3], double out[3]) {
+void RunPartZero(double out[3]) {
   Core& c = G();
-  Runner& r = R();
-  // With a tool offset in force the machine cuts where the offset says (a program's cut and a
-  // jog after it agree). Without one, the point is where the turret physically holds it: a
-  // trainee touches the part before any offset exists.
-  bool inForce = r.machine && r.machine->modal().toolOffset > 0;
-  for (int i = 0; i < 3; ++i) {
-    double off = 0;
-    if (!IsMill() && !inForce) off = c.reference[i] - kToolPointAtReference[i];
-    else if (!RunOffset(i, off)) off = c.mac[i] - AbsPos(i);
-    out[i] = mac[i] - off;
-  }
+  const double* point = IsMill() ? kMillToolPointAtReference : kToolPointAtReference;
+  for (int i = 0; i < 3; ++i) out[i] = c.reference[i] - point[i];
+}
+
+void RunToolPoint(const double mac[3], double out[3]) {
+  double zero[3];
+  RunPartZero(zero);
+  for (int i = 0; i < 3; ++i) out[i] = mac[i] - zero[i];
 }
 
 namespace {
@@ -478,9 +478,7 @@ double RunManualMove(const double from[3], const double to[3], bool rapid) {
   if (f <= 0 && Retreats(a, b, info)) return 1;
   if (f < 1) {
     nc::Alarm alarm;
-    alarm.code = nc::ALM_MANUAL_COLLISION;
-    const nc::Contact what = r.stock->lastContact();
-    if (what != nc::Contact::Tool) alarm.detail = nc::contactText(what);
+    alarm.code = nc::collisionAlarm(r.stock->lastContact(), true);
     c.alarmCode = alarm.code;
     c.alarmText = FromUtf8(alarm.describe());
     Post(WM_SYS_ALARM, static_cast<WPARAM>((alarm.code & 0xFFFF) | 0x10000), 0);
