@@ -434,6 +434,12 @@ void FreeText(WPARAM p) { conFree(reinterpret_cast<void*>(p)); }
 void FreeText(LPARAM p) { conFree(reinterpret_cast<void*>(p)); }
 bool Visible(CWnd* page) { return page && page->GetSafeHwnd() && page->IsWindowVisible(); }
 
+// The display mode of the position page's view; the core answers with the positions.
+void TellPosDisplayMode(const CVantorPos* page) {
+  static const int kDisplayMode[] = {1, 0, 5};
+  if (page && page->m_nView >= 0 && page->m_nView <= 2) conSetPosDisplayMode(kDisplayMode[page->m_nView]);
+}
+
 std::wstring Format(const wchar_t* format, int value) {
   wchar_t buf[32];
   swprintf(buf, 32, format, value);
@@ -913,10 +919,7 @@ void CVantorV70BSys::OnPowerOn() {
   // The title line names the page shown, not the last page that wrote it.
   if (m_nPageIndex == PAGE_POS && m_pPosPage) m_pPosPage->UpdateTitle();
   InvalidateRect(&m_screenRect, FALSE);
-  if (m_pPosPage) {
-    static const int kDisplayMode[] = {1, 0, 5};
-    if (m_pPosPage->m_nView >= 0 && m_pPosPage->m_nView <= 2) conSetPosDisplayMode(kDisplayMode[m_pPosPage->m_nView]);
-  }
+  TellPosDisplayMode(m_pPosPage);
   ShowPowerOn();
 }
 
@@ -943,12 +946,16 @@ void CVantorV70BSys::OnEmergencyStop() {
 
 void CVantorV70BSys::OnPosKey() {
   if (!conIsPowerOn() || IsPopupOpen() || !m_pPosPage) return;
-  if (m_nPageIndex == PAGE_POS || m_nPageIndex == 0) m_pPosPage->OnPageKeyAgain();
+  const bool again = m_nPageIndex == PAGE_POS || m_nPageIndex == 0;
+  if (again) m_pPosPage->OnPageKeyAgain();
   m_nPageIndex = PAGE_POS;
   m_pPosPage->UpdateTitle();
   m_pPosPage->UpdateSoftKeys();
   m_pPosPage->ShowView();
   ShowPage();
+  // Positions reach the pages shown only: coming from another page, this one missed whatever
+  // moved meanwhile (an MDI run watched on the program page), so the core sends them again.
+  if (!again) TellPosDisplayMode(m_pPosPage);
 }
 
 void CVantorV70BSys::OnPrgKey() {

@@ -438,6 +438,28 @@ TEST_F(VantorPages, PosKeyWalksTheViewsAndNoticesLandInTheirCells) {
   EXPECT_EQ(p[L"combined 5,3"], L"[余量移动]");
 }
 
+// Positions reach the pages shown only: the position page shown again after the machine moved
+// under the program page (an MDI run watched there) shows where the machine now is, in the view
+// it had.
+TEST_F(VantorPages, PosKeyShowsWhereTheMachineMovedMeanwhile) {
+  Start();
+  auto settle = [this]() {
+    testsupport::PumpFor(50);
+    host_->PumpAsHost();
+  };
+  ASSERT_EQ(Page(L"pos")[L"view"], L"0");
+  conTestSetMachinePos(2, -10.0);
+  settle();
+  EXPECT_EQ(Page(L"pos")[L"single 3,1"], L"-10.000") << "the page shown follows the machine";
+  Click(kPrg);
+  conTestSetMachinePos(2, -25.0);
+  settle();
+  Click(kPos);
+  settle();
+  EXPECT_EQ(Page(L"pos")[L"view"], L"0");
+  EXPECT_EQ(Page(L"pos")[L"single 3,1"], L"-25.000");
+}
+
 TEST_F(VantorPages, ModeChangesSetTheFeedLabelAndMpgKeepsIt) {
   Start();  // JOG
   EXPECT_EQ(Page(L"pos")[L"feedlabel"], L"手动速率:");
