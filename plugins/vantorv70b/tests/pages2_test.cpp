@@ -443,21 +443,24 @@ TEST_F(VantorPages, PosKeyWalksTheViewsAndNoticesLandInTheirCells) {
 // it had.
 TEST_F(VantorPages, PosKeyShowsWhereTheMachineMovedMeanwhile) {
   Start();
-  auto settle = [this]() {
-    testsupport::PumpFor(50);
-    host_->PumpAsHost();
+  // The core's notices come as posted messages: each is waited for, not a fixed time.
+  auto shows = [this](const std::wstring& want) {
+    return testsupport::PumpUntil([&] {
+      host_->PumpAsHost();
+      return Page(L"pos")[L"single 3,1"] == want;
+    });
   };
   ASSERT_EQ(Page(L"pos")[L"view"], L"0");
   conTestSetMachinePos(2, -10.0);
-  settle();
-  EXPECT_EQ(Page(L"pos")[L"single 3,1"], L"-10.000") << "the page shown follows the machine";
+  EXPECT_TRUE(shows(L"-10.000")) << "the page shown follows the machine: " << Page(L"pos")[L"single 3,1"];
   Click(kPrg);
   conTestSetMachinePos(2, -25.0);
-  settle();
+  testsupport::PumpMessages();
+  host_->PumpAsHost();
   Click(kPos);
-  settle();
+  EXPECT_TRUE(shows(L"-25.000")) << "shown again, the page shows where the machine moved: "
+                                 << Page(L"pos")[L"single 3,1"];
   EXPECT_EQ(Page(L"pos")[L"view"], L"0");
-  EXPECT_EQ(Page(L"pos")[L"single 3,1"], L"-25.000");
 }
 
 TEST_F(VantorPages, ModeChangesSetTheFeedLabelAndMpgKeepsIt) {
