@@ -68,10 +68,10 @@ int main() {
   conSetShowTrace(true);
   conOnPowerOnControllor(1);
   conOnReset();
-  // Machine zero at the bar: G54 puts the work zero 200 (diameter) and 250 mm from it.
+  // G54 at the part's zero: at machine zero the tool's point stands at X200 Z100 of the bar.
   double r;
   conInputWorkCoord(1, 0, -200, &r, 1);
-  conInputWorkCoord(1, 2, -250, &r, 1);
+  conInputWorkCoord(1, 2, -100, &r, 1);
   std::wstring prog = L"G54 G99 T0101\r\nM03 S1000\r\n";
   for (int pass = 0; pass < 20; ++pass) {
     wchar_t b[160];

@@ -76,9 +76,11 @@ HMENU BuildWorkpieceMenu(CMenu& menu) {
 }
 
 static void AppendTurretItems(CMenu& menu) {
-  Item(menu, 50001, L"APP_MENU_REMOVETL");
-  Item(menu, 50002, L"APP_MENU_REMOVEALLTL");
-  Item(menu, 50000, L"TOOLDLG_READY");
+  // While a program is under way the core keeps its turret: the items are there, greyed.
+  const UINT state = conIsAutoRun() || conIsFeedHold() ? MF_GRAYED : 0u;
+  menu.AppendMenu(MF_STRING | state, 50001, conSysLoadLanString(L"APP_MENU_REMOVETL"));
+  menu.AppendMenu(MF_STRING | state, 50002, conSysLoadLanString(L"APP_MENU_REMOVEALLTL"));
+  menu.AppendMenu(MF_STRING | state, 50000, conSysLoadLanString(L"TOOLDLG_READY"));
 }
 
 void BuildTurretMenu(CMenu& menu) {

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include "testsupport.h"
 #include "tools/DlgToolMagazine.h"
+#include "Menus.h"
 #include "tools/ToolCommands.h"
 
 namespace {
@@ -268,6 +270,87 @@ TEST_F(ToolMagazine, TurretClicksReadyRemoveAndRemoveAll) {
   Click(IDC_TM_REMOVEALL);
   EXPECT_EQ(conTestCountCalls(L"conRemoveTool"), dlg_->StationCount()) << "once per station, empty ones too";
   for (int s = 0; s < dlg_->StationCount(); ++s) EXPECT_EQ(ListText(IDC_TM_TURRETLIST, s, 2), L"") << s;
+}
+
+// While a program is under way the core keeps its turret and tools: each command the dialog and
+// the 3-D view offer for them says why it does nothing (the view's turret items are greyed), and
+// changes nothing; after RESET they act again.
+TEST_F(ToolMagazine, TurretCommandsDuringARunSayWhyNothingChanges) {
+  conOnPowerOnControllor(1);
+  conSysModeSelect(1);
+  const int mdi = 1;
+  ASSERT_TRUE(conSysAnalysis(&mdi, L"O0000", L"G98 G01 W-10. F1."));
+  conOnCycStart();
+  conOnFeedHold();
+  ASSERT_TRUE(conIsAutoRun() || conIsFeedHold()) << "no run to hold";
+  const int ready = dlg_->MarkedStation();
+  const int other = ready == 1 ? 2 : 1;
+  auto stations = [this]() {
+    std::vector<std::wstring> v;
+    for (int s = 0; s < dlg_->StationCount(); ++s) v.push_back(ListText(IDC_TM_TURRETLIST, s, 2));
+    return v;
+  };
+  const std::vector<std::wstring> mounted = stations();
+  const int tools = conToolGetToolCount();
+  const std::wstring why = conSysLoadLanString(L"APP_WARNING_STOP");
+  conTurretSetNearestHolderIndex(other);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"Ready",
+       [&] {
+         ClickRow(IDC_TM_TURRETLIST, other, false);
+         Click(IDC_TM_READY);
+       }},
+      {"a station's icon", [&] { ClickRow(IDC_TM_TURRETLIST, other, true); }},
+      {"Remove all", [&] { Click(IDC_TM_REMOVEALL); }},
+      {"Remove",
+       [&] {
+         ClickRow(IDC_TM_TURRETLIST, other, false);
+         Click(IDC_TM_REMOVE);
+       }},
+      {"Delete",
+       [&] {
+         ClickRow(IDC_TM_TOOLLIST, 0, false);
+         Click(IDC_TM_DELETE);
+       }},
+      {"Mount",
+       [&] {
+         ClickRow(IDC_TM_TOOLLIST, 0, false);
+         g_menu.answer = ID_TM_MOUNT_FIRST + 5;
+         Click(IDC_TM_MOUNT);
+       }},
+      {"the view's Ready", [&] { toolcmd::ReadyNearestTool(dlg_); }},
+      {"the view's Remove all", [&] { EXPECT_FALSE(toolcmd::RemoveNearestTool(true, dlg_)); }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    g_boxes.clear();
+    s.act();
+    testsupport::PumpMessages();
+    ASSERT_EQ(g_boxes.size(), 1u) << "refused without a word";
+    EXPECT_EQ(g_boxes[0], why);
+    EXPECT_EQ(dlg_->MarkedStation(), ready);
+    EXPECT_EQ(stations(), mounted);
+    EXPECT_EQ(conToolGetToolCount(), tools);
+  }
+  CMenu menu;
+  BuildTurretMenu(menu);
+  for (UINT id : {50000u, 50001u, 50002u})
+    EXPECT_TRUE(menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id << " offered during the run";
+  menu.DestroyMenu();
+
+  conOnReset();
+  ASSERT_FALSE(conIsAutoRun() || conIsFeedHold());
+  g_boxes.clear();
+  Click(IDC_TM_REMOVEALL);
+  EXPECT_TRUE(g_boxes.empty());
+  for (int s = 0; s < dlg_->StationCount(); ++s) EXPECT_EQ(ListText(IDC_TM_TURRETLIST, s, 2), L"") << s;
+  CMenu after;
+  BuildTurretMenu(after);
+  EXPECT_FALSE(after.GetMenuState(50002, MF_BYCOMMAND) & MF_GRAYED);
+  after.DestroyMenu();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The hardware panel's keys on the Vantor panels: the code table of KeyDispatch run on the
 // panel's thread, as the on-screen keys run.
 #include "KeyDispatch.h"
+#include "VantorPrg.h"
 #include "VantorV70BSys.h"
 #include "controllor.h"
 
@@ -28,7 +29,13 @@ void CVantorV70BSys::RunExternalKey(int code, uint8_t state) {
       else if (!OnMdiKey(id)) CVantorV70BSys::OnCommand(MAKEWPARAM(id, BN_CLICKED), 0);
       break;
     }
-    case Kind::kReset: conOnReset(); break;
+    case Kind::kReset: {
+      std::wstring shown;
+      if (m_pPrgPage) m_pPrgPage->GetMdiText(shown);
+      conOnReset();
+      DropRanMdiBlock(shown);
+      break;
+    }
     case Kind::kToolChange: conOnChangeTool(); break;
     case Kind::kSpindle: conOnRotateMainSpindle(a.value); break;
     case Kind::kCycleStart: OnCycleStart(); break;

@@ -52,6 +52,15 @@ void ShowRefused(const wchar_t* fullPath, const wchar_t* fileName) {
   AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
 }
 
+// The core holds a run (running, held, or stopped mid-program until RESET) on the program it read
+// at cycle start: an import would show another one in its place, and an export would write a
+// program the run may not match. Both wait for RESET, and the trainee hears why.
+bool RefusedDuringARun() {
+  if (!conIsAutoRun() && !conIsFeedHold()) return false;
+  ShowMessage(L"APP_WARNING_STOP", MB_ICONEXCLAMATION);
+  return true;
+}
+
 }  // namespace
 
 void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
@@ -60,7 +69,7 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
     ShowMessage(L"APP_WARNING_SWITCH");
     return;
   }
-  if (!fullPath || !fileName) return;
+  if (!fullPath || !fileName || RefusedDuringARun()) return;
   wchar_t path[1024] = {};
   wchar_t name[32] = {};
   panel->GetCurrentProgram(path, name);
@@ -101,6 +110,7 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
 }
 
 int ExportCncFile(const wchar_t* fullTargetPath) {
+  if (RefusedDuringARun()) return 0;
   const int flag = 0;
   conSysGetCode(&flag);
   // A path the buffer cannot hold is refused rather than written to a cut name.

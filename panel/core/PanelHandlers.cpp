@@ -37,6 +37,7 @@ void GiveBackNoticeTexts(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYS_DIST_TO_GO:
     case WM_SYS_SPARE_TEXT:
     case WM_SYS_MACH_POS:
+    case WM_SYS_MODAL_CODES:
       conFree(reinterpret_cast<void*>(lParam));
       break;
     case WM_SYS_CUT_TIME:

@@ -33,5 +33,5 @@ bool ToggleEmergencyStop(CCtrlStaticKey* key, const CString& downImage, const CS
 bool StartInEmergencyStop(CCtrlStaticKey* key, const CString& downImage, const CString& upImage);
 
 // Gives the core back the text blocks a notice carries (positions, the spare text, the cutting
-// times), once; for a panel that does not show them (yet). Other notices carry no text.
+// times, the modal codes), once; for a panel that does not show them (yet). Other notices carry no text.
 void GiveBackNoticeTexts(UINT message, WPARAM wParam, LPARAM lParam);

@@ -88,6 +88,9 @@ SYS_PLUGIN_EXPORT void sysImportCnc(const wchar_t* fullPath, const wchar_t* file
   ImportCncFile(fullPath, fileName);
 }
 
-SYS_PLUGIN_EXPORT int sysExprotCnc(const wchar_t* fullTargetPath) { return ExportCncFile(fullTargetPath); }
+SYS_PLUGIN_EXPORT int sysExprotCnc(const wchar_t* fullTargetPath) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());  // its refusal is a box of the plug-in's
+  return ExportCncFile(fullTargetPath);
+}
 
 SYS_PLUGIN_EXPORT void sysSetFont(int) {}

@@ -5,6 +5,7 @@
 #include "CtrlPrgEdit.h"
 #include "CtrlStaticKey.h"
 #include "afxctrl.h"
+#include "PanelHandlers.h"
 #include "PluginGlobals.h"
 #include "controllor.h"
 
@@ -12,7 +13,17 @@ IMPLEMENT_DYNAMIC(CSystemBase, CDialog)
 
 BEGIN_MESSAGE_MAP(CSystemBase, CDialog)
 ON_WM_SIZE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+void CSystemBase::OnDestroy() {
+  MSG msg;
+  while (::PeekMessageW(&msg, m_hWnd, WM_SYS_ABS_POS, WM_SYS_CUT_TIME, PM_REMOVE))
+    GiveBackNoticeTexts(msg.message, msg.wParam, msg.lParam);
+  while (::PeekMessageW(&msg, m_hWnd, WM_SYS_MODAL_CODES, WM_SYS_MODAL_CODES, PM_REMOVE))
+    GiveBackNoticeTexts(msg.message, msg.wParam, msg.lParam);
+  CDialog::OnDestroy();
+}
 
 CSystemBase::CSystemBase(UINT nIDTemplate) : CDialog(nIDTemplate), m_nPanelId(static_cast<int>(nIDTemplate)) {
   m_szModuleFolder[0] = L'\0';

@@ -89,6 +89,8 @@ class CSystemBase : public CDialog, public CCNCControl {
 
  protected:
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  // Notices still queued when the window goes carry core texts nobody else will free.
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 };
 

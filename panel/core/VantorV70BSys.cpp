@@ -25,7 +25,6 @@ IMPLEMENT_DYNAMIC(CVantorV70BSys, CSystemBase)
 
 BEGIN_MESSAGE_MAP(CVantorV70BSys, CSystemBase)
 ON_WM_PAINT()
-ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -435,6 +434,12 @@ void FreeText(WPARAM p) { conFree(reinterpret_cast<void*>(p)); }
 void FreeText(LPARAM p) { conFree(reinterpret_cast<void*>(p)); }
 bool Visible(CWnd* page) { return page && page->GetSafeHwnd() && page->IsWindowVisible(); }
 
+// The display mode of the position page's view; the core answers with the positions.
+void TellPosDisplayMode(const CVantorPos* page) {
+  static const int kDisplayMode[] = {1, 0, 5};
+  if (page && page->m_nView >= 0 && page->m_nView <= 2) conSetPosDisplayMode(kDisplayMode[page->m_nView]);
+}
+
 std::wstring Format(const wchar_t* format, int value) {
   wchar_t buf[32];
   swprintf(buf, 32, format, value);
@@ -586,6 +591,7 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (conIsPowerOn()) conOnFeedHold();
       break;
     case WM_SYS_BUFFER_RESET:
+      if (wParam == 1) m_mdiRan.Ended();
       if (m_pPrgPage && wParam == 1) m_pPrgPage->OnMdiProgramEnd();
       if (m_pPrgPage) m_pPrgPage->OnBufferReset();
       break;
@@ -611,6 +617,10 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_SYS_MODAL_CODES:
+      if (m_pRuninfoPage) m_pRuninfoPage->SetModalCodes(Text(lParam));
+      FreeText(lParam);
+      break;
     case WM_SYS_BLOCK_NUMBER: {
       const int number = static_cast<int>(wParam);
       if (m_pTitlePage) m_pTitlePage->SetBlockNumber(number);
@@ -621,16 +631,6 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-}
-
-// Notices still queued when the window goes carry core texts nobody else will free.
-void CVantorV70BSys::OnDestroy() {
-  MSG msg;
-  while (::PeekMessageW(&msg, m_hWnd, WM_SYS_ABS_POS, WM_SYS_CUT_TIME, PM_REMOVE)) {
-    if (msg.message == WM_SYS_CUT_TIME) FreeText(msg.wParam);
-    FreeText(msg.lParam);
-  }
-  CSystemBase::OnDestroy();
 }
 
 void CVantorV70BSys::OnCycleStart() {
@@ -653,6 +653,8 @@ void CVantorV70BSys::OnCycleStart() {
   } else if (conSysModeCmp(1)) {
     std::wstring text;
     if (m_pPrgPage) m_pPrgPage->GetMdiText(text);
+    // A block held back by an alarm already standing has not gone to a run.
+    if (conGetAlarmInfo(nullptr, 0) == 0) m_mdiRan.Started(text);
     const int kind = 1;
     if (!conSysAnalysis(&kind, L"O0000", text.c_str())) return;
     const int mdi = 0;
@@ -917,10 +919,7 @@ void CVantorV70BSys::OnPowerOn() {
   // The title line names the page shown, not the last page that wrote it.
   if (m_nPageIndex == PAGE_POS && m_pPosPage) m_pPosPage->UpdateTitle();
   InvalidateRect(&m_screenRect, FALSE);
-  if (m_pPosPage) {
-    static const int kDisplayMode[] = {1, 0, 5};
-    if (m_pPosPage->m_nView >= 0 && m_pPosPage->m_nView <= 2) conSetPosDisplayMode(kDisplayMode[m_pPosPage->m_nView]);
-  }
+  TellPosDisplayMode(m_pPosPage);
   ShowPowerOn();
 }
 
@@ -947,12 +946,16 @@ void CVantorV70BSys::OnEmergencyStop() {
 
 void CVantorV70BSys::OnPosKey() {
   if (!conIsPowerOn() || IsPopupOpen() || !m_pPosPage) return;
-  if (m_nPageIndex == PAGE_POS || m_nPageIndex == 0) m_pPosPage->OnPageKeyAgain();
+  const bool again = m_nPageIndex == PAGE_POS || m_nPageIndex == 0;
+  if (again) m_pPosPage->OnPageKeyAgain();
   m_nPageIndex = PAGE_POS;
   m_pPosPage->UpdateTitle();
   m_pPosPage->UpdateSoftKeys();
   m_pPosPage->ShowView();
   ShowPage();
+  // Positions reach the pages shown only: coming from another page, this one missed whatever
+  // moved meanwhile (an MDI run watched on the program page), so the core sends them again.
+  if (!again) TellPosDisplayMode(m_pPosPage);
 }
 
 void CVantorV70BSys::OnPrgKey() {
@@ -1166,6 +1169,11 @@ void CVantorV70BSys::OnReset() {
   const int kind = 1;
   conSysAnalysis(&kind, L"O0000", text.c_str());
   conOnReset();
+  DropRanMdiBlock(text);
+}
+
+void CVantorV70BSys::DropRanMdiBlock(const std::wstring& shown) {
+  if (m_mdiRan.TakeOnReset(shown) && m_pPrgPage) m_pPrgPage->OnMdiProgramEnd();
 }
 
 void CVantorV70BSys::OnFeedHold() {

@@ -13,6 +13,7 @@
 #include "CtrlEdit.h"
 #include "CtrlStaticKey.h"
 #include "CustomButton.h"
+#include "MdiRanBlock.h"
 #include "PanelHandlers.h"
 #include "PngBitmap.h"
 #include "SystemBase.h"
@@ -127,6 +128,9 @@ class CVantorV70BSys : public CSystemBase {
   void OnToolChange();
   void OnProgramZero();
   void OnReset();
+  // RESET (the key or the hardware panel's code) took the MDI block that went to a run off the
+  // MDI page, unless it was edited since; `shown` is the page's MDI text.
+  void DropRanMdiBlock(const std::wstring& shown);
   void OnFeedHold();
   // One character to the open popup or the current page (codes: see the pages).
   void InputChar(wchar_t ch);
@@ -212,6 +216,7 @@ class CVantorV70BSys : public CSystemBase {
   std::vector<int> m_otherModeKeys;
   // The core reports a program moving the axes (between its run-state notices).
   bool m_bRunning = false;
+  MdiRanBlock m_mdiRan;
 
  protected:
   BOOL OnInitDialog() override;
@@ -219,7 +224,6 @@ class CVantorV70BSys : public CSystemBase {
   // The controller core's notices (SysNotify) go to the pages; each text is given back once.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam);
-  afx_msg void OnDestroy();
   afx_msg void OnPaint();
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()

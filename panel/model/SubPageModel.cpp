@@ -80,6 +80,44 @@ std::wstring SpindleSpeedValue(const std::wstring& text) {
   return v.empty() ? L"0" : v;
 }
 
+ModalWords ParseModalWords(const std::wstring& text) {
+  ModalWords w;
+  size_t at = 0;
+  bool first = true;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == L' ') ++at;
+    size_t end = text.find(L' ', at);
+    if (end == std::wstring::npos) end = text.size();
+    const std::wstring word = text.substr(at, end - at);
+    at = end;
+    if (word.size() < 2) continue;
+    const wchar_t letter = word[0];
+    if (letter == L'F') {
+      w.feed = word;
+    } else if (letter == L'M') {
+      w.mcode = word;
+    } else if (letter == L'G') {
+      const int g = static_cast<int>(std::wcstol(word.c_str() + 1, nullptr, 10));
+      std::wstring* slot = nullptr;
+      if (first)
+        slot = &w.motion;
+      else if (g == 96 || g == 97)
+        slot = &w.speed;
+      else if (g == 90 || g == 91)
+        slot = &w.distance;
+      else if (g == 68 || g == 69)
+        slot = &w.rotation;
+      else if (g == 98 || g == 99)
+        slot = &w.feedMode;
+      else if (g == 20 || g == 21)
+        slot = &w.units;
+      if (slot) *slot = word;
+      first = false;
+    }
+  }
+  return w;
+}
+
 // ---- run information ------------------------------------------------------------------------
 
 RuninfoModel::RuninfoModel(PanelKind kind) : kind_(kind) {}
@@ -176,10 +214,25 @@ std::vector<CellChange> RuninfoModel::FeedRate(float value) const {
 }
 
 std::vector<CellChange> RuninfoModel::ActualFeedRate(float value) const {
-  const std::wstring f = ActualFeedModalText(value);
   if (kind_ == PanelKind::V50E) return {};
-  if (IsV70CStyle(kind_)) return {Change(kModal, 3, 1, f), Change(kFeedBox, 0, 0, f)};
-  return {Change(kValue, 1, 1, RateText(value)), Change(kModal, 2, 1, f)};
+  if (IsV70CStyle(kind_)) return {Change(kFeedBox, 0, 0, ActualFeedModalText(value))};
+  return {Change(kValue, 1, 1, RateText(value))};
+}
+
+std::vector<CellChange> RuninfoModel::ModalCodes(const std::wstring& text) const {
+  if (kind_ == PanelKind::V50E) return {};
+  const ModalWords w = ParseModalWords(text);
+  const int top = IsV70CStyle(kind_) ? 1 : 0;  // below the V70C-style table's heading
+  std::vector<CellChange> out;
+  const struct {
+    const std::wstring& word;
+    int row, col;
+  } cells[] = {{w.motion, 0, 0},   {w.speed, 0, 1}, {w.distance, 0, 2}, {w.rotation, 1, 0},
+               {w.feedMode, 1, 1}, {w.units, 1, 2}, {w.feed, 2, 1}};
+  for (const auto& c : cells)
+    if (!c.word.empty()) out.push_back(Change(kModal, top + c.row, c.col, c.word));
+  out.push_back(Change(kModal, top + 2, 0, w.mcode.empty() ? L"M00" : w.mcode));
+  return out;
 }
 
 std::vector<CellChange> RuninfoModel::SpindleOverride(float factor) const {

@@ -91,6 +91,21 @@ std::wstring CycleTimeText(const std::wstring& text);
 // The number of a spindle report "S%d" without its letter and sign ("0" when empty).
 std::wstring SpindleSpeedValue(const std::wstring& text);
 
+// The core's modal-codes notice ("G01 G18 G21 G40 G54 G97 G98 F300 M03"): the motion group's
+// code comes first, the others by their group; F and M words as written. A group the text does
+// not carry is empty.
+struct ModalWords {
+  std::wstring motion;    // G00, G01, ... (G90 first is the turning cycle, not a distance mode)
+  std::wstring speed;     // G96 / G97
+  std::wstring distance;  // G90 / G91
+  std::wstring rotation;  // G68 / G69
+  std::wstring feedMode;  // G98 / G99 (lathe feed per minute or revolution; mill return level)
+  std::wstring units;     // G20 / G21
+  std::wstring feed;      // "F300", "F0.15"
+  std::wstring mcode;     // "M03"; empty while the run has run none
+};
+ModalWords ParseModalWords(const std::wstring& text);
+
 // ---- run information ------------------------------------------------------------------------
 
 enum class PanelKind { V70B, V70C, V50E, V70TI };
@@ -112,7 +127,11 @@ class RuninfoModel {
   Align CellAlign(Table t, int row, int col) const;
 
   std::vector<CellChange> FeedRate(float value) const;
+  // The actual feed's rate; the modal row's F is the programmed one (ModalCodes).
   std::vector<CellChange> ActualFeedRate(float value) const;
+  // The modal table's G codes, F and M from the core's modal-codes notice; a group the text
+  // does not carry keeps its cell, and no M word shows the table's "M00" of a run without one.
+  std::vector<CellChange> ModalCodes(const std::wstring& text) const;
   std::vector<CellChange> SpindleOverride(float factor) const;
   std::vector<CellChange> FeedOverride(float factor) const;
   std::vector<CellChange> RapidOverride(float factor) const;

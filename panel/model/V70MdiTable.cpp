@@ -32,15 +32,23 @@ int GroupRow(int g) {
   return 0;
 }
 
-void MdiTable::Input(const std::wstring& text) {
+bool MdiTable::Input(const std::wstring& text) {
+  bool taken = false;
   if (text.find(L'G') != std::wstring::npos && text.size() > 1) {
     const int g = static_cast<int>(std::wcstol(text.c_str() + 1, nullptr, 10));
-    if (const int row = GroupRow(g)) Cell(row, 0) = text;
+    if (const int row = GroupRow(g)) {
+      Cell(row, 0) = text;
+      taken = true;
+    }
   }
   for (int r = 0; r < kRows; ++r) {
     const std::wstring& letter = Cell(r, 1);
-    if (!letter.empty() && text.compare(0, letter.size(), letter) == 0) Cell(r, 2) = text.substr(1);
+    if (!letter.empty() && text.compare(0, letter.size(), letter) == 0) {
+      Cell(r, 2) = text.substr(1);
+      taken = true;
+    }
   }
+  return taken;
 }
 
 std::wstring MdiTable::TakeBlock() {

@@ -16,8 +16,9 @@ class MdiTable {
   // The defaults of rows 0 to 10 (row 11 keeps its texts).
   void Reset();
   // IN with a typed word: a G code into its group's row of column 0, a value into the row of its
-  // address letter.
-  void Input(const std::wstring& text);
+  // address letter. False when the word has no place here (an address without a row, a G code
+  // without a group): nothing changed.
+  bool Input(const std::wstring& text);
   // The block to run: the G codes of rows 1-11, then letter and value of every filled row; the
   // table goes back to its defaults.
   std::wstring TakeBlock();

@@ -177,7 +177,7 @@ void CVantorPrg::WarnProgramExists(const CString& name) {
 void CVantorPrg::UpdateTitle() {
   ShowInputLine();
   if (!m_pOwner || !m_pOwner->m_pTitlePage) return;
-  const wchar_t* title = nullptr;
+  const wchar_t* title;
   if (m_nView == PRG_VIEW_DIRECTORY)
     title = L"程式(目录)";
   else if (conSysModeCmp(1))
@@ -186,7 +186,9 @@ void CVantorPrg::UpdateTitle() {
     title = L"程式(编辑)";
   else if (conSysModeCmp(2))
     title = L"程式(自动)";
-  if (title) m_pOwner->m_pTitlePage->SetPageTitle(title);
+  else
+    title = L"程式";  // JOG, REF, MPG, STEP: the page's own name, never the title of the page left
+  m_pOwner->m_pTitlePage->SetPageTitle(title);
 }
 
 void CVantorPrg::UpdateSoftKeys() {}

@@ -86,12 +86,7 @@ void CVantorRuninfo::Apply(const std::vector<CellChange>& changes, const wchar_t
 }
 
 void CVantorRuninfo::SetFeedRate(const float& value) { Apply(m_model.FeedRate(value), L"feed"); }
-void CVantorRuninfo::SetActualFeedRate(const float& value) {
-  // The value cell shows the rate, the modal row "F%d"; the inspection name keeps the rate.
-  std::vector<CellChange> changes = m_model.ActualFeedRate(value);
-  Apply(changes, L"actfeed");
-  if (!changes.empty() && m_model.kind() == PanelKind::V70B) m_slots[L"actfeed"] = changes.front().text;
-}
+void CVantorRuninfo::SetActualFeedRate(const float& value) { Apply(m_model.ActualFeedRate(value), L"actfeed"); }
 void CVantorRuninfo::SetSpindleOverride(const float& value) { Apply(m_model.SpindleOverride(value), L"spindleov"); }
 void CVantorRuninfo::SetFeedOverride(const float& value) { Apply(m_model.FeedOverride(value), L"feedov"); }
 void CVantorRuninfo::SetRapidOverride(const float& value) { Apply(m_model.RapidOverride(value), L"rapidov"); }
@@ -108,6 +103,10 @@ void CVantorRuninfo::SetSpindleSpeed(const wchar_t* text) { Apply(m_model.Spindl
 void CVantorRuninfo::SetToolNumber(const wchar_t* text) { Apply(m_model.ToolNumber(text ? text : L""), L"tool"); }
 void CVantorRuninfo::SetSpindleState(const uint8_t& state) { Apply(m_model.SpindleState(state), L"spindlestate"); }
 void CVantorRuninfo::SetCoolantState(const uint8_t& mcode) { Apply(m_model.CoolantState(mcode), L"coolant"); }
+void CVantorRuninfo::SetModalCodes(const wchar_t* text) {
+  Apply(m_model.ModalCodes(text ? text : L""), L"modalcodes");
+  m_slots[L"modalcodes"] = text ? text : L"";
+}
 
 #ifdef LATHE_PANEL_TEST
 void CVantorRuninfo::DescribeForTest(std::wstring& out) {

@@ -35,6 +35,8 @@ class CVantorRuninfo : public CVantorSubPage {
   virtual void SetSpindleState(const uint8_t& state);
   // The M code: 8 coolant on, 9 off.
   virtual void SetCoolantState(const uint8_t& mcode);
+  // The core's modal-codes notice: the modal table's G codes, F and M follow the core.
+  virtual void SetModalCodes(const wchar_t* text);
   // The panel's pointer forms (null does nothing).
   void SetSpindleState(const uint8_t* state) {
     if (state) SetSpindleState(*state);

@@ -301,6 +301,8 @@ void CCaldexSys::OnCycleStart() {
     conSysAnalysis(&kind, name, text);
   } else if (conSysModeCmp(1) && m_pPrgPage) {
     const CString text = m_pPrgPage->GetMdiText();
+    // A block held back by an alarm already standing has not gone to a run.
+    if (conGetAlarmInfo(nullptr, 0) == 0) m_mdiRan.Started(text.GetString());
     const int kind = 1;
     conSysAnalysis(&kind, L"O0000", text);
     m_pPrgPage->OnMdiStarted();
@@ -309,14 +311,19 @@ void CCaldexSys::OnCycleStart() {
 }
 
 void CCaldexSys::OnReset() {
+  const CString text = m_pPrgPage ? m_pPrgPage->GetMdiText() : CString();
   if (m_pPrgPage) {
-    const CString text = m_pPrgPage->GetMdiText();
     const int kind = 1;
     conSysAnalysis(&kind, L"O0000", text);
   }
   conOnReset();
+  DropRanMdiBlock(text);
   ShowReady();
   ShowAlarmLine();
+}
+
+void CCaldexSys::DropRanMdiBlock(const CString& shown) {
+  if (m_mdiRan.TakeOnReset(shown.GetString()) && m_pPrgPage) m_pPrgPage->OnMdiProgramEnd();
 }
 
 void CCaldexSys::OnSwitchKey(int id) {
@@ -453,7 +460,12 @@ void CCaldexSys::RunExternalKey(int code, uint8_t state) {
       break;
     case Kind::kType: CharKey(static_cast<wchar_t>(a.value)); break;
     case Kind::kShift: m_nShift = m_nShift ? 0 : 1; break;
-    case Kind::kReset: conOnReset(); break;
+    case Kind::kReset: {
+      const CString shown = m_pPrgPage ? m_pPrgPage->GetMdiText() : CString();
+      conOnReset();
+      DropRanMdiBlock(shown);
+      break;
+    }
     case Kind::kToolChange: conOnChangeTool(); break;
     case Kind::kLampReport: ReportSwitchLamp(a.value); break;
     case Kind::kSpindleStop: conOnRotateMainSpindle(0); break;

@@ -1,6 +1,7 @@
 #include "CaldexDisp.h"
 
 #include "CaldexDisplay.h"
+#include "SubPageModel.h"
 #include "PageStyle.h"
 #include "controllor.h"
 
@@ -238,4 +239,17 @@ void CDispGcode::Layout(int x, int y, int width, int height) {
   m_table.m_rows[0][1].text = L"";
   m_table.m_rows[0][2].text = L"G1";
   Finish(m_table);
+}
+
+void CDispGcode::SetModalCodes(const std::wstring& text) {
+  if (!m_table.GetSafeHwnd() || m_table.m_rows.size() < 3) return;
+  const vantor::ModalWords w = vantor::ParseModalWords(text);
+  const struct {
+    const std::wstring& word;
+    int row, col;
+  } cells[] = {{w.motion, 1, 0},   {w.speed, 1, 1},    {w.distance, 1, 2},
+               {w.rotation, 2, 0}, {w.feedMode, 2, 1}, {w.units, 2, 2}};
+  for (const auto& c : cells)
+    if (!c.word.empty() && m_table.GetCellText(c.row, c.col) != c.word.c_str())
+      m_table.SetCellText(CString(c.word.c_str()), c.row, c.col);
 }

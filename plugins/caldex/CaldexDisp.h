@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "KovCoordinateStatic.h"
@@ -95,11 +96,13 @@ class CDispTimer : public CDispHelper {
   void Layout(int x, int y, int width, int height) { CDispHelper::Layout(x, y, width, height, true); }
 };
 
-// The modal G codes: a fixed 3 x 3 table under its caption.
+// The modal G codes: a 3 x 3 table under its caption, the core's groups in its cells.
 class CDispGcode {
  public:
   void Create(CWnd* parent, UINT id);
   void Layout(int x, int y, int width, int height);
+  // The core's modal-codes notice: each group it carries in its cell (the others keep theirs).
+  void SetModalCodes(const std::wstring& text);
   CKovCoordinateStatic m_table;
   CFont* m_pTableFont = nullptr;
   bool m_bSeparator = false;  // framed

@@ -196,7 +196,13 @@ void CCaldexPrg::ShowMonitorWindow() {
   if (!m_pMonitor->Create(1017, this)) return;
   m_pMonitor->PlacePage(nullptr, 0, 0, PageLayout.nScreenWidth, PageLayout.nPageHeight, SWP_NOZORDER | SWP_HIDEWINDOW);
   m_pMonitor->SetProgramText(GetProgramText());
+  m_pMonitor->m_gcode.SetModalCodes(m_modalCodes);
   conSetPosDisplayMode(5);
+}
+
+void CCaldexPrg::SetModalCodes(const wchar_t* text) {
+  m_modalCodes = text ? text : L"";
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_gcode.SetModalCodes(m_modalCodes);
 }
 
 void CCaldexPrg::SetCoord(int kind, int axis, const wchar_t* text) {

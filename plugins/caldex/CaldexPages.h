@@ -284,6 +284,9 @@ class CCaldexPrg : public CCaldexPage {
   void SetPartCount(const wchar_t* text) override;
   void SetCycleTime(const wchar_t* text) override;
   void SetRunTime(const wchar_t* text) override;
+  // The core's modal codes, kept for the monitor's G-code block (also when it is made later).
+  void SetModalCodes(const wchar_t* text);
+  std::wstring m_modalCodes;
   CCaldexMonitor* m_pMonitor = nullptr;
 
  protected:

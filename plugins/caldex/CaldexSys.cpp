@@ -613,6 +613,7 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (conIsPowerOn()) conOnFeedHold();
       break;
     case WM_SYS_BUFFER_RESET:
+      if (wParam == 1) m_mdiRan.Ended();
       if (m_pPrgPage && wParam == 1) m_pPrgPage->OnMdiProgramEnd();
       if (m_pPrgPage) m_pPrgPage->OnBufferReset();
       break;
@@ -634,6 +635,10 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SYS_BLOCK_NUMBER:
       if (m_pTitlePage) m_pTitlePage->SetBlockNumber(static_cast<int>(wParam));
+      break;
+    case WM_SYS_MODAL_CODES:
+      if (m_pPrgPage) m_pPrgPage->SetModalCodes(Text(lParam));
+      conFree(reinterpret_cast<void*>(lParam));
       break;
     default: break;
   }

@@ -18,6 +18,7 @@
 #include "CtrlMenuBar.h"
 #include "CtrlStaticDisplay.h"
 #include "CtrlStaticKey.h"
+#include "MdiRanBlock.h"
 #include "ModeBar.h"
 #include "PngBitmap.h"
 #include "SoftKeyMenu.h"
@@ -114,6 +115,9 @@ class CCaldexSys : public CSystemBase {
   void OnHomeEnd();
   void OnBackSpace();
   void OnReset();
+  // RESET (the key or the hardware panel's code) took the MDI block that went to a run off the
+  // MDI page, unless it was edited since; `shown` is the page's MDI text.
+  void DropRanMdiBlock(const CString& shown);
   // The alarm in force on the status line (the panel's message line); nothing once cleared.
   void ShowAlarmLine();
   void OnSwitchKey(int id);
@@ -158,6 +162,7 @@ class CCaldexSys : public CSystemBase {
   CCaldexOffset* m_pOffsetPage = nullptr;
   int m_nPageIndex = 0;
   int m_nShift = 0;
+  MdiRanBlock m_mdiRan;
   CCaldex5Title* m_pTitlePage = nullptr;
   CCaldex5Status* m_pStatusPage = nullptr;
   CCtrlEdit m_inputLine;

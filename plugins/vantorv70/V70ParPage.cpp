@@ -76,6 +76,9 @@ void CVantorV70Par::ShowPage() {
   if (!m_pPanel) return;
   if (m_pPanel->m_inputLine.GetSafeHwnd()) m_pPanel->m_inputLine.ShowWindow(SW_SHOW);
   m_pPanel->SetPageTitle(L"参数");
+  // Display only: no soft key acts here, so none but the page's name is offered.
+  m_pPanel->m_softKeys.SetLabels(L" 参数 ", L"", L"", L"", L"");
+  m_pPanel->m_softKeys.SetHighlights(true, false, false, false, false);
 }
 
 // A step onto a parameter number makes it the input line's prefix.

@@ -1,5 +1,6 @@
 #include "V70PosPage.h"
 
+#include "SubPageModel.h"
 #include "V70Layout.h"
 #include "VantorV70Sys.h"
 #include "controllor.h"
@@ -201,6 +202,8 @@ void CVantorV70Pos::SetTitle(const wchar_t* text, int highlight) {
   if (!m_pPanel) return;
   // Through the panel: an alarm in the title stays until RESET.
   m_pPanel->SetPageTitle(text);
+  // The page's own keys, whichever page's keys were shown before.
+  m_pPanel->m_softKeys.SetLabels(L" 相对 ", L" 绝对 ", L" 综合 ", L"   ", L"   ");
   m_pPanel->HighlightSoftKey(highlight);
 }
 
@@ -237,7 +240,6 @@ void CVantorV70Pos::NextView() {
     SetTableCell(2, 0, L"W");
     conSetPosDisplayMode(0);
     ShowView();
-    if (m_pPanel) m_pPanel->m_softKeys.SetLabels(L" 相对 ", L" 绝对 ", L" 综合 ", L"   ", L"   ");
   }
 }
 
@@ -251,6 +253,14 @@ void CVantorV70Pos::OnModeChanged() {
     SetField(1054, L"手动速率:");
   double value = conGetFeedRate();
   conSetFeedrate(&value);
+}
+
+void CVantorV70Pos::SetModalCodes(const wchar_t* text) {
+  const vantor::ModalWords w = vantor::ParseModalWords(text ? text : L"");
+  if (!w.motion.empty()) m_gMotion = w.motion;
+  if (!w.feedMode.empty()) m_gFeedMode = w.feedMode;
+  const CString field = CString(L"G功能码:  ") + m_gMotion.c_str() + L"," + m_gFeedMode.c_str();
+  if (FieldText(1055) != field) SetField(1055, field);
 }
 
 void CVantorV70Pos::SetProgramName(const CString& name) {

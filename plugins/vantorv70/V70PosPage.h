@@ -3,6 +3,8 @@
 // and distance to go at once), and nine run fields below them.
 #pragma once
 
+#include <string>
+
 #include "DialogFontScaler.h"
 #include "KovCoordinateStatic.h"
 #include "StaticEx.h"
@@ -59,6 +61,9 @@ class CVantorV70Pos : public CVantorV70Page {
   void SetField(int id, const CString& text);
   // The part-count field from the core's count.
   void ShowPartCount();
+  // The G-code field from the core's modal-codes notice: its motion and feed-mode groups (a
+  // group the text does not carry keeps its code).
+  void SetModalCodes(const wchar_t* text);
   CString FieldText(int id);
 
   CDialogFontScaler m_scaler;
@@ -66,6 +71,8 @@ class CVantorV70Pos : public CVantorV70Page {
   CKovCoordinateStatic m_table;
   CVantorBaseStatic m_fields[9];
   int m_nView = POS_VIEW_ABSOLUTE;
+  std::wstring m_gMotion = L"G01";
+  std::wstring m_gFeedMode = L"G98";
 
  protected:
   BOOL OnInitDialog() override;

@@ -156,10 +156,14 @@ void CVantorV70Prg::ShowInput(bool show) {
 }
 
 void CVantorV70Prg::SetLabels(int highlighted) {
-  if (!m_pPanel) return;
+  // Another page shown keeps its own keys and title.
+  if (!m_pPanel || m_pPanel->m_nPageIndex != 2) return;
   m_pPanel->m_softKeys.SetLabels(kPrgLabels[0], kPrgLabels[1], kPrgLabels[2], kPrgLabels[3], kPrgLabels[4]);
   m_pPanel->m_softKeys.SetHighlights(highlighted == 0, highlighted == 1, highlighted == 2, highlighted == 3,
                                      highlighted == 4);
+  // Every view of the page carries its name (the directory and the MDI table too), not the
+  // title of the page left.
+  m_pPanel->SetPageTitle(L"程式");
 }
 
 void CVantorV70Prg::ParseName(const std::wstring& text, std::wstring& name, int& number) const {
@@ -616,7 +620,13 @@ void CVantorV70Prg::OnDelete() {
 
 void CVantorV70Prg::OnInputKey() {
   if (!conSysModeCmp(1) || m_nView != VIEW_MDI) return;
-  m_table.Input(InputText());
+  const std::wstring word = InputText();
+  if (!m_table.Input(word) && !word.empty()) {
+    // A word the table has no row for would be missing from the block without a trace: the
+    // trainee hears it, and the word stays on the input line to be mended.
+    AfxMessageBox(PrgFormatWithName(conSysLoadLanString2(L"APP_MDI_NOT_TAKEN"), word, 512).c_str());
+    return;
+  }
   ShowTable();
   ResetInput();
 }

@@ -782,11 +782,15 @@ void CVantorV70SYS::OnPageKeyInd() {
   if (!m_bPowered) return;
   m_nPageIndex = 7;
   m_bMenuLevel = 0;
+  ShowIndexLabels();
+  if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
+  ShowPage();
+}
+
+void CVantorV70SYS::ShowIndexLabels() {
   m_softKeys.SetLabels(L" 方式- ", L" 方式+ ", L" 单程段 ", L" 回零 ", L" 空运行 ");
   m_softKeys.SetHighlights(false, false, false, false, false);
   SetPageTitle(L"机床面板");
-  if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
-  ShowPage();
 }
 
 void CVantorV70SYS::OnSoftKey(int n) {
@@ -816,8 +820,12 @@ void CVantorV70SYS::OnSoftKey(int n) {
       m_setPage.NextView();
     } else if (m_nMenuPage == 1 && n == 5) {
       m_nPageIndex = 7;
+      ShowIndexLabels();
     } else {
+      // No page: no title and no key that would promise one.
       m_nPageIndex = 8;
+      m_softKeys.SetLabels(L"", L"", L"", L"", L"");
+      SetPageTitle(L"");
     }
     if (n == 1 || n == 5) HighlightSoftKey(n - 1);
     ShowPage();
@@ -868,6 +876,8 @@ void CVantorV70SYS::OnSoftKeyPrev() {
     }
     if (m_nPageIndex == 6) m_setPage.m_nView = SET_VIEW_LEFT;
     m_nPageIndex = 0;
+    // The position page comes back: its title, not the title of the page left.
+    m_posPage.ShowView();
     if (m_inputLine.GetSafeHwnd()) m_inputLine.ShowWindow(SW_HIDE);
     ShowPage();
   }
@@ -1293,6 +1303,9 @@ void CVantorV70SYS::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYS_ACTUAL_FEED:
       swprintf(buf, 64, L"实际速率:%0.2lf", rate(wParam));
       m_posPage.SetField(1056, buf);
+      break;
+    case WM_SYS_MODAL_CODES:
+      if (text) m_posPage.SetModalCodes(text);
       break;
     case WM_SYS_BLOCK_NUMBER:
       if ((conSysModeCmp(2) || conSysModeCmp(0)) && m_title.m_cells.GetSize() > 2) {

@@ -93,6 +93,8 @@ class CVantorV70SYS : public CSystemBase {
   bool m_bAlarm = false;
   // The title row's first cell as a page names itself; under an alarm it is kept for RESET.
   void SetPageTitle(const wchar_t* text);
+  // The index page's soft-key labels and title (page key IND and the menu's F5 alike).
+  void ShowIndexLabels();
   void OnPageKeyOft();
   void OnPageKeyGra();
   void OnPageKeySet();

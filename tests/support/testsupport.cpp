@@ -408,5 +408,31 @@ void CopyTree(const std::wstring& from, const std::wstring& to, const std::wstri
   } while (::FindNextFileW(h, &fd));
   ::FindClose(h);
 }
+
+bool XdoTool(const std::string& args, DWORD timeoutMs) {
+  // Wine runs a Unix program as a process of its own whose handle cannot be waited on: it tells
+  // its end through a file, written whole under its final name once xdotool has returned.
+  static LONG counter = 0;
+  const std::string marker = "/tmp/lathe_xdo_" + std::to_string(::GetCurrentProcessId()) + "_" +
+                             std::to_string(::InterlockedIncrement(&counter));
+  std::wstring windowsSeen = L"Z:" + std::wstring(marker.begin(), marker.end());
+  for (wchar_t& c : windowsSeen)
+    if (c == L'/') c = L'\\';
+  const std::string script = "xdotool " + args + "; echo $? > " + marker + ".part && mv " + marker + ".part " + marker;
+  std::wstring cmd = L"Z:\\bin\\sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(L"Z:\\bin\\sh", &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  if (pi.hThread) ::CloseHandle(pi.hThread);
+  if (pi.hProcess) ::CloseHandle(pi.hProcess);
+  for (const DWORD t0 = ::GetTickCount(); ::GetTickCount() - t0 < timeoutMs; ::Sleep(20)) {
+    if (::GetFileAttributesW(windowsSeen.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    const std::string code = ReadAll(windowsSeen);
+    ::DeleteFileW(windowsSeen.c_str());
+    return code.size() >= 1 && code[0] == '0';
+  }
+  return false;
+}
 }  // namespace testsupport
 #endif

@@ -119,6 +119,12 @@ bool SaveWindowBmp(HWND hwnd, const std::wstring& path);
 // The colour at a client point of `hwnd` as the screen shows it, read from its top-level
 // window's DC; CLR_INVALID outside that window.
 COLORREF ScreenPixel(HWND hwnd, int x, int y);
+// Pointer and key events through the X server, as a person makes them: xdotool run on the test
+// display with `args` (its command line after the program's name, for example
+// "mousemove --sync 10 20 click 1"). Returns once it has finished (at most `timeoutMs`): true
+// when it ran and succeeded. Safe from any thread; the events reach the windows when their
+// threads next read their queues.
+bool XdoTool(const std::string& args, DWORD timeoutMs = 30000);
 #endif
 
 }  // namespace testsupport

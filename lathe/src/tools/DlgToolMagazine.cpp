@@ -7,6 +7,7 @@
 #include <controllor.h>
 
 #include "Menus.h"
+#include "tools/ToolCommands.h"
 
 namespace {
 
@@ -601,6 +602,7 @@ void CDlgToolMagazine::OnAdd() {
 }
 
 void CDlgToolMagazine::OnDelete() {
+  if (toolcmd::RefusedDuringRun()) return;
   int index = m_nSelectedTool;
   if (!conToolDelTool(&index)) return;
   m_toolList.DeleteItem(index);
@@ -656,6 +658,7 @@ void CDlgToolMagazine::MountOn(int station) {
     AfxMessageBox(Lan(L"TOOLDLG_SELTOOL").c_str(), MB_OK);
     return;
   }
+  if (toolcmd::RefusedDuringRun()) return;
   int tool = m_nSelectedTool;
   uint8_t st = static_cast<uint8_t>(station + 1), flag = 1;
   if (!conPutToolNoMesh(&tool, &st, &flag)) return;
@@ -708,12 +711,14 @@ void CDlgToolMagazine::OnStationRightClick(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CDlgToolMagazine::OnReady() {
+  if (toolcmd::RefusedDuringRun()) return;
   int station = m_nSelectedStation;
   const TurretHolder holder{static_cast<uint8_t>(station)};
   if (conTurretToolReady(&holder)) MarkReadyStation(station);
 }
 
 void CDlgToolMagazine::OnRemove() {
+  if (toolcmd::RefusedDuringRun()) return;
   int station = m_nSelectedStation;
   uint8_t one = 0;
   const TurretHolder holder{static_cast<uint8_t>(station)};
@@ -721,6 +726,7 @@ void CDlgToolMagazine::OnRemove() {
 }
 
 void CDlgToolMagazine::OnRemoveAll() {
+  if (toolcmd::RefusedDuringRun()) return;
   for (int k = 0; k < m_nStations; ++k) {
     uint8_t zero = 0;
     const TurretHolder holder{static_cast<uint8_t>(k)};

@@ -8,13 +8,21 @@
 
 namespace toolcmd {
 
+bool RefusedDuringRun() {
+  if (!conIsAutoRun() && !conIsFeedHold()) return false;
+  AfxMessageBox(conSysLoadLanString2(L"APP_WARNING_STOP"), MB_OK | MB_ICONWARNING);
+  return true;
+}
+
 void ReadyNearestTool(CDlgToolMagazine* open) {
+  if (RefusedDuringRun()) return;
   const TurretHolder holder{conTurretGetNearestHolderIndex()};
   if (!conTurretToolReady(&holder)) return;
   if (open != nullptr && open->GetSafeHwnd() != nullptr) open->MarkReadyStation(holder.index);
 }
 
 bool RemoveNearestTool(bool all, CDlgToolMagazine* open) {
+  if (RefusedDuringRun()) return false;
   if (!conTurretIfReadyForRemoveAllTools() && !conTurretIfReadyForRemoveTool()) return false;
   const TurretHolder holder{conTurretGetNearestHolderIndex()};
   ToolRecord r{};

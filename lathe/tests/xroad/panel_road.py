@@ -115,11 +115,12 @@ PANELS = {
         parts=(1059, 1, 1, 0, 0),
         before_cycle=["pos"]),
 }
-# Caldex on the milling machine: the C5T's keys; the tool touches the block's top with Z down, its
-# length goes in as H on the offset page (its list opens on tool 1's H), the program mills.
+# Caldex on the milling machine: the C5T's keys; the tool comes down from 100 mm over the block
+# and touches its top with Z down, its length goes in as H on the offset page (its list opens on
+# tool 1's H), the program mills.
 PANELS["C5M"] = dict(
     PANELS["C5T"], machine="mill", offset_page=["ofs"],
-    touch=[("zminus", None)], touch_moves=False, offsets=["-100."], imports=[],
+    touch=[("zminus", None)], offsets=["-100."], imports=[],
     # A step 10 mm deep along the block's front edge (work Y-25, facing the view), 50 mm long.
     program=["G90G95G54G43H1M03S1000", "G00X-60Y-25Z5", "G01Z-10F", "X-10", "G00Z100", "X0Y0", "M30"],
     mended="G01Z-10F0.3")

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A trainee who leaves the scripted road, driven as a person drives it through the X server on
 the shipped Lathe.exe (the steps of panel_road.py): power on with the emergency stop still pressed,
-a power cycle after a jog and a jog after it, an MDI block run and a second one typed after it, the
+an MDI rapid right after the reference return (no tool offset in force yet), a power cycle after a
+jog and a jog after it, an MDI block run and a second one typed after it, the
 emergency stop pressed mid-run, another panel picked while the machine is powered. Judged by what
 the panel's windows say and what the 3-D view shows.
 
@@ -18,9 +19,11 @@ from panel_road import Road  # noqa: E402
 from xroad import Bed, wait  # noqa: E402
 
 # Per panel: its MDI mode key and the keys that then show the MDI editor (none: the panel's MDI is
-# a table of words taken at cycle start), its power-off key, and the panel picked while powered.
+# a table of words taken at cycle start), its power-off key, and the panel picked while powered;
+# the V70B also runs an MDI rapid at the reference, read off its position page (POS key, the
+# single table of absolute coordinates).
 STRAY = {
-    "V70B": dict(mdi=[3033], off=3051, switch_to="V70C"),
+    "V70B": dict(mdi=[3033], off=3051, switch_to="V70C", pos=2040, pos_table=1052),
     "C5T": dict(mdi=[3033, 2069], off=3051, switch_to="V70"),
     "V70": dict(mdi=None, off=3051, switch_to="V70B"),
 }
@@ -33,6 +36,8 @@ class Stray:
         self.s = STRAY[name]
         for n, k in (("off", self.s["off"]),) + tuple(("mdi%d" % i, k) for i, k in enumerate(self.s["mdi"] or [])):
             self.road.k[n] = k
+        if self.s.get("pos"):
+            self.road.k["pos"] = self.s["pos"]
 
     def hold(self, road, name, seconds):
         road.show([road.key(name)])
@@ -87,6 +92,47 @@ class Stray:
         b.screen(shot)
         road.click("estop")
         b.check(wait(lambda: ESTOP not in road.title(), 20), "released, the message goes: " + road.title())
+
+    def mdi_at_reference(self):
+        """MDI G00 W-10 right after the reference return, before any tool offset exists: the tool's
+        point stands at X200 Z100 of the part, far from the bar, so the rapid moves it 10 mm with no
+        alarm. The position page's absolute X then reads as at the reference (0.000) and its Z a
+        longer number (-10.000, right-aligned: its ink begins further left than X's)."""
+        b, r = self.bed, self.road
+        table = b.rect("rect", self.s["pos_table"])
+        if not b.check(table is not None, "the position page's table at the reference"):
+            return
+        x, y, w, h = table
+        # Rows of four: program and block, X, (Y), Z; the value right of the first 30 %, the middle
+        # of its row (clear of the cell frames).
+        xv, zv = [(x + w * 3 // 10, y + h * row // 4 + h // 20, w * 7 // 10 - 4, h * 3 // 20) for row in (1, 3)]
+
+        def ink_left(shot, cell):
+            # The first column of the cell with a pixel other than the cell's own background.
+            back = shot.at(cell[0] + 1, cell[1] + 1)
+            for i in range(cell[2]):
+                if any(shot.at(cell[0] + i, cell[1] + j) != back for j in range(cell[3])):
+                    return cell[0] + i
+            return None
+        before = b.screen()
+        r.press(["mdi%d" % i for i in range(len(self.s["mdi"]))])
+        b.type_text("G00W-10")
+        r.click("cycle")
+        r.click("pos")
+        seen = {"last": None}
+
+        def settled():
+            s = b.screen()
+            last, seen["last"] = seen["last"], s
+            return s.changed(before, zv, 2) > 0 and last is not None and s.changed(last, zv, 2) == 0
+        moved = wait(settled, 15, 0.5)
+        after = b.screen("1b_mdi_at_reference")
+        b.check("报警" not in r.title(), "MDI G00 W-10 at the reference raises no alarm: " + r.title())
+        b.check(moved, "MDI G00 W-10 at the reference: the position page's Z changed and stands")
+        b.check(after.changed(before, xv, 2) == 0, "MDI G00 W-10 leaves the position page's X as it was")
+        xl, zl = ink_left(after, xv), ink_left(after, zv)
+        b.check(xl is not None and zl is not None and zl < xl - 10,
+                "the position page's Z reads a longer number than its X (ink from x %s and %s)" % (zl, xl))
 
     def power_cycle(self):
         b, r = self.bed, self.road
@@ -165,6 +211,8 @@ def main():
             bed.screen("0_picked")
             stray.estop_at_power_on(road, "1_estop_at_power_on")
             bed.check(road.reference(), "reference return: the tool stands at the reference position")
+            if stray.s.get("pos"):
+                stray.mdi_at_reference()
             stray.power_cycle()
             if stray.s["mdi"]:
                 stray.mdi()

@@ -62,8 +62,18 @@ TEST(SubPageModel, RuninfoSlotsPerVariant) {
   } cases[] = {
       {"feed", b.FeedRate(1.5f), c.FeedRate(1.5f), v.FeedRate(1.5f), L"1 0,1=1.50;", L"1 1,1=1.50;2 1,0=1.50;",
        L""},
-      {"actual", b.ActualFeedRate(123.9f), c.ActualFeedRate(123.9f), v.ActualFeedRate(123.9f),
-       L"1 1,1=123.90;0 2,1=F123;", L"0 3,1=F123;2 0,0=F123;", L""},
+      // The modal row's F is the programmed feed in force: the actual rate has its own cells.
+      {"actual", b.ActualFeedRate(123.9f), c.ActualFeedRate(123.9f), v.ActualFeedRate(123.9f), L"1 1,1=123.90;",
+       L"2 0,0=F123;", L""},
+      {"modal codes", b.ModalCodes(L"G01 G18 G21 G40 G54 G96 G99 F0.15 M03"),
+       c.ModalCodes(L"G01 G18 G21 G40 G54 G96 G99 F0.15 M03"), v.ModalCodes(L"G01 G18 G21 G40 G54 G96 G99 F0.15 M03"),
+       L"0 0,0=G01;0 0,1=G96;0 1,1=G99;0 1,2=G21;0 2,1=F0.15;0 2,0=M03;",
+       L"0 1,0=G01;0 1,1=G96;0 2,1=G99;0 2,2=G21;0 3,1=F0.15;0 3,0=M03;", L""},
+      // A run that has run no M code yet shows none of the run before; a turning cycle's G90 is
+      // the motion, a mill's G90 its distance mode.
+      {"modal no M", b.ModalCodes(L"G90 G18 G20 G40 G54 G97 G98 F300"), c.ModalCodes(L"G00 G17 G91 G21 F0"),
+       v.ModalCodes(L"G00 F0"), L"0 0,0=G90;0 0,1=G97;0 1,1=G98;0 1,2=G20;0 2,1=F300;0 2,0=M00;",
+       L"0 1,0=G00;0 1,2=G91;0 2,2=G21;0 3,1=F0;0 3,0=M00;", L""},
       {"spindle ov", b.SpindleOverride(0.5f), c.SpindleOverride(0.5f), v.SpindleOverride(0.5f), L"1 4,1=50%;",
        L"1 4,1=50%;", L""},
       {"feed ov", b.FeedOverride(1.2f), c.FeedOverride(1.2f), v.FeedOverride(1.2f), L"1 2,1=120%;", L"1 2,1=120%;",
@@ -114,7 +124,8 @@ TEST(SubPageModel, RuninfoInitialTablesFitTheirSizes) {
       // Every slot writes a cell that exists.
       cells[std::to_wstring(c.table) + L" " + std::to_wstring(c.row) + L"," + std::to_wstring(c.col)] = c.text;
     }
-    for (const auto& slot : {m.FeedRate(1), m.ActualFeedRate(1), m.SpindleOverride(1), m.FeedOverride(1),
+    for (const auto& slot : {m.FeedRate(1), m.ActualFeedRate(1), m.ModalCodes(L"G01 G97 G90 G69 G98 G21 F1 M03"),
+                             m.SpindleOverride(1), m.FeedOverride(1),
                              m.RapidOverride(1), m.PartCount(L"1"), m.CycleTime(L"1"), m.MCode(L"1"),
                              m.SpindleSpeed(L"1"), m.ToolNumber(L"1"), m.SpindleState(1), m.CoolantState(8)})
       for (const CellChange& c : slot)

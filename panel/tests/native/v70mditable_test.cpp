@@ -19,13 +19,28 @@ TEST(V70MdiTable, DefaultsAndInput) {
       {L"Z-5.5", 2, 2, L"-5.5"}, {L"X10", 0, 2, L"10"}, {L"F0.2", 4, 2, L"0.2"}, {L"S800", 7, 2, L"800"},
   };
   for (const Case& c : cases) {
-    t.Input(c.text);
+    EXPECT_TRUE(t.Input(c.text)) << testing::PrintToString(std::wstring(c.text));
     EXPECT_EQ(t.Cell(c.row, c.column), c.value) << testing::PrintToString(std::wstring(c.text));
   }
   // G28 has no group row: column 0 keeps what it had.
   MdiTable u;
   u.Input(L"G28");
   for (int r = 0; r < kRows; ++r) EXPECT_EQ(u.Cell(r, 0), L"") << r;
+}
+
+// A word with no place in the table says so and leaves every cell as it was: the block built
+// from the table would otherwise lack it without a trace.
+TEST(V70MdiTable, AWordWithoutARowIsNotTaken) {
+  MdiTable t;
+  t.Input(L"G01");
+  t.Input(L"X10");
+  const MdiTable before = t;
+  for (const wchar_t* word : {L"W-10", L"U-5", L"G28", L"G", L"A90", L"I5"}) {
+    EXPECT_FALSE(t.Input(word)) << testing::PrintToString(std::wstring(word));
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c) EXPECT_EQ(t.Cell(r, c), before.Cell(r, c)) << r << "," << c;
+  }
+  EXPECT_EQ(t.TakeBlock(), L"G01X10");
 }
 
 TEST(V70MdiTable, BlockFromTheTableThenDefaults) {

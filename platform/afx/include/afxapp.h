@@ -63,6 +63,10 @@ typedef int (*AFX_MESSAGEBOX_HOOK)(HWND hOwner, LPCWSTR lpszText, LPCWSTR lpszCa
 void AfxSetMessageBoxHook(AFX_MESSAGEBOX_HOOK pfn, void* pContext = nullptr);
 int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+// The box (or the hook's answer). A box closed by a click of the left button takes the rest of
+// that click: for the double-click time after it closes, left-button messages of the thread near
+// where the button went up are dropped (a thread mouse hook), so that a double click on OK or a
+// bouncing button never reaches the control that lay under the box.
 int AfxShowMessageBox(HWND hOwner, LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType);
 // A module whose windows live inside another program's window (a plug-in's panel) names that
 // window: this module's AfxMessageBox boxes are then owned by its top-level window and appear

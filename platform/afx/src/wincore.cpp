@@ -2,6 +2,7 @@
 #include "afxcore.h"
 #include "popupplace.h"
 
+#include <cstdlib>
 #include <exception>
 #include <set>
 #include <string>
@@ -249,11 +250,97 @@ void AfxSetMessageBoxHook(AFX_MESSAGEBOX_HOOK pfn, void* pContext) {
   if (g_hookWindow) SetWindowLongPtrW(g_hookWindow, GWLP_USERDATA, (LONG_PTR)&g_msgBoxHook);
 }
 
+namespace {
+// A box that closes on the release of its button leaves whatever follows of the click (the second
+// click of a double click, a bouncing button) to the window under the pointer, which is often the
+// owner's control that lay under the button: a panel key. A thread hook of the thread that shows
+// the box notes where the left button last went up while the box is open; when the box closed on
+// such a release, for the double-click time after it the left button's messages near that place
+// are dropped, and so is the release of any press dropped. A box closed from the keyboard drops
+// nothing. The hook goes once the time is up (or with the module).
+struct ClickGuard {
+  HHOOK hook = nullptr;
+  bool watching = false;  // the box is open: note releases, drop nothing
+  bool released = false;  // the left button went up while it was open
+  POINT at = {0, 0};
+  DWORD closedAt = 0;
+  bool dropRelease = false;
+  ~ClickGuard() { Disarm(); }
+  void Disarm() {
+    if (hook) ::UnhookWindowsHookEx(hook);
+    hook = nullptr;
+    watching = released = dropRelease = false;
+  }
+} g_clickGuard;
+
+bool IsLeftButton(UINT msg) {
+  return msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_LBUTTONDBLCLK || msg == WM_NCLBUTTONDOWN ||
+         msg == WM_NCLBUTTONUP || msg == WM_NCLBUTTONDBLCLK;
+}
+
+LRESULT CALLBACK GuardClicks(int code, WPARAM wParam, LPARAM lParam) {
+  ClickGuard& g = g_clickGuard;
+  const HHOOK self = g.hook;
+  if (code < 0 || !lParam) return ::CallNextHookEx(self, code, wParam, lParam);
+  const UINT msg = static_cast<UINT>(wParam);
+  const POINT pt = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)->pt;
+  const bool release = msg == WM_LBUTTONUP || msg == WM_NCLBUTTONUP;
+  if (g.watching) {
+    if (release) {
+      g.released = true;
+      g.at = pt;
+    }
+    return ::CallNextHookEx(self, code, wParam, lParam);
+  }
+  const bool soon = ::GetTickCount() - g.closedAt <= ::GetDoubleClickTime();
+  if (IsLeftButton(msg)) {
+    // A message dropped here is gone for peeks as for gets: what it starts or ends goes with it.
+    if (release && g.dropRelease) {
+      g.dropRelease = false;
+      if (!soon) g.Disarm();
+      return 1;
+    }
+    const bool nearby = std::abs(pt.x - g.at.x) * 2 <= ::GetSystemMetrics(SM_CXDOUBLECLK) &&
+                        std::abs(pt.y - g.at.y) * 2 <= ::GetSystemMetrics(SM_CYDOUBLECLK);
+    if (soon && nearby) {
+      if (!release) g.dropRelease = true;
+      return 1;
+    }
+  }
+  if (!soon && !g.dropRelease) {
+    g.Disarm();
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  return ::CallNextHookEx(self, code, wParam, lParam);
+}
+
+void WatchClicksDuringBox() {
+  ClickGuard& g = g_clickGuard;
+  g.Disarm();
+  g.hook = ::SetWindowsHookExW(WH_MOUSE, GuardClicks, nullptr, ::GetCurrentThreadId());
+  g.watching = g.hook != nullptr;
+}
+
+void GuardClicksAfterBox() {
+  ClickGuard& g = g_clickGuard;
+  if (!g.watching) return;  // a box opened inside this one's loop took the hook over
+  g.watching = false;
+  if (!g.released) {
+    g.Disarm();
+    return;
+  }
+  g.closedAt = ::GetTickCount();
+}
+}  // namespace
+
 int AfxShowMessageBox(HWND hOwner, LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) {
   if (const MessageBoxHookSlot* h = FindHook()) {
     if (h->pfn) return h->pfn(hOwner, lpszText ? lpszText : L"", lpszCaption ? lpszCaption : L"", nType, h->pContext);
   }
-  return ::MessageBoxW(hOwner, lpszText, lpszCaption, nType);
+  WatchClicksDuringBox();
+  const int answer = ::MessageBoxW(hOwner, lpszText, lpszCaption, nType);
+  GuardClicksAfterBox();
+  return answer;
 }
 
 // The calling thread's active window when `hMain` owns it (directly or through other popups), else

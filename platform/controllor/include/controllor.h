@@ -180,7 +180,8 @@ CONAPI bool CONCALL conSysWriteFileForChar(const wchar_t* name, const wchar_t* t
 // then ends with a line end when endsWithLineEnd is nonzero (an editor's empty last line). The
 // edit is on the disk when the call returns (the program's journal; see the program store).
 // Refused (false, nothing changed) unless `name` is the current program and it has `linesBefore`
-// lines.
+// lines, and unless the text reads back as these lines: no line holds a '\r', an empty last line
+// comes with endsWithLineEnd, and a program left with no line has no line end.
 CONAPI bool CONCALL conSysWriteLinesForChar(const wchar_t* name, int first, int removed, int added,
                                             const wchar_t* lines, int linesBefore, int endsWithLineEnd);
 // flag 0: stores the current program under target (a name, or a path whose file name is the name);

@@ -69,6 +69,11 @@ enum SysNotify : unsigned {
   WM_SYS_PART_COUNT = 1347,         // low 16 bits of wParam, signed: machined parts
   WM_SYS_FEED_RATE = 1350,          // wParam: programmed feed in thousandths (unsigned)
   WM_SYS_ACTUAL_FEED = 1351,        // wParam: actual feed in thousandths (unsigned)
+  // lParam: text of the modal codes in force, words apart: the motion group's G code first, the
+  // other groups' G codes, "F" and the modal feed as programmed, then "M" and the last M code of
+  // the run when one ran ("G01 G18 G21 G40 G54 G97 G98 F300 M03"). Sent at power on, for each
+  // block, at RESET and when a run starts.
+  WM_SYS_MODAL_CODES = 1352,
   WM_SYS_BLOCK_NUMBER = 1353        // wParam: current block (N) number
 };
 

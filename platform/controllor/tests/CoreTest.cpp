@@ -24,7 +24,7 @@ bool StartCore(const std::wstring& dir, uint32_t word) {
 }
 
 bool IsPanelMessage(UINT m, WPARAM, LPARAM) { return m >= WM_SYS_EXEC_LINE && m <= WM_SYS_BLOCK_NUMBER; }
-bool IsTextMessage(UINT m) { return m >= WM_SYS_ABS_POS && m <= WM_SYS_CUT_TIME; }
+bool IsTextMessage(UINT m) { return (m >= WM_SYS_ABS_POS && m <= WM_SYS_CUT_TIME) || m == WM_SYS_MODAL_CODES; }
 
 std::wstring Joined(const ConProgramText* t) {
   if (!t) return L"<null>";

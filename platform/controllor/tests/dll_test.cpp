@@ -823,6 +823,43 @@ TEST_F(Core, LineEditsOfTheCurrentProgram) {
   EXPECT_EQ(Joined(conSysOpenNCForFormattedStr(L"O0005", 5, 0)), L"O0005|G00 X1|G01 Z-2|%|M30");
 }
 
+// The stored text is the lines joined plus the final line end; an edit whose lines would read
+// back as other lines is refused, else the counts of every later edit miss after a reopen.
+TEST_F(Core, LineEditsThatWouldReadBackOtherwiseAreRefused) {
+  ASSERT_NE(conSysCreatCodeForChar(L"O0005"), nullptr);  // "O0005", "%"
+  int zero = 0;
+  struct Refused {
+    int first, removed, added;
+    const wchar_t* lines;
+    int before, eol;
+    const char* why;
+  } refused[] = {
+      {1, 1, 2, L"G0 X1\n", 2, 0, "an empty last line without a line end"},
+      {2, 0, 1, L"", 2, 0, "an empty line added at the end without a line end"},
+      {0, 2, 0, L"", 2, 1, "a line end with no line"},
+      {1, 0, 1, L"G0\rX1", 2, 0, "a line end inside a line"},
+  };
+  for (const Refused& r : refused) {
+    EXPECT_FALSE(conSysWriteLinesForChar(L"O0005", r.first, r.removed, r.added, r.lines, r.before, r.eol)) << r.why;
+    EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0005|%") << r.why;
+  }
+  // The same lines with the line end they need are taken and read back as they were given.
+  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 1, 1, 2, L"G0 X1\n", 2, 1));
+  EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0005|G0 X1|");
+  // An edit away from the end may not take the line end off the empty last line either.
+  EXPECT_FALSE(conSysWriteLinesForChar(L"O0005", 0, 1, 1, L"O5", 3, 0));
+  Restart();
+  ASSERT_NE(conSysOpenNCForFormattedStr(L"O0005", 5, 0), nullptr);
+  EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0005|G0 X1|");
+  // The next edit counts on those lines and is there after a fold and a reopen.
+  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 2, 1, 1, L"M30", 3, 1));
+  conTestFoldJournals();
+  EXPECT_EQ(ReadAll(dir_ + L"\\programs\\O0005.cnc"), L"O0005\nG0 X1\nM30\n");
+  ASSERT_TRUE(conSysWriteLinesForChar(L"O0005", 0, 1, 1, L"O5", 3, 1));
+  Restart();
+  EXPECT_EQ(Joined(conSysOpenNCForFormattedStr(L"O0005", 5, 0)), L"O5|G0 X1|M30");
+}
+
 TEST_F(Core, BadProgramFilesLoadAsText) {
   CreateDirectoryW((dir_ + L"\\programs").c_str(), nullptr);
   std::string binary;

@@ -407,6 +407,54 @@ TEST_F(Run, FeedHoldStopsAndResumesResetRewinds) {
   EXPECT_NEAR(conTestGetMachinePos(2), stopped - 100.0, 1e-6);
 }
 
+// A held move resumed goes on at its feed: the panel hears it again (the hold reported it
+// standing), not only at the next block. The modal codes follow each block, RESET and each new
+// run (which has run no M code yet).
+TEST_F(Run, AResumedMoveReportsItsFeedAndTheModalCodesFollowTheRun) {
+  conTestSetTimeScale(5);
+  auto lastText = [this](UINT m) { return Of(m).empty() ? std::wstring(L"<none>") : Of(m).back().text; };
+  auto lastValue = [this](UINT m) { return Values(m).empty() ? WPARAM(12345) : Values(m).back(); };
+  auto waitText = [&](UINT m, const std::wstring& text) {
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 20000; testsupport::PumpFor(10))
+      if (lastText(m) == text) return true;
+    return false;
+  };
+  Start(1, L"O0000", L"G98 G01 W-100. F600.");  // 10 s of machine time
+  ASSERT_TRUE(WaitFor(WM_SYS_RUN_STATE, 1));
+  ASSERT_TRUE(waitText(WM_SYS_MODAL_CODES, L"G01 G18 G21 G40 G54 G97 G98 F600"));
+  EXPECT_EQ(lastValue(WM_SYS_ACTUAL_FEED), 600000u);
+  conOnFeedHold();
+  ASSERT_TRUE(WaitFor(WM_SYS_RUN_STATE, 0));
+  testsupport::PumpFor(30);
+  EXPECT_EQ(lastValue(WM_SYS_ACTUAL_FEED), 0u) << "held axes stand";
+  EXPECT_EQ(lastValue(WM_SYS_FEED_RATE), 600000u) << "the programmed feed stays";
+  g_received.clear();
+  conOnCycStart();
+  const double held = conTestGetMachinePos(2);
+  for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 20000 && conTestGetMachinePos(2) == held;)
+    testsupport::PumpFor(10);
+  ASSERT_LT(conTestGetMachinePos(2), held) << "the run did not go on";
+  testsupport::PumpFor(30);
+  ASSERT_FALSE(Values(WM_SYS_ACTUAL_FEED).empty()) << "the resumed move told no feed";
+  EXPECT_EQ(lastValue(WM_SYS_ACTUAL_FEED), 600000u);
+  EXPECT_EQ(lastValue(WM_SYS_FEED_RATE), 600000u);
+  // RESET: the power-on modal state (the tool, S and the work system stay).
+  conOnReset();
+  ASSERT_TRUE(waitText(WM_SYS_MODAL_CODES, L"G00 G18 G21 G40 G54 G97 G99 F0"));
+  // MDI blocks that only set modal codes: they are in force after them.
+  conTestSetTimeScale(1000);
+  Start(1, L"O0000", L"M03 S500\nG01 F300");
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_EQ(lastText(WM_SYS_MODAL_CODES), L"G01 G18 G21 G40 G54 G97 G99 F300 M03");
+  // The next run starts without the M codes of the last one, then shows its own.
+  g_received.clear();
+  Start(1, L"O0000", L"G00 W1.");
+  ASSERT_TRUE(WaitEnd());
+  ASSERT_FALSE(Of(WM_SYS_MODAL_CODES).empty());
+  EXPECT_EQ(Of(WM_SYS_MODAL_CODES).front().text, L"G01 G18 G21 G40 G54 G97 G99 F300");
+  EXPECT_EQ(lastText(WM_SYS_MODAL_CODES), L"G00 G18 G21 G40 G54 G97 G99 F300");
+}
+
 TEST_F(Run, SubprogramFromTheStoreAndToolOffsets) {
   int number = 1, axisX = 0, axisZ = 1;
   double dx = 4.0, dz = -2.0;
@@ -717,6 +765,8 @@ TEST_F(Run, ReferenceReturnInTheProgramLightsTheLamps) {
   conSetCallBackRedraw(RedrawCb);
   g_chipsOn = g_redraws = 0;
   conWPSet();  // the default 50 mm bar
+  // G54 on its face: at machine X-200 Z-100 the tool's point meets X0 Z0 of the bar.
+  conInputWorkCoord(1, 2, -100, nullptr, 1);
   Start(0, L"O0001", L"G99 M03 S500\r\nG00 X60. Z2.\r\nX40.\r\nG01 Z-5. F0.3\r\nG00 X60.\r\nG28 U0. W0.\r\nM30\r\n");
   ASSERT_TRUE(WaitEnd());
   std::vector<WPARAM> axes;

@@ -88,7 +88,8 @@ class Scene : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(s_dev, nullptr);
     dir_ = coretest::CoreFolder("scene_");
-    WriteText(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-300\r\nG55=-180,0,-310\r\n");
+    // G54 at the part's zero: machine X-200 Z-100 is where the tool's point meets X0 Z0 of the bar.
+    WriteText(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-100\r\nG55=-180,0,-110\r\n");
     ASSERT_TRUE(coretest::StartCore(dir_, 0));
     panel_ = coretest::MakeWindow(L"ControllorScenePanel", PanelProc);
     conSetSystemHwnd(panel_);
@@ -111,7 +112,7 @@ class Scene : public ::testing::Test {
     conSel_100P();
     conOnPowerOnControllor(1);
     conOnReset();
-    conTestSetMachinePos(0, 0);  // machine zero: work X200 Z300, clear of the bar
+    conTestSetMachinePos(0, 0);  // machine zero: work X200 Z100, clear of the bar
     conTestSetMachinePos(2, 0);
     conTestSetTimeScale(100);
     testsupport::PumpFor(20);
@@ -399,11 +400,12 @@ TEST_F(Scene, TheDrillAndTheBoringBarOfTheMagazine) {
   conWPReset(&a, &b, &c, &wp);
   g_msgs.clear();
   ASSERT_TRUE(Run(L"G54 G99 T0404\r\nM03 S600\r\nG00 X10. Z5.\r\nG01 Z-20. F0.1\r\nM30\r\n"));
-  EXPECT_TRUE(Alarmed(600));
+  EXPECT_TRUE(Alarmed(603)) << "the bar's own alarm";
+  EXPECT_FALSE(Alarmed(600)) << "a feed move is no rapid";
   wchar_t text[128] = {};
   conGetAlarmInfo(text, 128);
   EXPECT_NE(std::wstring(text).find(L"BORING BAR HIT WORKPIECE"), std::wstring::npos) << text;
-  EXPECT_GT(conTestGetMachinePos(2), -300.0 - 2) << "stopped as the bar reached the face";
+  EXPECT_GT(conTestGetMachinePos(2), -100.0 - 2) << "stopped as the bar reached the face";
 }
 
 // The jaws grip the bar's last 30 mm: a feed along the bar above it runs into them.
@@ -415,12 +417,13 @@ TEST_F(Scene, AMoveIntoTheJawsRaisesTheCollisionAlarm) {
   wp.values[3] = 30;  // grip
   conWPReset(&a, &b, &c, &wp);
   ASSERT_TRUE(Run(L"G54 G99 T0101\r\nM03 S800\r\nG00 X60. Z-60.\r\nG01 Z-90. F0.3\r\nM30\r\n"));
-  EXPECT_TRUE(Alarmed(600));
+  EXPECT_TRUE(Alarmed(604)) << "the chuck's own alarm";
+  EXPECT_FALSE(Alarmed(600)) << "a feed move is no rapid";
   wchar_t text[128] = {};
   conGetAlarmInfo(text, 128);
   EXPECT_NE(std::wstring(text).find(L"TOOL HIT CHUCK"), std::wstring::npos) << text;
   // stopped at the jaws' face, 1 mm in front of the gripped length
-  EXPECT_NEAR(conTestGetMachinePos(2), -71.0 - 300, 0.05);  // machine zero at work Z300
+  EXPECT_NEAR(conTestGetMachinePos(2), -71.0 - 100, 0.05);  // machine zero at work Z100
 }
 
 TEST_F(Scene, TurnaroundPutsTheChuckEndAtTheFace) {
@@ -462,8 +465,10 @@ TEST_F(Scene, AMillCutsItsBlockAndTheDrawingFollows) {
   POINT notch = Screen(0, -395, -25), beside = Screen(20, -395, -25);
   EXPECT_EQ(At(notch), kB);
   EXPECT_EQ(At(beside), kB);
-  // a 10 mm slot, 10 mm deep, across the block along Y at X0 (G54 puts the work zero at
-  // machine X-200 Z-300; the block's top is the work Z0)
+  // a 10 mm slot, 10 mm deep, across the block along Y at X0 (G54 puts the work zero on the
+  // block's top centre: at the reference the cutter's point stands 100 mm above it)
+  conInputWorkCoord(1, 0, 0, nullptr, 1);
+  conInputWorkCoord(1, 2, -100, nullptr, 1);
   ASSERT_TRUE(Run(L"G54 G90 G94 T9 M06\r\nM03 S1000\r\nG00 X0. Y-40. Z5.\r\nG01 Z-10. F600\r\nY40.\r\n"
                   L"G00 Z20.\r\nM30\r\n"));
   EXPECT_FALSE(Alarmed(600));
@@ -557,7 +562,8 @@ TEST_F(Scene, RapidIntoTheStockRaisesTheCollisionAlarm) {
 TEST_F(Scene, AHolderPlungedDeeperThanItsInsertRaisesTheCollisionAlarm) {
   // T01, a turning tool: its holder begins 8 mm beyond the tip; a plunge to X20 would bury it
   ASSERT_TRUE(Run(L"G54 G99 T0101\r\nM03 S800\r\nG00 X52. Z-50.\r\nG01 X20. F0.3\r\nM30\r\n"));
-  EXPECT_TRUE(Alarmed(600));
+  EXPECT_TRUE(Alarmed(602)) << "the holder's own alarm";
+  EXPECT_FALSE(Alarmed(600)) << "a feed move is no rapid";
   double outer = 0;
   ASSERT_TRUE(conTestStockRadius(-50, &outer, nullptr));
   EXPECT_GT(outer, 16.0) << "stopped where the holder met the material (17 at the tip)";
@@ -670,8 +676,9 @@ TEST_F(Scene, ManualStepsCutWithTheSpindleOnAndStopAtThePartWithout) {
 }
 
 // Jogging in JOG with the spindle stopped until the move ends, from starts with and without a
-// tool offset in force. Without one the tool's point is where the turret holds it: X200 Z100 of
-// the part at the reference position (machine 0, 0), so a trainee jogs from there to the part.
+// tool offset in force. The tool meets the part where it physically is: X200 Z100 of the part at
+// the reference position (machine 0, 0), whatever the control believes of it. Here T0101 makes it
+// believe the point 50 mm further out in X (geometry X-50 on top of G54).
 TEST_F(Scene, JogStopsWhereTheToolMeetsTheStock) {
   struct Case {
     const char* what;
@@ -679,24 +686,23 @@ TEST_F(Scene, JogStopsWhereTheToolMeetsTheStock) {
     double startX, startZ;   // machine position
     int axis, dir;           // 0 X, 2 Z; 1 minus
     double stopX, stopZ;     // machine position where the move ended
-    bool alarm;
+    int alarm;               // raised: 601 the tool's edge, 602 its holder (0: none)
   };
-  // With T0101 in force, tool 1's geometry (X-50 Z0) and G54 (X-200 Z-300): the point is at
-  // machine + (250, 300). Without it: machine + (200, 100). The bar: diameter 50, face at Z0.
+  // The bar: diameter 50, face at Z0, at machine X-200 Z-100 from the tool's point.
   const Case cases[] = {
-      {"reference, no offset, -X in front of the face", nullptr, 0, 0, 0, 1, -300, 0, false},
-      {"reference, no offset, -Z beside the bar", nullptr, 0, 0, 2, 1, 0, -600, false},
-      {"no offset, -Z onto the face at X40", nullptr, -160, 0, 2, 1, -160, -100, true},
-      {"no offset, -X onto the diameter at Z-10", nullptr, 0, -110, 0, 1, -150, -110, true},
-      {"offset cancelled (T0100), -Z onto the face", L"G54 T0100\r\nM30\r\n", -160, 0, 2, 1, -160, -100, true},
-      {"offset in force, -Z onto the face at X40", L"G54 T0101\r\nM30\r\n", -210, -290, 2, 1, -210, -300, true},
-      {"offset in force, -X onto the diameter", L"G54 T0101\r\nM30\r\n", -100, -310, 0, 1, -200, -310, true},
-      {"offset in force, point inside the bar: no move", L"G54 T0101\r\nM30\r\n", -230, -310, 0, 1, -230, -310, true},
-      {"offset in force, +X out of reach of the bar", L"G54 T0101\r\nM30\r\n", -100, -310, 0, 0, 0, -310, false},
+      {"reference, no offset, -X in front of the face", nullptr, 0, 0, 0, 1, -300, 0, 0},
+      {"reference, no offset, -Z beside the bar", nullptr, 0, 0, 2, 1, 0, -600, 0},
+      {"no offset, -Z onto the face at X40", nullptr, -160, 0, 2, 1, -160, -100, 601},
+      {"no offset, -X onto the diameter at Z-10", nullptr, 0, -110, 0, 1, -150, -110, 601},
+      {"offset cancelled (T0100), -Z onto the face", L"G54 T0100\r\nM30\r\n", -160, 0, 2, 1, -160, -100, 601},
+      {"offset in force, -Z onto the face at X40", L"G54 T0101\r\nM30\r\n", -160, 0, 2, 1, -160, -100, 601},
+      {"offset in force, -X onto the diameter", L"G54 T0101\r\nM30\r\n", 0, -110, 0, 1, -150, -110, 601},
+      {"offset in force, point inside the bar: no move", L"G54 T0101\r\nM30\r\n", -180, -110, 0, 1, -180, -110, 602},
+      {"offset in force, +X out of reach of the bar", L"G54 T0101\r\nM30\r\n", -100, -110, 0, 0, 0, -110, 0},
       // Stuck inside the bar (the stock grew under the tool): backing out is allowed.
-      {"offset in force, point inside the bar: +X backs out", L"G54 T0101\r\nM30\r\n", -230, -310, 0, 0, 0, -310, false},
-      {"offset in force, point inside the bar: +Z backs out", L"G54 T0101\r\nM30\r\n", -230, -310, 2, 0, -230, 0, false},
-      {"offset in force, point inside the bar: -Z stays", L"G54 T0101\r\nM30\r\n", -230, -310, 2, 1, -230, -310, true},
+      {"offset in force, point inside the bar: +X backs out", L"G54 T0101\r\nM30\r\n", -180, -110, 0, 0, 0, -110, 0},
+      {"offset in force, point inside the bar: +Z backs out", L"G54 T0101\r\nM30\r\n", -180, -110, 2, 0, -180, 0, 0},
+      {"offset in force, point inside the bar: -Z stays", L"G54 T0101\r\nM30\r\n", -180, -110, 2, 1, -180, -110, 602},
   };
   const int one = 1, x = 0;
   const double geomX = -50;
@@ -722,7 +728,8 @@ TEST_F(Scene, JogStopsWhereTheToolMeetsTheStock) {
     testsupport::PumpMessages();
     EXPECT_NEAR(conTestGetMachinePos(0), t.stopX, 1.0);
     EXPECT_NEAR(conTestGetMachinePos(2), t.stopZ, 1.0);
-    EXPECT_EQ(Alarmed(601), t.alarm);
+    EXPECT_EQ(Alarmed(601), t.alarm == 601);
+    EXPECT_EQ(Alarmed(602), t.alarm == 602) << "a holder buried in the bar says so";
     EXPECT_FALSE(Alarmed(600)) << "a jog is no rapid move";
   }
   double outer = 0;
@@ -730,13 +737,152 @@ TEST_F(Scene, JogStopsWhereTheToolMeetsTheStock) {
   EXPECT_NEAR(outer, 25, 1e-3) << "touching with the spindle stopped cuts nothing";
 }
 
+// Every program run meets the part where the tool physically is: at the reference the lathe's
+// tool point stands at X200 Z100 of the bar, the mill's cutter 100 mm over the block's top centre.
+// The offsets in force only tell the control where it believes the tool is: measured at the
+// reference (X200, Z100; the mill's length -100, as a trainee measures them) every cut lands where
+// the program says; measured 5 mm off, the cut is off by as much; with none, moves from the
+// reference run free. Each row runs from the reference after a power cycle, in MDI and in AUTO:
+// where the machine stops, the alarm it raises and the volume the stock loses.
+TEST_F(Scene, ProgramRunsMeetThePartWhereTheToolPhysicallyIs) {
+  const double kPi = 3.14159265358979;
+  auto ring = [kPi](double r0, double r1, double length) { return kPi * (r0 * r0 - r1 * r1) * length; };
+  enum Part { kBar, kTube, kBlock };
+  struct Row {
+    const char* what;
+    Part part;
+    int offset;             // offset number given the geometry below (0: none)
+    double geomX, geomZ;    // lathe X (diameter) and Z; the mill's length in geomZ
+    const wchar_t* program; // M30 follows
+    double endX, endY, endZ;  // machine position at the end
+    int alarm;              // the alarm raised (0: none)
+    double removed, within; // mm3 the stock loses, give or take
+  };
+  // The finishing pass of the roads: rapid in front of the face, 20 mm along the bar, out.
+  const wchar_t* finish = L"G99 T0101 M03 S800\r\nG00 X40. Z2.\r\nG01 Z-20. F0.3\r\nX54.\r\nG00 X150. Z50.\r\n";
+  // The 16 mm boring bar opening the 30 mm bore to 34 mm over 20 mm.
+  const wchar_t* bore = L"G99 T0404 M03 S600\r\nG00 X34. Z2.\r\nG01 Z-20. F0.2\r\nX28.\r\nG00 Z2.\r\nX150. Z50.\r\n";
+  // The C5M road's step along the block's front edge with the 10 mm end mill (H1: its length).
+  const wchar_t* step = L"G90 G94 G54 G43 H1 T9 M06\r\nM03 S1000\r\nG00 X-60. Y-25. Z5.\r\nG01 Z-10. F600\r\n"
+                        L"X-10.\r\nG00 Z50.\r\n";
+  const double stepArea = 40 * 5 + kPi * 25 / 4;  // 5 mm of the cutter over the edge, its round end
+  const Row rows[] = {
+      {"no offset: G00 W-10 from the reference", kBar, 0, 0, 0, L"G00 W-10.\r\n", 0, 0, -10, 0, 0, 1},
+      {"no offset: G00 U-10 from the reference", kBar, 0, 0, 0, L"G00 U-10.\r\n", -10, 0, 0, 0, 0, 1},
+      {"no offset: G00 X-100. Z-50.", kBar, 0, 0, 0, L"G00 X-100. Z-50.\r\n", -100, 0, -50, 0, 0, 1},
+      {"no offset: a feed where the face would be, then a rapid", kBar, 0, 0, 0,
+       L"G98 M03 S500\r\nG01 W-1. F300\r\nG00 W-10.\r\n", 0, 0, -11, 0, 0, 1},
+      {"offsets measured at the reference", kBar, 1, -200, -100, finish, -50, 0, -50, 0, ring(25, 20, 20), 0.01},
+      {"X offset 5 mm over: 2.5 mm shallower", kBar, 1, -195, -100, finish, -45, 0, -50, 0, ring(25, 22.5, 20), 0.01},
+      {"X offset 5 mm under: 2.5 mm deeper", kBar, 1, -205, -100, finish, -55, 0, -50, 0, ring(25, 17.5, 20), 0.01},
+      {"Z offset 5 mm over: 5 mm shorter", kBar, 1, -200, -95, finish, -50, 0, -45, 0, ring(25, 20, 15), 0.01},
+      // The rapid to X40 Z2 ends 3 mm inside the bar: it stops at the face.
+      {"Z offset 5 mm under: the rapid enters the face", kBar, 1, -200, -105, finish, -155.3, 0, -100, 600, 0, 1},
+      // The holder, 8 mm beyond the tip, meets the bar at X34: a feed move, no rapid. The insert
+      // cut until then, a ring a few millimetres wide under its edge.
+      {"a feed plunge buries the holder", kBar, 1, -200, -100, L"G99 T0101 M03 S800\r\nG00 X52. Z-50.\r\nG01 X20. F0.3\r\n",
+       -166, 0, -150, 602, ring(25, 17, 4.5), 0.75},
+      {"bore tool, offsets measured", kTube, 4, -200, -100, bore, -50, 0, -50, 0, ring(17, 15, 20), 0.01},
+      {"bore tool, X offset 5 mm over: 2.5 mm wider", kTube, 4, -195, -100, bore, -45, 0, -50, 0, ring(19.5, 15, 20), 0.01},
+      {"bore tool, no offset: G00 W-10", kTube, 0, 0, 0, L"T0400\r\nG00 W-10.\r\n", 0, 0, -10, 0, 0, 1},
+      {"mill, no length: G91 G00 Z-10", kBlock, 0, 0, 0, L"G91 G00 Z-10.\r\n", 0, 0, -10, 0, 0, 1},
+      {"mill, no length: G00 X-30. Y-10. Z-60.", kBlock, 0, 0, 0, L"G90 G00 X-30. Y-10. Z-60.\r\n", -30, -10, -60, 0, 0, 1},
+      {"mill, no length: a rapid 5 mm into the block", kBlock, 0, 0, 0, L"G90 G00 Z-105.\r\n", 0, 0, -100, 600, 0, 1},
+      {"mill, length measured", kBlock, 1, 0, -100, step, -10, -25, -50, 0, stepArea * 10, 0.02},
+      {"mill, length 5 mm over: 5 mm shallower", kBlock, 1, 0, -95, step, -10, -25, -45, 0, stepArea * 5, 0.02},
+  };
+  D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
+  auto volume = [](bool mill) {
+    double v = 0;
+    if (mill) {
+      for (double x = -49.75; x < 50; x += 0.5)
+        for (double y = -24.75; y < 25; y += 0.5) {
+          double h = 0;
+          if (conTestStockHeight(x, y, &h)) v += (h + 50) * 0.25;
+        }
+      return v;
+    }
+    for (int i = 0; i <= 2000; ++i) {
+      double outer = 0, inner = 0;
+      if (conTestStockRadius(-0.05 * i, &outer, &inner) && outer > inner)
+        v += 3.14159265358979 * (outer * outer - inner * inner) * 0.05;
+    }
+    return v;
+  };
+  bool mill = false;
+  for (const Row& r : rows) {
+    if ((r.part == kBlock) != mill) {
+      mill = r.part == kBlock;
+      conTestSetMachineKind(mill ? 1 : 0);
+      conSysInitializeSysController();
+      conSetSystemHwnd(panel_);
+      if (mill) {
+        ToolRecord cutter{};
+        cutter.toolNumber = 9;
+        cutter.type = CON_TOOL_END_MILL;
+        cutter.diameter = 10;
+        ASSERT_TRUE(conToolAppendTool(&cutter));
+      }
+    }
+    for (int system : {0, 1})  // no work offsets: the tool offsets alone, as on the roads
+      for (int axis = 0; axis < 3; ++axis) conInputWorkCoord(system, axis, 0, nullptr, 1);
+    for (int number : {1, 4})
+      for (int axis : {0, 1}) {
+        const double v = number == r.offset ? (axis ? r.geomZ : r.geomX) : 0;
+        ASSERT_TRUE(conSysSetOffsetValue(&number, &axis, &v));
+      }
+    for (int kind : {1, 0}) {
+      SCOPED_TRACE(std::string(r.what) + (kind ? " (MDI)" : " (AUTO)"));
+      WorkpieceRecord wp{};
+      wp.values[0] = 100;
+      wp.values[1] = 25;
+      wp.values[2] = r.part == kTube ? 15.0f : 0.0f;  // a 30 mm bore through
+      wp.values[4] = r.part == kTube ? 100.0f : 0.0f;
+      wp.values[6] = 50;
+      wp.values[7] = 50;
+      conWPReset(&a, &b, &c, &wp);
+      // Power off and on: no T word and no offset in force, the spindle stopped; at the reference.
+      conOnPowerOnControllor(0);
+      conOnPowerOnControllor(1);
+      conOnReset();
+      for (int axis = 0; axis < 3; ++axis) conTestSetMachinePos(axis, 0);
+      testsupport::PumpFor(20);
+      const double before = volume(mill);
+      g_msgs.clear();
+      conSysModeSelect(kind == 1 ? 1 : 2);
+      ASSERT_TRUE(conSysAnalysis(&kind, L"O0001", (std::wstring(r.program) + L"M30\r\n").c_str()));
+      conOnCycStart();
+      DWORD t0 = GetTickCount();
+      while (conIsAutoRun() && GetTickCount() - t0 < 20000) testsupport::PumpFor(10);
+      testsupport::PumpFor(20);
+      ASSERT_FALSE(conIsAutoRun());
+      int raised = 0;
+      for (auto& m : g_msgs)
+        if (m.first == WM_SYS_ALARM && (m.second >> 16) && !raised) raised = int(m.second & 0xFFFF);
+      wchar_t text[128] = {};
+      conGetAlarmInfo(text, 128);
+      EXPECT_EQ(raised, r.alarm) << std::string(text, text + wcslen(text));
+      EXPECT_NEAR(conTestGetMachinePos(0), r.endX, 0.5);
+      if (mill) {
+        EXPECT_NEAR(conTestGetMachinePos(1), r.endY, 0.5);
+      }
+      EXPECT_NEAR(conTestGetMachinePos(2), r.endZ, 0.5);
+      const double removed = before - volume(mill);
+      EXPECT_NEAR(removed, r.removed, r.removed * r.within + 1) << "mm3 removed";
+      conOnReset();
+    }
+  }
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+}
+
 TEST_F(Scene, LocateAndTheVariablesWindow) {
   conSysModeSelect(6);  // JOG
   struct { int where; double x, z; } want[] = {{0, 0, 2}, {1, 60, 10}};  // the 50 mm bar
   for (auto& t : want) {
     conLocate(&t.where);
-    EXPECT_NEAR(conTestGetMachinePos(0), -200 + t.x, 1e-6) << t.where;  // G54 X-200 Z-300
-    EXPECT_NEAR(conTestGetMachinePos(2), -300 + t.z, 1e-6) << t.where;
+    EXPECT_NEAR(conTestGetMachinePos(0), -200 + t.x, 1e-6) << t.where;  // the part's zero at X-200 Z-100
+    EXPECT_NEAR(conTestGetMachinePos(2), -100 + t.z, 1e-6) << t.where;
   }
   conSysModeSelect(2);  // not in AUTO
   int centre = 0;

@@ -272,6 +272,99 @@ TEST_F(CaldexPrgStored, AnMdiBlockThatRanIsGoneBeforeTheNextIsTyped) {
   testsupport::PumpUntil([] { return !conIsAutoRun(); });
 }
 
+// The alarm the core holds, for a failure's message.
+std::string AlarmText() {
+  wchar_t text[256] = {};
+  conGetAlarmInfo(text, 256);
+  return v70btest::Narrow(text);
+}
+
+// Machine time crawls while a test looks at a run under way; back to real time at the end.
+struct SlowMachine {
+  SlowMachine() { conTestSetTimeScale(0.01); }
+  ~SlowMachine() { conTestSetTimeScale(1); }
+};
+
+// A block that went to a run and did not end there (an alarm, RESET) leaves the MDI page with
+// RESET: the block typed next runs alone, not the old one as the page's first line.
+TEST_F(CaldexPrgStored, AfterResetTheNextMdiBlockRunsAlone) {
+  if (conIsEStop()) Click(3049);
+  SlowMachine slow;
+  Click(kMdi);
+  Click(kProg);
+  const struct {
+    const char* how;
+    const wchar_t* block;
+    bool alarm;  // raised by the block; else the block is under way when RESET comes
+  } cases[] = {{"an alarm", L"G0X1X2", true}, {"RESET during the run", L"G0X0", false}};
+  for (const auto& c : cases) {
+    conTestSetMachinePos(0, -20);  // X0 is 20 mm away
+    Type(c.block);
+    ASSERT_EQ(D()[L"mdi"], c.block) << c.how << " " << AlarmText();
+    Click(kCycleStart);
+    ASSERT_EQ(conGetAlarmInfo(nullptr, 0) > 0, c.alarm) << c.how << " " << AlarmText();
+    ASSERT_EQ(conIsAutoRun(), !c.alarm) << c.how << " " << AlarmText();
+    Click(kReset);
+    testsupport::PumpFor(50);
+    EXPECT_FALSE(conIsAutoRun()) << c.how << " " << AlarmText();
+    EXPECT_EQ(D()[L"mdi"], L"") << c.how << " " << AlarmText();
+    Type(L"G0X0");
+    conTestClearLog();
+    Click(kCycleStart);
+    EXPECT_EQ(CoreCalls({L"conSysAnalysis"}), std::vector<std::wstring>{L"conSysAnalysis(&1, \"O0000\", \"G0X0\")"})
+        << c.how;
+    EXPECT_EQ(conGetAlarmInfo(nullptr, 0), 0) << c.how << " " << AlarmText();
+    EXPECT_TRUE(conIsAutoRun()) << c.how << " " << AlarmText();
+    Click(kReset);
+    testsupport::PumpFor(50);
+    EXPECT_EQ(D()[L"mdi"], L"") << c.how << " " << AlarmText();
+  }
+}
+
+// As a trainee found it: AUTO and cycle start, then the file manager (F8) holds the run in EDIT.
+// While the core holds the run the page shows the program it runs: an import and an export are
+// refused with the reason until RESET ends the run.
+TEST_F(CaldexPrgStored, ImportAndExportWaitForTheHeldRunToEnd) {
+  if (conIsEStop()) Click(3049);
+  SlowMachine slow;
+  WriteBytes(dir_ + L"\\part.nc", "O0301\r\nG0X9\r\nM30\r\n");
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0005", L"O0005\r\nG0X0\r\nM30", 0));
+  conTestSetMachinePos(0, -20);  // X0 is 20 mm away
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"5");
+  ASSERT_EQ(D()[L"prgname"], L"O0005");
+  Click(kAuto);
+  Click(kCycleStart);
+  ASSERT_TRUE(conIsAutoRun()) << AlarmText();
+  OpenProgramMenu();
+  Click(kF8);
+  ASSERT_TRUE(conSysModeCmp(0)) << "the file manager is an EDIT page";
+  ASSERT_TRUE(conIsAutoRun()) << AlarmText();
+  ASSERT_TRUE(host_->sysCheckIfFileOpened()) << "the host offers the import and export";
+  const auto before = D();
+  const std::string stored = Stored(5);
+  conTestClearLog();
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  EXPECT_EQ(host_->sysExprotCnc((dir_ + L"\\out.cnc").c_str()), 0);
+  EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>(2, conSysLoadLanString2(L"APP_WARNING_STOP")));
+  EXPECT_EQ(Count(L"conSysOpenFile") + Count(L"conSysWriteFile"), 0);
+  const auto after = D();
+  for (const wchar_t* field : {L"prgname", L"editor", L"files"})
+    EXPECT_EQ(after.at(field), before.at(field)) << Narrow(field);
+  EXPECT_EQ(Stored(5), stored);
+  EXPECT_EQ(GetFileAttributesW((dir_ + L"\\out.cnc").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(conIsAutoRun());
+  // RESET ends the run: the import goes in.
+  Click(kReset);
+  testsupport::PumpFor(50);
+  ASSERT_FALSE(conIsAutoRun());
+  ASSERT_TRUE(host_->sysCheckIfFileOpened());
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  EXPECT_EQ(boxes_->TakeTexts().size(), 1u);  // O0005 is stored: kept or replaced, as asked
+  EXPECT_NE(D()[L"editor"].find(L"G0X9"), std::wstring::npos) << Narrow(D()[L"editor"]);
+}
+
 TEST_F(CaldexPrgStored, MdiRunsUnderO0000) {
   Click(kMdi);
   ASSERT_TRUE(conSysModeCmp(1));

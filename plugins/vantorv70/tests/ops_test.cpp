@@ -765,7 +765,7 @@ TEST_F(V70Ops, EveryPageOpensByClicksOnShownKeys) {
       {{2005}, L"par", L""},                                           // F4 of the first menu: 参数
       {{2001, 2007}, L"", L"报警|图形|设置|机床|索引"},                 // the second menu
       {{2003}, L"gra", L"参数|图形|||"},                              // 图形
-      {{2001, 2007, 2006}, L"ind", L"报警|图形|设置|机床|索引"},       // 索引: the switch page
+      {{2001, 2007, 2006}, L"ind", L"方式-|方式+|单程段|回零|空运行"},  // 索引: the switch page, its keys
       {{2001, 2007, 2004}, L"set", L"设置1|设置2|设置3||"},            // 设置
       {{2002}, L"set", L"设置1|设置2|设置3||"},
       {{2003}, L"set", L"设置1|设置2|设置3||"},

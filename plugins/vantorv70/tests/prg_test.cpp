@@ -106,6 +106,135 @@ TEST_F(V70Prg, MdiBlockFromTheTableRunsUnderO0000) {
   EXPECT_EQ(State()[L"mdi"], L"");
 }
 
+// The alarm the core holds, for a failure's message.
+std::string AlarmText() {
+  wchar_t text[256] = {};
+  conGetAlarmInfo(text, 256);
+  return v70btest::Narrow(text);
+}
+
+// While the core holds a run (here held by leaving AUTO for EDIT), the program page shows the
+// program it runs: an import and an export are refused with the reason until RESET ends the run.
+TEST_F(V70Prg, ImportAndExportWaitForTheHeldRunToEnd) {
+  Start();
+  Click(3050);
+  if (conIsEStop()) Click(3049);
+  struct SlowMachine {
+    SlowMachine() { conTestSetTimeScale(0.01); }
+    ~SlowMachine() { conTestSetTimeScale(1); }
+  } slow;
+  ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\part.nc", "O0301\r\nG00 X9\r\nM30\r\n"));
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0100", L"O0100\r\nG00 X0\r\nM30", 0));
+  conTestSetMachinePos(0, -20);  // X0 is 20 mm away
+  Click(3031);  // EDIT
+  Click(2041);  // PRG
+  for (int key : {2008, 2034, 2038, 2038, 3002}) Click(key);  // O100, cursor down: opened
+  ASSERT_EQ(State()[L"prg"].substr(0, 5), L"O0100");
+  Click(3032);  // AUTO
+  Click(3053);
+  ASSERT_TRUE(conIsAutoRun()) << AlarmText();
+  Click(3031);  // EDIT: the run is held
+  ASSERT_TRUE(conIsAutoRun()) << AlarmText();
+  ASSERT_NE(host_->sysCheckIfFileOpened(), 0) << "the program text in EDIT takes an import";
+  const std::wstring before = host_->Describe();
+  const std::string stored = testsupport::ReadAll(dir_ + L"\\programs\\O0100.cnc");
+  conTestClearLog();
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  EXPECT_EQ(host_->sysExprotCnc((dir_ + L"\\out.cnc").c_str()), 0);
+  EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>(2, conSysLoadLanString2(L"APP_WARNING_STOP")));
+  EXPECT_EQ(conTestCountCalls(L"conSysOpenFile") + conTestCountCalls(L"conSysWriteFile"), 0);
+  EXPECT_EQ(host_->Describe(), before);
+  EXPECT_EQ(testsupport::ReadAll(dir_ + L"\\programs\\O0100.cnc"), stored);
+  EXPECT_EQ(GetFileAttributesW((dir_ + L"\\out.cnc").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(conIsAutoRun());
+  // RESET ends the run: the import goes in (kept beside O0100, as the box's OK leaves it).
+  Click(3006);
+  testsupport::PumpFor(50);
+  ASSERT_FALSE(conIsAutoRun());
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  EXPECT_EQ(boxes_->TakeTexts().size(), 1u);
+  EXPECT_EQ(State()[L"prglines"], L"3");
+  EXPECT_EQ(host_->sysExprotCnc((dir_ + L"\\out.cnc").c_str()), 1);
+  EXPECT_NE(testsupport::ReadAll(dir_ + L"\\out.cnc").find("G00 X9"), std::string::npos);
+}
+
+// The table gives its block to the run at cycle start and starts afresh: after an alarm or a RESET
+// that cut a block short, the block built next runs alone.
+TEST_F(V70Prg, AfterResetTheNextMdiBlockRunsAlone) {
+  Start();
+  Click(3050);
+  if (conIsEStop()) Click(3049);
+  struct SlowMachine {
+    SlowMachine() { conTestSetTimeScale(0.01); }
+    ~SlowMachine() { conTestSetTimeScale(1); }
+  } slow;
+  Click(3033);  // MDI
+  const struct {
+    const char* how;
+    std::vector<int> keys;
+    bool alarm;  // raised by the block; else the block is under way when RESET comes
+  } cases[] = {
+      {"an alarm", {2010, 2038, 2034, 2054, 2013, 2034, 2038, 2054}, true},           // G01 IN X10 IN: no feed
+      {"RESET during the run", {2010, 2038, 2038, 2054, 2013, 2038, 2054}, false},  // G00 IN X0 IN
+  };
+  for (const auto& c : cases) {
+    conTestSetMachinePos(0, -20);  // X0 is 20 mm away
+    for (int key : c.keys) Click(key);
+    Click(3053);
+    ASSERT_EQ(conGetAlarmInfo(nullptr, 0) > 0, c.alarm) << c.how << " " << AlarmText();
+    ASSERT_EQ(conIsAutoRun(), !c.alarm) << c.how << " " << AlarmText();
+    Click(3006);  // RESET
+    testsupport::PumpFor(50);
+    EXPECT_FALSE(conIsAutoRun()) << c.how << " " << AlarmText();
+    EXPECT_EQ(State()[L"mdi"], L"") << c.how << " " << AlarmText();
+    for (int key : {2010, 2038, 2038, 2054, 2013, 2038, 2054}) Click(key);  // G00 IN X0 IN
+    conTestClearLog();
+    Click(3053);
+    EXPECT_EQ(CoreCalls({L"conSysAnalysis"}), std::vector<std::wstring>{L"conSysAnalysis(&1, \"O0000\", \"G00X0\")"})
+        << c.how << " " << AlarmText();
+    EXPECT_EQ(conGetAlarmInfo(nullptr, 0), 0) << c.how << " " << AlarmText();
+    Click(3006);
+    testsupport::PumpFor(50);
+  }
+}
+
+// A word whose address has no row in the table (a lathe's U and W) is not dropped in silence: the
+// trainee is told, the word stays on the input line, and the block keeps only what was taken.
+TEST_F(V70Prg, AnMdiWordWithoutARowIsToldAndKeptOnTheInputLine) {
+  Start();
+  Click(3050);
+  if (conIsEStop()) Click(3049);
+  Click(3033);  // MDI
+  for (int key : {2010, 2038, 2038, 2054}) Click(key);  // G00 IN
+  const struct {
+    std::vector<int> keys;
+    const wchar_t* word;
+    const wchar_t* input;
+  } words[] = {
+      {{2016, 2037, 2034, 2038}, L"W-10", L"数字W -10"},
+      {{2014, 2037, 2032}, L"U-5", L"数字U -5"},
+      {{2010, 2035, 2029}, L"G28", L"数字G 28"},
+  };
+  std::wstring shown = State()[L"mdi"];
+  EXPECT_EQ(shown, L"G00 ");
+  for (const auto& w : words) {
+    for (int key : w.keys) Click(key);
+    ASSERT_EQ(State()[L"input"], w.input);
+    Click(2054);  // IN
+    std::wstring expected = conSysLoadLanString2(L"APP_MDI_NOT_TAKEN");
+    expected.replace(expected.find(L"%s"), 2, w.word);
+    EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{expected}) << v70btest::Narrow(w.word);
+    EXPECT_EQ(State()[L"input"], w.input);
+    EXPECT_EQ(State()[L"mdi"], shown);
+    Click(2053);  // CAN
+  }
+  // A word the table takes goes in without a word said.
+  for (int key : {2015, 2037, 2032, 2054}) Click(key);  // Z-5 IN
+  EXPECT_TRUE(boxes_->TakeTexts().empty());
+  EXPECT_EQ(State()[L"mdi"], L"G00 Z-5 ");
+  EXPECT_EQ(State()[L"input"], L"地址");
+}
+
 TEST_F(V70Prg, CursorAndPageKeysMoveThroughALongProgram) {
   std::string text = "O0042\n";
   for (int i = 1; i <= 40; ++i) text += "N" + std::to_string(i * 10) + " G01 X" + std::to_string(i) + " Z-" + std::to_string(i) + "\n";
@@ -287,7 +416,8 @@ TEST_F(V70Prg, CoreNoticesReachLampsFieldsAndTheTextView) {
   auto f = State();
   EXPECT_EQ(f[L"leds"], L"3007,3017,3020,3036,3046,3048");
   EXPECT_EQ(f[L"posfields"],
-            L"手动速率:|G功能码:  G01,G98|实际速率:2.50|进给倍率:100%|快速倍率:100%|加工件数:       0|切削时间:0H01M05S|S:  800  T:    0|150.00");
+            L"手动速率:|G功能码:  G00,G99|实际速率:2.50|进给倍率:100%|快速倍率:100%|加工件数:       0|切削时间:0H01M05S|S:  800  T:    0|150.00")
+      << "the G codes are the core's at power on";
   EXPECT_EQ(f[L"title"], L"现在位置(绝对坐标)|O0000|N0000");
   // The reference lamp of axis 2 lights on the panel and is reported as 'k'.
   std::wstring lamps;

@@ -1,7 +1,7 @@
 // Every alarm the core raises is shown on every Vantor panel, in its title line: number, text in
 // the language in force and program line, until RESET clears it. The alarms are raised by the real
 // core: two by the analysis of a program, one by a run past the X travel, one by a rapid into the
-// workpiece.
+// workpiece, one by a feed into the chuck.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -32,8 +32,8 @@ class PanelAlarms : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = v70btest::ProgramFolder("alarm_", {L"\\programs", L"\\ncdata"});
-    // G54 puts the work zero at machine X-200 Z-300, inside the travel.
-    testsupport::WriteAll(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-300\r\n");
+    // G54 puts the work zero on the bar's face: at machine X-200 Z-100 the tool's point meets it.
+    testsupport::WriteAll(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-100\r\n");
     ASSERT_TRUE(v70btest::StartCore(dir_));
     conTestSetTimeScale(100);
     v70btest::SetBar50x100();
@@ -92,6 +92,8 @@ const AlarmCase kAlarms[] = {
     {L"G00 X60.\r\nG01X20Z-10F\r\nM30\r\n", L"报警 005 地址后没有数据  O0100 第2行"},
     {L"G00 U100.\r\nM30\r\n", L"报警 500 超程 +X"},
     {L"G54 G00 X100. Z50.\r\nG00 X20. Z-10.\r\nM30\r\n", L"报警 600 快速移动撞上工件"},
+    // a feed along the bar into the jaws: no rapid move, the tool met the chuck
+    {L"G54 G99 T0101 M03 S800\r\nG00 X60. Z-60.\r\nG01 Z-120. F0.3\r\nM30\r\n", L"报警 604 刀具撞上卡盘"},
 };
 
 void CheckEachAlarm(PanelAlarms& t, const char* model) {

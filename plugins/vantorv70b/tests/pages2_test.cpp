@@ -438,6 +438,31 @@ TEST_F(VantorPages, PosKeyWalksTheViewsAndNoticesLandInTheirCells) {
   EXPECT_EQ(p[L"combined 5,3"], L"[余量移动]");
 }
 
+// Positions reach the pages shown only: the position page shown again after the machine moved
+// under the program page (an MDI run watched there) shows where the machine now is, in the view
+// it had.
+TEST_F(VantorPages, PosKeyShowsWhereTheMachineMovedMeanwhile) {
+  Start();
+  // The core's notices come as posted messages: each is waited for, not a fixed time.
+  auto shows = [this](const std::wstring& want) {
+    return testsupport::PumpUntil([&] {
+      host_->PumpAsHost();
+      return Page(L"pos")[L"single 3,1"] == want;
+    });
+  };
+  ASSERT_EQ(Page(L"pos")[L"view"], L"0");
+  conTestSetMachinePos(2, -10.0);
+  EXPECT_TRUE(shows(L"-10.000")) << "the page shown follows the machine: " << Page(L"pos")[L"single 3,1"];
+  Click(kPrg);
+  conTestSetMachinePos(2, -25.0);
+  testsupport::PumpMessages();
+  host_->PumpAsHost();
+  Click(kPos);
+  EXPECT_TRUE(shows(L"-25.000")) << "shown again, the page shows where the machine moved: "
+                                 << Page(L"pos")[L"single 3,1"];
+  EXPECT_EQ(Page(L"pos")[L"view"], L"0");
+}
+
 TEST_F(VantorPages, ModeChangesSetTheFeedLabelAndMpgKeepsIt) {
   Start();  // JOG
   EXPECT_EQ(Page(L"pos")[L"feedlabel"], L"手动速率:");

@@ -41,7 +41,7 @@ enum Key {
   kO = 2008, kN = 2009, kG = 2010, kX = 2013, kEob = 2027, k7 = 2028, k8, k9, k4, k5, k6, k1, k2, k3, k0 = 2038,
   kPrg = 2041, kInsert = 2047, kDel = 2048, kCan = 2050, kIn = 2051, kF1 = 2002, kF5 = 2006,
   kDown = 3002, kUp = 3003, kLeft = 3004, kRight = 3005,
-  kEdit = 3031, kAuto = 3032, kMdi = 3033, kPowerOn = 3050, kCycleStart = 3047,
+  kEdit = 3031, kAuto = 3032, kMdi = 3033, kPowerOn = 3050, kCycleStart = 3047, kReset = 3006,
 };
 
 int DigitKey(wchar_t d) {
@@ -222,6 +222,110 @@ TEST_F(SevenPrograms, AnMdiBlockThatRanIsGoneBeforeTheNextIsTyped) {
   conOnReset();
   testsupport::PumpMessages();  // the reset's notices come from this thread
   EXPECT_EQ(Prg(L"mdi"), L"G01") << "RESET leaves the text typed";
+}
+
+// The alarm the core holds, for a failure's message.
+std::string AlarmText() {
+  wchar_t text[256] = {};
+  conGetAlarmInfo(text, 256);
+  return v70btest::Narrow(text);
+}
+
+// Machine time crawls while a test looks at a run under way; back to real time at the end.
+struct SlowMachine {
+  SlowMachine() { conTestSetTimeScale(0.01); }
+  ~SlowMachine() { conTestSetTimeScale(1); }
+};
+
+// A block that went to a run and did not end there (an alarm, RESET) leaves the MDI page with
+// RESET: the block typed next runs alone, never behind it or joined to it.
+TEST_F(SevenPrograms, AfterResetTheNextMdiBlockRunsAlone) {
+  if (conIsEStop()) conEmergencyStop();
+  SlowMachine slow;
+  Click(kMdi);
+  const struct {
+    const char* how;
+    const wchar_t* block;
+    bool alarm;     // raised by the block; else the block is under way when RESET comes
+    bool hardware;  // the hardware panel's RESET (its code 75) instead of the panel's key
+  } cases[] = {{"an alarm", L"G00X1X2", true, false},
+               {"RESET during the run", L"G00X0", false, false},
+               {"the hardware panel's RESET after an alarm", L"G00X1X2", true, true}};
+  for (const auto& c : cases) {
+    conTestSetMachinePos(0, -20);  // X0 is 20 mm away
+    Type(c.block);
+    ASSERT_EQ(Prg(L"mdi"), c.block) << c.how << " " << AlarmText();
+    Click(kCycleStart);
+    ASSERT_EQ(conGetAlarmInfo(nullptr, 0) > 0, c.alarm) << c.how << " " << AlarmText();
+    ASSERT_EQ(conIsAutoRun(), !c.alarm) << c.how << " " << AlarmText();
+    if (c.hardware) host_->KeysFromListenThread({{75, 1}, {75, 0}});
+    else Click(kReset);
+    testsupport::PumpFor(50);
+    EXPECT_FALSE(conIsAutoRun()) << c.how << " " << AlarmText();
+    EXPECT_EQ(Prg(L"mdi"), L"") << c.how << " " << AlarmText();
+    Type(L"G00X0");
+    EXPECT_EQ(Prg(L"mdi"), L"G00X0") << c.how << " " << AlarmText();
+    conTestClearLog();
+    Click(kCycleStart);
+    EXPECT_EQ(CoreCalls({L"conSysAnalysis"}), std::vector<std::wstring>{L"conSysAnalysis(&1, \"O0000\", \"G00X0\")"})
+        << c.how << " " << AlarmText();
+    EXPECT_EQ(conGetAlarmInfo(nullptr, 0), 0) << c.how << " " << AlarmText();
+    EXPECT_TRUE(conIsAutoRun()) << c.how << " " << AlarmText();
+    Click(kReset);
+    testsupport::PumpFor(50);
+    EXPECT_EQ(Prg(L"mdi"), L"") << c.how << " " << AlarmText();
+  }
+  // A block the trainee changed after its alarm is a block of their own: RESET leaves it.
+  Type(L"G00X1X2");
+  Click(kCycleStart);
+  ASSERT_GT(conGetAlarmInfo(nullptr, 0), 0);
+  Type(L"0");
+  const std::wstring changed = Prg(L"mdi");
+  ASSERT_NE(changed, L"G00X1X2");
+  Click(kReset);
+  testsupport::PumpFor(50);
+  EXPECT_EQ(Prg(L"mdi"), changed);
+}
+
+// While the core holds a run (here held by leaving AUTO for EDIT), the program page shows the
+// program it runs: an import and an export are refused with the reason until RESET ends the run.
+TEST_F(SevenPrograms, ImportAndExportWaitForTheHeldRunToEnd) {
+  if (conIsEStop()) conEmergencyStop();
+  SlowMachine slow;
+  WriteBytes(dir_ + L"\\part.nc", "O9\r\nG00 X9\r\nM30\r\n");
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0005", L"O5\r\nG00 X0\r\nM30", 0));
+  conTestSetMachinePos(0, -20);  // X0 is 20 mm away
+  Click(kEdit);
+  Type(L"O5");
+  Click(kDown);
+  ASSERT_EQ(Prg(L"name"), L"O0005");
+  Click(kAuto);
+  Click(kCycleStart);
+  ASSERT_TRUE(conIsAutoRun()) << AlarmText();
+  Click(kEdit);
+  ASSERT_TRUE(conIsAutoRun()) << AlarmText();
+  ASSERT_NE(host_->sysCheckIfFileOpened(), 0) << "the program page in EDIT takes an import";
+  const std::wstring shown = Prg(L"text");
+  const std::string stored = Stored(5);
+  conTestClearLog();
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  EXPECT_EQ(host_->sysExprotCnc((dir_ + L"\\out.cnc").c_str()), 0);
+  EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>(2, conSysLoadLanString2(L"APP_WARNING_STOP")));
+  EXPECT_EQ(conTestCountCalls(L"conSysOpenFile") + conTestCountCalls(L"conSysWriteFile"), 0);
+  EXPECT_EQ(Prg(L"name"), L"O0005");
+  EXPECT_EQ(Prg(L"text"), shown);
+  EXPECT_EQ(Stored(5), stored);
+  EXPECT_EQ(ReadBytes(dir_ + L"\\out.cnc"), "<missing>");
+  EXPECT_TRUE(conIsAutoRun());
+  // RESET ends the run: the import goes in (kept beside O0005, as the box's OK leaves it).
+  Click(kReset);
+  testsupport::PumpFor(50);
+  ASSERT_FALSE(conIsAutoRun());
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  EXPECT_EQ(TakeBoxes().size(), 1u);
+  EXPECT_NE(Prg(L"text").find(L"G00 X9"), std::wstring::npos) << Narrow(Prg(L"text"));
+  EXPECT_EQ(host_->sysExprotCnc((dir_ + L"\\out.cnc").c_str()), 1);
+  EXPECT_NE(ReadBytes(dir_ + L"\\out.cnc").find("G00 X9"), std::string::npos);
 }
 
 // Deleting the current program in the middle of the list opens the one that took its place; the

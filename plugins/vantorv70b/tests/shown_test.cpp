@@ -67,7 +67,8 @@ class Shown : public ::testing::TestWithParam<uint8_t> {
   void SetUp() override {
     dir_ = v70btest::ProgramFolder("shown_", {L"\\programs", L"\\ncdata"});
     testsupport::WriteAll(dir_ + L"\\programs\\O0123.cnc", "O0123\r\nG00 X10.\r\nM30\r\n%");
-    testsupport::WriteAll(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-300\r\n");
+    // G54 on the bar's face, where the tool's point meets it (machine X-200 Z-100).
+    testsupport::WriteAll(dir_ + L"\\ncdata\\workcoord.ini", "[WORK]\r\nG54=-200,0,-100\r\n");
     ASSERT_TRUE(v70btest::StartCore(dir_));
     v70btest::SetBar50x100();
     ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), false, host_, boxes_, parent_));

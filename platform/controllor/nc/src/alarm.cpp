@@ -38,6 +38,10 @@ const char* alarmText(int code) {
     case ALM_OVERTRAVEL_NEG_Z: return "OVER TRAVEL -Z";
     case ALM_RAPID_COLLISION: return "RAPID MOVE INTO WORKPIECE";
     case ALM_MANUAL_COLLISION: return "MANUAL MOVE INTO WORKPIECE";
+    case ALM_HOLDER_COLLISION: return "TOOL HOLDER HIT WORKPIECE";
+    case ALM_BAR_COLLISION: return "BORING BAR HIT WORKPIECE";
+    case ALM_CHUCK_COLLISION: return "TOOL HIT CHUCK";
+    case ALM_HOLDER_CHUCK_COLLISION: return "TOOL HOLDER HIT CHUCK";
     default: return "";
     }
 }

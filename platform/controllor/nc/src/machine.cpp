@@ -83,6 +83,9 @@ bool Machine::cycleStart() {
     if (state_ == RunState::Hold || state_ == RunState::Stopped) {
         ranBlock_ = false;
         setState(RunState::Running);
+        // The move under way goes on at its planned rate: the hold reported it standing.
+        if (obs_ && !instant_ && cmdActive_ && cur_.isMotion())
+            obs_->onFeed(cur_.kind == Cmd::Rapid ? 0 : cur_.feed, plan_.v * 60);
         return true;
     }
     if (state_ != RunState::Idle || !loaded_ || manualMoving()) return false;
@@ -109,7 +112,7 @@ bool Machine::cycleStart() {
     report_.feedOverride = sw_.feedOverride;
     report_.rapidOverride = sw_.rapidOverride;
     path_.clear();
-    if (recordPath_) path_.push_back({user(mach_ + lockDelta_ - offset_), true});
+    if (recordPath_) path_.push_back({user(mach_ + lockDelta_ - internal(cfg_.partZero)), true});
     setState(RunState::Running);
     return true;
 }
@@ -143,6 +146,7 @@ void Machine::reset() {
     if (spindleState_ != 0) { spindleState_ = 0; if (obs_) obs_->onSpindle(0, 0); }
     if (coolant_) { coolant_ = false; if (obs_) obs_->onCoolant(false); }
     if (hadAlarm && obs_) obs_->onAlarm(old, false);
+    if (obs_) obs_->onModal(modal_.gText(cfg_.kind), modal_.feed);
     state_ = RunState::Hold;  // force the notification
     setState(RunState::Idle);
     emitPositions(true);
@@ -389,37 +393,35 @@ bool Machine::checkLimits(const Vec3& from, Vec3& to) {
     return true;
 }
 
-// Moves the tool point to 'work' (work coordinates): limits, stock, machine lock, path.
-bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped) {
+// Moves the tool point to 'work' (work coordinates): limits, stock, machine lock, path. The stock
+// meets the tool where it physically is, at the machine position less the part's zero: the
+// offsets in force only say where the program wants it.
+bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped, bool manual) {
     stopped = false;
-    Vec3 curWork = mach_ + lockDelta_ - offset_;
-    Vec3 target = work;
+    const Vec3 zero = internal(cfg_.partZero);
     if (sw_.machineLock) {
-        lockDelta_ = target + offset_ - mach_;
+        lockDelta_ = work + offset_ - mach_;
     } else {
-        Vec3 from = mach_, to = target + offset_ - lockDelta_;
+        Vec3 from = mach_, to = work + offset_ - lockDelta_;
         if (!checkLimits(from, to)) stopped = true;
-        target = to + lockDelta_ - offset_;
         if (stock_) {
             ToolInfo ti = toolInfo_;
             if (state_ == RunState::Running && cmdActive_ && idx_ < in_.commands.size() && !rapid) {
                 int comp = curModal_.comp;
                 ti.compSide = comp == 41 || comp == 42 ? comp : 0;
             }
-            double f = stock_->sweep(curWork, target, rapid, ti);
+            double f = stock_->sweep(from - zero, to - zero, rapid, ti);
             if (f < 1) {
-                target = curWork + (target - curWork) * f;
-                to = target + offset_ - lockDelta_;
-                mach_ = to;
-                if (recordPath_) path_.push_back({user(target), rapid});
-                if (!stopped) raise(ALM_RAPID_COLLISION, curLine_, contactText(stock_->lastContact()));
+                mach_ = from + (to - from) * f;
+                if (recordPath_) path_.push_back({user(mach_ + lockDelta_ - zero), rapid});
+                if (!stopped) raise(collisionAlarm(stock_->lastContact(), manual), curLine_);
                 stopped = true;
                 return false;
             }
         }
         mach_ = to;
     }
-    if (recordPath_) path_.push_back({user(target), rapid});
+    if (recordPath_) path_.push_back({user(mach_ + lockDelta_ - zero), rapid});
     for (int i = 0; i < 3; ++i)
         if (refLit_[i] && std::fabs(mach_[i] - internal(cfg_.reference)[i]) > 1e-6) {
             refLit_[i] = false;
@@ -563,7 +565,7 @@ bool Machine::begin(size_t idx) {
         if (obs_ && !instant_) {
             obs_->onLine(in_.programs[size_t(c.program)].name, c.line);
             if (c.blockN >= 0) obs_->onBlockNumber(c.blockN);
-            obs_->onModal(curModal_.gText(cfg_.kind));
+            obs_->onModal(curModal_.gText(cfg_.kind), curModal_.feed);
         }
         curLine_ = c.line;
     }
@@ -803,7 +805,7 @@ void Machine::manualAdvance(double dt) {
             lockDelta_[a] = to[a] - mach_[a];
         } else {
             Vec3 work = to - offset_;
-            if (!moveTo(work, rapid, stopped)) return;
+            if (!moveTo(work, rapid, stopped, true)) return;
         }
         if (!hasTarget_[a] && refTarget_[a]) {
             refTarget_[a] = false;

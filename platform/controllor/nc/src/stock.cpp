@@ -1,4 +1,5 @@
 #include "nc/stock.h"
+#include "nc/alarm.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -278,16 +279,18 @@ double LatheStock::feedSweep(const Vec3& a, const Vec3& b, bool internal, double
 
 // ---- whole-tool sweeps ------------------------------------------------------------------------
 
-const char* contactText(Contact c) {
+const char* contactText(Contact c) { return c == Contact::None ? nullptr : alarmText(collisionAlarm(c, false)); }
+
+int collisionAlarm(Contact c, bool manual) {
     switch (c) {
-    case Contact::None: return nullptr;
-    case Contact::Tool: return "RAPID MOVE INTO WORKPIECE";
-    case Contact::Holder: return "TOOL HOLDER HIT WORKPIECE";
-    case Contact::Bar: return "BORING BAR HIT WORKPIECE";
-    case Contact::ChuckTool: return "TOOL HIT CHUCK";
-    case Contact::ChuckHolder: return "TOOL HOLDER HIT CHUCK";
+    case Contact::None: return ALM_NONE;
+    case Contact::Tool: return manual ? ALM_MANUAL_COLLISION : ALM_RAPID_COLLISION;
+    case Contact::Holder: return ALM_HOLDER_COLLISION;
+    case Contact::Bar: return ALM_BAR_COLLISION;
+    case Contact::ChuckTool: return ALM_CHUCK_COLLISION;
+    case Contact::ChuckHolder: return ALM_HOLDER_CHUCK_COLLISION;
     }
-    return nullptr;
+    return ALM_NONE;
 }
 
 void Outline::sort() {

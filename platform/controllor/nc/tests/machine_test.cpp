@@ -25,6 +25,10 @@ struct Recorder : Observer {
     void onReference(int axis, bool at) override { refs.push_back({axis, at}); }
     void onRunState(RunState s) override { states.push_back(s); }
     void onSpindle(double rpm, int) override { lastRpm = rpm; }
+    std::vector<std::pair<double, double>> feeds;   // programmed, actual
+    std::vector<std::string> modals;
+    void onFeed(double programmed, double actual) override { feeds.push_back({programmed, actual}); }
+    void onModal(const std::string& g, double feed) override { modals.push_back(g + " F" + std::to_string(int(feed))); }
 };
 
 struct Fixture : ::testing::Test {
@@ -193,6 +197,26 @@ TEST_F(Fixture, FeedHoldResumeAndReset) {
     runFor(0.01);
     EXPECT_NEAR(32.5, m->positions().absolute.z, 1e-6);
     EXPECT_EQ(1, rec.parts);
+}
+
+// The feed is told as the move starts, as zero when it is held and again when it goes on; the
+// modal codes with each block and at reset.
+TEST_F(Fixture, HoldAndResumeTellTheFeedAndResetTheModalCodes) {
+    load("G98 G01 W-10 F600\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    m->advance(0.5);
+    ASSERT_FALSE(rec.feeds.empty());
+    EXPECT_EQ(std::make_pair(600.0, 600.0), rec.feeds.back());
+    m->feedHold();
+    EXPECT_EQ(std::make_pair(600.0, 0.0), rec.feeds.back());
+    rec.feeds.clear();
+    ASSERT_TRUE(m->cycleStart());
+    ASSERT_EQ(1u, rec.feeds.size()) << "the resumed move told no feed";
+    EXPECT_EQ(std::make_pair(600.0, 600.0), rec.feeds.back());
+    ASSERT_FALSE(rec.modals.empty());
+    EXPECT_EQ("G01 G18 G21 G40 G54 G97 G98 F600", rec.modals.back());
+    m->reset();
+    EXPECT_EQ("G00 G18 G21 G40 G54 G97 G99 F0", rec.modals.back());
 }
 
 TEST_F(Fixture, StopsOptionalStopAndDryRun) {

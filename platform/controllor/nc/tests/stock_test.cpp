@@ -209,19 +209,23 @@ TEST(LatheStockModel, FeedSweepMatchesTheDenseNoseSweep) {
     }
 }
 
-// The alarm says what collided: the rapid's own text for the tool, else the body or the chuck.
+// The alarm says what collided, each thing with its own number: the rapid's own for the tool's edge
+// (a feed cuts), else the body or the chuck, whether the move was fed or rapid.
 TEST(LatheStockModel, CollisionAlarmNamesWhatCollided) {
     struct Case {
         const char* program;
         bool chuck;
+        int code;
         const char* text;
     } cases[] = {
-        {"T0101 S500 M03\nG00 X10 Z5\nG00 Z-20\nM30", false, "RAPID MOVE INTO WORKPIECE"},
-        {"T0202 S500 M03\nG00 X10 Z5\nG01 Z-20 F0.1\nM30", false, "BORING BAR HIT WORKPIECE"},
-        {"T0101 S500 M03\nG00 X70 Z-30\nG01 Z-70 F0.2\nM30", true, "TOOL HIT CHUCK"},
+        {"T0101 S500 M03\nG00 X10 Z5\nG00 Z-20\nM30", false, ALM_RAPID_COLLISION, "RAPID MOVE INTO WORKPIECE"},
+        {"T0202 S500 M03\nG00 X10 Z5\nG01 Z-20 F0.1\nM30", false, ALM_BAR_COLLISION, "BORING BAR HIT WORKPIECE"},
+        {"T0202 S500 M03\nG00 X10 Z5\nG00 Z-20\nM30", false, ALM_BAR_COLLISION, "BORING BAR HIT WORKPIECE"},
+        {"T0101 S500 M03\nG00 X70 Z-30\nG01 Z-70 F0.2\nM30", true, ALM_CHUCK_COLLISION, "TOOL HIT CHUCK"},
+        {"T0303 S500 M03\nG00 X64 Z-20\nG01 X40 F0.2\nM30", false, ALM_HOLDER_COLLISION, "TOOL HOLDER HIT WORKPIECE"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.program);
         StockRun r;
         LatheStock tube(60, 40, 12, 0, 0.05);   // 12 mm bore
         if (c.chuck) tube.setChuck(-41, 31, 71);
@@ -237,11 +241,61 @@ TEST(LatheStockModel, CollisionAlarmNamesWhatCollided) {
         bar.edge.size = 11;
         bar.barDiameter = 16;
         r.prov.tools[2] = bar;
+        ToolInfo holder = turning;   // its holder 8 mm beyond the tip
+        holder.holderClearance = 8;
+        holder.holderWidth = 20;
+        r.prov.tools[3] = holder;
         ASSERT_FALSE(bool(r.m.analyse("O0001", c.program)));
         r.m.runInstant();
-        EXPECT_EQ(ALM_RAPID_COLLISION, r.m.alarm().code);
+        EXPECT_EQ(c.code, r.m.alarm().code);
         EXPECT_STREQ(c.text, r.m.alarm().text());
         EXPECT_NE(std::string::npos, r.m.alarm().describe().find(c.text));
+    }
+    EXPECT_EQ(ALM_MANUAL_COLLISION, collisionAlarm(Contact::Tool, true));
+    EXPECT_EQ(ALM_HOLDER_CHUCK_COLLISION, collisionAlarm(Contact::ChuckHolder, true));
+    EXPECT_STREQ("TOOL HOLDER HIT CHUCK", alarmText(ALM_HOLDER_CHUCK_COLLISION));
+}
+
+// The stock is met where the tool physically is: the machine position less the part's zero. The
+// offsets in force move where the program sends the tool, not where the part is.
+TEST(LatheStockModel, TheStockIsMetAtThePartsZeroWhateverTheOffsets) {
+    struct Case {
+        const char* what;
+        double geomX, geomZ;      // tool 1's offset
+        const char* program;
+        int alarm;
+        double outerAt10;         // radius the pass leaves at Z-10 of the part
+        double stopZ;             // part Z of the tool point at the end
+    } cases[] = {
+        // at the reference (machine X200 Z300) the point stands at X200 Z100 of the part
+        {"no offset: W-10 from the reference", 0, 0, "G00 W-10\nM30", 0, 30, 90},
+        {"no offset: a feed where the face would be", 0, 0, "S500 M03\nG98 G01 W-101 F300\nM30", 0, 30, -1},
+        {"measured: the pass where the program says", 0, 200, "T0101 S500 M03\nG00 X50 Z2\nG01 Z-20 F0.2\nX64\nM30", 0, 25, -20},
+        {"X 5 mm over: 2.5 mm shallower", 5, 200, "T0101 S500 M03\nG00 X50 Z2\nG01 Z-20 F0.2\nX64\nM30", 0, 27.5, -20},
+        {"Z 5 mm under: the rapid stops at the face", 0, 195, "T0101 S500 M03\nG00 X50 Z2\nG01 Z-20 F0.2\nX64\nM30",
+         ALM_RAPID_COLLISION, 30, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeProviders prov;
+        MachineConfig cfg = latheConfig();
+        cfg.partZero = {0, 0, 200};
+        LatheStock stock(60, 60, 0, 0, 0.05);
+        Machine m(cfg, prov);
+        ToolInfo t;
+        t.geomX = c.geomX;
+        t.geomZ = c.geomZ;
+        prov.tools[1] = t;
+        m.setMachinePosition(cfg.reference);
+        m.setStock(&stock);
+        m.setRecordPath(true);
+        ASSERT_FALSE(bool(m.analyse("O0001", c.program)));
+        m.runInstant();
+        EXPECT_EQ(c.alarm, m.alarm().code);
+        EXPECT_NEAR(c.outerAt10, stock.outerAt(-10), 1e-6);
+        EXPECT_NEAR(c.stopZ, m.positions().machine.z - 200, 0.05);
+        ASSERT_FALSE(m.toolPath().empty());
+        EXPECT_NEAR(c.stopZ, m.toolPath().back().p.z, 0.05) << "the path is drawn where the tool was";
     }
 }
 

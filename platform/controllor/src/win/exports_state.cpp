@@ -127,6 +127,7 @@ void CONCALL conOnPowerOnControllor(int on) {
   for (int a = 0; a < 3; ++a)
     if (c.refDone[a]) Post(WM_SYS_REF_LAMP, static_cast<WPARAM>(a), 1);
   PostAlarmInForce();
+  RunPostModal();
 }
 
 bool CONCALL conIsPowerOn(void) { CON_LOG(); return Read(G().power); }

@@ -174,6 +174,16 @@ bool CONCALL conSysWriteLinesForChar(const wchar_t* name, int first, int removed
     }
     if (static_cast<int>(fresh.size()) != added) return false;
   }
+  // The stored text is the lines joined, plus the final line end: a line that holds a line end,
+  // an empty last line without one, or a line end with no line would read back as other lines,
+  // and every later edit, counted on these, would miss after a fold or a reopen.
+  for (const std::wstring& l : fresh)
+    if (l.find(L'\r') != std::wstring::npos) return false;
+  const int after = count - removed + added;
+  const std::wstring* last = nullptr;
+  if (after > 0)
+    last = first + removed < count ? &c.current.back() : added > 0 ? &fresh.back() : &c.current[first - 1];
+  if (last ? last->empty() && !endsWithLineEnd : endsWithLineEnd != 0) return false;
   // Only the edit is stored (the program's journal); a failed store keeps the old lines.
   if (!Store().AppendSplice(n, first, removed, fresh, linesBefore, endsWithLineEnd != 0)) return false;
   c.lastSplice = GetTickCount64();

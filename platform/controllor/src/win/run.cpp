@@ -81,6 +81,29 @@ class PanelObserver : public nc::Observer {
   std::string mainProgram;
   bool runPosted = false;
   bool clearPosted = false;  // an alarm was cleared since RunReset began
+  nc::RunState state = nc::RunState::Idle;
+  std::string modalG;  // the modal G codes and feed in force, as last reported
+  double modalF = 0;
+  int runM = -1;  // the last M code of the run, -1 before the first
+
+  void PostModal() {
+    std::wstring text = FromUtf8(modalG) + L" F" + FeedWord(modalF);
+    if (runM >= 0) {
+      wchar_t m[16];
+      swprintf(m, 16, L" M%02d", runM);
+      text += m;
+    }
+    PostText(WM_SYS_MODAL_CODES, 0, text);
+  }
+  // The feed as a program writes it: "300", "0.15" (no trailing zeros).
+  static std::wstring FeedWord(double f) {
+    std::wstring w = FormatFixed(f > 0 ? f : 0, 3);
+    if (w.find(L'.') != std::wstring::npos) {
+      while (!w.empty() && w.back() == L'0') w.pop_back();
+      if (!w.empty() && w.back() == L'.') w.pop_back();
+    }
+    return w.empty() ? L"0" : w;
+  }
 
   void onLine(const std::string& program, int line) override {
     if (quiet) return;
@@ -160,7 +183,9 @@ class PanelObserver : public nc::Observer {
     // Under the MST lock M, S and T do nothing on the machine; program flow codes still act.
     bool auxiliary = m != 0 && m != 1 && m != 2 && m != 30 && m != 98 && m != 99;
     if (auxiliary && G().mstLock) return;
-    if (!quiet) Post(WM_SYS_M_CODE, static_cast<WPARAM>(m & 0xFF), 0);
+    if (quiet) return;
+    runM = m;
+    Post(WM_SYS_M_CODE, static_cast<WPARAM>(m & 0xFF), 0);
   }
   void onCoolant(bool on) override {
     Core& c = G();
@@ -168,9 +193,12 @@ class PanelObserver : public nc::Observer {
     c.coolant = on;
     if (ConCoolantCallBack cb = c.coolantCb) Defer([cb, on]() { cb(on ? 1 : 0); });
   }
-  void onModal(const std::string& g) override {
+  void onModal(const std::string& g, double feed) override {
     Core& c = G();
     c.modalText = FromUtf8(g);
+    modalG = g;
+    modalF = feed;
+    if (!quiet) PostModal();
     // The work system in force follows the program (G54..G59).
     for (size_t at = g.find("G5"); at != std::string::npos; at = g.find("G5", at + 2)) {
       if (at + 2 >= g.size() || g[at + 2] < '4' || g[at + 2] > '9') continue;
@@ -185,6 +213,13 @@ class PanelObserver : public nc::Observer {
   }
   void onRunState(nc::RunState s) override {
     Core& c = G();
+    // A new run has run no M code yet: the last one of the run before is not shown as its own.
+    const bool starts = s == nc::RunState::Running && (state == nc::RunState::Idle || state == nc::RunState::Alarm);
+    state = s;
+    if (starts && !quiet) {
+      runM = -1;
+      PostModal();
+    }
     c.autoRun = s == nc::RunState::Running || s == nc::RunState::Hold || s == nc::RunState::Stopped;
     c.feedHold = s == nc::RunState::Hold;
     bool running = s == nc::RunState::Running;
@@ -294,6 +329,9 @@ nc::MachineConfig Config() {
   cfg.maxSpindle = c.params.maxSpindle > 0 ? c.params.maxSpindle : 4000;
   cfg.jogFeed = c.params.jogFeed > 0 ? c.params.jogFeed : 1000;
   cfg.acceleration = c.acceleration > 0 ? c.acceleration : 0;
+  double zero[3];
+  RunPartZero(zero);
+  cfg.partZero = nc::Vec3{zero[0], zero[1], zero[2]};
   return cfg;
 }
 
@@ -321,6 +359,7 @@ nc::Machine* Ensure() {
   if (!same) {
     r.machine.reset();
     r.observer.runPosted = false;
+    r.observer.state = nc::RunState::Idle;
     r.observer.quiet = true;
     r.machine = std::make_unique<nc::Machine>(Config(), r.providers, &r.observer);
     r.observer.quiet = false;
@@ -383,19 +422,16 @@ void RunSetStock(nc::Stock* stock) {
   if (r.machine) r.machine->setStock(stock);
 }
 
-void RunToolPoint(const double mac[3], double out[3]) {
+void RunPartZero(double out[3]) {
   Core& c = G();
-  Runner& r = R();
-  // With a tool offset in force the machine cuts where the offset says (a program's cut and a
-  // jog after it agree). Without one, the point is where the turret physically holds it: a
-  // trainee touches the part before any offset exists.
-  bool inForce = r.machine && r.machine->modal().toolOffset > 0;
-  for (int i = 0; i < 3; ++i) {
-    double off = 0;
-    if (!IsMill() && !inForce) off = c.reference[i] - kToolPointAtReference[i];
-    else if (!RunOffset(i, off)) off = c.mac[i] - AbsPos(i);
-    out[i] = mac[i] - off;
-  }
+  const double* point = IsMill() ? kMillToolPointAtReference : kToolPointAtReference;
+  for (int i = 0; i < 3; ++i) out[i] = c.reference[i] - point[i];
+}
+
+void RunToolPoint(const double mac[3], double out[3]) {
+  double zero[3];
+  RunPartZero(zero);
+  for (int i = 0; i < 3; ++i) out[i] = mac[i] - zero[i];
 }
 
 namespace {
@@ -442,9 +478,7 @@ double RunManualMove(const double from[3], const double to[3], bool rapid) {
   if (f <= 0 && Retreats(a, b, info)) return 1;
   if (f < 1) {
     nc::Alarm alarm;
-    alarm.code = nc::ALM_MANUAL_COLLISION;
-    const nc::Contact what = r.stock->lastContact();
-    if (what != nc::Contact::Tool) alarm.detail = nc::contactText(what);
+    alarm.code = nc::collisionAlarm(r.stock->lastContact(), true);
     c.alarmCode = alarm.code;
     c.alarmText = FromUtf8(alarm.describe());
     Post(WM_SYS_ALARM, static_cast<WPARAM>((alarm.code & 0xFFFF) | 0x10000), 0);
@@ -570,7 +604,19 @@ void RunForget() {
   Runner& r = R();
   r.machine.reset();
   r.observer.runPosted = false;
+  r.observer.state = nc::RunState::Idle;
   G().chips = false;
+}
+
+void RunPostModal() {
+  Runner& r = R();
+  const nc::MachineKind kind = IsMill() ? nc::MachineKind::Mill : nc::MachineKind::Lathe;
+  const bool same = r.machine && r.mill == IsMill();
+  const nc::ModalState m = same ? r.machine->modal() : nc::powerOnModal(kind);
+  r.observer.modalG = m.gText(kind);
+  r.observer.modalF = m.feed;
+  r.observer.runM = -1;
+  r.observer.PostModal();
 }
 
 void RunManualSpindle(int state) {

@@ -20,16 +20,24 @@ bool RunUnderWay();          // running, held or stopped between blocks
 bool RunBusy();              // the core thread must tick quickly
 void RunTick(double seconds);  // core thread, machine time
 void RunForget();            // drop the machine (the next analysis builds a new one)
+void RunPostModal();         // the modal codes in force to the panel (power-on ones without a machine)
 void RunManualSpindle(int state);
 void RunSetPartCount(int count);
 // Offset between machine and absolute position in force (tool and work offsets, G50 shift).
 bool RunOffset(int axis, double& offset);
 
-// Where a lathe's turret holds the ready tool's point at the reference position, in part
-// coordinates (diameter, Y, Z from the face): clear of the largest bar, in front of its face.
+// Where the ready tool's point physically stands at the reference position, in part coordinates:
+// a lathe's turret holds it clear of the largest bar, in front of its face (diameter, Y, Z from
+// the face); a mill's spindle over the block's centre, above its top. Every tool stands there, so
+// offsets measured against the part (at the reference: X200 Z100, a mill's length -100) make the
+// work position read where the tool physically is.
 constexpr double kToolPointAtReference[3] = {200.0, 0.0, 100.0};
-// Work position (operator units) of the ready tool's point at machine position `mac`: the tool
-// offset in force, or without one (lathe) the tool's physical place.
+constexpr double kMillToolPointAtReference[3] = {0.0, 0.0, 100.0};
+// Machine position (operator units) at which the tool's point stands at the part's zero.
+void RunPartZero(double out[3]);
+// Part position (operator units) of the ready tool's point at machine position `mac`: where it
+// physically is, whatever offsets are in force. Runs, manual moves and the drawing meet the
+// stock there.
 void RunToolPoint(const double mac[3], double out[3]);
 
 // Manual motion (jog, step, handwheel) from machine position `from` to `to` through the

@@ -146,11 +146,11 @@ void CONCALL conLocate(const int* where) {
     target[1] = 0;
     target[2] = *where == 0 ? 2 : 10;
   }
+  double zero[3];
+  RunPartZero(zero);
   for (int a = 0; a < 3; ++a) {
     if (a == 1 && !IsMill()) continue;
-    double off = 0;
-    if (!RunOffset(a, off)) off = c.mac[a] - AbsPos(a);
-    c.mac[a] = ClampAxis(a, target[a] + off, nullptr);
+    c.mac[a] = ClampAxis(a, target[a] + zero[a], nullptr);
   }
   PostPositions();
 }

@@ -37,7 +37,12 @@ enum AlarmCode : int {
     ALM_OVERTRAVEL_POS_Z = 504,
     ALM_OVERTRAVEL_NEG_Z = 505,
     ALM_RAPID_COLLISION = 600,
-    ALM_MANUAL_COLLISION = 601,   // a jog, step or handwheel move ran into the part or the chuck
+    ALM_MANUAL_COLLISION = 601,   // a jog, step or handwheel move ran its tool into the part
+    // Any move, fed or rapid, program or manual: what ran into what.
+    ALM_HOLDER_COLLISION = 602,
+    ALM_BAR_COLLISION = 603,
+    ALM_CHUCK_COLLISION = 604,
+    ALM_HOLDER_CHUCK_COLLISION = 605,
 };
 
 // The fixed text of an alarm number ("" for unknown numbers).

@@ -55,6 +55,10 @@ struct MachineConfig {
     double maxLimit[3] = {1e9, 1e9, 1e9};
     Vec3 reference;                            // G28 / reference return point (machine)
     Vec3 home;                                 // machine position at power-on
+    // Machine position at which the tool's point physically stands at the part's zero (lathe: on
+    // the spindle axis at the face). The stock and the chuck are met there, and the tool path is
+    // recorded there, whatever offsets the control believes in: wrong offsets cut in the wrong place.
+    Vec3 partZero;
     double maxSpindle = 4000;                  // rpm
     double toolChangeTime = 2.0;               // seconds per tool change
     double acceleration = 0;                   // mm/s^2 on every move, 0 = instant

@@ -38,7 +38,8 @@ public:
     virtual void onTool(int tool, int offset) { (void)tool; (void)offset; }
     virtual void onMCode(int m) { (void)m; }
     virtual void onCoolant(bool on) { (void)on; }
-    virtual void onModal(const std::string& gcodes) { (void)gcodes; }
+    // The modal G codes in force and the modal feed (as programmed): for each block, at reset.
+    virtual void onModal(const std::string& gcodes, double feed) { (void)gcodes; (void)feed; }
     virtual void onRunState(RunState s) { (void)s; }
     virtual void onPartCount(int count) { (void)count; }
     virtual void onCycleTime(double seconds) { (void)seconds; }
@@ -58,7 +59,8 @@ struct Switches {
     bool machineLock = false;      // display advances, the machine does not move
 };
 
-// A point of the executed tool path (work coordinates, operator units).
+// A point of the executed tool path: where the tool's point physically was, in the part's
+// coordinates (MachineConfig::partZero), operator units.
 struct PathPoint { Vec3 p; bool rapid; };
 
 class Machine {
@@ -134,7 +136,7 @@ private:
     double cssTime(const Command& c, double s0, double s1) const;
     double cssReach(const Command& c, double s0, double t) const;
     void makePlan();
-    bool moveTo(const Vec3& work, bool rapid, bool& stopped);
+    bool moveTo(const Vec3& work, bool rapid, bool& stopped, bool manual = false);
     bool checkLimits(const Vec3& from, Vec3& to);
     void raise(int code, int line = -1, const char* detail = nullptr);
     void raise(const Alarm& a);

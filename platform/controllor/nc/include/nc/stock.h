@@ -1,5 +1,6 @@
-// Material removal models. Coordinates are work coordinates of the tool's programmed point in
-// millimetres (lathe: x is the radius, z along the spindle axis, the stock's right face at zFace).
+// Material removal models. Coordinates are those of the part (where the tool's point physically
+// is, from the part's zero) in millimetres (lathe: x is the radius, z along the spindle axis, the
+// stock's right face at zFace).
 #pragma once
 #include "nc/canon.h"
 #include "nc/interp.h"
@@ -11,6 +12,9 @@ namespace nc {
 enum class Contact { None, Tool, Holder, Bar, ChuckTool, ChuckHolder };
 // The alarm text for a contact; null for None.
 const char* contactText(Contact c);
+// The alarm a contact raises: the tool's edge meets material only on a rapid (a program's) or a
+// manual move; the bodies and the chuck stop any move, and each has its own number.
+int collisionAlarm(Contact c, bool manual);
 
 class Stock {
 public:

@@ -1,0 +1,119 @@
+// What the Caldex monitor says while the core runs a program, through the test host with the real
+// core: its modal G codes and actual feed from a run through a feed hold and its resumption to its
+// end and the start of the next run, and the G codes of a monitor first shown, or shown again,
+// after the core changed them.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "CaldexBed.h"
+
+namespace {
+
+using v70btest::Narrow;
+
+enum Key {
+  kReset = 2043,
+  kPos = 2068,
+  kMonitor = 2071,
+  kAuto = 3032,
+  kSingleBlock = 3039,
+  kPowerOn = 3050,
+  kCycleStop = 3052,
+  kCycleStart = 3053,
+};
+
+const wchar_t kProgram[] = L"O0012\r\nG98 G00 W-1.\r\nM03 S500\r\nG01 W-50. F300.\r\nM30\r\n";
+
+// Cell `col` of a described row ("a|b|c|").
+std::wstring Cell(const std::wstring& row, int col) {
+  size_t at = 0;
+  for (int i = 0; i < col; ++i) {
+    at = row.find(L'|', at);
+    if (at == std::wstring::npos) return L"<none>";
+    ++at;
+  }
+  return row.substr(at, row.find(L'|', at) - at);
+}
+
+class CaldexRunScreens : public caldextest::CaldexBed<::testing::Test> {
+ protected:
+  void SetUp() override {
+    MakeFolder("caldexrun_");
+    ASSERT_NO_FATAL_FAILURE(StartPanel(0));
+    ASSERT_NO_FATAL_FAILURE(PowerOnAndSettle());
+    if (conIsEStop()) conEmergencyStop();
+    host_->Command((std::wstring(L"prg-set:O0012|") + kProgram + L"|").c_str());
+  }
+  void TearDown() override {
+    if (conIsSbk()) conSbk();
+    conOnReset();
+    conTestSetTimeScale(1);
+    testsupport::PumpFor(50);
+    CaldexBed::TearDown();
+  }
+  bool WaitFor(const std::function<bool()>& done) {
+    for (const DWORD t0 = GetTickCount(); GetTickCount() - t0 < 20000; testsupport::PumpFor(20))
+      if (done()) return true;
+    return done();
+  }
+  std::wstring Motion() { return Cell(D()[L"mon.gcode.1"], 0); }
+  std::wstring FeedMode() { return Cell(D()[L"mon.gcode.2"], 1); }
+  std::wstring Actual() { return Cell(D()[L"mon.feed.1"], 1); }
+};
+
+// A monitor first shown after a run, then the run, feed hold, cycle start, the program's end and
+// the next run (stopped after its first block by single block), then shown again after the
+// position page: the motion code and the actual feed each step.
+TEST_F(CaldexRunScreens, MonitorFollowsTheRunThroughHoldResumeEndAndTheNextRun) {
+  Click(kAuto);
+  conTestSetTimeScale(1000);
+  Click(kCycleStart);
+  ASSERT_TRUE(WaitFor([] { return !conIsAutoRun(); }));
+  testsupport::PumpFor(50);
+  Click(kMonitor);
+  ASSERT_EQ(D()[L"monitor"], L"1");
+  EXPECT_EQ(Motion(), L"G01") << "a monitor made after the run shows the codes in force";
+  EXPECT_EQ(FeedMode(), L"G98");
+  conTestSetTimeScale(1);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::function<bool()> reached;
+    const wchar_t *motion, *actual;
+  } steps[] = {
+      {"run", [&] { Click(kCycleStart); }, [&] { return Actual() == L"300.00"; }, L"G01", L"300.00"},
+      {"hold", [&] { Click(kCycleStop); }, [&] { return conIsFeedHold() && Actual() == L"0.00"; }, L"G01", L"0.00"},
+      // The held move goes on: the rate it moves at, not the hold's 0.
+      {"resume", [&] { Click(kCycleStart); }, [&] { return Actual() == L"300.00"; }, L"G01", L"300.00"},
+      {"end", [&] { conTestSetTimeScale(1000); }, [&] { return !conIsAutoRun() && Actual() == L"0.00"; }, L"G01",
+       L"0.00"},
+      {"next run",
+       [&] {
+         Click(kSingleBlock);
+         Click(kCycleStart);
+       },
+       [&] { return conIsAutoRun() && Motion() == L"G00"; }, L"G00", L"0.00"},
+      // Shown again after another page: the codes it heard while hidden.
+      {"pages",
+       [&] {
+         Click(kPos);
+         Click(kMonitor);
+       },
+       [&] { return D()[L"monitor"] == L"1"; }, L"G00", L"0.00"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    ASSERT_TRUE(WaitFor(s.reached)) << "shown: " << Narrow(D()[L"mon.gcode.1"]) << " " << Narrow(D()[L"mon.feed.1"])
+                                    << "; machine Z " << conTestGetMachinePos(2);
+    EXPECT_EQ(Motion(), s.motion);
+    EXPECT_EQ(Actual(), s.actual);
+  }
+  Click(kReset);
+  EXPECT_TRUE(WaitFor([&] { return Motion() == L"G00" && FeedMode() == L"G99"; })) << Narrow(D()[L"mon.gcode.2"]);
+}
+
+}  // namespace

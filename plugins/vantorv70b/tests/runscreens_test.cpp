@@ -1,0 +1,198 @@
+// What the Vantor screens say while the core runs a program, through the real plug-in and core
+// in the test host: the run information's modal codes, feed and actual rate from a run through a
+// feed hold and its resumption to its end and the start of the next run, and the title line over
+// the program page whatever page and mode it was reached from. Read back through the inspection
+// export.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "PluginHost.h"
+#include "V70BTest.h"
+#include "controllor_test.h"
+#include "testsupport.h"
+
+namespace {
+
+using testsupport::MessageBoxRecorder;
+using testsupport::PluginHost;
+using v70btest::Narrow;
+using v70btest::Section;
+
+enum Model : uint8_t { kV70B = 1, kV70C = 2, kV70I = 3 };
+enum Key {
+  kPos = 2040,
+  kPrg = 2041,
+  kOft = 2042,
+  kReset = 3006,
+  kEdit = 3031,
+  kAuto = 3032,
+  kMdi = 3033,
+  kRef = 3034,
+  kJog = 3036,
+  kSingleBlock = 3039,
+  kPowerOn = 3050,
+  kFeedHold = 3052,
+  kCycleStart = 3053,
+};
+
+// A long feed move between blocks that set modal codes: held mid-way, never raced.
+const char kProgram[] =
+    "O0001\r\n"
+    "G98 G00 W-1.\r\n"
+    "M03 S500\r\n"
+    "G01 W-50. F300.\r\n"
+    "M30\r\n"
+    "%";
+
+// The text of a described cell line ("name row,col<TAB>text<TAB>..."), or "<none>".
+std::wstring CellText(const std::wstring& section, const std::wstring& cell) {
+  size_t at = section.find(L"\n" + cell + L"\t");
+  if (at == std::wstring::npos) return L"<none>";
+  at += cell.size() + 2;
+  return section.substr(at, section.find_first_of(L"\t\n", at) - at);
+}
+
+class RunScreens : public ::testing::TestWithParam<uint8_t> {
+ protected:
+  void SetUp() override {
+    dir_ = v70btest::ProgramFolder("runscreens_", {L"\\programs"});
+    ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\programs\\O0001.cnc", kProgram));
+    ASSERT_TRUE(v70btest::StartCore(dir_));
+    ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), false, host_, boxes_, parent_));
+  }
+  void TearDown() override {
+    if (conIsSbk()) conSbk();
+    conOnReset();
+    conTestSetTimeScale(1);
+    testsupport::PumpFor(50);
+    v70btest::EndPanelTest(host_, boxes_, parent_);
+  }
+  void Start(uint8_t model) {
+    model_ = model;
+    // The program opened last is the one power on opens.
+    ASSERT_NE(conSysOpenNCForFormattedStr(L"O0001", 1, 0), nullptr);
+    host_->StartPanel(parent_, model, 0, 0, 0, 0, false, conGetController(conSysGetSysController()));
+    testsupport::PumpMessages();
+    panel_ = PluginHost::PanelWindow(parent_);
+    ASSERT_NE(panel_, nullptr);
+    if (conIsEStop()) conEmergencyStop();
+    Click(kPowerOn);
+    ASSERT_TRUE(conIsPowerOn());
+  }
+  void Click(int id) {
+    SendMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    testsupport::PumpMessages();
+  }
+  std::wstring Runinfo() { return Section(host_->Describe(), L"runinfo"); }
+  // The modal table's cell (row counted under the V70C-style table's heading).
+  std::wstring Modal(int row, int col) {
+    const int r = model_ == kV70B ? row : row + 1;
+    return CellText(Runinfo(), L"modal " + std::to_wstring(r) + L"," + std::to_wstring(col));
+  }
+  // Where the panel shows the actual rate, and its text for a rate.
+  std::wstring Actual() { return CellText(Runinfo(), model_ == kV70B ? L"value 1,1" : L"feedbox 0,0"); }
+  std::wstring ActualOf(int rate) {
+    return model_ == kV70B ? std::to_wstring(rate) + L".00" : L"F" + std::to_wstring(rate);
+  }
+  // Pumps until `done` holds (at most 20 s); false when it never did.
+  bool WaitFor(const std::function<bool()>& done) {
+    for (const DWORD t0 = GetTickCount(); GetTickCount() - t0 < 20000; testsupport::PumpFor(20))
+      if (done()) return true;
+    return done();
+  }
+  std::wstring Shown() {
+    return L"modal " + Modal(0, 0) + L" " + Modal(2, 0) + L" " + Modal(2, 1) + L", actual " + Actual();
+  }
+
+  std::wstring dir_;
+  PluginHost* host_ = nullptr;
+  MessageBoxRecorder* boxes_ = nullptr;
+  HWND parent_ = nullptr;
+  HWND panel_ = nullptr;
+  uint8_t model_ = kV70B;
+};
+
+std::string ModelName(const ::testing::TestParamInfo<uint8_t>& info) {
+  return info.param == kV70B ? "V70B" : info.param == kV70C ? "V70C" : "V70I";
+}
+
+// Run, feed hold, cycle start, the program's end and the next run (stopped after its first block
+// by single block): the modal motion, M and F cells and the actual rate each step.
+TEST_P(RunScreens, RunInformationFollowsTheRunThroughHoldResumeEndAndTheNextRun) {
+  ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+  Click(kAuto);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::function<bool()> reached;
+    const wchar_t *motion, *mcode, *feed;
+    int actual;
+  } steps[] = {
+      {"run", [&] { Click(kCycleStart); }, [&] { return Actual() == ActualOf(300); }, L"G01", L"M03", L"F300", 300},
+      {"hold", [&] { Click(kFeedHold); }, [&] { return conIsFeedHold() && Actual() == ActualOf(0); }, L"G01", L"M03",
+       L"F300", 0},
+      // The held move goes on: the rate it moves at, not the hold's 0.
+      {"resume", [&] { Click(kCycleStart); }, [&] { return Actual() == ActualOf(300); }, L"G01", L"M03", L"F300", 300},
+      {"end", [&] { conTestSetTimeScale(1000); }, [&] { return !conIsAutoRun() && Modal(2, 0) == L"M30"; }, L"G01",
+       L"M30", L"F300", 0},
+      // Held after its first block by single block. Not the M30 of the run before: this run has
+      // run no M code yet. The modal F stays.
+      {"next run",
+       [&] {
+         Click(kSingleBlock);
+         Click(kCycleStart);
+       },
+       [&] { return conIsAutoRun() && !conIsFeedHold() && Modal(0, 0) == L"G00"; }, L"G00", L"M00", L"F300", 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    ASSERT_TRUE(WaitFor(s.reached)) << "shown: " << Narrow(Shown()) << "; machine Z " << conTestGetMachinePos(2);
+    EXPECT_EQ(Modal(0, 0), s.motion);
+    EXPECT_EQ(Modal(2, 0), s.mcode);
+    EXPECT_EQ(Modal(2, 1), s.feed);
+    EXPECT_EQ(Modal(1, 1), L"G98") << "the program's feed mode";
+    EXPECT_EQ(Actual(), ActualOf(s.actual));
+  }
+  // RESET: the power-on modal codes.
+  Click(kReset);
+  ASSERT_TRUE(WaitFor([&] { return Modal(0, 0) == L"G00" && Modal(2, 1) == L"F0"; })) << Narrow(Shown());
+  EXPECT_EQ(Modal(1, 1), L"G99");
+  EXPECT_EQ(Modal(2, 0), L"M00");
+}
+INSTANTIATE_TEST_SUITE_P(Panels, RunScreens, ::testing::Values(kV70B, kV70C, kV70I), ModelName);
+
+// V70B: the title line over the program page names that page, whichever page and mode led there
+// (the program's text shown, in every mode), and the page left takes its own name back.
+using PageTitles = RunScreens;
+TEST_F(PageTitles, TheProgramPageNamesItselfWhateverPageAndModeCameBefore) {
+  ASSERT_NO_FATAL_FAILURE(Start(kV70B));
+  auto title = [&] { return v70btest::Fields(Section(host_->Describe(), L"title"), L"=\t")[L"title"]; };
+  // EDIT shows the program page with the program power on opened, in its text view.
+  Click(kEdit);
+  ASSERT_EQ(v70btest::Fields(Section(host_->Describe(), L"prg"), L"=\t")[L"view"], L"0");
+  struct Case {
+    int mode, from;
+    const wchar_t* prgTitle;
+  } cases[] = {
+      {kJog, kPos, L"程式"},        {kJog, kOft, L"程式"},        {kRef, kOft, L"程式"},
+      {kAuto, kOft, L"程式(自动)"}, {kEdit, kPos, L"程式(编辑)"}, {kMdi, kOft, L"程式(MDI)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.prgTitle));
+    Click(c.mode);
+    Click(c.from);
+    const std::wstring fromTitle = title();
+    ASSERT_EQ(fromTitle.find(L"程式"), std::wstring::npos) << Narrow(fromTitle);
+    Click(kPrg);
+    EXPECT_EQ(v70btest::Fields(host_->Describe())[L"page"], L"2");
+    EXPECT_EQ(title(), c.prgTitle);
+    Click(c.from);
+    EXPECT_EQ(title(), fromTitle);
+  }
+}
+
+}  // namespace
