@@ -14,7 +14,9 @@
 
 namespace {
 
+using v70btest::AlarmText;
 using v70btest::CoreCalls;
+using v70btest::SlowMachine;
 using v70btest::Narrow;
 
 // Keys of the Caldex 5 panel.
@@ -272,19 +274,6 @@ TEST_F(CaldexPrgStored, AnMdiBlockThatRanIsGoneBeforeTheNextIsTyped) {
   testsupport::PumpUntil([] { return !conIsAutoRun(); });
 }
 
-// The alarm the core holds, for a failure's message.
-std::string AlarmText() {
-  wchar_t text[256] = {};
-  conGetAlarmInfo(text, 256);
-  return v70btest::Narrow(text);
-}
-
-// Machine time crawls while a test looks at a run under way; back to real time at the end.
-struct SlowMachine {
-  SlowMachine() { conTestSetTimeScale(0.01); }
-  ~SlowMachine() { conTestSetTimeScale(1); }
-};
-
 // A block that went to a run and did not end there (an alarm, RESET) leaves the MDI page with
 // RESET: the block typed next runs alone, not the old one as the page's first line.
 TEST_F(CaldexPrgStored, AfterResetTheNextMdiBlockRunsAlone) {
@@ -305,7 +294,7 @@ TEST_F(CaldexPrgStored, AfterResetTheNextMdiBlockRunsAlone) {
     ASSERT_EQ(conGetAlarmInfo(nullptr, 0) > 0, c.alarm) << c.how << " " << AlarmText();
     ASSERT_EQ(conIsAutoRun(), !c.alarm) << c.how << " " << AlarmText();
     Click(kReset);
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return !conIsAutoRun() && D()[L"mdi"].empty(); });
     EXPECT_FALSE(conIsAutoRun()) << c.how << " " << AlarmText();
     EXPECT_EQ(D()[L"mdi"], L"") << c.how << " " << AlarmText();
     Type(L"G0X0");
@@ -316,7 +305,7 @@ TEST_F(CaldexPrgStored, AfterResetTheNextMdiBlockRunsAlone) {
     EXPECT_EQ(conGetAlarmInfo(nullptr, 0), 0) << c.how << " " << AlarmText();
     EXPECT_TRUE(conIsAutoRun()) << c.how << " " << AlarmText();
     Click(kReset);
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return !conIsAutoRun() && D()[L"mdi"].empty(); });
     EXPECT_EQ(D()[L"mdi"], L"") << c.how << " " << AlarmText();
   }
 }
@@ -357,7 +346,7 @@ TEST_F(CaldexPrgStored, ImportAndExportWaitForTheHeldRunToEnd) {
   EXPECT_TRUE(conIsAutoRun());
   // RESET ends the run: the import goes in.
   Click(kReset);
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([] { return !conIsAutoRun(); });
   ASSERT_FALSE(conIsAutoRun());
   ASSERT_TRUE(host_->sysCheckIfFileOpened());
   host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");

@@ -19,6 +19,7 @@ namespace {
 
 using testsupport::MessageBoxRecorder;
 using testsupport::PluginHost;
+using v70btest::AlarmText;
 using v70btest::CoreCalls;
 using v70btest::Fields;
 
@@ -106,23 +107,13 @@ TEST_F(V70Prg, MdiBlockFromTheTableRunsUnderO0000) {
   EXPECT_EQ(State()[L"mdi"], L"");
 }
 
-// The alarm the core holds, for a failure's message.
-std::string AlarmText() {
-  wchar_t text[256] = {};
-  conGetAlarmInfo(text, 256);
-  return v70btest::Narrow(text);
-}
-
 // While the core holds a run (here held by leaving AUTO for EDIT), the program page shows the
 // program it runs: an import and an export are refused with the reason until RESET ends the run.
 TEST_F(V70Prg, ImportAndExportWaitForTheHeldRunToEnd) {
   Start();
   Click(3050);
   if (conIsEStop()) Click(3049);
-  struct SlowMachine {
-    SlowMachine() { conTestSetTimeScale(0.01); }
-    ~SlowMachine() { conTestSetTimeScale(1); }
-  } slow;
+  v70btest::SlowMachine slow;
   ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\part.nc", "O0301\r\nG00 X9\r\nM30\r\n"));
   ASSERT_TRUE(conSysWriteFileForChar(L"O0100", L"O0100\r\nG00 X0\r\nM30", 0));
   conTestSetMachinePos(0, -20);  // X0 is 20 mm away
@@ -149,7 +140,7 @@ TEST_F(V70Prg, ImportAndExportWaitForTheHeldRunToEnd) {
   EXPECT_TRUE(conIsAutoRun());
   // RESET ends the run: the import goes in (kept beside O0100, as the box's OK leaves it).
   Click(3006);
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([] { return !conIsAutoRun(); });
   ASSERT_FALSE(conIsAutoRun());
   host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
   EXPECT_EQ(boxes_->TakeTexts().size(), 1u);
@@ -164,10 +155,7 @@ TEST_F(V70Prg, AfterResetTheNextMdiBlockRunsAlone) {
   Start();
   Click(3050);
   if (conIsEStop()) Click(3049);
-  struct SlowMachine {
-    SlowMachine() { conTestSetTimeScale(0.01); }
-    ~SlowMachine() { conTestSetTimeScale(1); }
-  } slow;
+  v70btest::SlowMachine slow;
   Click(3033);  // MDI
   const struct {
     const char* how;
@@ -184,7 +172,7 @@ TEST_F(V70Prg, AfterResetTheNextMdiBlockRunsAlone) {
     ASSERT_EQ(conGetAlarmInfo(nullptr, 0) > 0, c.alarm) << c.how << " " << AlarmText();
     ASSERT_EQ(conIsAutoRun(), !c.alarm) << c.how << " " << AlarmText();
     Click(3006);  // RESET
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return !conIsAutoRun() && State()[L"mdi"].empty(); });
     EXPECT_FALSE(conIsAutoRun()) << c.how << " " << AlarmText();
     EXPECT_EQ(State()[L"mdi"], L"") << c.how << " " << AlarmText();
     for (int key : {2010, 2038, 2038, 2054, 2013, 2038, 2054}) Click(key);  // G00 IN X0 IN
@@ -194,7 +182,7 @@ TEST_F(V70Prg, AfterResetTheNextMdiBlockRunsAlone) {
         << c.how << " " << AlarmText();
     EXPECT_EQ(conGetAlarmInfo(nullptr, 0), 0) << c.how << " " << AlarmText();
     Click(3006);
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([] { return !conIsAutoRun(); });
   }
 }
 

@@ -135,6 +135,15 @@ std::string Narrow(const std::wstring& w) {
   return s;
 }
 
+std::string AlarmText() {
+  wchar_t text[256] = {};
+  conGetAlarmInfo(text, 256);
+  return Narrow(text);
+}
+
+SlowMachine::SlowMachine() { conTestSetTimeScale(0.01); }
+SlowMachine::~SlowMachine() { conTestSetTimeScale(1); }
+
 std::wstring Section(const std::wstring& d, const wchar_t* page) {
   std::wstring head = L"[" + std::wstring(page) + L"]";
   size_t at = d.find(head);

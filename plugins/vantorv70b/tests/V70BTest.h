@@ -43,6 +43,13 @@ std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names)
 // "key<sep>value" lines of a description (lines starting with '[' are section heads).
 std::map<std::wstring, std::wstring> Fields(const std::wstring& text, const wchar_t* separators = L"=");
 std::string Narrow(const std::wstring& w);
+// The alarm the core holds, for a failure's message.
+std::string AlarmText();
+// Machine time crawls while a test looks at a run under way; back to real time at the end.
+struct SlowMachine {
+  SlowMachine();
+  ~SlowMachine();
+};
 // One page's part of the description ("[pos] ..." up to the next "["), or "<no page>".
 std::wstring Section(const std::wstring& d, const wchar_t* page);
 // The core's workpiece: a bar of 50 x 100 mm whose face is the work zero.

@@ -16,7 +16,9 @@
 namespace {
 
 using v70btest::TestDll;
+using v70btest::AlarmText;
 using v70btest::CoreCalls;
+using v70btest::SlowMachine;
 using v70btest::Narrow;
 
 using testsupport::MessageBoxRecorder;
@@ -224,19 +226,6 @@ TEST_F(SevenPrograms, AnMdiBlockThatRanIsGoneBeforeTheNextIsTyped) {
   EXPECT_EQ(Prg(L"mdi"), L"G01") << "RESET leaves the text typed";
 }
 
-// The alarm the core holds, for a failure's message.
-std::string AlarmText() {
-  wchar_t text[256] = {};
-  conGetAlarmInfo(text, 256);
-  return v70btest::Narrow(text);
-}
-
-// Machine time crawls while a test looks at a run under way; back to real time at the end.
-struct SlowMachine {
-  SlowMachine() { conTestSetTimeScale(0.01); }
-  ~SlowMachine() { conTestSetTimeScale(1); }
-};
-
 // A block that went to a run and did not end there (an alarm, RESET) leaves the MDI page with
 // RESET: the block typed next runs alone, never behind it or joined to it.
 TEST_F(SevenPrograms, AfterResetTheNextMdiBlockRunsAlone) {
@@ -260,7 +249,7 @@ TEST_F(SevenPrograms, AfterResetTheNextMdiBlockRunsAlone) {
     ASSERT_EQ(conIsAutoRun(), !c.alarm) << c.how << " " << AlarmText();
     if (c.hardware) host_->KeysFromListenThread({{75, 1}, {75, 0}});
     else Click(kReset);
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return !conIsAutoRun() && Prg(L"mdi").empty(); });
     EXPECT_FALSE(conIsAutoRun()) << c.how << " " << AlarmText();
     EXPECT_EQ(Prg(L"mdi"), L"") << c.how << " " << AlarmText();
     Type(L"G00X0");
@@ -272,7 +261,7 @@ TEST_F(SevenPrograms, AfterResetTheNextMdiBlockRunsAlone) {
     EXPECT_EQ(conGetAlarmInfo(nullptr, 0), 0) << c.how << " " << AlarmText();
     EXPECT_TRUE(conIsAutoRun()) << c.how << " " << AlarmText();
     Click(kReset);
-    testsupport::PumpFor(50);
+    testsupport::PumpUntil([&] { return !conIsAutoRun() && Prg(L"mdi").empty(); });
     EXPECT_EQ(Prg(L"mdi"), L"") << c.how << " " << AlarmText();
   }
   // A block the trainee changed after its alarm is a block of their own: RESET leaves it.
@@ -283,7 +272,8 @@ TEST_F(SevenPrograms, AfterResetTheNextMdiBlockRunsAlone) {
   const std::wstring changed = Prg(L"mdi");
   ASSERT_NE(changed, L"G00X1X2");
   Click(kReset);
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([] { return conGetAlarmInfo(nullptr, 0) == 0; });
+  testsupport::PumpMessages();  // the reset's notices come from this thread
   EXPECT_EQ(Prg(L"mdi"), changed);
 }
 
@@ -319,7 +309,7 @@ TEST_F(SevenPrograms, ImportAndExportWaitForTheHeldRunToEnd) {
   EXPECT_TRUE(conIsAutoRun());
   // RESET ends the run: the import goes in (kept beside O0005, as the box's OK leaves it).
   Click(kReset);
-  testsupport::PumpFor(50);
+  testsupport::PumpUntil([] { return !conIsAutoRun(); });
   ASSERT_FALSE(conIsAutoRun());
   host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
   EXPECT_EQ(TakeBoxes().size(), 1u);
