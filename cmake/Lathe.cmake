@@ -316,6 +316,7 @@ function(lathe_add_plugin name)
   # The plug-in's folder first: its own headers come before the shared ones.
   target_include_directories(${name} BEFORE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   lathe_afx_pch(${name})
+  lathe_unity(${name})
   lathe_target_defaults(${name})
   lathe_check_plugin_exports(${name})
 endfunction()

@@ -40,12 +40,6 @@ const wchar_t* const* ModeCaption(int mode) {
   return mode < 8 ? kCaptions[mode] : kNone;
 }
 
-int CoreMode() {
-  for (int m : {0, 1, 2, 4, 5, 6, 7})
-    if (conSysModeCmp(m)) return m;
-  return -1;
-}
-
 }  // namespace
 
 CCaldex5Sys::CCaldex5Sys() : CCaldexSys(IDD_CALDEX5) {
@@ -157,7 +151,7 @@ void CCaldex5Sys::CreatePages() {
     row[3].crText = PageColors[13];
     const bool en = CaldexEnglish();
     row[0].text = en ? L"Ready" : L"就绪";
-    row[1].text = ModeCaption(CoreMode())[en ? 0 : 1];
+    row[1].text = ModeCaption(CaldexCoreMode())[en ? 0 : 1];
     row[2].text = L"";
     row[3].text = en ? L"Alarm" : L"警报";
     m_modeBar.m_crBlinkBack = PageColors[11];
@@ -294,7 +288,7 @@ void CCaldex5Sys::ShowPowerOff() {
 void CCaldex5Sys::ResetRapidLamp() {
   // The mode lamps and caption show the core's mode; after power on the core has none until a
   // mode key.
-  const int mode = CoreMode();
+  const int mode = CaldexCoreMode();
   SetModeLamp(LampOfMode(mode));
   SetModeBarText(1, ModeCaption(mode)[0], ModeCaption(mode)[1]);
   conSetRapidRate(0.1);

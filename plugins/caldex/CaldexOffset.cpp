@@ -14,7 +14,7 @@ namespace cp = caldexpages;
 
 namespace {
 
-constexpr UINT kModeId = 1109, kListId = 1120, kWorkId = 1078, kFirstPaneId = 1090;
+constexpr UINT kModeId = 1109, kListId = 1120, kWorkId = 1078, kOffsetPaneId = 1090;
 
 std::wstring Fixed(const wchar_t* format, double v) {
   wchar_t buf[64];
@@ -75,7 +75,7 @@ BOOL CCaldexOffset::OnInitDialog() {
   const int w = L.nPageWidth, h = L.nPageHeight, t = 2 * L.nLineHeight + 5;
   CFont* f7 = &PageStyle.m_font[6];
 
-  m_sub.Create(this, kFirstPaneId);
+  m_sub.Create(this, kOffsetPaneId);
   m_sub.LayOut(L.nPageMargin + w, 0, L.nRuninfoWidth, h);
   m_sub.SetView(3);
 

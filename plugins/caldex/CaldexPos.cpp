@@ -13,7 +13,7 @@ namespace cd = caldexdisplay;
 namespace {
 
 constexpr UINT kTableId = 1052;
-constexpr UINT kFirstPaneId = 1076;
+constexpr UINT kPosPaneId = 1076;
 
 // The panel numbers its coordinate notices from the absolute one: 0 absolute, 1 relative,
 // 2 distance to go, 4 machine.
@@ -28,7 +28,7 @@ int KindOfNotice(int kind) {
 }
 
 // Only a changed text is drawn again.
-void Put(CKovCoordinateStatic& t, int row, int col, const CString& text) {
+void PutText(CKovCoordinateStatic& t, int row, int col, const CString& text) {
   if (!t.GetSafeHwnd() || row >= static_cast<int>(t.m_rows.size()) || col >= static_cast<int>(t.m_rows[row].size()))
     return;
   if (t.m_rows[row][col].text == text) return;
@@ -92,17 +92,17 @@ void CCaldexSubPos::Label(int pane) {
   const int kind = cd::KindInPane(m_nViewKind, pane);
   if (kind < 0 || t.m_rows.size() < 4) return;
   const bool milling = g_nMachineKind == 1;
-  Put(t, 0, 0, cd::Caption(kind, CaldexEnglish()).c_str());
-  for (int a = 0; a < 3; ++a) Put(t, a + 1, 0, cd::AxisLetter(kind, milling, a));
+  PutText(t, 0, 0, cd::Caption(kind, CaldexEnglish()).c_str());
+  for (int a = 0; a < 3; ++a) PutText(t, a + 1, 0, cd::AxisLetter(kind, milling, a));
 }
 
 void CCaldexSubPos::SetView(const int& viewKind) {
   m_nViewKind = viewKind;
   const bool milling = g_nMachineKind == 1;
   for (int i = 0; i < 3; ++i) {
-    Put(m_panes[i], 1, 1, L"0.000");
-    Put(m_panes[i], 3, 1, L"0.000");
-    if (milling) Put(m_panes[i], 2, 1, L"0.000");
+    PutText(m_panes[i], 1, 1, L"0.000");
+    PutText(m_panes[i], 3, 1, L"0.000");
+    if (milling) PutText(m_panes[i], 2, 1, L"0.000");
     Label(i);
   }
 }
@@ -111,7 +111,7 @@ void CCaldexSubPos::SetCoord(int kind, int axis, const wchar_t* text) {
   if (m_bFrozen || axis < 0 || axis > 2) return;
   const int pane = cd::PaneOfKind(m_nViewKind, kind);
   if (pane < 0) return;
-  Put(m_panes[pane], axis + 1, 1, text ? text : L"");
+  PutText(m_panes[pane], axis + 1, 1, text ? text : L"");
 }
 
 CString CCaldexSubPos::PaneText(int pane, int row, int col) {
@@ -130,7 +130,7 @@ bool CCaldexPos::Milling() const { return g_nMachineKind == 1; }
 BOOL CCaldexPos::OnInitDialog() {
   CCaldexPage::OnInitDialog();
   m_table.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, kTableId);
-  m_sub.Create(this, kFirstPaneId);
+  m_sub.Create(this, kPosPaneId);
   // The band's blocks: items first, then their tables.
   const auto item = &CDispHelper::BlockItem;
   m_timer.AddItem(item(m_bEnglish ? L"Cyc.Time" : L"加工时间"), 8000);
@@ -218,15 +218,15 @@ void CCaldexPos::LayOut(int w, int h) {
 
 void CCaldexPos::ShowLetters() {
   const int kind = cd::KindOfPosView(m_nView);
-  Put(m_table, 0, 0, cd::Caption(kind, m_bEnglish, false).c_str());
-  for (int a = 0; a < 3; ++a) Put(m_table, a + 1, 0, cd::AxisLetter(kind, Milling(), a));
+  PutText(m_table, 0, 0, cd::Caption(kind, m_bEnglish, false).c_str());
+  for (int a = 0; a < 3; ++a) PutText(m_table, a + 1, 0, cd::AxisLetter(kind, Milling(), a));
 }
 
 void CCaldexPos::SetCoord(int kind, int axis, const wchar_t* text) {
   CCaldexPage::SetCoord(kind, axis, text);
   const int k = KindOfNotice(kind);
   if (k < 0 || axis < 0 || axis > 2) return;
-  if (cd::KindOfPosView(m_nView) == k) Put(m_table, axis + 1, 1, text ? text : L"");
+  if (cd::KindOfPosView(m_nView) == k) PutText(m_table, axis + 1, 1, text ? text : L"");
   m_sub.SetCoord(k, axis, text);
 }
 
@@ -278,9 +278,9 @@ void CCaldexPos::OnSoftKeyF(int k) {
   if (k == 1) {
     m_nView = cd::NextPosView(m_nView);
     ShowLetters();
-    Put(m_table, 1, 1, L"0.000");
-    Put(m_table, 3, 1, L"0.000");
-    if (Milling()) Put(m_table, 2, 1, L"0.000");
+    PutText(m_table, 1, 1, L"0.000");
+    PutText(m_table, 3, 1, L"0.000");
+    if (Milling()) PutText(m_table, 2, 1, L"0.000");
     m_sub.SetView(m_nView);
     conSetPosDisplayMode(5);
     if (m_pSys) m_pSys->ClosePopup();

@@ -38,13 +38,6 @@ void SetUpEditor(CCtrlPrgEdit& e, COLORREF text, COLORREF back, COLORREF band, C
   e.ResetView();
 }
 
-// The core's current mode, -1 for none.
-int CoreMode() {
-  for (int m : {0, 1, 2, 4, 5, 6, 7})
-    if (conSysModeCmp(m)) return m;
-  return -1;
-}
-
 }  // namespace
 
 // ---- MDI page ----
@@ -194,7 +187,7 @@ bool CCaldexPrg::CreateProgram(const std::wstring& name, int number) {
   if (!PrgNameCreatable(name, number)) return false;
   // The store takes a new program in EDIT; the core goes back to the mode it had (the mode the
   // lamps show).
-  const int mode = CoreMode();
+  const int mode = CaldexCoreMode();
   conSysModeSelect(0);
   const wchar_t* text = conSysModeCmp(0) ? conSysCreatCodeForChar(name.c_str()) : nullptr;
   bool ok = false;

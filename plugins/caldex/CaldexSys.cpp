@@ -13,6 +13,12 @@
 #include "controllor.h"
 #include "controllor_records.h"
 
+int CaldexCoreMode() {
+  for (int m : {0, 1, 2, 4, 5, 6, 7})
+    if (conSysModeCmp(m)) return m;
+  return -1;
+}
+
 namespace CaldexLook {
 int nInputWidth = 339;
 COLORREF crSoftKeyLit = 0x939393;

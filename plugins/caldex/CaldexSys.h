@@ -35,6 +35,9 @@ extern COLORREF crSoftKeyLit;
 // Lamp colours of the operator keys.
 enum : COLORREF { kCaldexLampLit = 0x00FF00, kCaldexLampDark = 0x002800 };
 
+// The core's current mode (0..7, no 3), -1 for none.
+int CaldexCoreMode();
+
 class CCaldexSys : public CSystemBase {
   DECLARE_DYNAMIC(CCaldexSys)
  public:

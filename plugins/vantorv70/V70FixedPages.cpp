@@ -3,8 +3,8 @@
 #include "VantorV70Sys.h"
 
 namespace {
-const COLORREF kScreen = 0xC9A133;
-const COLORREF kText = 0xFAFAFA;
+using v70colour::kScreen;
+using v70colour::kText;
 
 const struct {
   int x, y, w, h;

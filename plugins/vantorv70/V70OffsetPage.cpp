@@ -7,9 +7,9 @@
 #include "controllor.h"
 
 namespace {
-const COLORREF kScreen = 0xC9A133;
+using v70colour::kScreen;
 const COLORREF kWhite = 0xFFFFFF;
-const COLORREF kText = 0xFAFAFA;
+using v70colour::kText;
 const int kTools = 200;
 
 CString Fixed9(double v) {

@@ -7,6 +7,12 @@
 
 #include "afx.h"
 
+// The screen's colours: its ground and the text on it, on every page.
+namespace v70colour {
+constexpr COLORREF kScreen = 0xC9A133;
+constexpr COLORREF kText = 0xFAFAFA;
+}  // namespace v70colour
+
 class CVantorV70SYS;
 
 enum V70PageTemplate {

@@ -6,8 +6,8 @@
 #include "controllor.h"
 
 namespace {
-const COLORREF kScreen = 0xC9A133;
-const COLORREF kText = 0xFAFAFA;
+using v70colour::kScreen;
+using v70colour::kText;
 const int kFieldIds[9] = {1054, 1055, 1056, 1057, 1058, 1059, 1060, 1038, 1039};
 }  // namespace
 

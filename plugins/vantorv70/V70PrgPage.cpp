@@ -68,7 +68,7 @@ ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 namespace {
-const COLORREF kScreen = 0xC9A133;
+using v70colour::kScreen;
 const wchar_t* const kPrgLabels[5] = {L" MDI模 ", L" 程序 ", L" 现模 ", L" 次模 ", L" 目录 "};
 bool Visible(CWnd& w) { return w.GetSafeHwnd() && w.IsWindowVisible(); }
 void Show(CWnd& w, bool show) {

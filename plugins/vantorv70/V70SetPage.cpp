@@ -7,8 +7,8 @@
 #include "controllor.h"
 
 namespace {
-const COLORREF kScreen = 0xC9A133;
-const COLORREF kText = 0xFAFAFA;
+using v70colour::kScreen;
+using v70colour::kText;
 
 void Colour(CVantorBaseStatic& s) {
   s.m_crBackground = kScreen;

@@ -24,7 +24,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const COLORREF kScreenColour = 0xC9A133;
+const COLORREF kScreenColour = v70colour::kScreen;
 const COLORREF kScreenOff = 0xAB593D;
 const COLORREF kPanelColour = 0x404040;
 const COLORREF kGreen = 0x80E0B0;
@@ -1369,7 +1369,7 @@ int FontHeight(CFont& font) {
   return lf.lfHeight;
 }
 
-std::wstring Visible(CWnd& w) { return w.GetSafeHwnd() && w.IsWindowVisible() ? L"1" : L"0"; }
+std::wstring ShownFlag(CWnd& w) { return w.GetSafeHwnd() && w.IsWindowVisible() ? L"1" : L"0"; }
 
 }  // namespace
 
@@ -1395,8 +1395,8 @@ void CVantorV70SYS::DescribeForTest(std::wstring& out) {
   }
   out += L"softkeys=" + labels + L"\n";
   out += L"highlights=" + highlights + L"\n";
-  out += L"shown=title:" + Visible(m_title) + L" ref:" + Visible(m_refField) + L" strip:" + Visible(m_softKeys) +
-         L" input:" + Visible(m_inputLine) + L"\n";
+  out += L"shown=title:" + ShownFlag(m_title) + L" ref:" + ShownFlag(m_refField) + L" strip:" + ShownFlag(m_softKeys) +
+         L" input:" + ShownFlag(m_inputLine) + L"\n";
   std::wstring pages;
   const struct {
     const wchar_t* name;
@@ -1491,8 +1491,8 @@ void CVantorV70SYS::DescribeForTest(std::wstring& out) {
   out += L"alarm=" + std::wstring(m_bAlarm ? L"1" : L"0") + L"\n";
   CVantorV70Set& set = m_setPage;
   out += L"setview=" + std::to_wstring(set.m_nView) + L"\n";
-  out += L"setshown=" + Visible(set.m_switches) + Visible(set.m_switchName) + Visible(set.m_switchValue) +
-         Visible(set.m_paramSwitch) + Visible(set.m_workTable) + L"\n";
+  out += L"setshown=" + ShownFlag(set.m_switches) + ShownFlag(set.m_switchName) + ShownFlag(set.m_switchValue) +
+         ShownFlag(set.m_paramSwitch) + ShownFlag(set.m_workTable) + L"\n";
   out += L"setsel=" + std::to_wstring(set.m_workTable.m_nSelRow) + L"," + std::to_wstring(set.m_workTable.m_nSelCol) +
          L" page " + std::to_wstring(set.m_workTable.m_nPage) + L"\n";
   out += L"setswitch=" + std::wstring(set.m_switchName.m_strText.GetString()) + L"|" +
@@ -1505,7 +1505,7 @@ void CVantorV70SYS::DescribeForTest(std::wstring& out) {
   out += L"setcells=" + cells + L"\n";
   CVantorV70Par& par = m_parPage;
   out += L"parsel=" + std::to_wstring(par.m_table.m_nCurRow) + L"," + std::to_wstring(par.m_table.m_nCurCol) + L"\n";
-  out += L"parbits=" + Visible(par.m_bitNames) + L"\n";
+  out += L"parbits=" + ShownFlag(par.m_bitNames) + L"\n";
   std::wstring parCells;
   for (size_t r = 0; r < par.m_table.m_rows.size(); ++r)
     for (size_t c = 0; c < par.m_table.m_rows[r].size(); ++c)
