@@ -28,8 +28,9 @@ TEST(DialogResource, ChineseCaptionsSurviveWindresAndCreateDialog) {
   EXPECT_EQ(words[0], 1);
   EXPECT_EQ(words[1], 0xFFFF);
 
+  SetLastError(0);
   HWND dlg = CreateDialogIndirectParamW(mod, tmpl, nullptr, Proc, 0);
-  ASSERT_NE(dlg, nullptr);
+  ASSERT_NE(dlg, nullptr) << "error " << GetLastError();
   EXPECT_EQ(Text(dlg), L"位置 程序 偏置");
   EXPECT_EQ(Text(GetDlgItem(dlg, 1001)), L"绝对坐标");
   EXPECT_EQ(Text(GetDlgItem(dlg, 1002)), L"循环启动");
