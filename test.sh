@@ -49,19 +49,23 @@ phase ""
 
 # The x86_64 tests mostly wait on timers, runs and the X server, so the i686 configuration (the
 # program folder and what its test phase runs), the native one and the x86_64 benchmarks build
-# beside them, at low priority; their log is shown when they fail.
+# beside them, at low priority, in a process group of their own (see below).
 background_log="$build_root/background-build.log"
-(
+background_builds() {
+  set -e
   s=$SECONDS
-  nice -n 19 cmake --build "$build_root/i686" -j "$jobs" --target i686_phase
-  echo "== building i686 (beside the x86_64 tests) took $((SECONDS - s)) s"
+  cmake --build "$build_root/i686" -j "$jobs" --target i686_phase
+  echo "== building i686 took $((SECONDS - s)) s"
   s=$SECONDS
-  nice -n 19 cmake --build "$build_root/native" -j "$jobs"
-  echo "== building native (beside the x86_64 tests) took $((SECONDS - s)) s"
+  cmake --build "$build_root/native" -j "$jobs"
+  echo "== building native took $((SECONDS - s)) s"
   s=$SECONDS
-  nice -n 19 cmake --build "$build_root/x86_64" -j "$jobs" --target benches
-  echo "== building the x86_64 benchmarks (beside the x86_64 tests) took $((SECONDS - s)) s"
-) >"$background_log" 2>&1 &
+  cmake --build "$build_root/x86_64" -j "$jobs" --target benches
+  echo "== building the x86_64 benchmarks took $((SECONDS - s)) s"
+}
+export build_root jobs
+export -f background_builds
+setsid nice -n 19 bash -c background_builds >"$background_log" 2>&1 &
 background=$!
 
 status=0
@@ -71,20 +75,21 @@ phase "x86_64 tests under Wine"
 # cores (two beds there, three on a larger machine).
 beds=${LATHE_TEST_BEDS:-$((jobs > 2 ? 3 : 2))}
 bash tools/winebed.sh start "$build_root/x86_64" "$beds"
-trap 'kill $background 2>/dev/null; bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
+trap 'kill -- -$background 2>/dev/null; bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
 # (CTest reads the resource file from inside the test folder: its path is absolute.)
 ctest --test-dir "$build_root/x86_64" --output-on-failure --resource-spec-file "$(cd "$build_root/x86_64" && pwd)/winebeds.json" \
   -j "$((beds + 2))" "$@" || status=1
 bash tools/winebed.sh stop "$build_root/x86_64"
 trap - EXIT
 
-phase "waiting for the i686 and native builds"
-if ! wait "$background"; then
-  cat "$background_log"
-  echo "== the i686 or native build failed"
-  exit 1
-fi
-grep '^== ' "$background_log"
+phase "finishing the i686 and native builds"
+# What the low-priority builds have not done by now is done at normal priority: on a machine kept
+# busy by others a nice-19 build all but stops. The builds pick up where they were stopped, and a
+# build that failed beside the tests fails here again, with its messages.
+kill -- -"$background" 2>/dev/null || true
+wait "$background" 2>/dev/null || true
+grep '^== ' "$background_log" | sed 's/$/ (beside the x86_64 tests)/' || true
+background_builds
 
 phase "native tests"
 ctest --test-dir "$build_root/native" --output-on-failure -j "$jobs" "$@" || status=1
