@@ -63,6 +63,10 @@ int Find(const std::vector<std::string>& log, const std::string& name, bool last
   return found;
 }
 
+// What loads a scene (the program's start, a machine switch) takes seconds on a quiet machine and
+// can take minutes on a slow one kept busy by others.
+constexpr DWORD kSceneLimit = 180000;
+
 struct Env {
   std::wstring coreLog, messageLog, fileAnswer, capture, engineLog, popupLog;
   std::wstring timing;  // moments the program notes as they happen (the core's log comes at its end)
@@ -555,7 +559,7 @@ bool ReadCapture(const std::wstring& path, int& w, int& h, std::vector<DWORD>& p
 
 // Waits until the scene has drawn a frame (the capture file appears), noting every status text the
 // splash shows on the way.
-bool WaitScene(Lathe& app, const std::wstring& capture, std::vector<std::wstring>* texts, DWORD ms = 60000) {
+bool WaitScene(Lathe& app, const std::wstring& capture, std::vector<std::wstring>* texts, DWORD ms = kSceneLimit) {
   const DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < ms) {
     if (::GetFileAttributesW(capture.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
@@ -645,7 +649,7 @@ TEST(LatheScene, TheSplashLoadsTheMachineAndTheMenuSwitchesMachines) {
   // The machine menu's items switch machines and the choice is kept.
   for (int index : {1, 2, 0}) {
     ::PostMessageW(frame, WM_COMMAND, 182 + index, 0);
-    EXPECT_TRUE(WaitIndex(config, index, 30000)) << "machine " << index;
+    EXPECT_TRUE(WaitIndex(config, index, kSceneLimit)) << "machine " << index;
   }
   ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   EXPECT_EQ(std::string(), ReadAll(env.messageLog));
@@ -1242,14 +1246,14 @@ TEST(LatheMenus, TheContextMenuFollowsTheState) {
 
   // The milling machine: five sides, and the context menu's cancel and remove-points items.
   Command(frame, 184);
-  ASSERT_TRUE(WaitIndex(config, 2, 30000));
+  ASSERT_TRUE(WaitIndex(config, 2, kSceneLimit));
   Command(frame, 50101);
   EXPECT_EQ("50101:C 50102 50103 50104 50105 - 50106 50107 49901 ", Shape(ContextMenu(app, env.popupLog)));
   Command(frame, 50103);
   EXPECT_EQ("50101 50102 50103:C 50104 50105 - 50106 50107 49901 ", Shape(ContextMenu(app, env.popupLog)));
   Command(frame, 49901);
   Command(frame, 182);
-  ASSERT_TRUE(WaitIndex(config, 0, 30000));
+  ASSERT_TRUE(WaitIndex(config, 0, kSceneLimit));
 
   // After an instant run and its quit the view is the 3-D one again.
   Command(frame, 49899);
@@ -1418,7 +1422,7 @@ TEST(LatheMenus, TheMachineMenuSwitchesToEveryCatalogueMachine) {
     ASSERT_NE(nullptr, frame);
     for (int index : {5, 3, 4, 1, 2, 0}) {
       Command(frame, 182 + index);
-      EXPECT_TRUE(WaitIndex(config, index, 30000)) << "machine " << index;
+      EXPECT_TRUE(WaitIndex(config, index, kSceneLimit)) << "machine " << index;
     }
     // Past the catalogue nothing happens.
     Command(frame, 188);

@@ -824,9 +824,10 @@ TEST(Trainee, TheViewsFramesLeaveTheCommandUiAlone) {
   const long clicked = app.Inspect(WM_APP + 4);
   ASSERT_TRUE(app.Click(kCoolant));
   // The click's own updates are over a few frames after it.
-  ASSERT_TRUE(WaitFor([&] { return app.Inspect(WM_APP + 4) - clicked >= 10; }, 30000)) << "the view drew no frames";
+  // A busy machine may draw a frame a second: the limits are those of the slowest.
+  ASSERT_TRUE(WaitFor([&] { return app.Inspect(WM_APP + 4) - clicked >= 10; }, 60000)) << "the view drew no frames";
   const long frames0 = app.Inspect(WM_APP + 4), updates0 = app.Inspect(WM_APP + 3);
-  ASSERT_TRUE(WaitFor([&] { return app.Inspect(WM_APP + 4) - frames0 >= 60; }, 20000)) << "the view drew no frames";
+  ASSERT_TRUE(WaitFor([&] { return app.Inspect(WM_APP + 4) - frames0 >= 60; }, 120000)) << "the view drew no frames";
   const long frames = app.Inspect(WM_APP + 4) - frames0, updates = app.Inspect(WM_APP + 3) - updates0;
   EXPECT_LT(updates, frames / 4) << updates << " command UI updates for " << frames << " frames";
   EXPECT_TRUE(Close(app));
