@@ -133,7 +133,7 @@ start)
   for f in "$build"/winebed-bed*.env; do
     [ -f "$f" ] || continue
     n=${f##*-bed}; n=${n%.env}
-    [ "$n" -ge "$count" ] && stop_bed "$f"
+    if [ "$n" -ge "$count" ]; then stop_bed "$f"; fi
   done
   {
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": ['
@@ -142,8 +142,9 @@ start)
   } >"$build/winebeds.json"
   ;;
 stop)
+  # (A pattern that matches no bed stays as it is written: no file, nothing to stop, no failure.)
   for f in "$build"/winebed.env "$build"/winebed-bed*.env; do
-    [ -f "$f" ] && stop_bed "$f"
+    if [ -f "$f" ]; then stop_bed "$f"; fi
   done
   ;;
 *) echo "usage: winebed.sh start|stop BUILD_DIR [COUNT]" >&2; exit 2 ;;
