@@ -764,6 +764,9 @@ TEST_F(Run, ReferenceReturnInTheProgramLightsTheLamps) {
   conSetCallBackChips(ChipsCb);
   conSetCallBackRedraw(RedrawCb);
   g_chipsOn = g_redraws = 0;
+  // Near real time: the cut spans many of the core's steps, however seldom a busy machine gives it
+  // one (a cut and the run's end within one step show no chips).
+  conTestSetTimeScale(2);
   conWPSet();  // the default 50 mm bar
   // G54 on its face: at machine X-200 Z-100 the tool's point meets X0 Z0 of the bar.
   conInputWorkCoord(1, 2, -100, nullptr, 1);
