@@ -30,20 +30,13 @@ enum Key {
   kCycleStart = 3053,
 };
 
-const char kProgram[] =
-    "O0001\r\n"
-    "G98 G00 W-1.\r\n"
-    "M03 S500\r\n"
-    "G01 W-50. F300.\r\n"
-    "M30\r\n"
-    "%";
 
 class V70RunScreens : public v70test::V70Panel {
  protected:
   void SetUp() override {
     // The store reads its folder when the core starts: the program is there first.
     dir_ = v70btest::ProgramFolder("v70run_", {L"\\programs"});
-    ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\programs\\O0001.cnc", kProgram));
+    ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\programs\\O0001.cnc", v70btest::kRunScreensProgram));
     ASSERT_TRUE(v70btest::StartCore(dir_));
     testsupport::PluginHost::ClearRecords();
     ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70test::TestDll(), true, host_, boxes_, parent_));

@@ -43,6 +43,14 @@ std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names)
 // "key<sep>value" lines of a description (lines starting with '[' are section heads).
 std::map<std::wstring, std::wstring> Fields(const std::wstring& text, const wchar_t* separators = L"=");
 std::string Narrow(const std::wstring& w);
+// A long feed move between blocks that set modal codes (O0001): a run held mid-way, never raced.
+inline constexpr char kRunScreensProgram[] =
+    "O0001\r\n"
+    "G98 G00 W-1.\r\n"
+    "M03 S500\r\n"
+    "G01 W-50. F300.\r\n"
+    "M30\r\n"
+    "%";
 // The alarm the core holds, for a failure's message.
 std::string AlarmText();
 // Machine time crawls while a test looks at a run under way; back to real time at the end.

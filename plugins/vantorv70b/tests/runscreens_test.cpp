@@ -38,14 +38,6 @@ enum Key {
   kCycleStart = 3053,
 };
 
-// A long feed move between blocks that set modal codes: held mid-way, never raced.
-const char kProgram[] =
-    "O0001\r\n"
-    "G98 G00 W-1.\r\n"
-    "M03 S500\r\n"
-    "G01 W-50. F300.\r\n"
-    "M30\r\n"
-    "%";
 
 // The text of a described cell line ("name row,col<TAB>text<TAB>..."), or "<none>".
 std::wstring CellText(const std::wstring& section, const std::wstring& cell) {
@@ -59,7 +51,7 @@ class RunScreens : public ::testing::TestWithParam<uint8_t> {
  protected:
   void SetUp() override {
     dir_ = v70btest::ProgramFolder("runscreens_", {L"\\programs"});
-    ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\programs\\O0001.cnc", kProgram));
+    ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\programs\\O0001.cnc", v70btest::kRunScreensProgram));
     ASSERT_TRUE(v70btest::StartCore(dir_));
     ASSERT_NO_FATAL_FAILURE(v70btest::HostPlugin(v70btest::TestDll(), false, host_, boxes_, parent_));
   }
