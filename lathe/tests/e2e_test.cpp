@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -587,10 +588,24 @@ std::vector<std::string> LoadKeys(const std::vector<std::string>& log) {
   return keys;
 }
 
+// The machine index the file holds now, -1 without one. Read from the bytes: the system's profile
+// reader may answer from a copy of the file it read before the program rewrote it.
+int MachineIndex(const std::wstring& config) {
+  std::istringstream in(ReadAll(config));
+  std::string line;
+  bool machine = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') machine = line == "[MACHINE]";
+    else if (machine && line.compare(0, 6, "index=") == 0) return std::atoi(line.c_str() + 6);
+  }
+  return -1;
+}
+
 bool WaitIndex(const std::wstring& config, int index, DWORD ms) {
   const DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < ms) {
-    if ((int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()) == index) return true;
+    if (MachineIndex(config) == index) return true;
     ::Sleep(50);
   }
   return false;
@@ -700,7 +715,7 @@ TEST(LatheScene, AMissingModelFileLeavesThePreviousMachineAndSaysSo) {
   const std::string said = ReadAll(env.messageLog);
   EXPECT_NE(std::string::npos, said.find(Utf8(Lan(L"APP_SWITCH_FAILED")))) << said;
   EXPECT_NE(std::string::npos, said.find("lathe_slant.x")) << said;
-  EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()));
+  EXPECT_EQ(0, MachineIndex(config));
   // The scene keeps drawing the machine it had.
   ::DeleteFileW(env.capture.c_str());
   ASSERT_TRUE(WaitFile(env.capture, 30000));
@@ -1427,7 +1442,7 @@ TEST(LatheMenus, TheMachineMenuSwitchesToEveryCatalogueMachine) {
     // Past the catalogue nothing happens.
     Command(frame, 188);
     ::Sleep(300);
-    EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()));
+    EXPECT_EQ(0, MachineIndex(config));
     ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   }
   int switches = 0;
