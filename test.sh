@@ -29,12 +29,15 @@ configure() {  # dir toolchain-or-empty extra...
   local args=(-S . -B "$dir" -G Ninja -DLATHE_DEPS_DIR="$root/build/_deps")
   [ -n "$tc" ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/$tc")
   # CI builds treat warnings as errors (the tree is kept warning-free), keep line tables only (what
-  # names a stuck program's frames) and compile the larger modules as unity builds: a fresh build
-  # in half the time. A developer's build keeps full debug information and one unit per source.
+  # names a stuck program's frames), compile the larger modules as unity builds and skip the
+  # compiler cache (a clean machine's is empty; LATHE_COMPILER_CACHE=ON keeps it): a fresh build in
+  # well under half the time. A developer's build keeps full debug information, one unit per
+  # source and the cache.
   if [ "${CI:-}" = true ]; then
-    args+=(-DLATHE_WERROR="${LATHE_WERROR:-ON}" -DLATHE_DEBUG_INFO=lines -DLATHE_UNITY=ON)
+    args+=(-DLATHE_WERROR="${LATHE_WERROR:-ON}" -DLATHE_DEBUG_INFO=lines -DLATHE_UNITY=ON
+           -DLATHE_COMPILER_CACHE="${LATHE_COMPILER_CACHE:-OFF}")
   else
-    args+=(-DLATHE_DEBUG_INFO=full -DLATHE_UNITY=OFF)
+    args+=(-DLATHE_DEBUG_INFO=full -DLATHE_UNITY=OFF -DLATHE_COMPILER_CACHE=ON)
   fi
   cmake "${args[@]}" "$@" >/dev/null
 }
