@@ -43,9 +43,12 @@ configure() {  # dir toolchain-or-empty extra...
 }
 
 phase "configuring x86_64, i686 and native"
-configure "$build_root/x86_64" toolchain-x86_64.cmake
-configure "$build_root/i686" toolchain-i686.cmake
+# Side by side: a configuration mostly waits on the compilers and tools it starts.
+configure "$build_root/x86_64" toolchain-x86_64.cmake & x86_64_configure=$!
+configure "$build_root/i686" toolchain-i686.cmake & i686_configure=$!
 configure "$build_root/native" ""
+wait $x86_64_configure
+wait $i686_configure
 phase "building x86_64"
 cmake --build "$build_root/x86_64" -j "$jobs"
 phase ""

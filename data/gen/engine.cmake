@@ -1,6 +1,4 @@
 # 3-D models, sounds, icons, pictures and particle textures, generated at build time.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-
 set(_engine_models
   ${LATHE_STAGE_DIR}/models/lathe_flat.x
   ${LATHE_STAGE_DIR}/models/lathe_slant.x

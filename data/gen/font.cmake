@@ -1,5 +1,4 @@
 # The panel font font\lcd.ttf: DejaVu Sans Mono (Debian fonts-dejavu-core) renamed "White Rabbit".
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(_panel_font_src /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 if(NOT EXISTS ${_panel_font_src})
   message(FATAL_ERROR "${_panel_font_src} missing: run tools/setup.sh (fonts-dejavu-core)")

@@ -1,5 +1,4 @@
 # The tool magazine's pictures: cutting-direction faces, type icons and insert pictures.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(_tool_pictures ${LATHE_STAGE_DIR}/media/tools/ctl.bmp ${LATHE_STAGE_DIR}/media/tools/type0.bmp
                    ${LATHE_STAGE_DIR}/media/tools/insert_big/55.bmp)
 add_custom_command(OUTPUT ${_tool_pictures}
