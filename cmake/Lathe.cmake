@@ -324,15 +324,18 @@ endfunction()
 # The i686 phase: what only the 32-bit form can get wrong (calling conventions of exports and
 # callbacks, record layout, long and pointer sizes, x87 against SSE arithmetic, stack use), within
 # about ten minutes of emulated running. The i686 build labels these tests "i686" and ./test.sh
-# runs that label alone there; "test:filter" runs only the named cases (a GoogleTest filter).
+# runs that label alone there; "test:filter" runs only the cases a GoogleTest filter names
+# ("test:-case": all but that one).
 set(LATHE_I686_TESTS
   # the platform under 32-bit Wine
   smoke_runtime smoke_window smoke_d3d9 smoke_gdiplus smoke_dialog smoke_serial smoke_monitors smoke_testbed
   # each DLL's exports and contract, every staged plug-in as the host loads it
   numtext_test options_tests kpz_tests rigdex_catalogue_test rigdex_assembly_test plugin_contract_test
   "engine_reset_tests:*DoublePrecision*"
-  # the controller core's DLL
-  controllor_dll_test controllor_run_test controllor_scene_test nccore_tests
+  # the controller core's DLL; the NC core's cases but its dense reference sweep (two minutes
+  # emulated, plain arithmetic that the other stock cases cover)
+  controllor_dll_test controllor_run_test controllor_scene_test
+  "nccore_tests:-LatheStockModel.FeedSweepMatchesTheDenseNoseSweep"
   # the program up to "system ready", with a screenshot, and a trainee's first part (short leg)
   "lathe_e2e_test:LatheE2E.FirstRunShowsTheFrameAndShutsDownInOrder"
   "lathe_trainee_e2e_test:Trainee.FirstPartEndToEnd"
