@@ -384,8 +384,11 @@ class Bed:
                                 "-composite", out], env=self.env, timeout=120, check=True)
                 framed.append(out)
             frames = framed
+        # One plain 255-colour table, no dithering: a screen's flat colours need no more, and the
+        # default per-frame dithering costs a road about 15 s of a processor.
         subprocess.run(["convert", "-delay", "150", "-loop", "0"] + frames +
-                       ["-resize", "50%", os.path.join(self.shots, name)], env=self.env, timeout=300)
+                       ["-resize", "50%", "+dither", "-colors", "255", os.path.join(self.shots, name)],
+                       env=self.env, timeout=300)
         for f in frames:
             if os.path.basename(f).startswith(".gif_%s_frame_" % self.prefix):
                 os.remove(f)
