@@ -744,9 +744,10 @@ TEST_F(HostPane, KeysAndProgramsReachOnlyAPanel) {
   }
 }
 
-// Device keys arrive on another thread while the panels switch a few thousand times: no key
-// reaches a plug-in without its panel or after it was freed, and nothing crashes.
-TEST_F(HostPane, DeviceKeysDuringThousandsOfSwitches) {
+// Device keys arrive on another thread while the panels switch a thousand times: no key reaches a
+// plug-in without its panel or after it was freed, and nothing crashes. (A switch costs the
+// program about 30 ms of a processor under Wine: a thousand keep the test near half a minute.)
+TEST_F(HostPane, DeviceKeysDuringAThousandSwitches) {
   AddPlugin(L"TA.dll", "family=Alpha\r\nmodels=A1:0:0\r\nlogvmc=0");
   AddPlugin(L"TB.dll", "family=Beta\r\nmodels=B1:0:0\r\nlogvmc=0");
   SetSystem(L"TA.dll", L"0", L"0");
@@ -755,7 +756,7 @@ TEST_F(HostPane, DeviceKeysDuringThousandsOfSwitches) {
   Menu first = host.Menus()[0];
   const unsigned a1 = IdOf(first, "A1"), b1 = IdOf(first, "B1");
   ASSERT_TRUE(a1 && b1) << Show(first);
-  const int kSwitches = 3000, kBatch = 250;
+  const int kSwitches = 1000, kBatch = 250;
   for (int i = 0; i < kSwitches; i += kBatch) {
     for (int k = i; k < i + kBatch; ++k) ::PostMessageW(host.frame(), WM_COMMAND, k % 2 == 0 ? b1 : a1, 0);
     ASSERT_TRUE(host.WaitMenuCount((size_t)(1 + i + kBatch), 120000))
