@@ -46,6 +46,7 @@ class Bed:
         self.app = None
         self._image_bases = {}  # debug file -> image base, for naming a stuck program's frames
         self._locator = None  # the locator answering on, while the road goes
+        self._grabber = None  # the X connection screenshots are read through
         self._answer = b""
         self.t0 = time.time()
         os.makedirs(self.shots, exist_ok=True)
@@ -398,30 +399,78 @@ class Bed:
         sys.exit(1 if self.failures else 0)
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class RootGrabber:
+    """The display's root window read with XGetImage over one connection. The roads poll the
+    screen several times a second; an ImageMagick process per screenshot cost each road tens of
+    seconds of a processor."""
+
+    def __init__(self, display):
+        lib = ctypes.util.find_library("X11")
+        if not lib:
+            raise RuntimeError("screenshots need libX11")
+        x = self.x = ctypes.CDLL(lib)
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XDefaultScreen.argtypes = [ctypes.c_void_p]
+        x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XGetImage.restype = ctypes.POINTER(_XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.d = x.XOpenDisplay(display.encode())
+        if not self.d:
+            raise RuntimeError("display %s does not open" % display)
+        screen = x.XDefaultScreen(self.d)
+        self.root = x.XDefaultRootWindow(self.d)
+        self.w, self.h = x.XDisplayWidth(self.d, screen), x.XDisplayHeight(self.d, screen)
+
+    def grab(self):
+        """(width, height, RGB bytes row by row)."""
+        img = self.x.XGetImage(self.d, self.root, 0, 0, self.w, self.h, 0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        if not img:
+            raise RuntimeError("XGetImage of the root window failed")
+        im = img.contents
+        try:
+            # The test displays are 24-bit TrueColor kept in 32-bit little-endian pixels (B, G, R, x).
+            if (im.bits_per_pixel, im.byte_order, im.red_mask, im.green_mask, im.blue_mask) != \
+                    (32, 0, 0xFF0000, 0xFF00, 0xFF) or im.bytes_per_line != im.width * 4:
+                raise RuntimeError("unexpected root image: %d bits a pixel, byte order %d, masks %x %x %x"
+                                   % (im.bits_per_pixel, im.byte_order, im.red_mask, im.green_mask, im.blue_mask))
+            raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        finally:
+            self.x.XFree(im.data)
+            self.x.XFree(img)
+        px = bytearray(self.w * self.h * 3)
+        px[0::3], px[1::3], px[2::3] = raw[2::4], raw[1::4], raw[0::4]
+        return self.w, self.h, bytes(px)
+
+    def close(self):
+        if self.d:
+            self.x.XCloseDisplay(self.d)
+            self.d = None
+
+
 class Screen:
     """One X screenshot of the whole display as rows of RGB bytes."""
 
     def __init__(self, bed, name=None):
-        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=bed.env,
-                              stdout=subprocess.PIPE, check=True, timeout=60).stdout
-        # P6 <w> <h> <max> then the pixels
-        fields, at = [], 0
-        while len(fields) < 4:
-            while data[at:at + 1].isspace():
-                at += 1
-            if data[at:at + 1] == b"#":
-                at = data.index(b"\n", at) + 1
-                continue
-            end = at
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[at:end])
-            at = end
-        self.w, self.h = int(fields[1]), int(fields[2])
-        assert fields[0] == b"P6" and int(fields[3]) == 255, fields
-        self.px = data[at + 1:]
+        if bed._grabber is None:
+            bed._grabber = RootGrabber(bed.env["DISPLAY"])
+        self.w, self.h, self.px = bed._grabber.grab()
         if name:
             path = os.path.join(bed.shots, "%s_%s.png" % (bed.prefix, name))
+            data = b"P6\n%d %d\n255\n" % (self.w, self.h) + self.px
             subprocess.run(["convert", "ppm:-", path], input=data, env=bed.env, check=True, timeout=60)
             bed.album.append(path)
 
