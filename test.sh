@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the x86_64 and i686 programs and the native parser tests, and
-# runs every test (Windows ones under Wine + Xvfb), then the i686 phase: the 32-bit program's
-# subset under 32-bit Wine, emulated by qemu. Ends with that phase's CTest summary.
+# runs every test (Windows ones under Wine + Xvfb) and the i686 phase: the 32-bit program's subset
+# under 32-bit Wine, emulated by qemu, beside the x86_64 tests once its build is done. Ends with
+# that phase's CTest summary.
 #   ./test.sh            everything
 #   ./test.sh -R regex   only the CTest tests whose names match (passed on to ctest)
 # BUILD_ROOT (default: build) lets several checkouts or helpers keep separate build folders.
@@ -57,10 +58,13 @@ phase ""
 # program folder and what its test phase runs), the native one and the x86_64 benchmarks build
 # beside them, at low priority, in a process group of their own (see below).
 background_log="$build_root/background-build.log"
+i686_ready="$build_root/i686/phase-built"
+rm -f "$i686_ready"
 background_builds() {
   set -e
   s=$SECONDS
   cmake --build "$build_root/i686" -j "$jobs" --target i686_phase
+  touch "$i686_ready"
   echo "== building i686 took $((SECONDS - s)) s"
   s=$SECONDS
   cmake --build "$build_root/native" -j "$jobs"
@@ -69,10 +73,37 @@ background_builds() {
   cmake --build "$build_root/x86_64" -j "$jobs" --target benches
   echo "== building the x86_64 benchmarks took $((SECONDS - s)) s"
 }
-export build_root jobs
+export build_root jobs i686_ready
 export -f background_builds
 setsid nice -n 19 bash -c background_builds >"$background_log" 2>&1 &
 background=$!
+
+# The shipped 32-bit program under 32-bit Wine, emulated by qemu: the tests labelled i686 (the list
+# in cmake/Lathe.cmake), one at a time, since each emulated program keeps about two cores busy.
+# A runner that cannot be set up fails here (setup.sh checked it); it is never skipped.
+# A -R that matches no i686 test is not a failure here: the x86_64 phase has judged it.
+i686_tests() {
+  echo "== i686 tests under 32-bit Wine (emulated), from $SECONDS s"
+  bash tools/winebed.sh start "$build_root/i686" || return 1
+  trap 'bash tools/winebed.sh stop "$build_root/i686"' EXIT
+  ctest --test-dir "$build_root/i686" --output-on-failure -j 1 -L i686 --no-tests=ignore "$@"
+}
+# Once the i686 build is done beside the x86_64 tests, its tests start beside them too, at normal
+# priority: the last x86_64 tests leave the processors partly idle, and the emulated ones fill them.
+# If the build is not done when the x86_64 tests end, the phase runs after them as before.
+i686_log="$build_root/i686-tests.log"
+i686_stop="$build_root/i686/phase-not-beside"
+rm -f "$i686_log" "$i686_log.status" "$i686_stop"
+(
+  while [ ! -e "$i686_ready" ]; do
+    [ -e "$i686_stop" ] && exit 0
+    sleep 2
+  done
+  rc=0
+  i686_tests "$@" >"$i686_log" 2>&1 || rc=$?
+  echo "$rc" >"$i686_log.status"
+) &
+i686_beside=$!
 
 status=0
 phase "x86_64 tests under Wine"
@@ -87,6 +118,8 @@ ctest --test-dir "$build_root/x86_64" --output-on-failure --resource-spec-file "
   -j "$((beds + 2))" "$@" || status=1
 bash tools/winebed.sh stop "$build_root/x86_64"
 trap - EXIT
+touch "$i686_stop"
+wait "$i686_beside" || true
 
 phase "finishing the i686 and native builds"
 # What the low-priority builds have not done by now is done at normal priority: on a machine kept
@@ -100,14 +133,12 @@ background_builds
 phase "native tests"
 ctest --test-dir "$build_root/native" --output-on-failure -j "$jobs" "$@" || status=1
 
-# The shipped 32-bit program under 32-bit Wine, emulated by qemu: the tests labelled i686 (the list
-# in cmake/Lathe.cmake), one at a time, since each emulated program keeps about two cores busy.
-# A runner that cannot be set up fails here (setup.sh checked it); it is never skipped.
-# CTest's summary stays the log's last lines: this phase's time is its "Total Test time".
+# CTest's summary stays the log's last lines: the i686 phase's time is its "Total Test time".
 phase ""
-echo "== i686 tests under 32-bit Wine (emulated), from $SECONDS s"
-bash tools/winebed.sh start "$build_root/i686"
-trap 'bash tools/winebed.sh stop "$build_root/i686"' EXIT
-# A -R that matches no i686 test is not a failure here: the x86_64 phase has judged it.
-ctest --test-dir "$build_root/i686" --output-on-failure -j 1 -L i686 --no-tests=ignore "$@" || status=1
+if [ -e "$i686_log.status" ]; then
+  cat "$i686_log"
+  [ "$(cat "$i686_log.status")" = 0 ] || status=1
+else
+  i686_tests "$@" || status=1
+fi
 exit $status
