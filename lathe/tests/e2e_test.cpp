@@ -28,6 +28,7 @@ std::wstring Scratch() {
   return dir;
 }
 
+using testsupport::IniInt;
 using testsupport::ReadAll;
 
 std::string Utf8(const std::wstring& w) {
@@ -418,8 +419,8 @@ TEST(LatheE2E, OptionsRoundTripIntoConfig) {
     while (::IsWindow(dlg) && ::GetTickCount() - start < 15000) ::Sleep(50);
     EXPECT_FALSE(::IsWindow(dlg));
     testsupport::PumpUntil(
-        [&] { return ::GetPrivateProfileIntW(L"MODEL", L"showbody", -1, config.c_str()) == 0; });
-    EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"MODEL", L"showbody", -1, config.c_str()));
+        [&] { return IniInt(config, "MODEL", "showbody", -1) == 0; });
+    EXPECT_EQ(0, IniInt(config, "MODEL", "showbody", -1));
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     DWORD code = 0;
     EXPECT_TRUE(app.WaitExit(30000, &code));
@@ -588,24 +589,10 @@ std::vector<std::string> LoadKeys(const std::vector<std::string>& log) {
   return keys;
 }
 
-// The machine index the file holds now, -1 without one. Read from the bytes: the system's profile
-// reader may answer from a copy of the file it read before the program rewrote it.
-int MachineIndex(const std::wstring& config) {
-  std::istringstream in(ReadAll(config));
-  std::string line;
-  bool machine = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] == '[') machine = line == "[MACHINE]";
-    else if (machine && line.compare(0, 6, "index=") == 0) return std::atoi(line.c_str() + 6);
-  }
-  return -1;
-}
-
 bool WaitIndex(const std::wstring& config, int index, DWORD ms) {
   const DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < ms) {
-    if (MachineIndex(config) == index) return true;
+    if (IniInt(config, "MACHINE", "index", -1) == index) return true;
     ::Sleep(50);
   }
   return false;
@@ -715,7 +702,7 @@ TEST(LatheScene, AMissingModelFileLeavesThePreviousMachineAndSaysSo) {
   const std::string said = ReadAll(env.messageLog);
   EXPECT_NE(std::string::npos, said.find(Utf8(Lan(L"APP_SWITCH_FAILED")))) << said;
   EXPECT_NE(std::string::npos, said.find("lathe_slant.x")) << said;
-  EXPECT_EQ(0, MachineIndex(config));
+  EXPECT_EQ(0, IniInt(config, "MACHINE", "index", -1));
   // The scene keeps drawing the machine it had.
   ::DeleteFileW(env.capture.c_str());
   ASSERT_TRUE(WaitFile(env.capture, 30000));
@@ -1442,7 +1429,7 @@ TEST(LatheMenus, TheMachineMenuSwitchesToEveryCatalogueMachine) {
     // Past the catalogue nothing happens.
     Command(frame, 188);
     ::Sleep(300);
-    EXPECT_EQ(0, MachineIndex(config));
+    EXPECT_EQ(0, IniInt(config, "MACHINE", "index", -1));
     ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
   }
   int switches = 0;

@@ -247,11 +247,8 @@ void SetSystem(const wchar_t* system, const wchar_t* panel, const wchar_t* sub) 
   ::WritePrivateProfileStringW(L"SYSTEM", L"SubSysID", sub, Config().c_str());
 }
 
-std::wstring ReadSystem(const wchar_t* key) {
-  wchar_t buf[128] = {0};
-  ::GetPrivateProfileStringW(L"SYSTEM", key, L"<none>", buf, 128, Config().c_str());
-  return buf;
-}
+// What the program left in [SYSTEM], read from the file's bytes (see IniValue).
+std::string ReadSystem(const char* key) { return testsupport::IniValue(Config(), "SYSTEM", key, "<none>"); }
 
 // The colour at a client point of a window inside the frame, read from the frame's surface.
 COLORREF PixelAt(HWND frame, HWND hwnd, int x, int y) {
@@ -537,9 +534,9 @@ TEST_F(HostPane, SwitchingRestartsOnlyForAnotherFileOrModel) {
   }
   // The first pick of the running model only made the sub-panel call.
   EXPECT_EQ(0u, host.Close());
-  EXPECT_EQ(L"SA.dll", ReadSystem(L"system"));
-  EXPECT_EQ(L"0", ReadSystem(L"panel"));
-  EXPECT_EQ(L"1", ReadSystem(L"SubSysID"));
+  EXPECT_EQ("SA.dll", ReadSystem("system"));
+  EXPECT_EQ("0", ReadSystem("panel"));
+  EXPECT_EQ("1", ReadSystem("SubSysID"));
 }
 
 // The models on offer follow the machine's kind: a switch to the milling machine builds the menu
@@ -595,8 +592,8 @@ TEST_F(HostPane, MenuAndPanelFollowTheMachineKind) {
     EXPECT_EQ(std::vector<std::string>{step.marked}, Marked(after.back()));
   }
   EXPECT_EQ(0u, host.Close());
-  EXPECT_EQ(L"KA.dll", ReadSystem(L"system"));
-  EXPECT_EQ(L"0", ReadSystem(L"SubSysID"));
+  EXPECT_EQ("KA.dll", ReadSystem("system"));
+  EXPECT_EQ("0", ReadSystem("SubSysID"));
 }
 
 // A panel-menu command during an automatic run is refused and the running panel stays.
@@ -615,7 +612,7 @@ TEST_F(HostPane, SwitchIsRefusedDuringAnAutomaticRun) {
   EXPECT_EQ(Utf8(Lan(L"APP_STOPAUTO")) + "\n", ReadAll(Host::MessageLog()));
   std::vector<Call> calls = ReadCalls(RecLog());
   EXPECT_LT(IndexOf(calls, "RB.dll", "sysCreatDlg"), 0);
-  EXPECT_EQ(L"RA.dll", ReadSystem(L"system"));
+  EXPECT_EQ("RA.dll", ReadSystem("system"));
 }
 
 // What [SYSTEM] says and what starts.
@@ -675,9 +672,9 @@ TEST_F(HostPane, ConfigurationTable) {
     std::string subPanel = c.started == std::string("first") && first == "CB.dll" ? "1" : c.subPanel;
     EXPECT_EQ(subPanel, Arg(calls[sub].args, "panel"));
     // What ran is what config.ini says afterwards.
-    EXPECT_EQ(Utf8(ReadSystem(L"system")), started);
-    EXPECT_EQ(Utf8(ReadSystem(L"SubSysID")), model);
-    EXPECT_EQ(Utf8(ReadSystem(L"panel")), subPanel);
+    EXPECT_EQ(ReadSystem("system"), started);
+    EXPECT_EQ(ReadSystem("SubSysID"), model);
+    EXPECT_EQ(ReadSystem("panel"), subPanel);
     // The radio mark sits on the item that started: B1's variant items carry their numbers.
     EXPECT_EQ(std::vector<std::string>{started == "CA.dll" ? "A1(radio)" : subPanel + "(radio)"}, marked);
   }

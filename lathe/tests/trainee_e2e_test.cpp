@@ -36,6 +36,8 @@ std::wstring Scratch() {
   return dir;
 }
 
+using testsupport::IniInt;
+using testsupport::IniValue;
 using testsupport::ReadAll;
 using testsupport::WriteAll;
 
@@ -613,7 +615,7 @@ TEST(Trainee, FirstPartEndToEnd) {
   // 7. The slant-bed lathe from the machine menu; the program is still in the store and runs again.
   const std::wstring config = ProgDir() + L"\\config.ini";
   ::PostMessageW(app.Frame(), WM_COMMAND, 183, 0);
-  EXPECT_TRUE(WaitFor([&] { return ::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()) == 1; }, 30000));
+  EXPECT_TRUE(WaitFor([&] { return IniInt(config, "MACHINE", "index", -1) == 1; }, 30000));
   ASSERT_TRUE(WaitFor([&] { return app.Key(kPowerOn) != nullptr && app.Page("prg").count("grid") > 0; }, 30000));
   EXPECT_NE(std::string::npos, app.Page("prg")["grid"].find("O0100"));
   album.Take(app, L"7_slant_bed");
@@ -635,12 +637,10 @@ TEST(Trainee, FirstPartEndToEnd) {
   DWORD code = 99;
   ASSERT_TRUE(app.WaitExit(30000, &code));
   EXPECT_EQ(0u, code);
-  EXPECT_EQ(1, (int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()));
-  wchar_t system[64] = {0};
-  ::GetPrivateProfileStringW(L"SYSTEM", L"system", L"", system, 64, config.c_str());
-  EXPECT_EQ(std::wstring(L"VantorV70B.dll"), system);
-  EXPECT_EQ(0, (int)::GetPrivateProfileIntW(L"SYSTEM", L"panel", -1, config.c_str()));
-  EXPECT_EQ(1, (int)::GetPrivateProfileIntW(L"SYSTEM", L"SubSysID", -1, config.c_str()));
+  EXPECT_EQ(1, IniInt(config, "MACHINE", "index", -1));
+  EXPECT_EQ("VantorV70B.dll", IniValue(config, "SYSTEM", "system"));
+  EXPECT_EQ(0, IniInt(config, "SYSTEM", "panel", -1));
+  EXPECT_EQ(1, IniInt(config, "SYSTEM", "SubSysID", -1));
   EXPECT_EQ(stored, ReadAll(programFile));
   const std::string log = ReadAll(env.coreLog);
   const size_t quit = log.find("conQuitControllerThreads("), uninit = log.find("conUninitializeController("),
@@ -805,9 +805,7 @@ TEST(TraineeBadInput, BrokenConfigValuesStartWithDefaults) {
       << "power on did not select JOG";
   EXPECT_TRUE(Close(app));
   const std::wstring config = ProgDir() + L"\\config.ini";
-  wchar_t system[64] = {0};
-  ::GetPrivateProfileStringW(L"SYSTEM", L"system", L"", system, 64, config.c_str());
-  EXPECT_EQ(std::wstring(L"VantorV70B.dll"), system);
+  EXPECT_EQ("VantorV70B.dll", IniValue(config, "SYSTEM", "system"));
   EXPECT_EQ("", ReadAll(env.messageLog));
 }
 
@@ -849,12 +847,12 @@ TEST(TraineeBadInput, ABrokenMachineEntryLeavesTheOthers) {
   ASSERT_TRUE(StartToPanel(app));
   const std::wstring config = ProgDir() + L"\\config.ini";
   ::PostMessageW(app.Frame(), WM_COMMAND, 183, 0);
-  EXPECT_TRUE(WaitFor([&] { return ::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()) == 1; }, 30000));
+  EXPECT_TRUE(WaitFor([&] { return IniInt(config, "MACHINE", "index", -1) == 1; }, 30000));
   // The broken one is refused with a word to the user; the slant-bed lathe stays.
   ::PostMessageW(app.Frame(), WM_COMMAND, 184, 0);
   EXPECT_TRUE(WaitFor([&] { return !ReadAll(env.messageLog).empty(); }, 20000)) << "no word to the user";
   album.Take(app, L"after_broken");
-  EXPECT_EQ(1, (int)::GetPrivateProfileIntW(L"MACHINE", L"index", -1, config.c_str()));
+  EXPECT_EQ(1, IniInt(config, "MACHINE", "index", -1));
   EXPECT_NE(nullptr, app.Key(kPowerOn));
   EXPECT_TRUE(Close(app));
 }

@@ -1,6 +1,9 @@
 #include "testsupport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 #ifdef _WIN32
 #include <shlobj.h>
@@ -384,6 +387,46 @@ std::string ReadAll(const std::wstring& path) {
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
   fclose(f);
   return bytes;
+}
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+  const size_t from = s.find_first_not_of(" \t\r"), to = s.find_last_not_of(" \t\r");
+  return from == std::string::npos ? std::string() : s.substr(from, to - from + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
+         });
+}
+
+}  // namespace
+
+std::string IniValue(const std::wstring& path, const std::string& section, const std::string& key,
+                     const std::string& fallback) {
+  const std::string text = ReadAll(path);
+  bool inSection = false;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = Trimmed(text.substr(at, end - at));
+    at = end + 1;
+    if (!line.empty() && line[0] == '[') {
+      const size_t close = line.find(']');
+      inSection = close != std::string::npos && SameName(Trimmed(line.substr(1, close - 1)), section);
+    } else if (inSection) {
+      const size_t eq = line.find('=');
+      if (eq != std::string::npos && SameName(Trimmed(line.substr(0, eq)), key)) return Trimmed(line.substr(eq + 1));
+    }
+  }
+  return fallback;
+}
+
+int IniInt(const std::wstring& path, const std::string& section, const std::string& key, int fallback) {
+  const std::string value = IniValue(path, section, key);
+  return value.empty() ? fallback : std::atoi(value.c_str());
 }
 
 bool WriteAll(const std::wstring& path, const std::string& bytes) {

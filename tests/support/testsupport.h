@@ -102,6 +102,13 @@ void CloseLathe(PROCESS_INFORMATION& pi);
 // A whole file's bytes (empty when it cannot be read), and a whole file written anew.
 std::string ReadAll(const std::wstring& path);
 bool WriteAll(const std::wstring& path, const std::string& bytes);
+// A value of an INI file as its bytes hold it now (trimmed; `fallback` without one), for files
+// another process writes: the system's profile reader may answer from a copy it read before that
+// process rewrote the file. Sections and keys match regardless of case, as the profile functions'.
+std::string IniValue(const std::wstring& path, const std::string& section, const std::string& key,
+                     const std::string& fallback = "");
+// The value's leading integer (0 when it has none), `fallback` when it is missing or empty.
+int IniInt(const std::wstring& path, const std::string& section, const std::string& key, int fallback);
 // A folder copied with everything in it (files overwritten); `skip` names an entry of `from` itself
 // left out.
 void CopyTree(const std::wstring& from, const std::wstring& to, const std::wstring& skip = L"");
