@@ -103,6 +103,12 @@ lathe_prefix_reg() {  # managed: Y or N
   echo '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]'
   echo '"Debugger"="cmd /c exit"'
   echo
+  # Direct3D without wined3d's command-stream thread: the beds render in software, and the thread
+  # spent its time spinning while it waited for the next frame (a fifth of the processor time of a
+  # road, and of the emulated i686 tests).
+  echo '[HKEY_CURRENT_USER\Software\Wine\Direct3D]'
+  echo '"csmt"=dword:00000000'
+  echo
   echo '[-HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]'
   echo '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]'
   for e in "${lathe_font_replacements[@]}"; do echo "\"${e%%=*}\"=\"${e#*=}\""; done
