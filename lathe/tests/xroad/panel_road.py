@@ -225,6 +225,9 @@ class Road:
             return False
         if not b.check(wait(lambda: b.rect("render") is not None, 120, 1.0), "the 3-D view's window"):
             return False
+        # Its place once the frame has its own: under a window manager the frame may still be
+        # getting maximized when the view appears.
+        wait(settled_frame(b, "render"), 20, 1.0)
         self.view = b.rect("render")
         b.log("the 3-D view at %s" % (self.view,))
         return b.check(wait(lambda: view_drawn(b.screen(), self.view), 90, 1.0), "the machine drawn in the view")
@@ -697,6 +700,7 @@ class Road:
 
 def dialog_round(b, view, n):
     frame = b.rect("frame")
+    view = b.rect("render") or view  # where it is now, should the frame have changed since
     # The ribbon's workpiece tab ("毛坯"; its place is fixed by the bed's fonts), its first item.
     for attempt in range(3):
         b.click_at(frame[0] + 416 + attempt, frame[1] + 47, 0.3)
@@ -733,13 +737,14 @@ def dialog_round(b, view, n):
     b.check(view_drawn(s, view), "the view still drawn after the dialog closed")
 
 
-def settled_frame(b):
-    """A condition: the frame read at the same place as the time before."""
+def settled_frame(b, *inner):
+    """A condition: the frame (and the inner windows named, such as "render") read at the same
+    place as the time before."""
     seen = {}
 
     def same():
-        was, seen["r"] = seen.get("r"), b.rect("frame")
-        return seen["r"] is not None and was == seen["r"]
+        was, seen["r"] = seen.get("r"), [b.rect("frame")] + [b.rect(w) for w in inner]
+        return None not in seen["r"] and was == seen["r"]
     return same
 
 
