@@ -84,6 +84,9 @@ start_bed() {
       write_env
       return 0
     fi
+    # Its display is gone (ended or killed): its persistent wineserver would never end, and every
+    # wait on it below would hang. Its programs drew on that display; they go with it.
+    "$WINESERVER" -k >/dev/null 2>&1 || true
   fi
   # Xvfb picks a free display number itself and tells it on the descriptor we give it.
   fifo=$(mktemp -u); mkfifo "$fifo"
