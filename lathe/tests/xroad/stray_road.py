@@ -49,10 +49,16 @@ class Stray:
         seen = {}
 
         def same():
-            seen["n"] = self.bed.screen().changed(before, self.road.view, 4)
+            seen["s"] = self.bed.screen()
+            seen["n"] = seen["s"].changed(before, self.road.view, 4)
             return seen["n"] < 60
-        return self.bed.check(wait(same, 20, 0.5), "%s: the tool stays where it was (%d samples changed)"
-                              % (what, seen["n"]))
+        if self.bed.check(wait(same, 20, 0.5), "%s: the tool stays where it was (%d samples changed)"
+                          % (what, seen["n"])):
+            return True
+        # Both pictures, for whoever reads the failure.
+        self.bed.log("the view before and now: %s, %s" % (before.save(self.bed, "still_before"),
+                                                        seen["s"].save(self.bed, "still_now")))
+        return False
 
     def standing(self, road):
         """The screen once the tool stands in the view: unchanged there for two seconds (a busy
@@ -184,7 +190,8 @@ class Stray:
         b = self.bed
         other = Road(b, self.s["switch_to"])
         other.view = self.road.view
-        before = b.screen()
+        # The view once it stands: right after the reset it can still be redrawing as a whole.
+        before = self.standing(self.road)
         if not other.pick_panel():
             return
         if not b.keys:

@@ -469,10 +469,14 @@ class Screen:
             bed._grabber = RootGrabber(bed.env["DISPLAY"])
         self.w, self.h, self.px = bed._grabber.grab()
         if name:
-            path = os.path.join(bed.shots, "%s_%s.png" % (bed.prefix, name))
-            data = b"P6\n%d %d\n255\n" % (self.w, self.h) + self.px
-            subprocess.run(["convert", "ppm:-", path], input=data, env=bed.env, check=True, timeout=60)
-            bed.album.append(path)
+            bed.album.append(self.save(bed, name))
+
+    def save(self, bed, name):
+        """Written as SHOTS/<prefix>_<name>.png; returns the path."""
+        path = os.path.join(bed.shots, "%s_%s.png" % (bed.prefix, name))
+        data = b"P6\n%d %d\n255\n" % (self.w, self.h) + self.px
+        subprocess.run(["convert", "ppm:-", path], input=data, env=bed.env, check=True, timeout=60)
+        return path
 
     def at(self, x, y):
         i = (y * self.w + x) * 3
