@@ -1,12 +1,13 @@
 # The Wine settings every prefix of ours gets, the test bed's and ./run.sh's alike: a pinned set of
 # fonts (only what tools/setup.sh installs, whatever else the host has) and the registry settings
-# below. Sourced by tools/winebed.sh, tools/with-two-monitors.sh and run.sh. The Wine that runs
+# below. Sourced by run.sh and the tools that make or run test beds. The Wine that runs
 # the prefix is $LATHE_WINE (the 64-bit one when unset; the 32-bit one for a win32 prefix).
 #   lathe_fonts BUILD_DIR           exports FONTCONFIG_FILE: a font configuration of our own that
 #                                   lists only the pinned font files (linked into BUILD_DIR/fonts)
 #   lathe_prefix_settings [managed] brings $WINEPREFIX up to date with the settings below (once per
 #                                   change: the prefix keeps a stamp of what it got); "managed"
 #                                   leaves top-level windows to the desktop's window manager
+#   lathe_copy_prefix SRC DST       makes DST a copy of prefix SRC that shares its installed modules
 # Both need the fonts of setup installed; a missing file is an error, never a silent fallback.
 
 # The fonts the program and the tests see: Arial, Times New Roman and Courier New metrics; Chinese
@@ -188,6 +189,19 @@ lathe_prefix_settings() {
     return 1
   fi
   echo "$want" >"$stamp"
+}
+
+# A prefix is mostly Wine's installed modules (1.3 GB for win64), which Wine only reads: copies share
+# them through hard links, so that a test bed costs megabytes of disk, not a gigabyte. Every other
+# file (registry, .ini files Wine may rewrite in place, our stamp) gets a copy of its own.
+lathe_shared_module='.*\.\(dll\|exe\|drv\|sys\|vxd\|ocx\|cpl\|acm\|ax\|ds\|tlb\|nls\|msstyles\)'
+lathe_copy_prefix() {  # SRC DST
+  local src=$1 dst=$2 rel
+  rm -rf "$dst"
+  cp -al "$src" "$dst"
+  while IFS= read -r -d '' rel; do
+    cp -a --remove-destination "$src/$rel" "$dst/$rel"
+  done < <(cd "$src" && find . -type f ! -iregex "$lathe_shared_module" -print0)
 }
 
 # True when 32-bit Linux programs run here: qemu's i386 emulator is installed and registered with

@@ -66,8 +66,7 @@ start_bed() {
       # shellcheck disable=SC1090
       (. "$envfile"; "$WINESERVER" -k >/dev/null 2>&1 || true)
     fi
-    rm -rf "$WINEPREFIX"
-    cp -a "$build/wineprefix" "$WINEPREFIX"
+    lathe_copy_prefix "$build/wineprefix" "$WINEPREFIX"
   fi
   if [ -f "$envfile" ]; then
     # shellcheck disable=SC1090

@@ -14,8 +14,7 @@ prefix2="$build/wineprefix-managed"
 # shellcheck source=tools/prefix.sh
 . "$(dirname "$0")/prefix.sh"
 if [ ! -f "$prefix2/system.reg" ]; then
-  rm -rf "$prefix2"
-  cp -a "$WINEPREFIX" "$prefix2"
+  lathe_copy_prefix "$WINEPREFIX" "$prefix2"
   rm -f "$prefix2/lathe-settings.stamp"
 fi
 fifo=$(mktemp -u); mkfifo "$fifo"

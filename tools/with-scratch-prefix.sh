@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command in a throw-away copy of the build's Wine prefix, for tests that change what a
 # prefix keeps for good (fonts installed machine-wide, machine registry keys). The copy shares
-# the bed's unchanged files through hard links (Wine replaces the registry files rather than
-# writing into them) and is removed afterwards with its own wineserver.
+# Wine's modules with the bed (tools/prefix.sh) and is removed afterwards with its own wineserver.
 # Files named with --drop (relative to the prefix) are removed from the copy before anything
 # starts in it, so the copy meets the program as a machine that never had them.
 #   with-scratch-prefix.sh BUILD_DIR NAME [--drop RELPATH]... -- COMMAND [ARGS...]
@@ -15,14 +14,11 @@ while [ "${1:-}" = "--drop" ]; do drops+=("$2"); shift 2; done
 . "$(dirname "$0")/bedenv.sh"
 # shellcheck disable=SC1090
 . "$(lathe_bed_env "$build")"
+# shellcheck source=tools/prefix.sh
+. "$(dirname "$0")/prefix.sh"
 scratch="$build/wineprefix-$name"
 WINEPREFIX="$scratch" /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
-rm -rf "$scratch"
-cp -al "$WINEPREFIX" "$scratch"
-# The registry files are rewritten, never edited in place, but make sure of it for these three.
-for f in system.reg user.reg userdef.reg; do
-  [ -f "$scratch/$f" ] && cp --remove-destination "$WINEPREFIX/$f" "$scratch/$f"
-done
+lathe_copy_prefix "$WINEPREFIX" "$scratch"
 for d in "${drops[@]+"${drops[@]}"}"; do rm -f "$scratch/$d"; done
 cleanup() {
   WINEPREFIX="$scratch" /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true

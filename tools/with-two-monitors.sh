@@ -13,8 +13,7 @@ prefix2="$build/wineprefix-2mon"
 # shellcheck source=tools/prefix.sh
 . "$(dirname "$0")/prefix.sh"
 if [ ! -f "$prefix2/system.reg" ]; then
-  rm -rf "$prefix2"
-  cp -a "$WINEPREFIX" "$prefix2"
+  lathe_copy_prefix "$WINEPREFIX" "$prefix2"
   # The running wineserver may not have saved the bed's settings yet: the copy gets its own.
   rm -f "$prefix2/lathe-settings.stamp"
 fi
