@@ -135,6 +135,20 @@ BOOL CMachiningApp::OnIdle(LONG lCount) {
   return CWinAppEx::OnIdle(lCount);
 }
 
+// Wine's X driver raises a frame's X window over every other whenever the keyboard focus moves
+// inside it (unmanaged windows): a click on a panel key, which takes the focus, put the frame over
+// the 3-D view's popup, and the view showed the frame's grey until its next frame. The popup goes
+// back on top before the loop reads the X events that would paint the frame there.
+BOOL CMachiningApp::PumpMessage() {
+  const HWND focus = ::GetFocus();
+  const BOOL result = CWinAppEx::PumpMessage();
+  const HWND now = ::GetFocus();
+  const HWND frame = m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr;
+  if (now != focus && now != nullptr && frame != nullptr && ::GetAncestor(now, GA_ROOT) == frame)
+    KeepRenderAboveFrame(frame, true);
+  return result;
+}
+
 void CMachiningApp::OnAppHelp() { conSysOpenHelp(); }
 
 CFenmoraView* FindMainView() {

@@ -26,6 +26,7 @@ class CMachiningApp : public CWinAppEx {
   int ExitInstance() override;
   BOOL IsIdleMessage(MSG* pMsg) override;
   BOOL OnIdle(LONG lCount) override;
+  BOOL PumpMessage() override;
 
   HANDLE m_hSingleInstance = nullptr;
   // True when this start found "Settings"/"First" absent.

@@ -5,6 +5,8 @@
   dialog over it;
 - a panel picked by the keyboard from the ribbon's panel menu while the pointer rests on the
   ribbon's tab (its tooltip, a topmost window, up): the frame raised under it;
+- the panel's mode keys clicked one after another (each takes the keyboard focus, and Wine's X
+  driver raises the frame when the focus moves inside it): the view never shows grey meanwhile;
 - instant machining of a program, its time report, then instant machining left from the measure
   menu.
 
@@ -130,6 +132,22 @@ def panel_by_keyboard(bed, road):
     drawn_within(bed, road, 20, "2_powered", "the view drawn after the power on")
 
 
+def mode_keys(bed, road):
+    """Mode keys clicked one after another, the screen read over and over after each click."""
+    grey = []
+    for i, key in enumerate(["edit", "auto", "jog"] * 3):
+        road.click(key, 0)
+        end = time.time() + 0.6
+        while time.time() < end:
+            shot = bed.screen()
+            if not view_drawn(shot, road.view):
+                grey.append(key)
+                if len(grey) == 1:
+                    shot.save(bed, "6_grey_after_%s" % key)
+                break
+    bed.check(not grey, "the view stays drawn while mode keys are clicked (grey after %s)" % (grey or "none"))
+
+
 def instant_and_back(bed, road):
     """Instant machining asked for from the measure menu (its file dialog answered), then the
     measure menu again, its "退出快速加工" and the menu closed."""
@@ -180,6 +198,7 @@ def main():
         if road.started():
             tool_dialog_and_menu(bed, road)
             panel_by_keyboard(bed, road)
+            mode_keys(bed, road)
             instant_and_back(bed, road)
     finally:
         bed.close()
