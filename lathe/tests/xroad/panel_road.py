@@ -562,9 +562,10 @@ class Road:
         wait(lambda: (lambda n, f: n > 40 and f < n // 2)(*cut(b.screen())), 20, 0.5)
         after = b.screen("8_part_cut")
         near, far = cut(after)
-        b.check(near > 40 and far < near // 2,
-                "the view shows the cut part and its path where the bar is (%d pixels changed there, %d elsewhere)"
-                % (near, far))
+        if not b.check(near > 40 and far < near // 2,
+                       "the view shows the cut part and its path where the bar is (%d pixels changed there, %d "
+                       "elsewhere)" % (near, far)):
+            before.save(b, "8_before_run")  # what it was compared with
         b.check(view_drawn(after, self.view), "the view drawn after the run")
 
 
