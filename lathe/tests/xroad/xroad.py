@@ -209,19 +209,10 @@ class Bed:
         """Where the X server sends input now: the window with the keyboard focus (its name and
         owner's process) and whether some client holds the pointer grabbed (a stray grab takes
         every click, whatever the program's windows say)."""
-        lib = ctypes.util.find_library("X11")
-        if not lib:
-            return "X input: no libX11"
-        x = ctypes.CDLL(lib)
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
-                                   ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
-        x.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        try:
+            x = xlib()
+        except RuntimeError as e:
+            return "X input: %s" % e
         d = x.XOpenDisplay(self.env["DISPLAY"].encode())
         if not d:
             return "X input: the display does not open"
@@ -407,27 +398,43 @@ class _XImage(ctypes.Structure):
                 ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
 
 
+_X11 = []
+
+
+def xlib():
+    """libX11 with the prototypes the roads call, loaded once."""
+    if _X11:
+        return _X11[0]
+    lib = ctypes.util.find_library("X11")
+    if not lib:
+        raise RuntimeError("no libX11")
+    x = ctypes.CDLL(lib)
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XGetImage.restype = ctypes.POINTER(_XImage)
+    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
+                               ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+    x.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+    _X11.append(x)
+    return x
+
+
 class RootGrabber:
     """The display's root window read with XGetImage over one connection. The roads poll the
     screen several times a second; an ImageMagick process per screenshot cost each road tens of
     seconds of a processor."""
 
     def __init__(self, display):
-        lib = ctypes.util.find_library("X11")
-        if not lib:
-            raise RuntimeError("screenshots need libX11")
-        x = self.x = ctypes.CDLL(lib)
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XDefaultScreen.argtypes = [ctypes.c_void_p]
-        x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x.XGetImage.restype = ctypes.POINTER(_XImage)
-        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        x.XFree.argtypes = [ctypes.c_void_p]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x = self.x = xlib()
         self.d = x.XOpenDisplay(display.encode())
         if not self.d:
             raise RuntimeError("display %s does not open" % display)
