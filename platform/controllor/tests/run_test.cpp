@@ -419,14 +419,19 @@ TEST_F(Run, AResumedMoveReportsItsFeedAndTheModalCodesFollowTheRun) {
       if (lastText(m) == text) return true;
     return false;
   };
+  // The core's messages come in no fixed order: each value is waited for.
+  auto waitValue = [&](UINT m, WPARAM value) {
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 20000; testsupport::PumpFor(10))
+      if (lastValue(m) == value) return true;
+    return false;
+  };
   Start(1, L"O0000", L"G98 G01 W-100. F600.");  // 10 s of machine time
   ASSERT_TRUE(WaitFor(WM_SYS_RUN_STATE, 1));
   ASSERT_TRUE(waitText(WM_SYS_MODAL_CODES, L"G01 G18 G21 G40 G54 G97 G98 F600"));
-  EXPECT_EQ(lastValue(WM_SYS_ACTUAL_FEED), 600000u);
+  EXPECT_TRUE(waitValue(WM_SYS_ACTUAL_FEED, 600000u)) << lastValue(WM_SYS_ACTUAL_FEED);
   conOnFeedHold();
   ASSERT_TRUE(WaitFor(WM_SYS_RUN_STATE, 0));
-  testsupport::PumpFor(30);
-  EXPECT_EQ(lastValue(WM_SYS_ACTUAL_FEED), 0u) << "held axes stand";
+  EXPECT_TRUE(waitValue(WM_SYS_ACTUAL_FEED, 0u)) << "held axes stand: " << lastValue(WM_SYS_ACTUAL_FEED);
   EXPECT_EQ(lastValue(WM_SYS_FEED_RATE), 600000u) << "the programmed feed stays";
   g_received.clear();
   conOnCycStart();
@@ -434,10 +439,8 @@ TEST_F(Run, AResumedMoveReportsItsFeedAndTheModalCodesFollowTheRun) {
   for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 20000 && conTestGetMachinePos(2) == held;)
     testsupport::PumpFor(10);
   ASSERT_LT(conTestGetMachinePos(2), held) << "the run did not go on";
-  testsupport::PumpFor(30);
-  ASSERT_FALSE(Values(WM_SYS_ACTUAL_FEED).empty()) << "the resumed move told no feed";
-  EXPECT_EQ(lastValue(WM_SYS_ACTUAL_FEED), 600000u);
-  EXPECT_EQ(lastValue(WM_SYS_FEED_RATE), 600000u);
+  EXPECT_TRUE(waitValue(WM_SYS_ACTUAL_FEED, 600000u)) << "the resumed move told its feed: " << lastValue(WM_SYS_ACTUAL_FEED);
+  EXPECT_TRUE(waitValue(WM_SYS_FEED_RATE, 600000u)) << lastValue(WM_SYS_FEED_RATE);
   // RESET: the power-on modal state (the tool, S and the work system stay).
   conOnReset();
   ASSERT_TRUE(waitText(WM_SYS_MODAL_CODES, L"G00 G18 G21 G40 G54 G97 G99 F0"));
