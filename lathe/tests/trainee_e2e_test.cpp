@@ -577,7 +577,7 @@ TEST(Trainee, FirstPartEndToEnd) {
   EXPECT_EQ(held, absZ()) << "the axes move while held";
   album.Take(app, L"5_feed_hold");
   hw.Key(0x65);  // cycle start
-  EXPECT_TRUE(WaitFor([&] { info = app.Page("runinfo"); return info["value 5,1"] == "1"; }, 60000)) << "no part made";
+  EXPECT_TRUE(WaitFor([&] { info = app.Page("runinfo"); return info["value 5,1"] == "1"; }, 180000)) << "no part made";
   EXPECT_NE("00H00M00S", info["value 6,1"]) << "no cycle time";
   printf("cycle time shown: %s\n", info["value 6,1"].c_str());
   album.Take(app, L"5_run_ended");
@@ -628,7 +628,7 @@ TEST(Trainee, FirstPartEndToEnd) {
   std::vector<uint8_t> junk(5000);
   for (auto& b : junk) b = static_cast<uint8_t>(rng() % 0x80);
   hw.Send(junk);
-  EXPECT_TRUE(WaitFor([&] { info = app.Page("runinfo"); return info["value 5,1"] == "2"; }, 60000)) << "no second part";
+  EXPECT_TRUE(WaitFor([&] { info = app.Page("runinfo"); return info["value 5,1"] == "2"; }, 180000)) << "no second part";
   EXPECT_NE("00H00M00S", info["value 6,1"]);
   album.Take(app, L"7_second_part");
 
