@@ -37,6 +37,23 @@ bool LedLit(HWND key) {
   return false;
 }
 
+// For a failure: the window the screen shows at the key's middle (another over it reads as the
+// frame's pixels in a capture).
+std::string WhatCoversKey(HWND key, DWORD pid) {
+  RECT r{};
+  GetWindowRect(key, &r);
+  const POINT mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  HWND top = GetAncestor(WindowFromPoint(mid), GA_ROOT);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(top, &owner);
+  char cls[64] = "", title[64] = "";
+  GetClassNameA(top, cls, sizeof cls);
+  GetWindowTextA(top, title, sizeof title);
+  return std::string("the key's middle shows window ") + cls + " \"" + title + "\" of " +
+         (owner == pid ? "the program" : "process " + std::to_string(owner)) +
+         (top == GetAncestor(key, GA_ROOT) ? " (the key's own frame)" : "");
+}
+
 TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
   std::wstring scratch = testsupport::ScratchDir(L"v70b_lathe");
   std::wstring menuLog = scratch + L"\\menu.log";
@@ -82,7 +99,7 @@ TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
   PostMessageW(power, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   PostMessageW(power, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
   const bool lit = testsupport::PumpUntil([&] { return LedLit(jog); });
-  EXPECT_TRUE(lit);
+  EXPECT_TRUE(lit) << WhatCoversKey(jog, pi.dwProcessId);
   HWND frame = GetAncestor(panel, GA_ROOT);
   testsupport::SaveWindowBmp(frame, testsupport::BinaryDir() + L"\\v70b_lathe_screenshot.bmp");
 
