@@ -27,8 +27,9 @@ extern CRenderWnd g_wndRender;
 // a click on the frame (unmanaged windows) raises the frame's X window over the popup and copies
 // that order back, and a window manager stacks its managed dialogs under the unmanaged popup. The
 // frame calls this whenever its own place in the stacking or its activation changes, the app's
-// message loop when the keyboard focus moved inside the frame, the render window on a timer. The frame's other visible windows (dialogs it owns) that it came over go back
-// above it and the render window too. The render window's region also leaves out the program's windows above it:
+// message loop when the keyboard focus moved inside the frame, the render window on a timer. The
+// frame's other visible windows (dialogs it owns) that it came over go back above it and the
+// render window too. The render window's region also leaves out the program's windows above it:
 // a window manager keeps its managed dialogs under the unmanaged popup whatever the stacking says.
 void KeepRenderAboveFrame(HWND frame, bool restacked);
 
