@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,12 +68,37 @@ struct Panel {
     }
     return false;
   }
+  // For a failure: what came back so far.
+  std::string Seen() const {
+    std::string s = std::to_string(received.size()) + " bytes came back";
+    char hex[4];
+    for (size_t i = 0; i < received.size() && i < 24; ++i) {
+      std::snprintf(hex, sizeof hex, " %02x", received[i]);
+      s += (i == 0 ? ":" : "") + std::string(hex);
+    }
+    return s;
+  }
+  // At any offset: bytes left in the port by the previous test would shift the packets.
   bool Got(const device::Packet& p) const {
-    for (size_t i = 0; i + 4 <= received.size(); i += 4)
+    for (size_t i = 0; i + 4 <= received.size(); ++i)
       if (received[i] == p[0] && received[i + 1] == p[1] && received[i + 2] == p[2] && received[i + 3] == p[3]) return true;
     return false;
   }
 };
+
+HWND FindFrame(DWORD pid) {
+  return testsupport::FindTopWindow(pid, [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; });
+}
+
+// For a failure: whether the program still runs and shows its frame.
+std::string ProgramState(const PROCESS_INFORMATION& pi) {
+  DWORD code = 0;
+  if (GetExitCodeProcess(pi.hProcess, &code) && code != STILL_ACTIVE)
+    return "the program ended with code " + std::to_string(code);
+  HWND frame = FindFrame(pi.dwProcessId);
+  if (frame == nullptr) return "the program runs without its frame";
+  return std::string("the program runs, its frame ") + (IsWindowVisible(frame) ? "shown" : "hidden");
+}
 
 }  // namespace
 
@@ -99,14 +125,8 @@ TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
 
   // Power On (code 99) is an echo key: once the scene is loaded and the panel's key table is in
   // force, its press comes back as {40 63 00 01}.
-  bool served = false;
-  for (int i = 0; i < 120 && !served; ++i) {
-    panel.Send({0xA0, 99, 0x00, 0x01});
-    panel.Listen(500);
-    served = panel.Got({0x40, 99, 0x00, 0x01});
-  }
-  ASSERT_TRUE(served) << "the program never served the hardware panel";
-  panel.Send({0xA0, 99, 0x00, 0x00});
+  ASSERT_TRUE(panel.WaitServed(99)) << "the program never served the hardware panel; " << ProgramState(pi) << "; "
+                                    << panel.Seen();
 
   panel.received.clear();
   panel.Key(63);  // emergency stop released
@@ -127,8 +147,7 @@ TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
   panel.Key(100);  // Power Off
   panel.Listen(600);
 
-  HWND frame = testsupport::FindTopWindow(pi.dwProcessId,
-                                          [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; });
+  HWND frame = FindFrame(pi.dwProcessId);
   ASSERT_NE(frame, nullptr);
   PostMessageW(frame, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
@@ -184,8 +203,7 @@ TEST(SerialEndToEnd, DockingThePanelBackKeepsTheHardwareLamps) {
   struct Ender {
     PROCESS_INFORMATION& pi;
     ~Ender() {
-      HWND frame = testsupport::FindTopWindow(
-          pi.dwProcessId, [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; });
+      HWND frame = FindFrame(pi.dwProcessId);
       if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
       if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
       CloseHandle(pi.hThread);
@@ -193,7 +211,8 @@ TEST(SerialEndToEnd, DockingThePanelBackKeepsTheHardwareLamps) {
     }
   } ender{pi};
 
-  ASSERT_TRUE(panel.WaitServed(99)) << "the program never served the hardware panel";
+  ASSERT_TRUE(panel.WaitServed(99)) << "the program never served the hardware panel; " << ProgramState(pi) << "; "
+                                    << panel.Seen();
   const HostedWindow hosted{pi.dwProcessId, 1024};
   EXPECT_NE(hosted.Find(), nullptr) << "the panel did not start on the second monitor";
   panel.received.clear();
@@ -201,8 +220,7 @@ TEST(SerialEndToEnd, DockingThePanelBackKeepsTheHardwareLamps) {
   panel.Key(68);  // MPG
   EXPECT_TRUE(panel.ListenFor({0x4C, 68, 0x00, 0x01})) << "MPG lamp while on the second monitor";
 
-  HWND frame = testsupport::FindTopWindow(pi.dwProcessId,
-                                          [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; });
+  HWND frame = FindFrame(pi.dwProcessId);
   ASSERT_NE(frame, nullptr);
   // Sent, not posted: it returns once the frame has handled the command.
   DWORD_PTR r = 0;
