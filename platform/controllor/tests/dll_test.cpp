@@ -788,6 +788,38 @@ TEST_F(Core, AFailingWriteLeavesTheOldText) {
   EXPECT_EQ(ReadAll(dir_ + L"\\programs\\O0001.cnc"), L"O0001\r\nG00 X1\r\n%");
 }
 
+// Another program reading the file (an editor, a file scanner) holds it open for a moment; the save
+// waits for it to let go instead of losing the text, and gives up on one that never does.
+TEST_F(Core, ASaveWaitsForAReaderOfTheFile) {
+  ASSERT_NE(conSysCreatCodeForChar(L"O0001"), nullptr);
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0001", L"O0001\r\nG00 X0\r\n%", 0));
+  const std::wstring file = dir_ + L"\\programs\\O0001.cnc";
+  auto openForReading = [&] {
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    return CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  };
+  struct Reader {
+    static DWORD WINAPI CloseSoon(void* h) {
+      Sleep(200);
+      return CloseHandle(static_cast<HANDLE>(h)) ? 0 : 1;
+    }
+  };
+  HANDLE reader = openForReading();
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  HANDLE closer = CreateThread(nullptr, 0, Reader::CloseSoon, reader, 0, nullptr);
+  EXPECT_TRUE(conSysWriteFileForChar(L"O0001", L"O0001\r\nG00 X1\r\n%", 0));
+  WaitForSingleObject(closer, INFINITE);
+  CloseHandle(closer);
+  EXPECT_EQ(ReadAll(file), L"O0001\r\nG00 X1\r\n%");
+
+  reader = openForReading();
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(conSysWriteFileForChar(L"O0001", L"O0001\r\nG00 X2\r\n%", 0));
+  CloseHandle(reader);
+  EXPECT_EQ(ReadAll(file), L"O0001\r\nG00 X1\r\n%");
+  EXPECT_FALSE(Exists(file + L".tmp~"));
+}
+
 // An edit of the current program travels as the lines it changed; anything that does not fit the
 // core's copy is refused without a change, and a failing save keeps the old lines.
 TEST_F(Core, LineEditsOfTheCurrentProgram) {

@@ -19,6 +19,10 @@ namespace con {
 namespace {
 std::atomic<int> g_failWrites{0};
 
+#ifdef _WIN32
+constexpr DWORD kReplaceWaitMs = 2000;
+#endif
+
 std::filesystem::path ToPath(const std::wstring& p) {
 #ifdef _WIN32
   return std::filesystem::path(p);
@@ -81,7 +85,17 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes, size_t limit) {
 
 bool RenameFile(const std::wstring& from, const std::wstring& to) {
 #ifdef _WIN32
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  // A file another program holds open (an editor reading it, a file scanner) cannot be replaced;
+  // such holds last moments, so the save waits a while for it before it gives up.
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD err = GetLastError();
+    if ((err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED && err != ERROR_LOCK_VIOLATION) ||
+        GetTickCount() - start > kReplaceWaitMs)
+      return false;
+    Sleep(10);
+  }
 #else
   return std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
 #endif
