@@ -117,6 +117,7 @@ private:
     size_t curBlock_ = 0;                    // index of the block running in program prog_
     int paramCycle_ = 0;                     // G71-G73 whose parameter block ran last...
     long paramSeq_ = -1;                     // ...as this block
+    int cycle_ = 0;                          // G70-G76 whose moves are being generated
 
     // --- helpers ---------------------------------------------------------------------------
     static bool sameG(const ModalState& a, const ModalState& b) {
@@ -161,6 +162,7 @@ private:
     }
     void move(Cmd k, Vec3 to, double feed = -1, const Vec3* center = nullptr) {
         Command c = base(k);
+        c.ival = cycle_;
         c.end = to;
         if (feed >= 0) c.feed = feed;
         if (center) c.center = *center;
@@ -647,10 +649,12 @@ private:
             }
             return Flow::Next;
         }
-        case 70: return g70(b);
-        case 71: case 72: return roughCycle(b, g);
-        case 73: return g73(b);
-        case 76: return g76(b);
+        case 70: case 71: case 72: case 73: case 76: {
+            cycle_ = g;
+            Flow f = g == 70 ? g70(b) : g == 73 ? g73(b) : g == 76 ? g76(b) : roughCycle(b, g);
+            cycle_ = 0;
+            return f;
+        }
         }
         return Flow::Next;
     }

@@ -8,6 +8,17 @@ namespace {
 const double kPi = 3.14159265358979323846;
 const double kPosInterval = 1.0 / 30;   // position reports per second and axis
 const double kArcPiece = 0.25;          // mm: arcs are swept in chords this long
+
+// What a screen shows while c runs: a move that G70-G76 generated shows its own motion code and
+// feed (a finishing pass cuts at the contour's F), not the cycle block's modal state.
+ModalState shownModal(const Command& c, const ModalState& m) {
+    if (!c.isMotion() || c.ival < 70 || c.ival > 76) return m;
+    static const int kCodes[] = {0, 1, 2, 3, 32};   // Rapid, Feed, ArcCW, ArcCCW, Thread
+    ModalState s = m;
+    s.motion = kCodes[int(c.kind)];
+    s.feed = c.feed / (m.units == 20 ? 25.4 : 1.0);
+    return s;
+}
 }
 
 Machine::Machine(const MachineConfig& cfg, Providers& prov, Observer* obs)
@@ -554,7 +565,8 @@ bool Machine::begin(size_t idx) {
     cur_ = in_.commands.read(rd_, idx);
     curModal_ = rd_.modal;
     const Command& c = cur_;
-    if (c.seq != lastSeq_) {
+    const bool fresh = c.seq != lastSeq_;
+    if (fresh) {
         if (sw_.singleBlock && ranBlock_ && !instant_) {
             ranBlock_ = false;
             setState(RunState::Stopped);
@@ -565,9 +577,16 @@ bool Machine::begin(size_t idx) {
         if (obs_ && !instant_) {
             obs_->onLine(in_.programs[size_t(c.program)].name, c.line);
             if (c.blockN >= 0) obs_->onBlockNumber(c.blockN);
-            obs_->onModal(curModal_.gText(cfg_.kind), curModal_.feed);
         }
         curLine_ = c.line;
+    }
+    if (obs_ && !instant_) {
+        const ModalState shown = shownModal(c, curModal_);
+        if (fresh || shown.motion != shownMotion_ || shown.feed != shownFeed_) {
+            shownMotion_ = shown.motion;
+            shownFeed_ = shown.feed;
+            obs_->onModal(shown.gText(cfg_.kind), shown.feed);
+        }
     }
     cmdActive_ = true;
     s_ = 0;
@@ -654,6 +673,19 @@ void Machine::finishCommand() {
 }
 
 void Machine::endProgram(int m) {
+    if (m == 2 || m == 30) {
+        // A lathe stops its spindle and coolant at the program's end; the lamp goes out with M09.
+        modal_.spindleDir = 0;
+        modal_.coolant = false;
+        if (coolant_) {
+            coolant_ = false;
+            if (obs_) { obs_->onMCode(9); obs_->onCoolant(false); }
+        }
+        if (spindleState_ != 0) {
+            spindleState_ = 0;
+            if (obs_) obs_->onSpindle(0, 0);
+        }
+    }
     if (obs_ && m >= 0) obs_->onMCode(m);
     if (m == 2 || m == 30) {
         ++parts_;

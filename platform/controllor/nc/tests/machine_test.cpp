@@ -16,7 +16,7 @@ struct Recorder : Observer {
     std::vector<Alarm> alarms;
     std::vector<std::pair<int, bool>> refs;
     std::vector<RunState> states;
-    double lastRpm = -1;
+    double lastRpm = -1;   // of the spindle turning (M30 stops it)
     void onLine(const std::string& p, int l) override { lines.push_back(l); events.push_back(p + ":" + std::to_string(l)); }
     void onPositions(const Positions& p) override { positions.push_back(p); }
     void onMCode(int m) override { mcodes.push_back(m); }
@@ -24,11 +24,29 @@ struct Recorder : Observer {
     void onAlarm(const Alarm& a, bool raised) override { if (raised) alarms.push_back(a); }
     void onReference(int axis, bool at) override { refs.push_back({axis, at}); }
     void onRunState(RunState s) override { states.push_back(s); }
-    void onSpindle(double rpm, int) override { lastRpm = rpm; }
+    int spindleState = -1, coolant = -1;
+    void onSpindle(double rpm, int state) override {
+        if (state) lastRpm = rpm;
+        spindleState = state;
+    }
+    void onCoolant(bool on) override { coolant = on; }
     std::vector<std::pair<double, double>> feeds;   // programmed, actual
     std::vector<std::string> modals;
-    void onFeed(double programmed, double actual) override { feeds.push_back({programmed, actual}); }
-    void onModal(const std::string& g, double feed) override { modals.push_back(g + " F" + std::to_string(int(feed))); }
+    void onFeed(double programmed, double actual) override {
+        feeds.push_back({programmed, actual});
+        if (actual > 0) shown.push_back({shownG, shownF, lines.empty() ? -1 : lines.back(), programmed});
+    }
+    void onModal(const std::string& g, double feed) override {
+        modals.push_back(g + " F" + std::to_string(int(feed)));
+        shownG = g.substr(0, 3);
+        shownF = feed;
+    }
+    // What the screens show as each move starts: the motion code and feed told last, the line,
+    // the move's own programmed feed.
+    struct Shown { std::string g; double feed; int line; double programmed; };
+    std::string shownG;
+    double shownF = -1;
+    std::vector<Shown> shown;
 };
 
 struct Fixture : ::testing::Test {
@@ -217,6 +235,75 @@ TEST_F(Fixture, HoldAndResumeTellTheFeedAndResetTheModalCodes) {
     EXPECT_EQ("G01 G18 G21 G40 G54 G97 G98 F600", rec.modals.back());
     m->reset();
     EXPECT_EQ("G00 G18 G21 G40 G54 G97 G99 F0", rec.modals.back());
+}
+
+// The modal block shows the move that runs: a cycle's rapids as G00, its cuts as G01/G02/G03
+// (G32 for threads) at the feed they cut with, the finishing pass at the contour's own F.
+TEST_F(Fixture, CycleMovesShowTheirOwnMotionCodeAndFeed) {
+    struct Case { const char* what; const char* prog; int line; const char* g; double feed; } cases[] = {
+        {"G71 roughs at its F", "G99 T0101 S1000 M03\nG00 X52 Z2\nG71 U1.5 R0.5\nG71 P10 Q20 U0.4 W0.1 F0.25\n"
+         "N10 G00 X20\nG01 Z-15 F0.1\nX40 Z-25\nG02 X50 Z-30 R5\nN20 G01 X52\nG70 P10 Q20\nG00 X100 Z100\nM30", 3,
+         "G01", 0.25},
+        {"G70 finishes at the contour's F", nullptr, 9, "G01", 0.1},
+        {"G70 cuts the arc as G02", nullptr, 9, "G02", 0.1},
+        {"G73 follows the contour at its F", "G99 T0101 S1000 M03\nG00 X52 Z2\nG73 U3 W0 R2\nG73 P10 Q20 U0.4 W0.1 F0.2\n"
+         "N10 G00 X20\nG01 Z-15 F0.1\nN20 X52\nG00 X100 Z100\nM30", 3, "G01", 0.2},
+        {"G76 threads as G32 at its lead", "G99 T0101 S500 M03\nG00 X32 Z5\nG76 P010060 Q100 R0.05\n"
+         "G76 X27.4 Z-20 P1300 Q400 F2\nG00 X100 Z100\nM30", 3, "G32", 2},
+    };
+    std::string prog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.prog) {
+            prog = c.prog;
+            make();
+            load(prog);
+            ASSERT_TRUE(m->cycleStart());
+            runFor(0.05);
+            ASSERT_EQ(RunState::Idle, m->state()) << m->alarm().describe();
+        }
+        bool seen = false;
+        for (const Recorder::Shown& s : rec.shown) {
+            // Every move: a rapid shows G00, a cut its own code at the feed it runs.
+            EXPECT_EQ(s.programmed == 0, s.g == "G00") << s.g << " line " << s.line;
+            if (s.programmed > 0) {
+                EXPECT_DOUBLE_EQ(s.programmed, s.feed) << s.g << " line " << s.line;
+            }
+            seen = seen || (s.line == c.line && s.g == c.g && std::fabs(s.feed - c.feed) < 1e-9);
+        }
+        EXPECT_TRUE(seen) << c.g << " F" << c.feed << " never shown on line " << c.line + 1;
+    }
+    // After the cycle the block's own modal state is in force again.
+    EXPECT_EQ("G00 G18 G21 G40 G54 G97 G99 F0", rec.modals.back());
+}
+
+// M02 and M30 stop the spindle and the coolant and say so (the lamp goes out with M09, then the
+// end code shows); the next program needs M03 again. A program that runs off its end in MDI
+// leaves them on.
+TEST_F(Fixture, ProgramEndStopsSpindleAndCoolant) {
+    struct Case { const char* prog; bool mdi; int spindle; bool coolant; std::vector<int> lastM; } cases[] = {
+        {"G99 S600 M03\nM08\nG01 W-1 F0.2\nM30", false, 0, false, {8, 9, 30}},
+        {"G99 S600 M04\nG01 W-1 F0.2\nM02", false, 0, false, {4, 2}},
+        {"G99 S600 M03\nM08\nG01 W-1 F0.2", true, 1, true, {3, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prog);
+        make();
+        ASSERT_FALSE(bool(m->analyse("O0001", c.prog, c.mdi)));
+        ASSERT_TRUE(m->cycleStart());
+        runFor(0.05);
+        ASSERT_EQ(RunState::Idle, m->state()) << m->alarm().describe();
+        ASSERT_GE(rec.mcodes.size(), c.lastM.size());
+        EXPECT_EQ(c.lastM, std::vector<int>(rec.mcodes.end() - long(c.lastM.size()), rec.mcodes.end()));
+        EXPECT_EQ(c.spindle, rec.spindleState);
+        EXPECT_EQ(c.spindle, m->modal().spindleDir);
+        EXPECT_EQ(c.coolant, m->modal().coolant);
+        EXPECT_EQ(c.coolant, rec.coolant == 1);
+        if (c.spindle == 0) {
+            // The spindle stands: a feed per revolution has nothing to go by.
+            EXPECT_EQ(ALM_NO_SPINDLE_SPEED, m->analyse("O0002", "G99 G01 W-1 F0.2\nM30").code);
+        }
+    }
 }
 
 TEST_F(Fixture, StopsOptionalStopAndDryRun) {

@@ -55,7 +55,7 @@ struct Command {
     int line = 0;                 // 0-based line of that program's text
     int blockN = -1;              // last N number seen (-1 none)
     long seq = 0;                 // count of the block that produced it (single block stops between)
-    int ival = 0, ival2 = 0;
+    int ival = 0, ival2 = 0;      // motion: ival 28 a G28 move; 70-76 a move that cycle generated
     double value = 0;             // see Cmd
     double feed = 0;              // mm/min or mm/rev (lead for Thread)
     double spindleLimit = 0;      // G50 S clamp in force (0 = machine maximum)

@@ -38,7 +38,8 @@ public:
     virtual void onTool(int tool, int offset) { (void)tool; (void)offset; }
     virtual void onMCode(int m) { (void)m; }
     virtual void onCoolant(bool on) { (void)on; }
-    // The modal G codes in force and the modal feed (as programmed): for each block, at reset.
+    // The modal G codes in force and the modal feed (as programmed): for each block, at reset,
+    // and for a move of a G70-G76 cycle whose own motion code or feed differs (shown as such).
     virtual void onModal(const std::string& gcodes, double feed) { (void)gcodes; (void)feed; }
     virtual void onRunState(RunState s) { (void)s; }
     virtual void onPartCount(int count) { (void)count; }
@@ -186,6 +187,8 @@ private:
     double cycleTime_ = 0;
     int parts_ = 0;
     int curLine_ = -1;
+    int shownMotion_ = -1;             // motion code and feed the observer was told last
+    double shownFeed_ = -1;
     double lastPlannedFeedOv_ = -1, lastPlannedRapidOv_ = -1, lastPlannedSpOv_ = -1;
     double lastRpmShown_ = -1;
     bool lastDry_ = false;
