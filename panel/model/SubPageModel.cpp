@@ -231,7 +231,8 @@ std::vector<CellChange> RuninfoModel::ModalCodes(const std::wstring& text) const
                {w.feedMode, 1, 1}, {w.units, 1, 2}, {w.feed, 2, 1}};
   for (const auto& c : cells)
     if (!c.word.empty()) out.push_back(Change(kModal, top + c.row, c.col, c.word));
-  out.push_back(Change(kModal, top + 2, 0, w.mcode.empty() ? L"M00" : w.mcode));
+  // A run that has run no M code yet leaves the last one shown: "M00" would be a program stop.
+  if (!w.mcode.empty()) out.push_back(Change(kModal, top + 2, 0, w.mcode));
   return out;
 }
 

@@ -130,7 +130,7 @@ class RuninfoModel {
   // The actual feed's rate; the modal row's F is the programmed one (ModalCodes).
   std::vector<CellChange> ActualFeedRate(float value) const;
   // The modal table's G codes, F and M from the core's modal-codes notice; a group the text
-  // does not carry keeps its cell, and no M word shows the table's "M00" of a run without one.
+  // does not carry keeps its cell, the M code cell included.
   std::vector<CellChange> ModalCodes(const std::wstring& text) const;
   std::vector<CellChange> SpindleOverride(float factor) const;
   std::vector<CellChange> FeedOverride(float factor) const;

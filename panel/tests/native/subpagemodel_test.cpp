@@ -69,11 +69,11 @@ TEST(SubPageModel, RuninfoSlotsPerVariant) {
        c.ModalCodes(L"G01 G18 G21 G40 G54 G96 G99 F0.15 M03"), v.ModalCodes(L"G01 G18 G21 G40 G54 G96 G99 F0.15 M03"),
        L"0 0,0=G01;0 0,1=G96;0 1,1=G99;0 1,2=G21;0 2,1=F0.15;0 2,0=M03;",
        L"0 1,0=G01;0 1,1=G96;0 2,1=G99;0 2,2=G21;0 3,1=F0.15;0 3,0=M03;", L""},
-      // A run that has run no M code yet shows none of the run before; a turning cycle's G90 is
-      // the motion, a mill's G90 its distance mode.
+      // A run that has run no M code yet keeps the M code shown (not M00, a program stop); a
+      // turning cycle's G90 is the motion, a mill's G90 its distance mode.
       {"modal no M", b.ModalCodes(L"G90 G18 G20 G40 G54 G97 G98 F300"), c.ModalCodes(L"G00 G17 G91 G21 F0"),
-       v.ModalCodes(L"G00 F0"), L"0 0,0=G90;0 0,1=G97;0 1,1=G98;0 1,2=G20;0 2,1=F300;0 2,0=M00;",
-       L"0 1,0=G00;0 1,2=G91;0 2,2=G21;0 3,1=F0;0 3,0=M00;", L""},
+       v.ModalCodes(L"G00 F0"), L"0 0,0=G90;0 0,1=G97;0 1,1=G98;0 1,2=G20;0 2,1=F300;",
+       L"0 1,0=G00;0 1,2=G91;0 2,2=G21;0 3,1=F0;", L""},
       {"spindle ov", b.SpindleOverride(0.5f), c.SpindleOverride(0.5f), v.SpindleOverride(0.5f), L"1 4,1=50%;",
        L"1 4,1=50%;", L""},
       {"feed ov", b.FeedOverride(1.2f), c.FeedOverride(1.2f), v.FeedOverride(1.2f), L"1 2,1=120%;", L"1 2,1=120%;",

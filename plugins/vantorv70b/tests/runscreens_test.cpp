@@ -130,14 +130,14 @@ TEST_P(RunScreens, RunInformationFollowsTheRunThroughHoldResumeEndAndTheNextRun)
       {"resume", [&] { Click(kCycleStart); }, [&] { return Actual() == ActualOf(300); }, L"G01", L"M03", L"F300", 300},
       {"end", [&] { conTestSetTimeScale(1000); }, [&] { return !conIsAutoRun() && Modal(2, 0) == L"M30"; }, L"G01",
        L"M30", L"F300", 0},
-      // Held after its first block by single block. Not the M30 of the run before: this run has
-      // run no M code yet. The modal F stays.
+      // Held after its first block by single block. This run has run no M code yet: the last
+      // one stays shown (M00 would be a program stop). The modal F stays.
       {"next run",
        [&] {
          Click(kSingleBlock);
          Click(kCycleStart);
        },
-       [&] { return conIsAutoRun() && !conIsFeedHold() && Modal(0, 0) == L"G00"; }, L"G00", L"M00", L"F300", 0},
+       [&] { return conIsAutoRun() && !conIsFeedHold() && Modal(0, 0) == L"G00"; }, L"G00", L"M30", L"F300", 0},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -153,7 +153,7 @@ TEST_P(RunScreens, RunInformationFollowsTheRunThroughHoldResumeEndAndTheNextRun)
   Click(kReset);
   ASSERT_TRUE(WaitFor([&] { return Modal(0, 0) == L"G00" && Modal(2, 1) == L"F0"; })) << Narrow(Shown());
   EXPECT_EQ(Modal(1, 1), L"G99");
-  EXPECT_EQ(Modal(2, 0), L"M00");
+  EXPECT_EQ(Modal(2, 0), L"M30");
 }
 INSTANTIATE_TEST_SUITE_P(Panels, RunScreens, ::testing::Values(kV70B, kV70C, kV70I), ModelName);
 
