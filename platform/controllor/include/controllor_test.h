@@ -50,5 +50,7 @@ CONAPI bool CONCALL conTestStockHeight(double x, double y, double* height);
 // Model point (before the world matrix) at the middle of a station's tool; false when the
 // station holds no drawn tool.
 CONAPI bool CONCALL conTestStationPoint(int station, D3DVECTOR* point);
+// Points of the tool path the 3-D view draws (the run's, or the instant run's in instant mode).
+CONAPI int CONCALL conTestToolPathSize(void);
 // Acceleration of programmed moves, mm/s^2 (0: none); the next analysis uses it.
 CONAPI void CONCALL conTestSetAcceleration(double mmPerS2);

@@ -327,6 +327,47 @@ TEST_F(Core, MachineAtStartAndOnASwitch) {
   conTestSetMachineKind(0);
 }
 
+// Another machine starts clean: none of the last machine's tool path is drawn, and its relative
+// position counts from where it stands, not through the last machine's offsets.
+TEST_F(Core, AMachineSwitchStartsThePathAndTheRelativeOriginClean) {
+  WriteBytes(dir_ + L"\\machines.json",
+             "{\"machine0\": {\"station\": 4, \"travel\": {\"X\": [-240, 0], \"Z\": [-400, 0]}},\n"
+             " \"machine1\": {\"kind\": 1, \"station\": 10,\n"
+             "  \"travel\": {\"X\": [-500, 0], \"Y\": [-300, 0], \"Z\": [-400, 0]}}}");
+  const std::wstring catalogue = dir_ + L"\\machines.json";
+  Rigdx_LoadMachines(catalogue.c_str());
+  conTestSetMachineKind(-1);
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));
+  conSwitchMachine();
+  PanelStart(nullptr);
+  conOnPowerOnControllor(1);
+  conTestSetTimeScale(100);
+  int tool = 1, x = 0, z = 1;
+  double dx = -205, dz = -100;
+  ASSERT_TRUE(conSysSetOffsetValue(&tool, &x, &dx));
+  ASSERT_TRUE(conSysSetOffsetValue(&tool, &z, &dz));
+  auto mdi = [](const wchar_t* text) {
+    conSysModeSelect(1);
+    int kind = 1;
+    conSysAnalysis(&kind, L"O0000", text);
+    conOnCycStart();
+    return testsupport::PumpUntil([] { return !conIsAutoRun(); });
+  };
+  ASSERT_TRUE(mdi(L"T0101\r\nG98 G01 W-5. F3000.\r\n"));
+  EXPECT_GT(conTestToolPathSize(), 1) << "the lathe's run drew its path";
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(1));
+  conSwitchMachine();
+  ASSERT_EQ(conGetMachineParams()->machineKind, 1);
+  EXPECT_EQ(conTestToolPathSize(), 0) << "the lathe's path stays drawn on the mill";
+  ASSERT_TRUE(mdi(L"G91 G00 X-10.\r\n"));
+  const double want[3] = {-10, 0, 0};
+  for (int a = 0; a < 3; ++a) EXPECT_NEAR(conGetRelPos(a, nullptr), want[a], 1e-9) << "axis " << a;
+  conTestSetTimeScale(1);
+  ASSERT_TRUE(Rigdx_MakeCurrentMac(0));
+  conSwitchMachine();
+  conTestSetMachineKind(0);
+}
+
 TEST_F(Core, OperatorStateSequences) {
   PanelStart(nullptr);
   EXPECT_TRUE(conSysModeCmp(-1));

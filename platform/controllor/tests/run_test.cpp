@@ -458,6 +458,40 @@ TEST_F(Run, AResumedMoveReportsItsFeedAndTheModalCodesFollowTheRun) {
   EXPECT_EQ(lastText(WM_SYS_MODAL_CODES), L"G00 G18 G21 G40 G54 G97 G99 F300");
 }
 
+// The panels' modal block shows the move that runs: G01 at the contour's F0.1 while G70 finishes
+// (not the G00 and F0.25 of the blocks), then, at M30, the spindle and the coolant stop and the
+// panels hear it: the spindle's state and speed, the coolant lamp's M09, then the M30.
+TEST_F(Run, ACycleShowsItsMovesCodesAndTheProgramEndStopsSpindleAndCoolant) {
+  conSetCallBackCoolant(CoolantCb);
+  conSetCallBackMSDirection(DirectionCb);
+  g_coolant = -1;
+  conTestSetTimeScale(10);
+  Start(0, L"O0001",
+        L"O0001\r\nG99 T0101 S1000 M03\r\nM08\r\nG00 X44. Z2.\r\nG71 U2. R0.5\r\nG71 P10 Q20 U0.4 W0.1 F0.25\r\n"
+        L"N10 G00 X40.\r\nG01 Z-10. F0.1\r\nN20 X44.\r\nG70 P10 Q20\r\nG00 X100. Z50.\r\nM30\r\n");
+  auto shown = [this](const wchar_t* text) {
+    return testsupport::PumpUntil([this, text] {
+      for (const Received& r : Of(WM_SYS_MODAL_CODES))
+        if (r.text == text) return true;
+      return false;
+    });
+  };
+  EXPECT_TRUE(shown(L"G01 G18 G21 G40 G54 G97 G99 F0.25 M08")) << "G71 roughs at its F";
+  EXPECT_TRUE(shown(L"G01 G18 G21 G40 G54 G97 G99 F0.1 M08")) << "G70 finishes at the contour's F";
+  ASSERT_TRUE(WaitEnd());
+  // After the cycle the blocks' own modal state again.
+  EXPECT_EQ(Of(WM_SYS_MODAL_CODES).back().text.rfind(L"G00 G18 G21 G40 G54 G97 G99 F0.25", 0), 0u)
+      << testing::PrintToString(Of(WM_SYS_MODAL_CODES).back().text);
+  EXPECT_EQ(Values(WM_SYS_M_CODE), (std::vector<WPARAM>{3, 8, 9, 30}));
+  ASSERT_FALSE(Values(WM_SYS_SPINDLE_STATE).empty());
+  EXPECT_EQ(Values(WM_SYS_SPINDLE_STATE).back() & 0xFF, 0u);
+  ASSERT_FALSE(Of(WM_SYS_SPINDLE_TOOL).empty());
+  EXPECT_EQ(static_cast<int>(Of(WM_SYS_SPINDLE_TOOL).back().wp), 0) << "the speed shown";
+  EXPECT_TRUE(WaitCoolant(0)) << g_coolant;
+  EXPECT_TRUE(WaitDirection(CON_SPINDLE_STOP));
+  EXPECT_FALSE(conIsWater());
+}
+
 TEST_F(Run, SubprogramFromTheStoreAndToolOffsets) {
   int number = 1, axisX = 0, axisZ = 1;
   double dx = 4.0, dz = -2.0;

@@ -301,13 +301,18 @@ void CONCALL conSwitchMachine(void) {
   // The host switches by making the new machine current in its catalogue first.
   double before[3][3];
   for (int a = 0; a < 3; ++a) before[a][0] = c.limits[a][0], before[a][1] = c.limits[a][1], before[a][2] = c.reference[a];
+  const int index = c.machineIndex, kind = c.params.machineKind;
   ReadMachineKind(Rigdx_GetCurMacIndex());
-  bool same = true;
+  bool same = index == c.machineIndex && kind == c.params.machineKind;
   for (int a = 0; a < 3; ++a)
     same = same && before[a][0] == c.limits[a][0] && before[a][1] == c.limits[a][1] && before[a][2] == c.reference[a];
   if (!same) {
     // Another machine: its axes stand at its own reference point, not yet referenced, so the shown
-    // position, the drawn tool and the travel checks agree at once.
+    // position, the drawn tool and the travel checks agree at once. The last machine's run (its
+    // tool path, its offsets behind the relative origin) goes with it.
+    if (RunUnderWay()) RunReset();
+    RunForget();
+    c.instantMode = false;
     c.positionKept = false;
     for (int a = 0; a < 3; ++a) {
       c.mac[a] = c.reference[a];

@@ -126,3 +126,9 @@ void CONCALL conTestSetAcceleration(double mmPerS2) {
   G().acceleration = mmPerS2;
   RunForget();  // the next run builds its machine with it
 }
+
+int CONCALL conTestToolPathSize(void) {
+  CON_LOCK;
+  std::vector<nc::PathPoint> none;
+  return static_cast<int>(RunToolPath(static_cast<size_t>(-1), none));
+}
