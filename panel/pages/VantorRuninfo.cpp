@@ -75,14 +75,32 @@ BOOL CVantorRuninfo::OnInitDialog() {
   }
   for (const CellChange& c : m_model.Initial())
     if (CKovCoordinateStatic* t = Table(c.table)) ApplyChange(*t, c);
+  ShowModalText();
   return TRUE;
 }
 
 void CVantorRuninfo::Apply(const std::vector<CellChange>& changes, const wchar_t* slot) {
+  bool modal = false;
   for (const CellChange& c : changes) {
     if (CKovCoordinateStatic* t = Table(c.table)) ApplyChange(*t, c);
     m_slots[slot] = c.text;
+    modal = modal || c.table == RuninfoModel::kModal;
   }
+  if (modal) ShowModalText();
+}
+
+// The page's window text is what its modal block shows, as the title line's is what the line
+// shows: any outside tool reads the screen's codes there.
+void CVantorRuninfo::ShowModalText() {
+  if (!GetSafeHwnd()) return;
+  std::wstring all;
+  for (const auto& row : m_modalTable.m_rows)
+    for (const auto& cell : row) {
+      if (cell.text.IsEmpty()) continue;
+      if (!all.empty()) all += L"  ";
+      all += cell.text.GetString();
+    }
+  ::SetWindowTextW(m_hWnd, all.c_str());
 }
 
 void CVantorRuninfo::SetFeedRate(const float& value) { Apply(m_model.FeedRate(value), L"feed"); }

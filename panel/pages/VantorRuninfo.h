@@ -58,6 +58,7 @@ class CVantorRuninfo : public CVantorSubPage {
   CVantorRuninfo(UINT nIDTemplate, vantor::PanelKind kind);
   BOOL OnInitDialog() override;
   void Apply(const std::vector<vantor::CellChange>& changes, const wchar_t* slot);
+  void ShowModalText();
   CKovCoordinateStatic* Table(int table);
   // Last text each operation showed, for the inspection export.
   std::map<std::wstring, std::wstring> m_slots;

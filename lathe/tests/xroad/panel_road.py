@@ -54,7 +54,12 @@ VANTOR = dict(
 # "layout": where the power key lies from the emergency stop (left, down) in the bed's pixels.
 PANELS = {
     # The V70B road also opens a dialog of the host over the view, and the view's context menu.
+    # Its program roughs with G71 and finishes with G70: the run-information page's modal block
+    # shows the finishing pass's own G01 and F0.1, and the spindle stopped after M30.
     "V70B": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), layout=(683, 252), dialog=True,
+                 program=["G99T0101M03S1000G00X54Z2", "G71U2R0.5", "G71P10Q20U0.4W0.1F", "N10G00X40",
+                          "G01Z-10F0.1", "N20X54", "G70P10Q20", "G00X200Z100", "M30"],
+                 mended="G71P10Q20U0.4W0.1F0.3", modal_block=1322,
                  # After the road: a refused offset entry and a program imported under a new name.
                  entry_refused=True, imports=["renamed"]),
     "V70C": dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034), layout=(728, 252)),
@@ -542,6 +547,8 @@ class Road:
         wait(lambda: "报警" in self.title() or b.screen().changed(before, bar) > 5, 30, 0.3)
         b.check("报警" not in self.title(), "the mended program runs without an alarm")
         running = b.screen("7_cutting")
+        if self.p.get("modal_block"):
+            self.modal_block(["G01", "F0.1"], "during the G70 finishing pass", "7_finishing")
         counted_from = before
         # The run ends at M30 with the part counted: the count's cell changes.
         if cell:
@@ -551,6 +558,8 @@ class Road:
             b.check(counted, "the part counted on the panel")
         else:
             b.check(False, "the run-information table on the panel")
+        if self.p.get("modal_block"):
+            self.modal_block(["S0", "M30"], "after M30: the spindle stopped", "7_ended")
         # The tool is back where it started: what changed is the turned part and the tool's path,
         # where the machine holds its bar in the view, and nothing else (once the view has drawn
         # the run's end).
@@ -568,6 +577,19 @@ class Road:
             before.save(b, "8_before_run")  # what it was compared with
         b.check(view_drawn(after, self.view), "the view drawn after the run")
 
+
+    def modal_block(self, words, when, shot):
+        """The run-information page's modal block shows these words (its page's window text is
+        what the block shows)."""
+        b = self.bed
+        seen = {"text": ""}
+
+        def shows():
+            seen["text"] = b.text(self.p["modal_block"])
+            return all(w in seen["text"].split() for w in words)
+        ok = wait(shows, 60, 0.2)
+        b.screen(shot)
+        b.check(ok, "the modal block shows %s %s: %s" % (" ".join(words), when, seen["text"]))
 
     def time_report(self):
         """The measure tab's instant machining of the program and its time report saved to a file
