@@ -757,6 +757,7 @@ TEST_F(CaldexFailingStore, ClosingAnUnsavedProgramAsks) {
   v70btest::StoreFault fault(dir_, 40, v70btest::StoreFault::kFolder);
   Type(L"G1");
   ASSERT_EQ(D()[L"prgunsaved"], L"1");
+  ASSERT_EQ(boxes_->TakeTexts().size(), 1u);  // a new spell: the store went through since
   boxes_->answer = IDNO;
   host_->sysDestroyDlg();
   const std::vector<std::wstring> asked = boxes_->TakeTexts();

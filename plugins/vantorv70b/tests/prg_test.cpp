@@ -552,6 +552,17 @@ class FailingStore : public SevenPrograms {
       if (ch == L'|') ch = L'\n';
     return Narrow(t);
   }
+  // The stored text as the core's call log shows a run of it: lines ended by a blank.
+  static std::wstring AsRun(const std::string& stored) {
+    std::wstring t;
+    for (char c : stored)
+      if (c != '\r') t += static_cast<wchar_t>(c);
+    if (!t.empty() && t.back() == L'\n') t.pop_back();
+    t += L'\n';
+    for (wchar_t& ch : t)
+      if (ch == L'\n') ch = L' ';
+    return t;
+  }
   bool TitleMarked() { return host_->Describe().find(conSysLoadLanString2(L"APP_PRG_UNSAVED")) != std::wstring::npos; }
 };
 
@@ -581,7 +592,7 @@ TEST_F(FailingStore, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
     Click(kCycleStart);
     std::vector<std::wstring> run = CoreCalls({L"conSysAnalysis"});
     ASSERT_EQ(run.size(), 1u);
-    EXPECT_NE(run[0].find(L"\"O3 G00 X3 %"), std::wstring::npos) << Narrow(run[0]);
+    EXPECT_EQ(run[0], L"conSysAnalysis(&0, \"O0003\", \"" + AsRun(stored) + L"\")");
     conOnReset();
     testsupport::PumpUntil([] { return !conIsAutoRun(); });
     EXPECT_EQ(Prg(L"text"), typed);
@@ -608,14 +619,12 @@ TEST_F(FailingStore, CreateAndDeleteThatFailAreTold) {
     EXPECT_EQ(Prg(L"grid").find(L"O0012"), std::wstring::npos);
     EXPECT_EQ(Stored(12), "<missing>");
   }
+  for (int i = 0; i < 8; ++i) Click(kCan);
   Type(L"O5");
   Click(kDown);
   ASSERT_EQ(Prg(L"name"), L"O0005");
   v70btest::StoreFault held(dir_, 5, v70btest::StoreFault::kHeld);
-  Click(kF5);
-  Click(kRight);
-  Click(kRight);
-  Click(kRight);
+  Click(kF5);  // the directory, its cursor on the current program
   ASSERT_EQ(Prg(L"gridcursor"), L"0,3");
   Click(kDel);
   EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_DELETED")});
