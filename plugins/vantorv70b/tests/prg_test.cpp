@@ -608,8 +608,8 @@ TEST_F(FailingStore, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
 }
 
 // A program that cannot be created is told and not shown; one that cannot be deleted is told and
-// stays listed.
-TEST_F(FailingStore, CreateAndDeleteThatFailAreTold) {
+// stays listed; an export that cannot be written is told.
+TEST_F(FailingStore, CreateDeleteAndExportThatFailAreTold) {
   Click(kEdit);
   {
     v70btest::StoreFault fault(dir_, 12, v70btest::StoreFault::kFolder);
@@ -630,6 +630,11 @@ TEST_F(FailingStore, CreateAndDeleteThatFailAreTold) {
   EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_DELETED")});
   EXPECT_NE(Prg(L"grid").find(L"O0005"), std::wstring::npos);
   EXPECT_NE(Stored(5), "<missing>");
+  const std::wstring out = dir_ + L"\\out.cnc";
+  ASSERT_TRUE(CreateDirectoryW((out + L".tmp~").c_str(), nullptr));
+  EXPECT_EQ(host_->sysExprotCnc(out.c_str()), 0);
+  EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_WRITEFAILED")});
+  RemoveDirectoryW((out + L".tmp~").c_str());
 }
 
 // Closing a program with unsaved text asks: store again (the trainee mended the fault first)
