@@ -117,5 +117,7 @@ int ExportCncFile(const wchar_t* fullTargetPath) {
   if (!fullTargetPath || wcsnlen(fullTargetPath, 1024) >= 1024) return 0;
   wchar_t buffer[1024] = {};
   swprintf(buffer, 1024, L"%ls", fullTargetPath);
-  return conSysWriteFile(buffer, 1) ? 1 : 0;
+  if (conSysWriteFile(buffer, 1)) return 1;
+  ShowMessage(L"APP_WRITEFAILED", MB_ICONHAND);
+  return 0;
 }

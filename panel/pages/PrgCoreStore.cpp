@@ -9,6 +9,12 @@ void CPrgCoreStore::MarkStored(CCtrlPrgEdit& editor, bool coreInStep) {
   const std::size_t n = editor.m_vecLines.size();
   m_bLastLineEmpty = n == 0 || editor.m_vecLines[n - 1].strText.empty();
   m_bCoreInStep = coreInStep;
+  m_unsaved.Reset();
+}
+
+bool CPrgCoreStore::Record(bool stored) {
+  if (m_unsaved.StoreResult(stored)) PrgTellNotStored();
+  return stored;
 }
 
 bool CPrgCoreStore::Store(CCtrlPrgEdit& editor, const std::wstring& name, int number) {
@@ -31,9 +37,64 @@ bool CPrgCoreStore::Store(CCtrlPrgEdit& editor, const std::wstring& name, int nu
     if (conSysWriteLinesForChar(name.c_str(), static_cast<int>(s.first), static_cast<int>(s.removed),
                                 static_cast<int>(s.added), text.c_str(), static_cast<int>(s.coreBefore),
                                 lastEmpty && count > 1 ? 1 : 0))
-      return true;
+      return Record(true);
   }
+  return StoreWhole(editor, name);
+}
+
+bool CPrgCoreStore::StoreWhole(CCtrlPrgEdit& editor, const std::wstring& name) {
   const bool stored = conSysWriteFileForChar(name.c_str(), editor.GetText().c_str(), 0);
-  MarkStored(editor, stored);
-  return stored;
+  // A failed store leaves the core's copy behind the editor: the next one goes whole.
+  editor.m_vecLines.TakeChange();
+  const std::size_t n = editor.m_vecLines.size();
+  m_bLastLineEmpty = n == 0 || editor.m_vecLines[n - 1].strText.empty();
+  m_bCoreInStep = stored;
+  return Record(stored);
+}
+
+bool CPrgCoreStore::StorePending(CCtrlPrgEdit& editor, const std::wstring& name, int number) {
+  if (!Unsaved()) return true;
+  if (!PrgNameCreatable(name, number) || !editor.GetSafeHwnd()) return false;
+  return StoreWhole(editor, name);
+}
+
+bool CPrgCoreStore::Settle(CCtrlPrgEdit& editor, const std::wstring& name, int number) {
+  return PrgSettleUnsaved(
+      m_unsaved, [&] { return StorePending(editor, name, number); }, [&] { return PrgAskStoreAgain(name); });
+}
+
+std::wstring CPrgCoreStore::RunText(const CCtrlPrgEdit& editor) const {
+  if (!Unsaved()) return editor.GetText();
+  // The core keeps the stored copy of the current program: a failed store changed none of it.
+  const int zero = 0;
+  std::wstring text;
+  if (const ConProgramText* lines = conSysGetCode(&zero))
+    for (const std::wstring& line : *lines) text += line + L"\n";
+  return text;
+}
+
+namespace {
+std::wstring LanguageText(const wchar_t* key) {
+  const wchar_t* text = conSysLoadLanString2(key);
+  return text ? text : L"";
+}
+}  // namespace
+
+void PrgTellNotStored() {
+  // The program protection refuses a store as a full disk does; the trainee's remedy differs.
+  AfxMessageBox(LanguageText(conIsPrgLock() ? L"APP_PRG_LOCKED" : L"APP_PRG_NOT_STORED").c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool PrgAskStoreAgain(const std::wstring& name) {
+  const std::wstring text = PrgFormatWithName(LanguageText(L"APP_PRG_UNSAVED_CLOSE"), name, 400);
+  return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void PrgTellNotCreated() { AfxMessageBox(LanguageText(L"APP_PRG_NOT_CREATED").c_str(), MB_OK | MB_ICONEXCLAMATION); }
+
+void PrgTellNotDeleted() { AfxMessageBox(LanguageText(L"APP_PRG_NOT_DELETED").c_str(), MB_OK | MB_ICONEXCLAMATION); }
+
+std::wstring PrgTitleWithMark(const std::wstring& title, bool unsaved) {
+  return unsaved ? title + L" " + LanguageText(L"APP_PRG_UNSAVED") : title;
 }

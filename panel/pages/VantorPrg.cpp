@@ -12,6 +12,8 @@ IMPLEMENT_DYNAMIC(CVantorPrg, CVantorPageBase)
 
 BEGIN_MESSAGE_MAP(CVantorPrg, CVantorPageBase)
 ON_WM_CTLCOLOR()
+ON_WM_SHOWWINDOW()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 int CVantorPrg::s_nDirectoryHeight = 0;
@@ -188,7 +190,7 @@ void CVantorPrg::UpdateTitle() {
     title = L"程式(自动)";
   else
     title = L"程式";  // JOG, REF, MPG, STEP: the page's own name, never the title of the page left
-  m_pOwner->m_pTitlePage->SetPageTitle(title);
+  m_pOwner->m_pTitlePage->SetPageTitle(PrgTitleWithMark(title, m_store.Unsaved()).c_str());
 }
 
 void CVantorPrg::UpdateSoftKeys() {}
@@ -199,7 +201,8 @@ void CVantorPrg::SetTitleProgram(int number) {
 
 // ---- current program ------------------------------------------------------------------------------
 
-void CVantorPrg::GetProgramText(std::wstring& text) { text = m_editor.GetSafeHwnd() ? m_editor.GetText() : L""; }
+// What a run takes: the stored text, also while the editor shows an edit not stored.
+void CVantorPrg::GetProgramText(std::wstring& text) { text = m_editor.GetSafeHwnd() ? m_store.RunText(m_editor) : L""; }
 
 void CVantorPrg::GetMdiText(std::wstring& text) {
   if (!m_mdiEditor.GetSafeHwnd()) {
@@ -232,6 +235,7 @@ void CVantorPrg::SetCurrentProgram(int number) {
 }
 
 void CVantorPrg::FollowProgram(int number) {
+  SettleProgram();
   m_nProgramNumber = number;
   m_strProgramName = number > 0 ? PrgNameOf(number) : std::wstring();
   const ConProgramText* lines = number > 0 ? conSysOpenNCForFormattedStr(m_strProgramName.c_str(), number, 0) : nullptr;
@@ -255,7 +259,8 @@ void CVantorPrg::LoadOpened(const std::vector<std::wstring>* lines) {
 }
 
 void CVantorPrg::ReloadEditor(const std::vector<std::wstring>* lines) {
-  if (!lines || !m_editor.GetSafeHwnd()) return;
+  // The core's copy never replaces an edit it does not hold.
+  if (!lines || !m_editor.GetSafeHwnd() || m_store.Unsaved()) return;
   m_editor.ResetView();
   m_editor.SetLines(*lines);
   // What the core sent may be the analysed text rather than its stored copy: the next edit goes
@@ -263,7 +268,37 @@ void CVantorPrg::ReloadEditor(const std::vector<std::wstring>* lines) {
   MarkStored(false);
 }
 
-void CVantorPrg::StoreEditedProgram() { m_store.Store(m_editor, m_strProgramName, m_nProgramNumber); }
+void CVantorPrg::StoreEditedProgram() {
+  const bool unsaved = m_store.Unsaved();
+  m_store.Store(m_editor, m_strProgramName, m_nProgramNumber);
+  if (unsaved != m_store.Unsaved()) UpdateTitle();
+}
+
+void CVantorPrg::StorePendingEdit() {
+  if (!m_store.Unsaved()) return;
+  m_store.StorePending(m_editor, m_strProgramName, m_nProgramNumber);
+  if (!m_store.Unsaved()) UpdateTitle();
+}
+
+void CVantorPrg::SettleProgram() {
+  if (!m_store.Unsaved()) return;
+  if (!m_store.Settle(m_editor, m_strProgramName, m_nProgramNumber)) {
+    // Discarded: the editor shows what is stored again.
+    const int zero = 0;
+    if (const ConProgramText* lines = conSysGetCode(&zero)) LoadOpened(lines);
+  }
+  if (GetSafeHwnd() && IsWindowVisible()) UpdateTitle();
+}
+
+void CVantorPrg::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CVantorPageBase::OnShowWindow(bShow, nStatus);
+  if (!bShow) StorePendingEdit();
+}
+
+void CVantorPrg::OnDestroy() {
+  SettleProgram();
+  CVantorPageBase::OnDestroy();
+}
 
 bool CVantorPrg::IsProgramNameShapeValid(const CString& name) { return PrgNameShapeValid(W(name)); }
 
@@ -277,6 +312,7 @@ void CVantorPrg::ParseInputLine(CString& name, int& number) { ParseProgramName(I
 
 bool CVantorPrg::OpenProgram(CString name, int number, bool toFullView) {
   if (number == -1) return false;
+  SettleProgram();
   if (!IsProgramNameShapeValid(name) || !conSysIsValidPrgName(name.GetString())) return false;
   const ConProgramText* lines = conSysOpenNCForFormattedStr(name.GetString(), number, 0);
   if (!lines) return false;
@@ -316,7 +352,9 @@ bool CVantorPrg::CreateProgram(const CString& name, const int& number) {
     MessageBoxKey(L"APP_WARNING_FULL");
     return false;
   }
+  SettleProgram();
   const wchar_t* text = conSysCreatCodeForChar(name.GetString());
+  if (!text && !conSysFindCNC(number) && !conIsPrgLock()) PrgTellNotCreated();
   if (!text || !m_editor.GetSafeHwnd()) return false;
   m_editor.ResetView();
   m_editor.SetText(text);
@@ -327,7 +365,8 @@ bool CVantorPrg::CreateProgram(const CString& name, const int& number) {
   ClearInputLine();
   if (m_pOwner && m_pOwner->m_pPosPage) m_pOwner->m_pPosPage->SetProgramNameText(name.GetString());
   if (m_autoPos.GetSafeHwnd()) m_autoPos.SetProgramNameText(name.GetString());
-  MarkStored(conSysWriteFileForChar(name.GetString(), m_editor.GetText().c_str(), 0));
+  m_store.StoreWhole(m_editor, W(name));
+  UpdateTitle();
   return true;
 }
 
@@ -341,10 +380,14 @@ bool CVantorPrg::DeleteProgram(CString name) {
   const int index = conSysFindCncIndex(&number);
   // Never the MDI program nor a name the store cannot hold, whatever the grid showed.
   if (!PrgNameCreatable(W(name), number) || !conSysDelCncNumInArray(name.GetString())) {
-    MessageBoxKey(L"APP_WARNING_PRG");
+    // A program still stored could not be deleted; any other was not there.
+    if (PrgNameCreatable(W(name), number) && conSysFindCNC(number) && !conIsPrgLock()) PrgTellNotDeleted();
+    else MessageBoxKey(L"APP_WARNING_PRG");
     ClearInputLine();
     return false;
   }
+  // A deleted program's unsaved text goes with it.
+  if (number == m_nProgramNumber) m_store.m_unsaved.Reset();
   UpdateProgramCounts();
   FillProgramGrid();
   FillFileList();
@@ -533,6 +576,7 @@ void CVantorPrg::OnSoftKeyPrev() {
 }
 
 void CVantorPrg::OnModeChanged() {
+  StorePendingEdit();
   ShowInputLine();
   ShowFeedLabelOfMode();
   const double feed = conGetFeedRate();
@@ -902,11 +946,11 @@ void CVantorPrg::DescribeForTest(std::wstring& out) {
   out += L"name\t" + m_strProgramName + L"\n";
   out += L"open=" + std::to_wstring(m_bProgramOpen ? 1 : 0) + L"\n";
   out += L"input\t" + W(InputLineText()) + L"\n";
-  std::wstring text;
-  GetProgramText(text);
+  std::wstring text = m_editor.GetSafeHwnd() ? m_editor.GetText() : L"";
   for (wchar_t& ch : text)
     if (ch == L'\n') ch = L'|';
   out += L"text\t" + text + L"\n";
+  out += L"unsaved=" + std::to_wstring(m_store.Unsaved() ? 1 : 0) + L"\n";
   std::wstring mdi = m_mdiEditor.GetSafeHwnd() ? m_mdiEditor.GetText() : L"";
   for (wchar_t& ch : mdi)
     if (ch == L'\n') ch = L'|';

@@ -124,6 +124,8 @@ class CVantorPrg : public CVantorPageBase {
  protected:
   BOOL OnInitDialog() override;
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
   // Sets the list's colours and font as the directory's lists have them.
@@ -146,6 +148,10 @@ class CVantorPrg : public CVantorPageBase {
   // Stores the program editor's edit under the current name: the lines it changed when the
   // core's copy is known to match, else the whole text.
   void StoreEditedProgram();
+  // An unsaved edit stored again (a page or mode left), and at the program's close stored or,
+  // at the trainee's word, discarded.
+  void StorePendingEdit();
+  void SettleProgram();
   // The editor now holds exactly the core's current program (or nothing the core knows).
   void MarkStored(bool coreInStep);
   // Loads the core's lines of the opened program into the program editor.

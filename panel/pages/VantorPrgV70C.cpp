@@ -288,6 +288,7 @@ void CVantorPrgV70C::RefreshDirectory() {
 
 bool CVantorPrgV70C::LoadProgram(CString name, int number) {
   if (number == -1 || !IsProgramNameShapeValid(name) || !conSysIsValidPrgName(name.GetString())) return false;
+  SettleProgram();
   const ConProgramText* lines = conSysOpenNCForFormattedStr(name.GetString(), number, 0);
   if (!lines) return false;
   SetTitleNumber(number);
@@ -356,9 +357,13 @@ bool CVantorPrgV70C::DeleteAndSelectNext(CString name, CString& nextName, int& n
   const int index = conSysFindCncIndex(&number);
   // Never the MDI program nor a name the store cannot hold ("O-9999" would be every program).
   if (!PrgNameCreatable(W(name), number) || !conSysDelCncNumInArray(name.GetString())) {
-    MessageBoxKey(L"APP_WARNING_PRG");
+    // A program still stored could not be deleted; any other was not there.
+    if (PrgNameCreatable(W(name), number) && conSysFindCNC(number) && !conIsPrgLock()) PrgTellNotDeleted();
+    else MessageBoxKey(L"APP_WARNING_PRG");
     return false;
   }
+  // A deleted program's unsaved text goes with it.
+  if (number == m_nProgramNumber) m_store.m_unsaved.Reset();
   if (m_files.GetSafeHwnd() && index >= 0) {
     const int count = m_files.GetItemCount();
     m_files.DeleteRow(index);
@@ -470,7 +475,7 @@ void CVantorPrgV70C::UpdateTitle() {
     case PRG_VIEW_MDI: title = L"程序->MDI程序"; break;
     default: break;
   }
-  if (!title.IsEmpty()) SetHeaderTitle(title.GetString());
+  if (!title.IsEmpty()) SetHeaderTitle(PrgTitleWithMark(title.GetString(), m_store.Unsaved()).c_str());
   // In MDI the block typed runs as program 0, not the program open on the page.
   SetTitleNumber(conSysModeCmp(1) ? 0 : m_nProgramNumber);
   if (m_pOwner && m_pOwner->m_pTitlePage) m_pOwner->m_pTitlePage->SetBlockNumber(0);
@@ -502,6 +507,7 @@ void CVantorPrgV70C::UpdateSoftKeys() {
 }
 
 void CVantorPrgV70C::OnModeChanged() {
+  StorePendingEdit();
   ClosePopup();
   const double feed = conGetFeedRate();
   conSetFeedrate(&feed);

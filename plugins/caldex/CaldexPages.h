@@ -254,6 +254,10 @@ class CCaldexPrg : public CCaldexPage {
   void SetForTest(const std::wstring& name, const std::wstring& text, const std::wstring& mdi);
   // The editor's text and the store's copy of the current program in step.
   void StoreEdit();
+  // An unsaved edit stored again (a page or mode left), and at the program's close stored or,
+  // at the trainee's word, discarded.
+  void StorePendingEdit();
+  void SettleProgram();
 
   CCtrlPrgEdit m_editor;
   CCtrlListCustomized m_files;
@@ -291,9 +295,14 @@ class CCaldexPrg : public CCaldexPage {
 
  protected:
   BOOL OnInitDialog() override;
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 
  private:
   void SetCurrent(const std::wstring& name, int number);
+  // The status line's program cell: the name, marked while the editor's text is not stored.
+  void ShowProgramCell();
   void SelectListRow(int number);
   void ShowCaret();
   void ShowTitleCell(const wchar_t* chinese, const wchar_t* english);

@@ -54,6 +54,11 @@ BOOL CCaldex5PrgMdi::OnInitDialog() {
 
 // ---- program page ----
 
+BEGIN_MESSAGE_MAP(CCaldexPrg, CCaldexPage)
+ON_WM_SHOWWINDOW()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
 CCaldexPrg::~CCaldexPrg() {
   conSysWritePrgNameFile();
   if (CCaldexMonitor* m = LiveMonitor()) m->DestroyWindow();
@@ -145,7 +150,13 @@ void CCaldexPrg::SelectListRow(int number) {
 void CCaldexPrg::SetCurrent(const std::wstring& name, int number) {
   m_name = name.c_str();
   m_nNumber = number;
-  if (m_status.GetSafeHwnd() && !m_status.m_rows.empty()) m_status.SetCellText(name.empty() ? L"0" : name.c_str(), 0, 1);
+  ShowProgramCell();
+}
+
+void CCaldexPrg::ShowProgramCell() {
+  if (!m_status.GetSafeHwnd() || m_status.m_rows.empty()) return;
+  const std::wstring name = m_name.IsEmpty() ? L"0" : W(m_name);
+  m_status.SetCellText(PrgTitleWithMark(name, m_store.Unsaved()).c_str(), 0, 1);
 }
 
 void CCaldexPrg::SetTitleProgram(int number) {
@@ -169,6 +180,7 @@ void CCaldexPrg::ShowCaret() {
 
 bool CCaldexPrg::OpenProgram(const std::wstring& name, int number) {
   if (number == -1 || !PrgNameShapeValid(name) || !conSysIsValidPrgName(name.c_str())) return false;
+  SettleProgram();
   const ConProgramText* lines = conSysOpenNCForFormattedStr(name.c_str(), number, 0);
   if (!lines) return false;
   // The core answers an opening with no notice: the editor takes the text here.
@@ -187,9 +199,11 @@ bool CCaldexPrg::CreateProgram(const std::wstring& name, int number) {
   if (!PrgNameCreatable(name, number)) return false;
   // The store takes a new program in EDIT; the core goes back to the mode it had (the mode the
   // lamps show).
+  SettleProgram();
   const int mode = CaldexCoreMode();
   conSysModeSelect(0);
   const wchar_t* text = conSysModeCmp(0) ? conSysCreatCodeForChar(name.c_str()) : nullptr;
+  if (!text && conSysModeCmp(0) && !conSysFindCNC(number) && !conIsPrgLock()) PrgTellNotCreated();
   bool ok = false;
   if (text && m_editor.GetSafeHwnd()) {
     m_editor.ResetView();
@@ -198,7 +212,7 @@ bool CCaldexPrg::CreateProgram(const std::wstring& name, int number) {
     m_editor.SetCaret(0, static_cast<int>(m_editor.GetLineText(0).size()));
     m_nView = kNew;
     SetTitleProgram(number);
-    m_store.MarkStored(m_editor, conSysWriteFileForChar(name.c_str(), m_editor.GetText().c_str(), 0));
+    m_store.StoreWhole(m_editor, name);
     m_editor.RedrawWindow();
     ok = true;
   }
@@ -206,7 +220,41 @@ bool CCaldexPrg::CreateProgram(const std::wstring& name, int number) {
   return ok;
 }
 
-void CCaldexPrg::StoreEdit() { m_store.Store(m_editor, W(m_name), m_nNumber); }
+void CCaldexPrg::StoreEdit() {
+  const bool unsaved = m_store.Unsaved();
+  m_store.Store(m_editor, W(m_name), m_nNumber);
+  if (unsaved != m_store.Unsaved()) ShowProgramCell();
+}
+
+void CCaldexPrg::StorePendingEdit() {
+  if (!m_store.Unsaved()) return;
+  m_store.StorePending(m_editor, W(m_name), m_nNumber);
+  if (!m_store.Unsaved()) ShowProgramCell();
+}
+
+void CCaldexPrg::SettleProgram() {
+  if (!m_store.Unsaved()) return;
+  if (!m_store.Settle(m_editor, W(m_name), m_nNumber) && m_editor.GetSafeHwnd()) {
+    // Discarded: the editor shows what is stored again.
+    const int zero = 0;
+    if (const ConProgramText* lines = conSysGetCode(&zero)) {
+      m_editor.ResetView();
+      m_editor.SetLines(*lines);
+      m_store.MarkStored(m_editor, true);
+    }
+  }
+  ShowProgramCell();
+}
+
+void CCaldexPrg::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CCaldexPage::OnShowWindow(bShow, nStatus);
+  if (!bShow) StorePendingEdit();
+}
+
+void CCaldexPrg::OnDestroy() {
+  SettleProgram();
+  CCaldexPage::OnDestroy();
+}
 
 bool CCaldexPrg::OpenOrCreateProgram(const CString& text) {
   std::wstring name;
@@ -248,11 +296,15 @@ bool CCaldexPrg::DeleteSelectedFile() {
   cp::ProgramOfText(text.size() > 1 ? text.substr(1) : std::wstring(), name, number);
   const int index = conSysFindCncIndex(&number);
   if (number < 1 || !conSysDelCncNumInArray(PrgNameOf(number).c_str())) {
-    AfxMessageBox(conSysLoadLanString2(L"APP_WARNING_PRG"));
+    // A program still stored could not be deleted; any other was not there.
+    if (number >= 1 && conSysFindCNC(number) && !conIsPrgLock()) PrgTellNotDeleted();
+    else AfxMessageBox(conSysLoadLanString2(L"APP_WARNING_PRG"));
     return false;
   }
   if (index >= 0) m_files.DeleteRow(index);
   const bool wasCurrent = number == m_nNumber;
+  // A deleted program's unsaved text goes with it.
+  if (wasCurrent) m_store.m_unsaved.Reset();
   // The list's row at the deleted place (or the first when the last went) becomes current.
   const int left = conSysGetCncSize();
   std::wstring nextName;
@@ -283,7 +335,7 @@ bool CCaldexPrg::DeleteSelectedFile() {
 }
 
 void CCaldexPrg::DeleteAllPrograms() {
-  conSysDelCncNumInArray(L"O-9999");
+  if (!conSysDelCncNumInArray(L"O-9999") && !conIsPrgLock()) PrgTellNotDeleted();
   FillFileList();
   // No program is left: none is current, and the editor shows none.
   if (m_editor.GetSafeHwnd()) m_editor.Clear();
@@ -431,6 +483,7 @@ void CCaldexPrg::OnPageKey() {
 
 void CCaldexPrg::OnModeChanged() {
   Note(L"mode");
+  StorePendingEdit();
   if (m_pSys) m_pSys->ClosePopup();
   const double feed = conGetFeedRate();
   conSetFeedrate(&feed);
@@ -704,7 +757,8 @@ void CCaldexPrg::ReloadEditor(const void* text) {
   if (!text) return;
   const ConProgramText& lines = *static_cast<const ConProgramText*>(text);
   CCtrlPrgEdit& e = conSysModeCmp(1) ? m_mdi.m_editor : m_editor;
-  if (!e.GetSafeHwnd()) return;
+  // The core's copy never replaces an edit it does not hold.
+  if (!e.GetSafeHwnd() || (&e == &m_editor && m_store.Unsaved())) return;
   e.ResetView();
   e.SetLines(lines);
   // The core may have sent its analysed text: the next edit goes whole.
@@ -745,8 +799,10 @@ void CCaldexPrg::OnBufferReset() {
   }
 }
 
+// What a run takes (and the monitor shows): the stored text, also while the editor shows an edit
+// not stored.
 CString CCaldexPrg::GetProgramText() {
-  return m_editor.GetSafeHwnd() ? CString(m_editor.GetText().c_str()) : CString();
+  return m_editor.GetSafeHwnd() ? CString(m_store.RunText(m_editor).c_str()) : CString();
 }
 
 CString CCaldexPrg::GetMdiText() {

@@ -137,6 +137,7 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
     if (!p.m_status.m_rows.empty())
       for (auto& c : p.m_status.m_rows[0]) status += std::wstring(static_cast<const wchar_t*>(c.text)) + L"|";
     out += L"prgstatus=" + status + L"\n";
+    out += L"prgunsaved=" + std::to_wstring(p.m_store.Unsaved() ? 1 : 0) + L"\n";
   }
   if (m_pOffsetPage) {
     // The offset page: view, column set, input mode, the list's current cell and first rows, its

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "PrgCoreStore.h"
 #include "PrgPageRules.h"
 #include "V70Input.h"
 #include "V70Layout.h"
@@ -65,6 +66,8 @@ void CPrgStatic::OnPaint() {
 
 BEGIN_MESSAGE_MAP(CVantorV70Prg, CVantorV70Page)
 ON_WM_CTLCOLOR()
+ON_WM_SHOWWINDOW()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -183,7 +186,7 @@ void CVantorV70Prg::SetTitleProgram(const CString& name) {
   if (!m_pPanel) return;
   m_pPanel->m_posPage.SetProgramName(name);
   CTitleStatic& title = m_pPanel->m_title;
-  if (title.m_cells.GetSize() > 1) title.SetCellText(1, name);
+  if (title.m_cells.GetSize() > 1) title.SetCellText(1, PrgTitleWithMark(name.GetString(), m_unsaved.Unsaved()).c_str());
   if (title.GetSafeHwnd()) title.RedrawWindow();
 }
 
@@ -240,7 +243,9 @@ void CVantorV70Prg::RefreshDirectory() {
 bool CVantorV70Prg::OpenProgram(const wchar_t* name, int number, bool resetInput) {
   Note(std::wstring(L"open ") + (name ? name : L"") + (resetInput ? L" reset" : L""));
   if (number == -1 || !name) return false;
+  SettleProgram();
   const ConProgramText* lines = conSysOpenAndCreate(name, number, 0);
+  if (!lines && conSysIsValidPrgName(name) && !conSysFindCNC(number) && !conIsPrgLock()) PrgTellNotCreated();
   if (!lines) {
     ResetInput();
     return false;
@@ -260,8 +265,10 @@ bool CVantorV70Prg::OpenProgram(const wchar_t* name, int number, bool resetInput
 
 bool CVantorV70Prg::CreateProgram(const std::wstring& name, int number) {
   if (!conSysModeCmp(0)) return false;
+  SettleProgram();
   const int zero = 0;
   const ConProgramText* lines = conSysCreatCode(name.c_str(), &zero);
+  if (!lines && !conSysFindCNC(number) && !conIsPrgLock()) PrgTellNotCreated();
   if (!lines) return false;
   m_strProgramName = name.c_str();
   m_nProgramNumber = number;
@@ -273,8 +280,8 @@ bool CVantorV70Prg::CreateProgram(const std::wstring& name, int number) {
   Show(m_text, true);
   Show(m_head, false);
   Show(m_list, false);
+  WriteCurrent();
   SetTitleProgram(m_strProgramName);
-  conSysWriteFile(name.c_str(), 0);
   ResetInput();
   if (m_text.GetSafeHwnd()) m_text.RedrawWindow();
   return true;
@@ -288,7 +295,9 @@ void CVantorV70Prg::DeleteProgram(const std::wstring& text) {
   }
   const int number = text.size() > 1 ? static_cast<int>(std::wcstol(text.c_str() + 1, nullptr, 10)) : 0;
   if (!conSysDelCncNumInArray(text.c_str())) {
-    AfxMessageBox(conSysLoadLanString2(L"APP_WARNING_PRG"));
+    // A program still stored could not be deleted; any other was not there.
+    if (number >= 1 && conSysFindCNC(number) && !conIsPrgLock()) PrgTellNotDeleted();
+    else AfxMessageBox(conSysLoadLanString2(L"APP_WARNING_PRG"));
     ResetInput();
     return;
   }
@@ -298,6 +307,8 @@ void CVantorV70Prg::DeleteProgram(const std::wstring& text) {
   ResetInput();
   const int current = m_strProgramName.GetLength() > 1 ? _wtoi(m_strProgramName.GetString() + 1) : -1;
   if (number == current) {
+    // A deleted program's unsaved text goes with it.
+    m_unsaved.Reset();
     const int zero = 0;
     conSysClearKeys(&zero);
     m_text.Clear();
@@ -514,7 +525,41 @@ void CVantorV70Prg::OnPageDown() {
   }
 }
 
-void CVantorV70Prg::WriteCurrent() { conSysWriteFile(m_strProgramName.GetString(), 0); }
+bool CVantorV70Prg::WriteCurrent() {
+  const bool unsaved = m_unsaved.Unsaved();
+  const bool stored = conSysWriteFile(m_strProgramName.GetString(), 0);
+  if (m_unsaved.StoreResult(stored)) PrgTellNotStored();
+  if (unsaved != m_unsaved.Unsaved()) SetTitleProgram(m_strProgramName);
+  return stored;
+}
+
+void CVantorV70Prg::StorePendingEdit() {
+  if (m_unsaved.Unsaved() && PrgNameCreatable(m_strProgramName.GetString(), m_nProgramNumber)) WriteCurrent();
+}
+
+void CVantorV70Prg::SettleProgram() {
+  if (!m_unsaved.Unsaved()) return;
+  const std::wstring name = m_strProgramName.GetString();
+  const bool kept = PrgSettleUnsaved(
+      m_unsaved, [&] { return PrgNameCreatable(name, m_nProgramNumber) && WriteCurrent(); },
+      [&] { return PrgAskStoreAgain(name); });
+  if (!kept) {
+    // Discarded: the core's buffer and the view go back to what is stored.
+    if (const ConProgramText* lines = conSysOpenNCForFormattedStr(name.c_str(), m_nProgramNumber, 0))
+      if (m_text.GetSafeHwnd()) m_text.SetLines(lines);
+  }
+  if (GetSafeHwnd() && IsWindowVisible()) SetTitleProgram(m_strProgramName);
+}
+
+void CVantorV70Prg::OnShowWindow(BOOL bShow, UINT nStatus) {
+  CVantorV70Page::OnShowWindow(bShow, nStatus);
+  if (!bShow) StorePendingEdit();
+}
+
+void CVantorV70Prg::OnDestroy() {
+  SettleProgram();
+  CVantorV70Page::OnDestroy();
+}
 
 void CVantorV70Prg::ShowEdit(const ConProgramText* lines, int line, int item) {
   m_text.SetLines(lines);

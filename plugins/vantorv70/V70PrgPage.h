@@ -9,6 +9,7 @@
 #include "CtrlListCustomized.h"
 #include "EditStatic.h"
 #include "HeadStatic.h"
+#include "PrgUnsaved.h"
 #include "V70MdiTable.h"
 #include "V70Pages.h"
 #include "controllor.h"
@@ -81,6 +82,10 @@ class CVantorV70Prg : public CVantorV70Page {
   void AdoptProgramName(const CString& name);
   // Editing needs an open program: without one the warning is shown and true returned.
   bool RefuseEditWithoutProgram();
+  // The core's buffer holds an edit the store did not take: stored again when a page or mode is
+  // left, and at the program's close stored or, at the trainee's word, discarded.
+  void StorePendingEdit();
+  void SettleProgram();
 
   CEditStatic m_text;
   CHeadStatic m_head;
@@ -93,11 +98,14 @@ class CVantorV70Prg : public CVantorV70Page {
   int m_nLastReopened = -1;
   int m_nView = VIEW_DIRECTORY;
   std::wstring m_mdiBlock;
+  PrgUnsaved m_unsaved;
 
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -112,7 +120,8 @@ class CVantorV70Prg : public CVantorV70Page {
   void UpdateDirectoryHeader();
   void ShowBlockNumber();
   void ShowEdit(const ConProgramText* lines, int line, int item);
-  void WriteCurrent();
+  // Stores the core's buffer under the current name; a failure is told once per spell.
+  bool WriteCurrent();
   void SetTitleProgram(const CString& name);
   void ShowTable();
 };

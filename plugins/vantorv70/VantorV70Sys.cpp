@@ -649,6 +649,7 @@ void CVantorV70SYS::OnStepMode() { SelectMode({3035, 4, L"单步方式", LAMP_ST
 void CVantorV70SYS::OnJogMode() { SelectMode({3036, 6, L"手动方式", LAMP_JOG}); }
 
 void CVantorV70SYS::NotifyModeChanged() {
+  m_prgPage.StorePendingEdit();
   m_posPage.OnModeChanged();
   m_prgPage.m_text.SetLineHighlight(conSysModeCmp(2));
   m_prgPage.m_text.DrawRows();

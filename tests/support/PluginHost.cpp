@@ -217,7 +217,7 @@ namespace {
 int RecordBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type, void* context) {
   auto* r = static_cast<MessageBoxRecorder*>(context);
   r->boxes.push_back({text ? text : L"", caption ? caption : L"", type});
-  return r->answer;
+  return r->respond ? r->respond(r->boxes.back()) : r->answer;
 }
 }  // namespace
 

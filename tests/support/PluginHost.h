@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,8 @@ class MessageBoxRecorder {
   };
   std::vector<Box> boxes;
   int answer;
+  // When set, answers each box (once recorded) in place of `answer`: a trainee who acts first.
+  std::function<int(const Box&)> respond;
   // The texts of the boxes recorded so far, which are then forgotten.
   std::vector<std::wstring> TakeTexts();
 };

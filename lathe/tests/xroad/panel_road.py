@@ -89,9 +89,9 @@ PANELS = {
         # "100" in the file popup (a second "0" a second after the first: else it is its second tap).
         open_program=["prg", "f1", "one", "zero", 1.1, "zero", "f1"],
         before_cycle=["pos"],
-        # After the road: PC typing at speed into the program, and imports (a good file under a
-        # new name, an empty file, a binary file).
-        typing=True, imports=["renamed", "empty", "binary"]),
+        # After the road: PC typing at speed into the program, an edit the programs folder does not
+        # take, and imports (a good file under a new name, an empty file, a binary file).
+        typing=True, unwritable=True, imports=["renamed", "empty", "binary"]),
     # The V70 (its own plug-in): its title line paints its cells, the alarm is its own window text;
     # the input line holds one word: a block's first word and EOB open the block's line, the other
     # words go in after the cursor's word with INSERT; the mend replaces the F word (CHG makes the
@@ -125,7 +125,7 @@ PANELS = {
 # tool 1's H), the program mills.
 PANELS["C5M"] = dict(
     PANELS["C5T"], machine="mill", offset_page=["ofs"],
-    touch=[("zminus", None)], offsets=["-100."], imports=[],
+    touch=[("zminus", None)], offsets=["-100."], imports=[], unwritable=False,
     # A step 10 mm deep along the block's front edge (work Y-25, facing the view), 50 mm long.
     program=["G90G95G54G43H1M03S1000", "G00X-60Y-25Z5", "G01Z-10F", "X-10", "G00Z100", "X0Y0", "M30"],
     mended="G01Z-10F0.3")
@@ -653,6 +653,32 @@ class Road:
         for delay, text in rows:
             b.check(text.rstrip(";") in stored, "typed at %d ms a key, stored as typed: %s" % (delay, text))
 
+    def unwritable_store(self):
+        """The programs folder takes no file for the open program (a directory where the save writes
+        its new file; an administrator cannot write there either): the first key typed is told in a
+        box over the panel, the keys after it are not, nothing is stored; once the folder takes the
+        file again, leaving the mode stores what was typed."""
+        b = self.bed
+        block = os.path.join(b.prog, "programs", "O0100.cnc.tmp~")
+        before = self.stored()
+        os.mkdir(block)
+        try:
+            self.click("edit")
+            self.press(["prg"])
+            b.type_keys("End")
+            b.xdo("type", "--delay", 50, ";")
+            self.panel_box("unsaved edit")
+            b.xdo("type", "--delay", 50, "M08")
+            b.screen("11_unsaved")
+            b.check(b.rect("window", "#32770") is None, "an unsaved edit is told once, not at every key")
+            b.check(self.stored() == before, "nothing stored while the folder takes no file")
+        finally:
+            os.rmdir(block)
+        self.click("auto")
+        self.click("edit")
+        wait(lambda: "M08" in self.stored(), 20)
+        b.check("M08" in self.stored(), "the edit stored once the folder takes it: " + " ".join(self.stored().split()))
+
     def import_file(self, name, data):
         """The file menu's import item, the file's name typed into the open dialog."""
         b = self.bed
@@ -710,6 +736,8 @@ class Road:
     def after_road(self):
         if self.p.get("typing"):
             self.typed_at_speed()
+        if self.p.get("unwritable"):
+            self.unwritable_store()
         if self.p.get("imports"):
             self.imports()
         if self.p.get("entry_refused"):

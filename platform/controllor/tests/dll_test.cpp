@@ -861,6 +861,59 @@ TEST_F(Core, ASaveWaitsForAReaderOfTheFile) {
   EXPECT_FALSE(Exists(file + L".tmp~"));
 }
 
+// A store that cannot be written, for as long as the fault lasts: a file another program holds open
+// for good, and a folder that takes no file (a directory where the save writes its new file, which
+// stops an administrator too, where a read-only attribute would not). Every store export says
+// false, the stored text and the core's copy stay the old ones, and once the fault is gone the
+// next store goes through.
+TEST_F(Core, StoresThatCannotBeWrittenFailAndKeepTheOldText) {
+  const std::wstring programs = dir_ + L"\\programs\\", file = programs + L"O0001.cnc";
+  struct Fault {
+    const char* what;
+    bool held;  // else the folder takes no file
+  } faults[] = {{"held open", true}, {"folder", false}};
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    conSysDelCncNumInArray(L"O-9999");
+    ASSERT_NE(conSysCreatCodeForChar(L"O0001"), nullptr);
+    ASSERT_TRUE(conSysWriteFileForChar(L"O0001", L"O0001\r\nG00 X0\r\n%", 0));
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (f.held) {
+      holder = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+      ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    } else {
+      ASSERT_TRUE(CreateDirectoryW((file + L".tmp~").c_str(), nullptr));
+      ASSERT_TRUE(CreateDirectoryW((programs + L"O0002.cnc.tmp~").c_str(), nullptr));
+    }
+    // Twice: a second try in the same fault fails too (a held file is not waited for again).
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_FALSE(conSysWriteFileForChar(L"O0001", L"O0001\r\nM08\r\n%", 0));
+      EXPECT_FALSE(conSysWriteFile(L"O0001", 0));
+    }
+    EXPECT_EQ(ReadAll(file), L"O0001\r\nG00 X0\r\n%");
+    const int zero = 0;
+    EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0001|G00 X0|%");  // what a run takes
+    if (f.held) {
+      EXPECT_FALSE(conSysDelCncNumInArray(L"O0001"));
+      EXPECT_TRUE(conSysFindCNC(1));
+    } else {
+      EXPECT_EQ(conSysCreatCodeForChar(L"O0002"), nullptr);
+      EXPECT_EQ(conSysCreatCode(L"O0002", &zero), nullptr);
+      EXPECT_FALSE(conSysFindCNC(2));
+    }
+    if (f.held) {
+      CloseHandle(holder);
+    } else {
+      RemoveDirectoryW((file + L".tmp~").c_str());
+      RemoveDirectoryW((programs + L"O0002.cnc.tmp~").c_str());
+    }
+    EXPECT_TRUE(conSysWriteFileForChar(L"O0001", L"O0001\r\nM08\r\n%", 0));
+    EXPECT_EQ(ReadAll(file), L"O0001\r\nM08\r\n%");
+    EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0001|M08|%");
+  }
+}
+
 // An edit of the current program travels as the lines it changed; anything that does not fit the
 // core's copy is refused without a change, and a failing save keeps the old lines.
 TEST_F(Core, LineEditsOfTheCurrentProgram) {

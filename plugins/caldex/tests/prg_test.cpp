@@ -676,4 +676,107 @@ TEST_F(CaldexPrgStored, ImportGoesIntoTheProgramPageAndIsListed) {
   EXPECT_EQ(testsupport::ReadAll(out).find("NO1234\r\nG00 X42 Z2"), 0u);
 }
 
+// A store that fails: told once per spell in the panel's language, the text kept on the screen
+// and marked unsaved in the status line, the run on the stored text, and stored once the fault is
+// gone and the mode is left.
+class CaldexFailingStore : public CaldexPrgStored {
+ protected:
+  static std::string Bytes(const std::wstring& described) {
+    std::wstring t = described;
+    for (wchar_t& ch : t)
+      if (ch == L'|') ch = L'\n';
+    return Narrow(t);
+  }
+  void EditWithFault(v70btest::StoreFault::Kind kind) {
+    const std::wstring notStored = conSysLoadLanString2(L"APP_PRG_NOT_STORED");
+    ASSERT_NE(notStored, L"APP_PRG_NOT_STORED");
+    Click(kEdit);
+    OpenProgramMenu();
+    CreateOrOpen(L"12");
+    ASSERT_EQ(D()[L"prgname"], L"O0012");
+    const std::string stored = Stored(12);
+    v70btest::StoreFault fault(dir_, 12, kind);
+    ASSERT_TRUE(fault.Active());
+    Type(L"G1");
+    auto d = D();
+    const std::wstring typed = d[L"editor"];
+    EXPECT_NE(typed.find(L"G1"), std::wstring::npos);
+    EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{notStored});  // two keys, one message
+    EXPECT_EQ(d[L"prgunsaved"], L"1");
+    EXPECT_NE(d[L"prgstatus"].find(conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos) << Narrow(d[L"prgstatus"]);
+    EXPECT_EQ(Stored(12), stored);
+    // Leaving EDIT tries again, in silence while the fault lasts; the run takes the stored text.
+    Click(kAuto);
+    EXPECT_TRUE(boxes_->TakeTexts().empty());
+    conTestClearLog();
+    Click(kCycleStart);
+    const auto runs = CoreCalls({L"conSysAnalysis"});
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NE(runs[0].find(L"\"O0012 G0X12 G1Z-3 M30 %"), std::wstring::npos) << Narrow(runs[0]);
+    conOnReset();
+    testsupport::PumpUntil([] { return !conIsAutoRun(); });
+    EXPECT_EQ(D()[L"editor"], typed);
+    fault.Clear();
+    Click(kEdit);
+    d = D();
+    EXPECT_EQ(d[L"prgunsaved"], L"0");
+    EXPECT_EQ(d[L"prgstatus"].find(conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos);
+    EXPECT_EQ(Stored(12), Bytes(typed));
+    EXPECT_TRUE(boxes_->TakeTexts().empty());
+  }
+};
+
+TEST_F(CaldexFailingStore, AnEditNotStoredInAFolderThatTakesNoFile) { EditWithFault(v70btest::StoreFault::kFolder); }
+TEST_F(CaldexFailingStore, AnEditNotStoredInAFileHeldOpen) { EditWithFault(v70btest::StoreFault::kHeld); }
+
+// Closing a program with unsaved text asks: "store again" once the fault is mended stores it; at
+// the panel's close "discard" leaves the stored text.
+TEST_F(CaldexFailingStore, ClosingAnUnsavedProgramAsks) {
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"12");
+  {
+    v70btest::StoreFault fault(dir_, 12, v70btest::StoreFault::kFolder);
+    Type(L"G1");
+    const std::wstring typed = D()[L"editor"];
+    ASSERT_EQ(boxes_->TakeTexts().size(), 1u);
+    boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
+      fault.Clear();
+      return IDYES;
+    };
+    OpenProgramMenu();
+    CreateOrOpen(L"40");
+    boxes_->respond = nullptr;
+    const std::vector<std::wstring> asked = boxes_->TakeTexts();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(L"O0012"), std::wstring::npos);
+    EXPECT_EQ(Stored(12), Bytes(typed));
+    EXPECT_EQ(D()[L"prgname"], L"O0040");
+  }
+  const std::string stored40 = Stored(40);
+  v70btest::StoreFault fault(dir_, 40, v70btest::StoreFault::kFolder);
+  Type(L"G1");
+  ASSERT_EQ(D()[L"prgunsaved"], L"1");
+  ASSERT_EQ(boxes_->TakeTexts().size(), 1u);  // a new spell: the store went through since
+  boxes_->answer = IDNO;
+  host_->sysDestroyDlg();
+  const std::vector<std::wstring> asked = boxes_->TakeTexts();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"O0040"), std::wstring::npos);
+  EXPECT_EQ(Stored(40), stored40);
+}
+
+TEST_F(CaldexFailingStore, ACreationThatFailsIsToldAndNothingIsMadeCurrent) {
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"40");
+  v70btest::StoreFault fault(dir_, 77, v70btest::StoreFault::kFolder);
+  OpenProgramMenu();
+  CreateOrOpen(L"77");
+  EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_CREATED")});
+  EXPECT_FALSE(conSysFindCNC(77));
+  EXPECT_EQ(D()[L"prgname"], L"O0040");
+  EXPECT_EQ(D()[L"files"].find(L"O0077"), std::wstring::npos);
+}
+
 }  // namespace

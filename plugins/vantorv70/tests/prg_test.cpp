@@ -659,4 +659,94 @@ TEST_F(V70Prg, EditingWithNoProgramOpenIsRefusedWithTheWarning) {
   EXPECT_TRUE(buffer == nullptr || buffer->empty());
 }
 
+// A store that fails: told once per spell in the panel's language, the text kept on the screen
+// and the title marking it unsaved; stored once the fault is gone and the mode is left. Closing
+// the program with unsaved text asks: "store again" after the fault is mended stores it, and at
+// the panel's close "discard" leaves the stored text.
+TEST_F(V70Prg, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
+  Start();
+  Click(3050);
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0100", L"O0100\r\nG00 X0\r\nM30", 0));
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0200", L"O0200\r\nG00 X0\r\nM30", 0));
+  const std::wstring file = dir_ + L"\\programs\\O0100.cnc";
+  const std::wstring mark = conSysLoadLanString2(L"APP_PRG_UNSAVED");
+  Click(3031);  // EDIT
+  Click(2041);  // PRG
+  for (int key : {2008, 2034, 2038, 2038, 3002, 2053}) Click(key);  // O100, cursor down: opened; CAN
+  ASSERT_EQ(State()[L"prg"].substr(0, 5), L"O0100");
+  for (v70btest::StoreFault::Kind kind : {v70btest::StoreFault::kHeld, v70btest::StoreFault::kFolder}) {
+    SCOPED_TRACE(kind == v70btest::StoreFault::kHeld ? "held open" : "folder");
+    const std::string stored = testsupport::ReadAll(file);
+    v70btest::StoreFault fault(dir_, 100, kind);
+    ASSERT_TRUE(fault.Active());
+    for (int key : {2013, 2034, 2038, 2027}) Click(key);  // X10 EOB
+    for (int key : {2015, 2037, 2035, 2049}) Click(key);  // Z-2 INSERT
+    auto f = State();
+    const std::wstring typed = f[L"prgtext"];
+    EXPECT_NE(typed.find(L"X10"), std::wstring::npos) << v70btest::Narrow(typed);
+    EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_STORED")});
+    EXPECT_NE(f[L"title"].find(mark), std::wstring::npos) << v70btest::Narrow(f[L"title"]);
+    EXPECT_EQ(testsupport::ReadAll(file), stored);
+    // Leaving EDIT tries again, in silence while the fault lasts; once it is gone, leaving AUTO
+    // stores the text.
+    Click(3032);
+    EXPECT_TRUE(boxes_->TakeTexts().empty());
+    EXPECT_EQ(State()[L"prgtext"], typed);
+    fault.Clear();
+    Click(3031);
+    f = State();
+    EXPECT_EQ(f[L"title"].find(mark), std::wstring::npos) << v70btest::Narrow(f[L"title"]);
+    EXPECT_NE(testsupport::ReadAll(file).find("X10 Z-2"), std::string::npos) << testsupport::ReadAll(file);
+    EXPECT_TRUE(boxes_->TakeTexts().empty());
+    // The next round types again over a stored text.
+    for (int key : {2053}) Click(key);
+    boxes_->TakeTexts();
+  }
+
+  // The close of a program with unsaved text: another program opened asks; the trainee mends the
+  // fault and answers "store again".
+  {
+    v70btest::StoreFault fault(dir_, 100, v70btest::StoreFault::kFolder);
+    for (int key : {2013, 2035, 2027}) Click(key);  // X2 EOB
+    ASSERT_EQ(boxes_->TakeTexts().size(), 1u);
+    const std::wstring typed = State()[L"prgtext"];
+    boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
+      fault.Clear();
+      return IDYES;
+    };
+    for (int key : {2008, 2035, 2038, 2038, 3002, 2053}) Click(key);  // O200 opened
+    boxes_->respond = nullptr;
+    const std::vector<std::wstring> asked = boxes_->TakeTexts();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(L"O0100"), std::wstring::npos);
+    EXPECT_EQ(State()[L"prg"].substr(0, 5), L"O0200");
+    EXPECT_NE(testsupport::ReadAll(file).find("X2"), std::string::npos) << testsupport::ReadAll(file);
+  }
+  // The panel closed with unsaved text: asked; discarded, the stored text stays.
+  const std::wstring file200 = dir_ + L"\\programs\\O0200.cnc";
+  const std::string stored200 = testsupport::ReadAll(file200);
+  v70btest::StoreFault fault(dir_, 200, v70btest::StoreFault::kFolder);
+  for (int key : {2013, 2035, 2027}) Click(key);
+  ASSERT_EQ(boxes_->TakeTexts().size(), 1u);
+  boxes_->answer = IDNO;
+  host_->sysDestroyDlg();
+  const std::vector<std::wstring> asked = boxes_->TakeTexts();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"O0200"), std::wstring::npos);
+  EXPECT_EQ(testsupport::ReadAll(file200), stored200);
+}
+
+// A program that cannot be created is told and not opened.
+TEST_F(V70Prg, ACreationThatFailsIsTold) {
+  Start();
+  Click(3050);
+  Click(3031);
+  Click(2041);
+  v70btest::StoreFault fault(dir_, 300, v70btest::StoreFault::kFolder);
+  for (int key : {2008, 2036, 2038, 2038, 3002}) Click(key);  // O300, cursor down
+  EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_CREATED")});
+  EXPECT_FALSE(conSysFindCNC(300));
+  EXPECT_NE(State()[L"prg"].substr(0, 5), L"O0300");
+}
+
 }  // namespace

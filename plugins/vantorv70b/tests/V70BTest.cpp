@@ -102,6 +102,25 @@ std::string StoredProgram(const std::wstring& dir, int number) {
   return bytes;
 }
 
+StoreFault::StoreFault(const std::wstring& dir, int number, Kind kind) {
+  wchar_t name[32];
+  swprintf(name, 32, L"\\programs\\O%04d.cnc", number);
+  const std::wstring file = dir + name;
+  if (kind == kHeld) {
+    m_held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  } else if (CreateDirectoryW((file + L".tmp~").c_str(), nullptr)) {
+    m_folder = file + L".tmp~";
+  }
+}
+
+void StoreFault::Clear() {
+  if (m_held != INVALID_HANDLE_VALUE) CloseHandle(m_held);
+  m_held = INVALID_HANDLE_VALUE;
+  if (!m_folder.empty()) RemoveDirectoryW(m_folder.c_str());
+  m_folder.clear();
+}
+
 std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names) {
   std::vector<std::wstring> out;
   for (int i = 0, n = conTestLogCount(); i < n; ++i) {

@@ -38,6 +38,25 @@ void ExpectExports(const std::wstring& shippedDll, const std::wstring& testDll);
 // The bytes of program O<number> in the folder's program store, "<missing>" without the file.
 std::string StoredProgram(const std::wstring& dir, int number);
 
+// A store that fails while this lives (or until Clear) for program O<number> of the folder:
+// kHeld, its file held open by another program (reading, sharing neither deletion nor
+// replacement); kFolder, the folder takes no new file for it (a directory where the save writes
+// its new file: this stops an administrator too, where a read-only attribute would not).
+class StoreFault {
+ public:
+  enum Kind { kHeld, kFolder };
+  StoreFault(const std::wstring& dir, int number, Kind kind);
+  ~StoreFault() { Clear(); }
+  StoreFault(const StoreFault&) = delete;
+  StoreFault& operator=(const StoreFault&) = delete;
+  bool Active() const { return m_held != INVALID_HANDLE_VALUE || !m_folder.empty(); }
+  void Clear();
+
+ private:
+  HANDLE m_held = INVALID_HANDLE_VALUE;
+  std::wstring m_folder;
+};
+
 // Calls of the named core functions since the log was cleared, as "name(args)".
 std::vector<std::wstring> CoreCalls(std::initializer_list<const wchar_t*> names);
 // "key<sep>value" lines of a description (lines starting with '[' are section heads).

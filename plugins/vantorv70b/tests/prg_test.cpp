@@ -541,4 +541,150 @@ TEST_F(V50Page, DigitNamesAndIn) {
   EXPECT_EQ(Stored(14), "O0014\n%");
 }
 
+// A store that fails: the trainee is told once per spell, in the panel's language; the typed text
+// stays on the screen and the title marks it unsaved; a run takes the stored text; leaving the mode
+// stores it once the fault is gone.
+class FailingStore : public SevenPrograms {
+ protected:
+  std::string Bytes(const std::wstring& described) {
+    std::wstring t = described;
+    for (wchar_t& ch : t)
+      if (ch == L'|') ch = L'\n';
+    return Narrow(t);
+  }
+  // The stored text as the core's call log shows a run of it: lines ended by a blank.
+  static std::wstring AsRun(const std::string& stored) {
+    std::wstring t;
+    for (char c : stored)
+      if (c != '\r') t += static_cast<wchar_t>(c);
+    if (!t.empty() && t.back() == L'\n') t.pop_back();
+    t += L'\n';
+    for (wchar_t& ch : t)
+      if (ch == L'\n') ch = L' ';
+    return t;
+  }
+  bool TitleMarked() { return host_->Describe().find(conSysLoadLanString2(L"APP_PRG_UNSAVED")) != std::wstring::npos; }
+};
+
+TEST_F(FailingStore, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
+  const std::wstring notStored = conSysLoadLanString2(L"APP_PRG_NOT_STORED");
+  ASSERT_NE(notStored, L"APP_PRG_NOT_STORED");
+  for (v70btest::StoreFault::Kind kind : {v70btest::StoreFault::kFolder, v70btest::StoreFault::kHeld}) {
+    SCOPED_TRACE(kind == v70btest::StoreFault::kHeld ? "held open" : "folder");
+    Click(kEdit);
+    Type(L"O3");
+    Click(kDown);
+    ASSERT_EQ(Prg(L"name"), L"O0003");
+    const std::string stored = Stored(3);
+    v70btest::StoreFault fault(dir_, 3, kind);
+    ASSERT_TRUE(fault.Active());
+    Type(L"G1");
+    const std::wstring typed = Prg(L"text");
+    EXPECT_NE(typed.find(L"G1"), std::wstring::npos);
+    EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{notStored});  // two keys, one message
+    EXPECT_EQ(Prg(L"unsaved"), L"1");
+    EXPECT_TRUE(TitleMarked());
+    EXPECT_EQ(Stored(3), stored);
+    // Leaving EDIT tries again, in silence while the fault lasts; the run takes the stored text.
+    Click(kAuto);
+    EXPECT_TRUE(TakeBoxes().empty());
+    conTestClearLog();
+    Click(kCycleStart);
+    std::vector<std::wstring> run = CoreCalls({L"conSysAnalysis"});
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(run[0], L"conSysAnalysis(&0, \"O0003\", \"" + AsRun(stored) + L"\")");
+    conOnReset();
+    testsupport::PumpUntil([] { return !conIsAutoRun(); });
+    EXPECT_EQ(Prg(L"text"), typed);
+    // The fault gone, leaving AUTO stores the text; the mark goes.
+    fault.Clear();
+    Click(kEdit);
+    EXPECT_EQ(Prg(L"unsaved"), L"0");
+    EXPECT_FALSE(TitleMarked());
+    EXPECT_EQ(Stored(3), Bytes(typed));
+    EXPECT_TRUE(TakeBoxes().empty());
+    conTestClearLog();
+  }
+}
+
+// A program that cannot be created is told and not shown; one that cannot be deleted is told and
+// stays listed; an export that cannot be written is told.
+TEST_F(FailingStore, CreateDeleteAndExportThatFailAreTold) {
+  Click(kEdit);
+  {
+    v70btest::StoreFault fault(dir_, 12, v70btest::StoreFault::kFolder);
+    Type(L"O12;");
+    EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_CREATED")});
+    EXPECT_NE(Prg(L"name"), L"O0012");
+    EXPECT_EQ(Prg(L"grid").find(L"O0012"), std::wstring::npos);
+    EXPECT_EQ(Stored(12), "<missing>");
+  }
+  for (int i = 0; i < 8; ++i) Click(kCan);
+  Type(L"O5");
+  Click(kDown);
+  ASSERT_EQ(Prg(L"name"), L"O0005");
+  v70btest::StoreFault held(dir_, 5, v70btest::StoreFault::kHeld);
+  Click(kF5);  // the directory, its cursor on the current program
+  ASSERT_EQ(Prg(L"gridcursor"), L"0,3");
+  Click(kDel);
+  EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_DELETED")});
+  EXPECT_NE(Prg(L"grid").find(L"O0005"), std::wstring::npos);
+  EXPECT_NE(Stored(5), "<missing>");
+  const std::wstring out = dir_ + L"\\out.cnc";
+  ASSERT_TRUE(CreateDirectoryW((out + L".tmp~").c_str(), nullptr));
+  EXPECT_EQ(host_->sysExprotCnc(out.c_str()), 0);
+  EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_WRITEFAILED")});
+  RemoveDirectoryW((out + L".tmp~").c_str());
+}
+
+// Closing a program with unsaved text asks: store again (the trainee mended the fault first)
+// stores it; discard leaves the stored text; closing the panel asks too.
+TEST_F(FailingStore, ClosingAnUnsavedProgramAsks) {
+  Click(kEdit);
+  Type(L"O3");
+  Click(kDown);
+  v70btest::StoreFault fault(dir_, 3, v70btest::StoreFault::kFolder);
+  Type(L"G1");
+  const std::wstring typed = Prg(L"text");
+  ASSERT_EQ(TakeBoxes().size(), 1u);
+  // Another program opened: the question; "store again" after the fault is mended.
+  boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
+    fault.Clear();
+    return IDYES;
+  };
+  Click(kF5);
+  Type(L"O5");
+  Click(kDown);
+  boxes_->respond = nullptr;
+  std::vector<std::wstring> asked = TakeBoxes();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"O0003"), std::wstring::npos);
+  EXPECT_EQ(Stored(3), Bytes(typed));
+  EXPECT_EQ(Prg(L"name"), L"O0005");
+  // Discarded: the stored text stays, and the program shows it again.
+  const std::string stored5 = Stored(5);
+  v70btest::StoreFault fault5(dir_, 5, v70btest::StoreFault::kFolder);
+  Type(L"G1");
+  ASSERT_EQ(TakeBoxes().size(), 1u);
+  boxes_->answer = IDNO;
+  Click(kF5);
+  Type(L"O3");
+  Click(kDown);
+  EXPECT_EQ(TakeBoxes().size(), 1u);
+  EXPECT_EQ(Prg(L"name"), L"O0003");
+  EXPECT_EQ(Stored(5), stored5);
+  // The panel closed with unsaved text: asked before it goes (the fault's spell goes on: the
+  // failed store is not told again).
+  const std::string stored3 = Stored(3);
+  v70btest::StoreFault fault3(dir_, 3, v70btest::StoreFault::kFolder);
+  Type(L"G1");
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(Prg(L"unsaved"), L"1");
+  host_->sysDestroyDlg();
+  asked = TakeBoxes();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find(L"O0003"), std::wstring::npos);
+  EXPECT_EQ(Stored(3), stored3);
+}
+
 }  // namespace

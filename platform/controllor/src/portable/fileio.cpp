@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "text.h"
@@ -21,6 +23,10 @@ std::atomic<int> g_failWrites{0};
 
 #ifdef _WIN32
 constexpr DWORD kReplaceWaitMs = 2000;
+// Files whose hold outlasted the wait: taken as held for good, so the next save of one tries once
+// instead of waiting again (a trainee typing on would wait two seconds a key), until one goes through.
+std::mutex g_heldMutex;
+std::set<std::wstring> g_heldForGood;
 #endif
 
 std::filesystem::path ToPath(const std::wstring& p) {
@@ -88,12 +94,27 @@ bool RenameFile(const std::wstring& from, const std::wstring& to) {
   // A file another program holds open (an editor reading it, a file scanner) cannot be replaced;
   // such holds last moments, so the save waits a while for it before it gives up.
   const DWORD start = GetTickCount();
+  bool held;
+  {
+    std::lock_guard<std::mutex> lock(g_heldMutex);
+    held = g_heldForGood.count(to) != 0;
+  }
   for (;;) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      if (held) {
+        std::lock_guard<std::mutex> lock(g_heldMutex);
+        g_heldForGood.erase(to);
+      }
+      return true;
+    }
     const DWORD err = GetLastError();
-    if ((err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED && err != ERROR_LOCK_VIOLATION) ||
-        GetTickCount() - start > kReplaceWaitMs)
+    if (err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED && err != ERROR_LOCK_VIOLATION) return false;
+    if (held) return false;
+    if (GetTickCount() - start > kReplaceWaitMs) {
+      std::lock_guard<std::mutex> lock(g_heldMutex);
+      g_heldForGood.insert(to);
       return false;
+    }
     Sleep(10);
   }
 #else
