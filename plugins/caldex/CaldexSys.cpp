@@ -522,6 +522,7 @@ void CCaldexSys::OnRunState(bool running) {
     m_btnCycleStop.LoadBitmaps(lit ? 1211 : 1209, lit ? 1210 : 1208);
     m_btnCycleStop.RedrawWindow();
   }
+  ReportCycleLamps(running, conIsPowerOn());
   if (running) ShowExecuting();
   else ShowPause();
   if (m_pTitlePage) m_pTitlePage->SetRunState(running ? 1 : 0);
