@@ -1,6 +1,8 @@
 // The link to a hardware operator panel on a serial port: com\com.ini, the device key table of
 // the current panel, a listen thread that turns the device's packets into handwheel and selector
 // calls of the controller core and into panel key codes for the plug-in, and lamp packets back.
+// A port that fails (or never opened) is tried again by the listen thread every few seconds;
+// what the link keeps meanwhile, and when it releases keys and resends lamps, is LinkState's.
 #pragma once
 #include <windows.h>
 
