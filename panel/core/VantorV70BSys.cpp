@@ -1033,6 +1033,9 @@ void CVantorV70BSys::SelectMode(const ModeKey& k, bool evenWhenSame) {
   for (int id : m_otherModeKeys) SetKeyLed(id, false);
   if (k.jogLedOff) SetKeyLed(m_nSpindleJogKeyId, false);
   if (k.page >= 0) ShowPage();
+  // Positions reach the pages shown only: the position page missed whatever moved under the
+  // program page (an AUTO run stopped, reset and followed by JOG), so the core sends them again.
+  if (k.page == PAGE_POS) TellPosDisplayMode(m_pPosPage);
   if (k.mode == 2) {
     if (m_pPrgPage) m_pPrgPage->OnAutoMode();
     conSetPosDisplayMode(5);
