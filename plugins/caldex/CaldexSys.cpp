@@ -468,6 +468,7 @@ void CCaldexSys::OnPowerOff() {
     m_btnCycleStart.LoadBitmaps(1204, 1205);
     m_btnCycleStart.RedrawWindow();
   }
+  ReportCycleLamps(false, false);
   if (m_pTitlePage && m_pTitlePage->GetSafeHwnd()) m_pTitlePage->ShowWindow(SW_HIDE);
   if (m_pStatusPage && m_pStatusPage->GetSafeHwnd()) m_pStatusPage->ShowWindow(SW_HIDE);
   ClosePopup();
