@@ -19,6 +19,8 @@ namespace {
 
 const int kNoPanelWidth = 640;
 const int kNoPanelHeight = 600;
+// Posted by the serial listen thread: the hardware panel was lost or is back.
+const UINT kDeviceLinkNotice = WM_APP + 0x182;
 
 void DebugLog(const std::wstring& text) { ::OutputDebugStringW((text + L"\n").c_str()); }
 
@@ -104,6 +106,7 @@ BEGIN_MESSAGE_MAP(CCNCPanel, CDockablePane)
   ON_WM_SHOWWINDOW()
   ON_WM_CONTEXTMENU()
   ON_WM_ERASEBKGND()
+  ON_MESSAGE(kDeviceLinkNotice, OnDeviceLinkNotice)
 END_MESSAGE_MAP()
 
 CCNCPanel::CCNCPanel(CoolantCallBack coolant, DualMonitorOffFn dualOff, HWND postTarget)
@@ -158,6 +161,46 @@ void CCNCPanel::ForwardDeviceKey(const uint8_t* b0, const uint8_t* keyCode, cons
   ::AcquireSRWLockShared(&m_lock);
   if (m_pPanelInstance != nullptr && m_sys.sysVMC2PC != nullptr) m_sys.sysVMC2PC(b0, keyCode, b2, state);
   ::ReleaseSRWLockShared(&m_lock);
+}
+
+void CCNCPanel::DeviceLinkChanged(bool up) {
+  // One message at most waits; it shows whatever state is latest when it is handled.
+  if (m_linkNotice.exchange(up ? 1 : 0) == -1) PostDeviceLinkNotice();
+}
+
+void CCNCPanel::SelectorTurned(bool axis, float angle) {
+  if (g_pMachineModel != nullptr) g_pMachineModel->FollowSelector(axis, angle);
+}
+
+void CCNCPanel::PostDeviceLinkNotice() {
+  const HWND hwnd = m_hNoticeWnd.load();
+  if (hwnd != nullptr) ::PostMessageW(hwnd, kDeviceLinkNotice, 0, 0);
+}
+
+// The status bar, not a message box: the trainee keeps working, and the listen thread never
+// waits for a person.
+LRESULT CCNCPanel::OnDeviceLinkNotice(WPARAM, LPARAM) {
+  const int state = m_linkNotice.exchange(-1);
+  CWnd* main = AfxGetMainWnd();
+  if (state < 0 || main == nullptr) return 0;
+  const bool english = conSysGetLanguageCode()[0] != 0;
+  const wchar_t* text = state == 1 ? (english ? L"Hardware panel connected" : L"硬件面板已连接")
+                                   : (english ? L"Hardware panel lost: its keys were released"
+                                              : L"硬件面板已断开，其按键已松开");
+  auto* bar = DYNAMIC_DOWNCAST(CMFCRibbonStatusBar,
+                               CWnd::FromHandlePermanent(::GetDlgItem(main->GetSafeHwnd(), AFX_IDW_STATUS_BAR)));
+  if (bar == nullptr) return 0;
+  CMFCRibbonBaseElement* pane = bar->FindByID(ID_STATUS_DEVICE);
+  if (pane == nullptr) {
+    bar->AddElement(new CMFCRibbonStatusBarPane(ID_STATUS_DEVICE, text, TRUE), L"device");
+  } else {
+    pane->SetText(text);
+  }
+  // The bar's own text names the latest notice too, for readers of window text.
+  bar->SetWindowText(text);
+  bar->RecalcLayout();
+  bar->Invalidate();
+  return 0;
 }
 
 bool CCNCPanel::IsSceneLoaded() const { return g_pMachineModel != nullptr && g_pMachineModel->sceneLoaded; }
@@ -331,6 +374,7 @@ void CCNCPanel::StartPlugin(HWND parent, const std::wstring& file, uint8_t* subS
     return;
   }
   NoteStartupTime("plug-in loaded");
+  m_deviceLink.ForgetLamps();
   if (*lamps != 0 && m_sys.sysPC2VMC != nullptr) m_sys.sysPC2VMC(CDeviceLink::DeviceLampCallBack);
   if (m_sys.sysSetFont != nullptr) m_sys.sysSetFont(0);
   if (m_sys.sysSetMachineControllorInstance != nullptr)
@@ -495,6 +539,8 @@ BOOL CCNCPanel::PreTranslateMessage(MSG* pMsg) {
 
 int CCNCPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CDockablePane::OnCreate(lpCreateStruct) == -1) return -1;
+  m_hNoticeWnd = m_hWnd;
+  if (m_linkNotice.load() != -1) PostDeviceLinkNotice();
 
   const hostcfg::SystemSection system = hostcfg::ReadSystem(CoreConfigReader());
   m_strPluginFile = system.system;
@@ -570,6 +616,7 @@ int CCNCPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CCNCPanel::OnDestroy() {
+  m_hNoticeWnd = nullptr;
   if (m_pScrollView != nullptr && ::IsWindow(m_pScrollView->GetSafeHwnd())) m_pScrollView->DestroyWindow();
   m_pScrollView = nullptr;
   CDockablePane::OnDestroy();

@@ -113,6 +113,10 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
   void PassKeyToPlugin(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2, const uint8_t* state) override {
     ForwardDeviceKey(b0, keyCode, b2, state);
   }
+  // Coalesced to the latest state and shown on the status bar by the UI thread.
+  void DeviceLinkChanged(bool up) override;
+  // The handwheel drawn in the view turns its knob with the pendant's.
+  void SelectorTurned(bool axis, float angle) override;
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -133,8 +137,10 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg LRESULT OnDeviceLinkNotice(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
+  void PostDeviceLinkNotice();
   // Second-monitor hosting: the device link is on and a second monitor exists.
   bool SecondMonitorHosting() const;
   void UnloadPlugin();
@@ -146,6 +152,8 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
   CoolantCallBack m_pfnCoolant;
   DualMonitorOffFn m_pfnDualMonitorOff;
   HWND m_hPostTarget;
+  std::atomic<int> m_linkNotice{-1};  // the pendant's latest state not yet shown: 0 lost, 1 back
+  std::atomic<HWND> m_hNoticeWnd{nullptr};
   CDeviceLink m_deviceLink;
   CCNCPanel4VMC* m_pPanel4VMC = nullptr;
   HMODULE m_hPlugin = nullptr;

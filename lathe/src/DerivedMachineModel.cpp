@@ -274,6 +274,7 @@ bool CDerivedMachineModel::IsHandwheelShown() { return !(m_pHandwheel != nullptr
 
 bool CDerivedMachineModel::NeedsFrame(float elapsed) {
   if (!sceneLoaded || conGetViewVersion() != m_nDrawnVersion) return true;
+  if (m_pendantAxis.load() != kNoTurn || m_pendantInc.load() != kNoTurn) return true;
   for (const PSystem* p : {static_cast<PSystem*>(m_pSprinkler), static_cast<PSystem*>(m_pChips)})
     if (p != nullptr && (p->IsEmitting() || p->LiveCount() > 0)) return true;
   for (const CD3DDialog* d : {static_cast<CD3DDialog*>(m_pToolOverlay), static_cast<CD3DDialog*>(m_pTipsOverlay)})
@@ -285,8 +286,25 @@ bool CDerivedMachineModel::NeedsFrame(float elapsed) {
   return false;
 }
 
+void CDerivedMachineModel::TurnKnobsToPendant() {
+  struct Knob {
+    std::atomic<float>& pending;
+    const char* sw;
+    const char* pointer;
+    float& value;
+  } knobs[] = {{m_pendantAxis, "switch1", "point1", m_axisAngle}, {m_pendantInc, "switch2", "point2", m_incAngle}};
+  for (Knob& k : knobs) {
+    const float to = k.pending.exchange(kNoTurn);
+    if (to == kNoTurn || m_pHandwheel == nullptr || to == k.value) continue;
+    RotateFrameAboutX(FindNarrow(m_pHandwheel->pFrameRoot, k.sw), to - k.value);
+    RotateFrameAboutX(FindNarrow(m_pHandwheel->pFrameRoot, k.pointer), to - k.value);
+    k.value = to;
+  }
+}
+
 void CDerivedMachineModel::FrameMoveScene(float dt) {
   m_nDrawnVersion = conGetViewVersion();
+  TurnKnobsToPendant();
   D3DXMATRIX* M = GetMeshMatrix(0, 0);
   if (M == nullptr) return;
   if (conIsInstantMode()) {

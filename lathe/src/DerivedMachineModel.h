@@ -9,6 +9,7 @@
 #include <afx.h>
 #include <Engine.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -84,6 +85,9 @@ class CDerivedMachineModel : public CMachineModel {
   // A frame only when the core changed something, particles fly, an overlay folds or the alarm
   // lamp's blink turns (the engine adds input, paint, size and its own changes).
   bool NeedsFrame(float elapsed) override;
+  // The hardware panel turned a selector to `angle` (any thread): the on-screen knob shows the
+  // same position from the next frame on.
+  void FollowSelector(bool axis, float angle) { (axis ? m_pendantAxis : m_pendantInc).store(angle); }
 
   // ---- render window ----
   LRESULT HandleSceneMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -133,6 +137,9 @@ class CDerivedMachineModel : public CMachineModel {
   CMeshInfo* m_pMachine = nullptr;
   D3DXMATRIX m_matHandwheel;
   float m_dragAngle = 0, m_axisAngle = 0, m_incAngle = 0;
+  static constexpr float kNoTurn = 100.0f;  // no selector turned on the hardware panel
+  std::atomic<float> m_pendantAxis{kNoTurn}, m_pendantInc{kNoTurn};
+  void TurnKnobsToPendant();
   D3DMATERIAL9 m_matWpA{}, m_matWpC{}, m_matWpB{}, m_matRed{}, m_matGreen{};
   BYTE m_bTurretHover = 0;
   D3DXFRAME_EXTENDED* m_pCoolant0 = nullptr;

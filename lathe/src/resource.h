@@ -14,6 +14,7 @@
 // Frame commands.
 #define ID_STATUS_WEBSITE 153
 #define ID_STATUS_VIDEO 154
+#define ID_STATUS_DEVICE 155  // the hardware panel's notices (static)
 #define ID_FILE_EXPORT_CNC 161
 #define ID_APP_HELP_BUTTON 163
 #define ID_FILE_IMPORT_CNC 164

@@ -30,6 +30,15 @@ struct Owner : IDeviceLinkOwner {
     std::lock_guard<std::mutex> g(m);
     keys.emplace_back(*code, *state);
   }
+  std::vector<bool> changes;  // DeviceLinkChanged, in order
+  void DeviceLinkChanged(bool up) override {
+    std::lock_guard<std::mutex> g(m);
+    changes.push_back(up);
+  }
+  std::vector<bool> Changes() {
+    std::lock_guard<std::mutex> g(m);
+    return changes;
+  }
   size_t Count() {
     std::lock_guard<std::mutex> g(m);
     return keys.size();
@@ -176,11 +185,12 @@ TEST(DeviceLink, GarbageAndTableReloadsNeitherCrashNorWedgeTheLink) {
   EXPECT_EQ(owner.keys.back(), std::make_pair(42, 1));
 }
 
-TEST(DeviceLink, APortThatDoesNotOpenStartsNoThreadAndWritesNothing) {
+TEST(DeviceLink, APortThatDoesNotOpenIsTriedAgainAndWritesNothing) {
   Owner owner;
   CDeviceLink link(&owner, Settings(99), Motion());
   EXPECT_TRUE(link.IsEnabled());
-  EXPECT_FALSE(link.IsListening());
+  EXPECT_TRUE(link.IsListening()) << "a pendant plugged in later must be served";
+  EXPECT_FALSE(link.IsPortOpen());
   link.LoadDeviceTable(Table());
   link.ReportLamp(64, 0, 1);  // must not block or crash
   link.HandleDevicePacket({0xA0, 0x05, 0x00, 0x01});
@@ -191,6 +201,50 @@ TEST(DeviceLink, APortThatDoesNotOpenStartsNoThreadAndWritesNothing) {
   const uint8_t p[4] = {1, 2, 3, 4};
   EXPECT_FALSE(port.Write(p, count));
   EXPECT_EQ(count, 4u);
+}
+
+// Runs last: it leaves a new pair behind under the same names.
+TEST(DeviceLink, APulledPortReleasesHeldKeysIsToldAndComesBackWithEveryLamp) {
+  Owner owner;
+  CDeviceLink link(&owner, Settings(7), Motion());
+  link.LoadDeviceTable(Table());
+  uint8_t zero = 0, on = 1, off = 0, jog = 70, edit = 65;
+  CDeviceLink::DeviceLampCallBack(&jog, &zero, &zero, &on);
+  CDeviceLink::DeviceLampCallBack(&edit, &zero, &zero, &off);
+  {
+    testsupport::SerialEnd hw(L"\\\\.\\COM8");
+    hw.Send({0xA0, 0x54, 0x00, 0x01, 0xA0, 0x7F, 0x00, 0x01});  // X+ and spindle jog held
+    hw.Send({0xA0, 0x46, 0x00, 0x01, 0xA0, 0x46, 0x00, 0x00});  // JOG pressed and released
+    ASSERT_TRUE(WaitFor([&] { return owner.Count() == 4; }));
+    ASSERT_TRUE(testsupport::PortPair(L"drop")) << "run under tools/with-pty-pair.sh";
+    ASSERT_TRUE(WaitFor([&] { return !owner.Changes().empty(); })) << "the lost port was never noticed";
+    EXPECT_EQ(owner.Changes(), std::vector<bool>{false});
+    std::lock_guard<std::mutex> g(owner.m);
+    // The releases came before the owner was told, the held keys alone, in the order pressed.
+    ASSERT_EQ(owner.keys.size(), 6u);
+    EXPECT_EQ(owner.keys[4], std::make_pair(84, 0));
+    EXPECT_EQ(owner.keys[5], std::make_pair(127, 0));
+  }
+  EXPECT_TRUE(link.IsListening());
+  link.ReportLamp(jog, 0, 1);  // reported while lost: kept, written nowhere, never blocks
+  ASSERT_TRUE(testsupport::PortPair(L"make"));
+  ASSERT_TRUE(WaitFor([&] { return link.IsPortOpen(); }, 20000)) << "the port was not opened again";
+  testsupport::SerialEnd hw(L"\\\\.\\COM8");
+  ASSERT_TRUE(hw.IsOpen());
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(WaitFor([&] {
+    hw.Send({0xA0, 0x23, 0x00, 0x01});
+    std::vector<uint8_t> more = hw.Receive(200);
+    got.insert(got.end(), more.begin(), more.end());
+    return owner.Changes().size() == 2;
+  })) << "the pendant was not heard on the new port";
+  EXPECT_TRUE(owner.Changes()[1]);
+  std::vector<uint8_t> rest = hw.Receive(300);
+  got.insert(got.end(), rest.begin(), rest.end());
+  // Every lamp kept, once, in code order, before anything else the key caused.
+  ASSERT_GE(got.size(), 8u);
+  EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 8),
+            (std::vector<uint8_t>{0x4C, 0x41, 0x00, 0x00, 0x4C, 0x46, 0x00, 0x01}));
 }
 
 TEST(DeviceLink, OffUnlessEnableComIsOne) {

@@ -283,3 +283,95 @@ TEST(DevicePacket, GarbageNeverDecodesOutsideTheTable) {
   }
   EXPECT_GT(packets, 1000u);
 }
+
+namespace {
+Packet KeyPacket(uint8_t b1, uint8_t state) { return {0xA0, b1, 0x00, state}; }
+std::vector<int> Codes(const std::vector<LinkState::HeldKey>& keys) {
+  std::vector<int> out;
+  for (const auto& k : keys) out.push_back(k.keyCode);
+  return out;
+}
+}  // namespace
+
+TEST(DeviceLinkState, ALostLinkReleasesExactlyTheKeysStillHeldOnceAndTellsOnce) {
+  LinkState s;
+  s.NoteKey(KeyPacket(0x54, 1), 84);  // X+ held
+  s.NoteKey(KeyPacket(0x7F, 1), 127); // spindle jog held
+  s.NoteKey(KeyPacket(0x46, 1), 70);  // JOG pressed and released
+  s.NoteKey(KeyPacket(0x46, 0), 70);
+  s.NoteKey(KeyPacket(0x54, 1), 84);  // a repeated press is held once
+  bool told = false;
+  EXPECT_EQ(Codes(s.Lose(1000, true, told)), (std::vector<int>{127, 84}));
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(s.IsLost());
+  // A second failure of the same loss releases nothing more and tells nothing.
+  EXPECT_TRUE(s.Lose(1100, true, told).empty());
+  EXPECT_FALSE(told);
+}
+
+TEST(DeviceLinkState, ALostPortIsTriedEveryFewSecondsAndIsBackWhenThePendantAnswers) {
+  LinkState s;
+  s.NoteLamp(0x44, 0, 1);
+  EXPECT_TRUE(s.Hear(100).sendLamps) << "the pendant's first packet gets every lamp";
+  bool told = false;
+  s.Lose(1000, true, told);
+  EXPECT_FALSE(s.RetryDue(1000 + LinkState::kRetryMs - 1));
+  ASSERT_TRUE(s.RetryDue(1000 + LinkState::kRetryMs));
+  s.Tried(3000, false);
+  EXPECT_FALSE(s.RetryDue(3001));
+  EXPECT_TRUE(s.RetryDue(5000));
+  s.Tried(5000, true);
+  EXPECT_FALSE(s.RetryDue(9000)) << "an open port is not tried again";
+  EXPECT_TRUE(s.IsLost()) << "an open port is not yet a pendant";
+  LinkState::Heard h = s.Hear(5200);
+  EXPECT_TRUE(h.back);
+  EXPECT_TRUE(h.sendLamps);
+  EXPECT_FALSE(s.IsLost());
+  h = s.Hear(5300);
+  EXPECT_FALSE(h.back);
+  EXPECT_FALSE(h.sendLamps);
+  // A restart of the pendant program alone: silent, then heard again.
+  h = s.Hear(5300 + LinkState::kSilenceMs);
+  EXPECT_FALSE(h.back);
+  EXPECT_TRUE(h.sendLamps);
+  // A port that never opened at start is tried, and told as back once the pendant answers.
+  LinkState late;
+  late.StartClosed(0);
+  EXPECT_TRUE(late.RetryDue(LinkState::kRetryMs));
+  late.Tried(LinkState::kRetryMs, true);
+  EXPECT_TRUE(late.Hear(LinkState::kRetryMs + 10).back);
+}
+
+TEST(DeviceLinkState, ModemLinesThatDropLoseTheLinkAndLinesThatRiseBringItBack) {
+  LinkState s;
+  std::vector<LinkState::HeldKey> release;
+  bool lost = false;
+  EXPECT_FALSE(s.Lines(false, 0, release, lost).back) << "lines never up: a pendant without them";
+  EXPECT_FALSE(lost);
+  s.Lines(true, 10, release, lost);
+  s.NoteKey(KeyPacket(0x55, 1), 85);
+  s.Lines(false, 20, release, lost);
+  EXPECT_TRUE(lost);
+  EXPECT_EQ(Codes(release), std::vector<int>{85});
+  EXPECT_TRUE(s.IsLost());
+  release.clear();
+  LinkState::Heard h = s.Lines(true, 30, release, lost);
+  EXPECT_FALSE(lost);
+  EXPECT_TRUE(h.back);
+  EXPECT_TRUE(h.sendLamps);
+}
+
+TEST(DeviceLinkState, LampsKeepTheLatestStateOfEachCodeUntilAnotherPanelStarts) {
+  LinkState s;
+  s.NoteLamp(0x46, 0, 1);
+  s.NoteLamp(0x40, 0, 1);
+  s.NoteLamp(0x46, 0, 0);
+  auto lamps = s.Lamps();
+  ASSERT_EQ(lamps.size(), 2u);
+  EXPECT_EQ(lamps[0].code, 0x40);
+  EXPECT_EQ(lamps[0].on, 1);
+  EXPECT_EQ(lamps[1].code, 0x46);
+  EXPECT_EQ(lamps[1].on, 0);
+  s.ForgetLamps();
+  EXPECT_TRUE(s.Lamps().empty());
+}

@@ -596,6 +596,34 @@ TEST_F(Scene, TurningTheHandwheelJogsByTheDraggedAngle) {
   EXPECT_NEAR(_wtof(jogs.back().c_str()), kHalf, 0.05) << jogs.back();
 }
 
+// The pendant's selectors reach the core without the view: the knobs drawn on the handwheel turn
+// with them at the next frame, and a frame is asked for.
+TEST_F(Scene, ThePendantsSelectorsTurnTheDrawnKnobs) {
+  CMeshInfo* wheel = model->m_pHandwheel;
+  ASSERT_NE(wheel, nullptr);
+  for (const bool axis : {true, false}) {
+    D3DXFRAME_EXTENDED* knob = FindFrameByName(wheel->pFrameRoot, axis ? L"switch1" : L"switch2");
+    ASSERT_NE(knob, nullptr);
+    float& value = axis ? model->m_axisAngle : model->m_incAngle;
+    const float was = value;
+    const D3DXMATRIX start = knob->PartMatrix;
+    model->FollowSelector(axis, -kHalf);
+    EXPECT_TRUE(model->NeedsFrame(0.0f)) << axis;
+    model->TurnKnobsToPendant();
+    EXPECT_FLOAT_EQ(value, -kHalf) << axis;
+    EXPECT_NE(memcmp(&start, &knob->PartMatrix, sizeof(start)), 0) << "the knob did not turn " << axis;
+    const D3DXMATRIX turned = knob->PartMatrix;
+    model->FollowSelector(axis, -kHalf);  // the same position again: nothing turns
+    model->TurnKnobsToPendant();
+    EXPECT_EQ(memcmp(&turned, &knob->PartMatrix, sizeof(turned)), 0) << axis;
+    model->FollowSelector(axis, was);
+    model->TurnKnobsToPendant();
+    EXPECT_FLOAT_EQ(value, was) << axis;
+    EXPECT_NEAR(knob->PartMatrix._22, start._22, 1e-4f) << "back where it was " << axis;
+    EXPECT_NEAR(knob->PartMatrix._23, start._23, 1e-4f) << "back where it was " << axis;
+  }
+}
+
 TEST_F(Scene, AResumeRestartsOnlyAProgramTheSceneHeld) {
   conOnPowerOnControllor(1);
   model->m_heldByScene = 1;

@@ -1,8 +1,10 @@
 // The hardware panel on a serial port, end to end: Lathe_test.exe with com.ini enabling the link
 // on COM11 and the real VantorV70B.dll; this test plays the hardware panel on COM12 (the other end
 // of a pseudo-terminal pair). Keys reach the panel, lamps come back as packets, the handwheel
-// moves the axis, and serial garbage changes nothing. The core's call log, written when the
-// program ends, says what reached the controller.
+// moves the axis, and serial garbage changes nothing. The port pair pulled out under a held jog
+// stops the jog and is told; a new pair is served without a restart and gets every lamp again,
+// as does a pendant program that restarts. The core's call log, written when the program ends,
+// says what reached the controller.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -86,6 +88,19 @@ struct Panel {
   }
 };
 
+// The status bar's latest notice (the bar keeps it as its window text too).
+std::wstring StatusNotice(HWND frame) {
+  wchar_t text[256] = {};
+  GetWindowTextW(GetDlgItem(frame, 0xE801), text, 256);
+  return text;
+}
+
+bool WaitNotice(HWND frame, const std::wstring& part, DWORD ms = 30000) {
+  for (const DWORD t0 = GetTickCount(); StatusNotice(frame).find(part) == std::wstring::npos; Sleep(50))
+    if (GetTickCount() - t0 > ms) return false;
+  return true;
+}
+
 HWND FindFrame(DWORD pid) {
   return testsupport::FindTopWindow(pid, [](HWND h) { return testsupport::ClassOf(h) == L"QzCutvora_ClassName"; });
 }
@@ -144,11 +159,78 @@ TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
   for (auto& b : junk) b = static_cast<uint8_t>(rng() % 0x80);  // no 0x86/0x87 handwheel bytes
   panel.Send(junk);
   panel.Listen(600);
-  panel.Key(100);  // Power Off
-  panel.Listen(600);
-
   HWND frame = FindFrame(pi.dwProcessId);
   ASSERT_NE(frame, nullptr);
+
+  // Lamps the screen shows reach the pendant: EDIT has a lamp of its own (the six mode lamps
+  // all go dark), and the four step lamps follow the step keys one by one.
+  panel.received.clear();
+  panel.Key(65);  // EDIT
+  EXPECT_TRUE(panel.ListenFor({0x4C, 0x41, 0x00, 0x01})) << "EDIT lamp; " << panel.Seen();
+  EXPECT_TRUE(panel.Got({0x4C, 0x44, 0x00, 0x00})) << "MPG lamp off in EDIT";
+  for (uint8_t step = 0; step < 4; ++step) {
+    panel.received.clear();
+    panel.Key(uint8_t(95 + step));  // X1, X10, X100, X1000
+    for (uint8_t lamp = 0; lamp < 4; ++lamp) {
+      const device::Packet p{0x4C, uint8_t(0x5F + lamp), 0x00, uint8_t(lamp == step ? 1 : 0)};
+      EXPECT_TRUE(panel.ListenFor(p, 10000)) << "step key " << int(step) << ", lamp " << int(lamp);
+    }
+  }
+
+  // A dwell typed in MDI and run: the cycle-start lamp lights while it runs, the feed-hold lamp
+  // when it is held, as the screen's two keys show.
+  panel.received.clear();
+  panel.Key(66);  // MDI
+  EXPECT_TRUE(panel.ListenFor({0x4C, 0x42, 0x00, 0x01})) << "MDI lamp";
+  EXPECT_TRUE(panel.ListenFor({0x4C, 0x41, 0x00, 0x00})) << "EDIT lamp off in MDI";
+  for (uint8_t key : {2, 23, 27, 3, 28}) panel.Key(key);  // G04X5: a dwell of five seconds
+  panel.received.clear();
+  panel.Key(101);  // CYCLE START
+  EXPECT_TRUE(panel.ListenFor({0x4C, 0x65, 0x00, 0x01})) << "cycle-start lamp; " << panel.Seen();
+  EXPECT_TRUE(panel.ListenFor({0x4C, 0x66, 0x00, 0x00})) << "feed-hold lamp off while running";
+  panel.received.clear();
+  panel.Key(102);  // FEED HOLD
+  EXPECT_TRUE(panel.ListenFor({0x4C, 0x65, 0x00, 0x00})) << "cycle-start lamp off when held";
+  EXPECT_TRUE(panel.ListenFor({0x4C, 0x66, 0x00, 0x01})) << "feed-hold lamp when held";
+  panel.Key(75);  // RESET
+
+  // A jog held on the pendant when the port pair is pulled out stops at once, and the trainee
+  // is told; the link comes back by itself on a new pair and sends every lamp again.
+  panel.Key(70);  // JOG
+  EXPECT_TRUE(panel.ListenFor({0x4C, 0x46, 0x00, 0x01})) << "JOG lamp";
+  panel.Send({0xA0, 84, 0x00, 0x01});  // X+ down, never released
+  panel.Listen(500);
+  ASSERT_TRUE(testsupport::PortPair(L"drop")) << "the port pair could not be removed (run under tools/with-pty-pair.sh)";
+  EXPECT_TRUE(WaitNotice(frame, L"硬件面板已断开")) << "the trainee was not told; status: " << StatusNotice(frame).size();
+  panel.received.clear();
+  ASSERT_TRUE(testsupport::PortPair(L"make"));
+  {
+    Panel again;  // the pendant plugged in again
+    ASSERT_TRUE(again.port.IsOpen());
+    bool back = false;
+    for (const DWORD t0 = GetTickCount(); !back && GetTickCount() - t0 < 45000;) {
+      again.Key(35);  // POS: changes no lamp
+      again.Listen(300);
+      back = WaitNotice(frame, L"硬件面板已连接", 10);
+    }
+    EXPECT_TRUE(back) << "the trainee was not told the pendant is back";
+    EXPECT_TRUE(again.ListenFor({0x4C, 0x46, 0x00, 0x01})) << "JOG lamp sent again; " << again.Seen();
+    for (uint8_t lamp : {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x65})
+      EXPECT_TRUE(again.ListenFor({0x4C, lamp, 0x00, 0x00}, 5000)) << "lamp " << int(lamp) << " off sent again";
+    EXPECT_TRUE(again.ListenFor({0x4C, 0x66, 0x00, 0x01}, 5000)) << "feed-hold lamp sent again";
+  }
+  {
+    // The pendant program alone restarts on the kept port: after its silence, its first packet
+    // gets every lamp first.
+    Panel restarted;
+    ASSERT_TRUE(restarted.port.IsOpen());
+    Sleep(3500);
+    restarted.Key(35);
+    EXPECT_TRUE(restarted.ListenFor({0x4C, 0x46, 0x00, 0x01}, 10000)) << "lamps after a pendant restart";
+    restarted.Key(100);  // Power Off: keys work after all this
+    restarted.Listen(600);
+  }
+
   PostMessageW(frame, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
   CloseHandle(pi.hThread);
@@ -161,7 +243,14 @@ TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
   EXPECT_EQ(Count(log, "conOnJogAxisByHnd("), 5u) << "every detent, no invented ones from the garbage";
   EXPECT_GE(Count(log, "conOnSelAxis("), 1u);
   EXPECT_GE(Count(log, "conOnSelIncRate("), 1u);
-  EXPECT_GE(Count(log, "conOnPowerOnControllor(0"), 1u) << "a key after the garbage still works";
+  EXPECT_GE(Count(log, "conOnPowerOnControllor(0"), 1u) << "keys work after the garbage and a new port pair";
+  // The held X+ ended with the link: a stop after the last travel, before the pendant came back.
+  const size_t travel = log.rfind("conOnTravelAxis(");
+  ASSERT_NE(travel, std::string::npos) << "X+ never travelled";
+  const size_t stop = log.find("conStopTravelAxis(", travel);
+  EXPECT_NE(stop, std::string::npos) << "the held jog never stopped";
+  EXPECT_EQ(Count(log.substr(0, stop == std::string::npos ? log.size() : stop), "conOnPowerOnControllor(0"), 0u)
+      << "the jog stopped only with the power";
 }
 
 namespace {

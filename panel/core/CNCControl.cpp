@@ -18,6 +18,11 @@ void ReportSpindleLamps(const uint8_t* state) {
   ReportLamp(LAMP_SPINDLE_CCW, s == 2);
 }
 
+void ReportCycleLamps(bool running, bool powered) {
+  ReportLamp(LAMP_CYCLE_START, running);
+  ReportLamp(LAMP_FEED_HOLD, !running && powered);
+}
+
 void ReportSwitchLamp(int index) {
   if (!g_pfnLamp.load()) return;
   switch (index) {
@@ -108,6 +113,11 @@ void CCNCControl::TurretCCW() { conOnRotateTurretCCW(); }
 void CCNCControl::ReportModeLamps(const uint8_t* code) {
   const uint8_t c = code ? *code : 0;
   for (uint8_t lamp : m_modeLampCodes) ReportLamp(lamp, lamp == c);
+}
+
+void CCNCControl::ReportModeLampsAndEdit(const uint8_t* code) {
+  ReportModeLamps(code);
+  ReportLamp(LAMP_EDIT, code && *code == LAMP_EDIT);
 }
 
 void CCNCControl::ReportStepLamps(const uint8_t* code) {

@@ -39,6 +39,8 @@ enum PanelLampCode : uint8_t {
   LAMP_STEP_10 = 0x60,  // step x10 / 25 %
   LAMP_STEP_100 = 'a',  // step x100 / 50 %
   LAMP_STEP_1000 = 'b', // step x1000 / 100 %
+  LAMP_CYCLE_START = 'e',  // lit while a program runs
+  LAMP_FEED_HOLD = 'f',    // lit while the powered machine runs nothing
   LAMP_POWER = 'g',
   LAMP_COOLANT_2 = 'h',
   LAMP_REF_AXIS0 = 'i',  // + axis 0..3
@@ -48,6 +50,8 @@ enum PanelLampCode : uint8_t {
 void ReportLamp(uint8_t code, bool on);
 // '\' lit for state 1, ']' for 0, '^' for 2, in that order, each time all three.
 void ReportSpindleLamps(const uint8_t* state);
+// The cycle-start and feed-hold lamps as the screen's two keys show them.
+void ReportCycleLamps(bool running, bool powered);
 // The lamp of a switch key: index = its PanelKeyCode - 71 (0..32). Reads the switch's present
 // state from the core. Indices without a lamp (and outside 0..32) report nothing.
 void ReportSwitchLamp(int index);
@@ -82,6 +86,9 @@ class CCNCControl {
 
   // The six mode lamps in stored order, each lit exactly when it equals *code.
   void ReportModeLamps(const uint8_t* code);
+  // The mode group, then the EDIT lamp on its own: the group leaves all six dark in EDIT, and the
+  // pendant's EDIT lamp must show that mode as the screen does.
+  void ReportModeLampsAndEdit(const uint8_t* code);
   // The four step/override lamps, the same way.
   void ReportStepLamps(const uint8_t* code);
 

@@ -554,6 +554,7 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
         SetKeyLed(3047, false);
         SetKeyLed(3048, powered);
       }
+      ReportCycleLamps(wParam != 0, conIsPowerOn());
       const int running = static_cast<int>(wParam);
       if (m_pTitlePage) m_pTitlePage->SetRunState(running);
       m_bRunning = running != 0;
@@ -935,6 +936,7 @@ void CVantorV70BSys::OnPowerOff() {
   if (m_pStatusPage) m_pStatusPage->ShowWindow(SW_HIDE);
   ClosePopup();
   for (int id : kPowerOffLeds) SetKeyLed(id, false);
+  ReportCycleLamps(false, false);
   ShowPage();
   InvalidateRect(&m_screenRect, FALSE);
   UpdateWindow();
@@ -1031,11 +1033,14 @@ void CVantorV70BSys::SelectMode(const ModeKey& k, bool evenWhenSame) {
   for (int id : m_otherModeKeys) SetKeyLed(id, false);
   if (k.jogLedOff) SetKeyLed(m_nSpindleJogKeyId, false);
   if (k.page >= 0) ShowPage();
+  // Positions reach the pages shown only: the position page missed whatever moved under the
+  // program page (an AUTO run stopped, reset and followed by JOG), so the core sends them again.
+  if (k.page == PAGE_POS) TellPosDisplayMode(m_pPosPage);
   if (k.mode == 2) {
     if (m_pPrgPage) m_pPrgPage->OnAutoMode();
     conSetPosDisplayMode(5);
   }
-  ReportModeLamps(&k.lamp);
+  ReportModeLampsAndEdit(&k.lamp);
 }
 
 void CVantorV70BSys::OnEditMode() {

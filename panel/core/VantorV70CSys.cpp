@@ -279,7 +279,7 @@ void CVantorV70CSys::OnAutoMode() {
   if (m_pPosPage) m_pPosPage->OnAutoMode();
   conSetPosDisplayMode(5);
   const uint8_t lamp = LAMP_AUTO;
-  ReportModeLamps(&lamp);
+  ReportModeLampsAndEdit(&lamp);
 }
 
 #ifdef LATHE_PANEL_TEST

@@ -169,7 +169,7 @@ void CCaldexSys::OnModeKey(const caldexkeys::ModeKey& key) {
     default: break;
   }
   const uint8_t lamp = key.lamp;
-  ReportModeLamps(&lamp);
+  ReportModeLampsAndEdit(&lamp);
 }
 
 void CCaldexSys::OnSoftKeyPressed(int k) {
@@ -205,7 +205,7 @@ void CCaldexSys::OnPageKey(int id) {
       if (!conSysModeCmp(1)) {
         conSysModeSelect(0);
         ShowEditMode();
-        if (const caldexkeys::ModeKey* edit = caldexkeys::ModeKeyOf(3031)) ReportModeLamps(&edit->lamp);
+        if (const caldexkeys::ModeKey* edit = caldexkeys::ModeKeyOf(3031)) ReportModeLampsAndEdit(&edit->lamp);
       }
       m_nPageIndex = 2;
       PressSoftKey(1);

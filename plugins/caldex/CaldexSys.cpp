@@ -468,6 +468,7 @@ void CCaldexSys::OnPowerOff() {
     m_btnCycleStart.LoadBitmaps(1204, 1205);
     m_btnCycleStart.RedrawWindow();
   }
+  ReportCycleLamps(false, false);
   if (m_pTitlePage && m_pTitlePage->GetSafeHwnd()) m_pTitlePage->ShowWindow(SW_HIDE);
   if (m_pStatusPage && m_pStatusPage->GetSafeHwnd()) m_pStatusPage->ShowWindow(SW_HIDE);
   ClosePopup();
@@ -522,6 +523,7 @@ void CCaldexSys::OnRunState(bool running) {
     m_btnCycleStop.LoadBitmaps(lit ? 1211 : 1209, lit ? 1210 : 1208);
     m_btnCycleStop.RedrawWindow();
   }
+  ReportCycleLamps(running, conIsPowerOn());
   if (running) ShowExecuting();
   else ShowPause();
   if (m_pTitlePage) m_pTitlePage->SetRunState(running ? 1 : 0);

@@ -373,6 +373,19 @@ std::vector<uint8_t> SerialEnd::Receive(DWORD ms) {
   return out;
 }
 
+bool PortPair(const wchar_t* what) {
+  char dir[1024] = {};
+  const DWORD n = ::GetEnvironmentVariableA("LATHE_PTY_PAIR_CONTROL", dir, 1024);
+  if (n == 0 || n >= 1024) return false;
+  const std::wstring path = HostPath(dir) + L"\\" + what;
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(h);
+  for (const DWORD t0 = ::GetTickCount(); ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; ::Sleep(50))
+    if (::GetTickCount() - t0 > 30000) return false;
+  return true;
+}
+
 std::wstring TextOf(HWND hwnd) {
   wchar_t text[512] = {};
   ::GetWindowTextW(hwnd, text, 512);

@@ -76,6 +76,9 @@ class SerialEnd {
  private:
   HANDLE h_ = INVALID_HANDLE_VALUE;
 };
+// Under tools/with-pty-pair.sh: pulls the port pair out ("drop": both ends fail, the COM names
+// vanish) or plugs a new one in under the same names ("make"); true once that is done.
+bool PortPair(const wchar_t* what);
 // Lathe_test.exe of the test program folder (Lathe.exe with the test switches), started with
 // LATHE_TEST_MENU_LOG naming `menuLog` for it alone. However the test ends, the destructor gives
 // it 30 s to end (a test closes its frame), then ends it.

@@ -19,14 +19,22 @@ CComPort::~CComPort() {
   DeleteCriticalSection(&m_lock);
 }
 
-bool CComPort::Open(int port) {
+bool CComPort::Open(int port) { return OpenDevice(port, true); }
+
+// `restart` clears the stop flag: only before a listen thread exists. A reopen from the thread
+// must never undo a Close that came meanwhile (Close would wait for the thread for ever).
+bool CComPort::OpenDevice(int port, bool restart) {
   EnterCriticalSection(&m_lock);
+  if (!restart && m_bStop) {
+    LeaveCriticalSection(&m_lock);
+    return false;
+  }
   if (m_hPort == INVALID_HANDLE_VALUE) {
     char name[50];
     std::snprintf(name, sizeof name, "\\\\.\\COM%d", port);
     m_hPort = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
-    if (m_hPort != INVALID_HANDLE_VALUE) {
+    if (m_hPort != INVALID_HANDLE_VALUE && restart) {
       m_bStop = false;
       ResetEvent(m_hStop);
     }
@@ -36,8 +44,18 @@ bool CComPort::Open(int port) {
   return ok;
 }
 
-bool CComPort::InitPort(int port, int baud, int dataBits) {
-  if (!Open(port)) return false;
+bool CComPort::InitPort(int port, int baud, int dataBits) { return SetUp(port, baud, dataBits, true); }
+
+bool CComPort::Reopen(int port, int baud, int dataBits) {
+  if (!SetUp(port, baud, dataBits, false)) {
+    ClosePort();
+    return false;
+  }
+  return true;
+}
+
+bool CComPort::SetUp(int port, int baud, int dataBits, bool restart) {
+  if (!OpenDevice(port, restart)) return false;
   EnterCriticalSection(&m_lock);
   bool ok = SetupComm(m_hPort, 1024, 1024) != FALSE;
   if (ok) {
@@ -86,28 +104,55 @@ bool CComPort::Write(const uint8_t* data, DWORD& count) {
 }
 
 int CComPort::Read(uint8_t* buffer, size_t capacity) {
-  if (m_hPort == INVALID_HANDLE_VALUE || m_bStop) return -1;
+  if (m_bStop) return kStopped;
+  if (m_hPort == INVALID_HANDLE_VALUE) return kBroken;
   ResetEvent(m_read.hEvent);
   m_read.Offset = m_read.OffsetHigh = 0;
   DWORD n = 0;
   if (ReadFile(m_hPort, buffer, static_cast<DWORD>(capacity), &n, &m_read)) return static_cast<int>(n);
-  if (GetLastError() != ERROR_IO_PENDING) {
-    // A broken port must not turn the loop into a spin.
-    if (WaitForSingleObject(m_hStop, kReadTimeoutMs) == WAIT_OBJECT_0) return -1;
-    return 0;
-  }
+  if (GetLastError() != ERROR_IO_PENDING) return Failed(n);
   HANDLE waits[2] = {m_read.hEvent, m_hStop};
   DWORD w = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
   if (w != WAIT_OBJECT_0) {
     CancelIo(m_hPort);
     GetOverlappedResult(m_hPort, &m_read, &n, TRUE);
-    return -1;
+    return kStopped;
   }
-  if (!GetOverlappedResult(m_hPort, &m_read, &n, FALSE)) {
-    if (WaitForSingleObject(m_hStop, kReadTimeoutMs) == WAIT_OBJECT_0) return -1;
+  if (!GetOverlappedResult(m_hPort, &m_read, &n, FALSE)) return Failed(n);
+  return static_cast<int>(n);
+}
+
+// What a failed read means. Wine completes a read whose time-out passed as failed with
+// ERROR_TIMEOUT; a line error aborts reads until it is cleared. Anything else is a port that is
+// gone (a vanished pty gives ERROR_BROKEN_PIPE, an unplugged adapter one of several codes).
+int CComPort::Failed(DWORD n) {
+  const DWORD e = GetLastError();
+  if (e == ERROR_TIMEOUT) return static_cast<int>(n);
+  if (e == ERROR_OPERATION_ABORTED) {
+    DWORD errors = 0;
+    ClearCommError(m_hPort, &errors, nullptr);
     return 0;
   }
-  return static_cast<int>(n);
+  return kBroken;
+}
+
+void CComPort::ClosePort() {
+  EnterCriticalSection(&m_lock);
+  if (m_hPort != INVALID_HANDLE_VALUE) {
+    CancelIo(m_hPort);
+    CloseHandle(m_hPort);
+    m_hPort = INVALID_HANDLE_VALUE;
+  }
+  LeaveCriticalSection(&m_lock);
+}
+
+bool CComPort::WaitStop(DWORD ms) const { return m_bStop || WaitForSingleObject(m_hStop, ms) == WAIT_OBJECT_0; }
+
+bool CComPort::ModemLines(bool& up) {
+  DWORD lines = 0;
+  if (m_hPort == INVALID_HANDLE_VALUE || !GetCommModemStatus(m_hPort, &lines)) return false;
+  up = (lines & (MS_DSR_ON | MS_CTS_ON)) != 0;
+  return true;
 }
 
 void CComPort::Close() {

@@ -26,8 +26,21 @@ class CComPort {
   bool Write(const uint8_t* data, DWORD& count);
 
   // Blocks until bytes arrive, the read time-out passes or Close is called. Returns the number
-  // of bytes read (0 on a time-out), -1 once the port is closed or broken.
+  // of bytes read (0 on a time-out), kStopped once Close was called, kBroken when the port
+  // failed (a device unplugged, the far end of a virtual pair removed).
   int Read(uint8_t* buffer, size_t capacity);
+  static constexpr int kStopped = -1;
+  static constexpr int kBroken = -2;
+
+  // For the listen thread: closes a broken port and keeps the thread; Reopen sets it up again
+  // (false when it does not open, or once Close was called).
+  void ClosePort();
+  bool Reopen(int port, int baud, int dataBits);
+  // Waits up to `ms`; true once Close was called.
+  bool WaitStop(DWORD ms) const;
+  // DSR or CTS, the lines a device holds up while it runs; false when the port has no modem
+  // lines to report (a virtual port).
+  bool ModemLines(bool& up);
 
   // Ends the listen thread given with SetListenThread (it must return once Read gives -1) and
   // closes the port. Safe to call twice.
@@ -39,6 +52,10 @@ class CComPort {
   static constexpr DWORD kReadTimeoutMs = 100;
 
  private:
+  bool OpenDevice(int port, bool restart);
+  int Failed(DWORD bytes);
+  bool SetUp(int port, int baud, int dataBits, bool restart);
+
   HANDLE m_hPort = INVALID_HANDLE_VALUE;
   OVERLAPPED m_read{};
   OVERLAPPED m_write{};

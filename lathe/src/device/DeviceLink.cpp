@@ -44,10 +44,15 @@ CDeviceLink::~CDeviceLink() {
 
 void CDeviceLink::Start(const device::ComSettings& s) {
   m_echo = s.echo;
+  m_settings = s;
   bool ok = m_port.InitPort(s.port, s.baud, s.dataBits);
   OutputDebugStringA(ok ? "initPort succeeded !\n" : "initPort failed !\n");
-  // A port that did not open could serve nothing: no thread waits on it.
-  if (!ok || m_port.HasListenThread()) return;
+  if (!ok) {
+    // A pendant plugged in later is served: the thread tries the port again.
+    m_port.ClosePort();
+    m_state.StartClosed(GetTickCount64());
+  }
+  if (m_port.HasListenThread()) return;
   HANDLE h = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDeviceLink::ListenThread, this, 0, nullptr));
   if (h && SetThreadPriority(h, THREAD_PRIORITY_ABOVE_NORMAL)) {
     OutputDebugStringA("OpenListenThread succeeded !\n");
@@ -77,15 +82,25 @@ void CDeviceLink::HandleDevicePacket(const device::Packet& p) {
     std::lock_guard<std::mutex> g(m_tableLock);
     a = device::Decode(p, m_keys, m_echo);
   }
+  if (a.kind == device::Action::kNone) return;
+  device::LinkState::Heard heard;
+  {
+    std::lock_guard<std::mutex> g(m_stateLock);
+    heard = m_state.Hear(GetTickCount64());
+    if (a.kind == device::Action::kKey) m_state.NoteKey(p, a.keyCode);
+  }
+  Act(heard);
   switch (a.kind) {
     case device::Action::kJog:
       if (m_motion.jog) m_motion.jog(a.value);
       break;
     case device::Action::kSelectAxis:
       if (m_motion.selectAxis) m_motion.selectAxis(a.value);
+      m_pOwner->SelectorTurned(true, a.value);
       break;
     case device::Action::kSelectIncrement:
       if (m_motion.selectIncrement) m_motion.selectIncrement(a.value);
+      m_pOwner->SelectorTurned(false, a.value);
       break;
     case device::Action::kKey: {
       if (a.echo) WritePacket(device::EchoPacket(p[1]));
@@ -104,7 +119,84 @@ bool CDeviceLink::IsPacketStart(uint8_t b0, uint8_t b1) {
   return device::IsPacketStart(m_keys, b0, b1);
 }
 
+void CDeviceLink::Act(const device::LinkState::Heard& h) {
+  if (h.sendLamps) SendAllLamps();
+  if (h.back && m_pOwner) m_pOwner->DeviceLinkChanged(true);
+}
+
+void CDeviceLink::SendAllLamps() {
+  std::vector<device::LinkState::Lamp> lamps;
+  {
+    std::lock_guard<std::mutex> g(m_stateLock);
+    lamps = m_state.Lamps();
+  }
+  for (const auto& l : lamps) {
+    std::optional<device::Packet> p;
+    {
+      std::lock_guard<std::mutex> g(m_tableLock);
+      p = device::LampPacket(m_keys, l.code, l.data, l.on);
+    }
+    if (p) WritePacket(*p);
+  }
+}
+
+void CDeviceLink::ForgetLamps() {
+  std::lock_guard<std::mutex> g(m_stateLock);
+  m_state.ForgetLamps();
+}
+
+void CDeviceLink::Lose(bool portClosed) {
+  bool told = false;
+  std::vector<device::LinkState::HeldKey> held;
+  {
+    std::lock_guard<std::mutex> g(m_stateLock);
+    held = m_state.Lose(GetTickCount64(), portClosed, told);
+  }
+  Release(held, told);
+}
+
+void CDeviceLink::Release(const std::vector<device::LinkState::HeldKey>& held, bool told) {
+  // As the pendant's own key-up would: the jog or spindle jog it held stops now.
+  for (const auto& k : held) {
+    uint8_t b0 = k.b0, code = k.keyCode, b2 = k.b2, up = 0;
+    if (m_pOwner) m_pOwner->PassKeyToPlugin(&b0, &code, &b2, &up);
+  }
+  if (told) {
+    OutputDebugStringA("device link lost\n");
+    if (m_pOwner) m_pOwner->DeviceLinkChanged(false);
+  }
+}
+
+void CDeviceLink::TryReopen() {
+  const uint64_t now = GetTickCount64();
+  {
+    std::lock_guard<std::mutex> g(m_stateLock);
+    if (!m_state.RetryDue(now)) return;
+  }
+  const bool ok = m_port.Reopen(m_settings.port, m_settings.baud, m_settings.dataBits);
+  std::lock_guard<std::mutex> g(m_stateLock);
+  m_state.Tried(now, ok);
+}
+
+void CDeviceLink::CheckModemLines() {
+  bool up = false;
+  if (!m_port.ModemLines(up)) return;
+  std::vector<device::LinkState::HeldKey> release;
+  bool lost = false;
+  device::LinkState::Heard heard;
+  {
+    std::lock_guard<std::mutex> g(m_stateLock);
+    heard = m_state.Lines(up, GetTickCount64(), release, lost);
+  }
+  Release(release, lost);
+  Act(heard);
+}
+
 void CDeviceLink::ReportLamp(uint8_t lampCode, uint8_t data, uint8_t on) {
+  {
+    std::lock_guard<std::mutex> g(m_stateLock);
+    m_state.NoteLamp(lampCode, data, on);
+  }
   std::optional<device::Packet> p;
   {
     std::lock_guard<std::mutex> g(m_tableLock);
@@ -130,9 +222,21 @@ unsigned __stdcall CDeviceLink::ListenThread(void* arg) {
   uint8_t buf[64];
   int quick = 0;
   for (;;) {
+    if (!self->m_port.IsOpen()) {
+      if (self->m_port.WaitStop(100)) break;
+      self->TryReopen();
+      continue;
+    }
     DWORD t0 = GetTickCount();
     int n = self->m_port.Read(buf, sizeof buf);
-    if (n < 0) break;
+    if (n == CComPort::kStopped) break;
+    if (n == CComPort::kBroken) {
+      self->m_port.ClosePort();
+      self->Lose(true);
+      assembler = device::Reassembler();
+      continue;
+    }
+    self->CheckModemLines();
     if (n == 0) {
       // A driver that returns at once without waiting must not make this loop spin.
       if (GetTickCount() - t0 < 5 && ++quick > 3) Sleep(10);

@@ -164,4 +164,68 @@ std::optional<Packet> LampPacket(const KeyTable& table, uint8_t lampCode, uint8_
   return Packet{row->l0, row->l1, data, on};
 }
 
+void LinkState::NoteKey(const Packet& p, uint8_t keyCode) {
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (it->b0 == p[0] && it->keyCode == keyCode) {
+      held_.erase(it);
+      break;
+    }
+  }
+  if (p[3] != 0) held_.push_back({p[0], keyCode, p[2]});
+}
+
+std::vector<LinkState::HeldKey> LinkState::Lose(uint64_t now, bool portClosed, bool& told) {
+  told = !lost_;
+  if (portClosed) {
+    // Not at once: a port that opens but fails its first read must not make the loop spin.
+    if (portOpen_) lastTry_ = now;
+    portOpen_ = false;
+  }
+  lost_ = true;
+  std::vector<HeldKey> out;
+  out.swap(held_);
+  return out;
+}
+
+void LinkState::Tried(uint64_t now, bool opened) {
+  lastTry_ = now;
+  portOpen_ = opened;
+}
+
+LinkState::Heard LinkState::Lines(bool up, uint64_t now, std::vector<HeldKey>& release, bool& toldLost) {
+  toldLost = false;
+  Heard h;
+  if (linesUp_ && !up) {
+    release = Lose(now, false, toldLost);
+  } else if (!linesUp_ && up && lost_ && portOpen_) {
+    h = Hear(now);
+  }
+  linesUp_ = up;
+  return h;
+}
+
+LinkState::Heard LinkState::Hear(uint64_t now) {
+  Heard h;
+  if (lost_) {
+    if (!portOpen_) return h;  // bytes of a port being closed
+    lost_ = false;
+    h.back = true;
+    h.sendLamps = true;
+  } else if (!heardOnce_ || now - lastHeard_ >= kSilenceMs) {
+    h.sendLamps = true;
+  }
+  heardOnce_ = true;
+  lastHeard_ = now;
+  return h;
+}
+
+void LinkState::NoteLamp(uint8_t code, uint8_t data, uint8_t on) { lamps_[code] = {code, data, on}; }
+
+std::vector<LinkState::Lamp> LinkState::Lamps() const {
+  std::vector<Lamp> out;
+  out.reserve(lamps_.size());
+  for (const auto& l : lamps_) out.push_back(l.second);
+  return out;
+}
+
 }  // namespace device

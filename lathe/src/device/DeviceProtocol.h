@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace device {
 
@@ -116,6 +117,71 @@ class Reassembler {
   size_t fill_ = 0;
   uint64_t last_ = 0;
   uint64_t dropped_ = 0;
+};
+
+// What the link keeps across a lost port, and when it acts. The protocol has no greeting and no
+// key-up on its own: the keys the pendant holds are remembered so that a lost link releases them
+// (a machine never moves on a key nobody holds); the lamps last reported are remembered so that a
+// pendant that answers after a reopen, a silence or a restart of its own gets every lamp again.
+// A pendant that only falls silent on an open port cannot be told from one whose key is held.
+class LinkState {
+ public:
+  struct HeldKey {
+    uint8_t b0 = 0, keyCode = 0, b2 = 0;
+  };
+  struct Lamp {
+    uint8_t code = 0, data = 0, on = 0;
+  };
+  // What a packet from the pendant asks of the link before it is decoded.
+  struct Heard {
+    bool sendLamps = false;  // every remembered lamp again
+    bool back = false;       // tell the trainee the pendant is back
+  };
+
+  // A key packet passed to the panel: a press is held until its release or a lost link.
+  void NoteKey(const Packet& p, uint8_t keyCode);
+  // The port failed (`portClosed`: the link closes it and tries it again) or the pendant's modem
+  // lines dropped: the held keys, in the order they were pressed, to be released now (forgotten
+  // here); `told` is set when the trainee must hear of it (once per loss).
+  std::vector<HeldKey> Lose(uint64_t now, bool portClosed, bool& told);
+  // The port did not open at start: tried again like a lost one, nothing to tell yet.
+  void StartClosed(uint64_t now) {
+    lost_ = true;
+    portOpen_ = false;
+    lastTry_ = now;
+  }
+  bool IsLost() const { return lost_; }
+  // Whether a lost port is due another try to open it, and that one was made.
+  bool RetryDue(uint64_t now) const { return lost_ && !portOpen_ && now - lastTry_ >= kRetryMs; }
+  void Tried(uint64_t now, bool opened);
+  bool PortOpen() const { return portOpen_; }
+  // Modem lines seen (a real port): lines that were up and drop lose the link; lines that come
+  // up again make the pendant heard. Ports without modem lines never call this.
+  Heard Lines(bool up, uint64_t now, std::vector<HeldKey>& release, bool& toldLost);
+  // A whole packet arrived.
+  Heard Hear(uint64_t now);
+
+  void NoteLamp(uint8_t code, uint8_t data, uint8_t on);
+  // Another panel started: the lamps it shows are its own.
+  void ForgetLamps() { lamps_.clear(); }
+  std::vector<Lamp> Lamps() const;
+
+  // A try every two seconds: a port that comes back is served within a few seconds, and a
+  // missing one costs nothing noticeable.
+  static constexpr uint64_t kRetryMs = 2000;
+  // A pendant program that restarts is silent longer than this; a packet after such a silence
+  // gets every lamp first (harmless when the pendant had them: the same states again).
+  static constexpr uint64_t kSilenceMs = 3000;
+
+ private:
+  std::vector<HeldKey> held_;
+  std::map<uint8_t, Lamp> lamps_;
+  bool lost_ = false;
+  bool portOpen_ = true;
+  bool heardOnce_ = false;
+  bool linesUp_ = false;
+  uint64_t lastTry_ = 0;
+  uint64_t lastHeard_ = 0;
 };
 
 }  // namespace device

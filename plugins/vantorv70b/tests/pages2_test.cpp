@@ -463,6 +463,23 @@ TEST_F(VantorPages, PosKeyShowsWhereTheMachineMovedMeanwhile) {
   EXPECT_EQ(Page(L"pos")[L"view"], L"0");
 }
 
+// The mode keys that bring the position page up show where the machine stands too: JOG after
+// an AUTO run watched on the program page (a pendant's RESET and JOG after its emergency stop).
+TEST_F(VantorPages, JogShowsWhereTheMachineMovedUnderTheProgramPage) {
+  Start();
+  Click(3032);  // AUTO: the program page
+  ASSERT_EQ(FieldsOf(Describe())[L"page"], L"2");
+  conTestSetMachinePos(2, -36.159);
+  testsupport::PumpMessages();
+  host_->PumpAsHost();
+  Click(3036);  // JOG: the position page
+  ASSERT_EQ(FieldsOf(Describe())[L"page"], L"1");
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    host_->PumpAsHost();
+    return Page(L"pos")[L"single 3,1"] == L"-36.159";
+  })) << "the position page shows " << Narrow(Page(L"pos")[L"single 3,1"].c_str());
+}
+
 TEST_F(VantorPages, ModeChangesSetTheFeedLabelAndMpgKeepsIt) {
   Start();  // JOG
   EXPECT_EQ(Page(L"pos")[L"feedlabel"], L"手动速率:");

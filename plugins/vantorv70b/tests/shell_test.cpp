@@ -720,20 +720,20 @@ TEST_F(V70BKeys, ClicksDriveTheCoreLedsLampsAndPages) {
       {3050,
        {L"conOnPowerOnControllor(1)", L"conSysModeSelect(6)", L"conSel_100P()"},
        L"3008 3036 3046 ",
-       L"@0 B0 D0 C0 E0 F1 _0 `0 a0 b1 \\0 ]1 ^0 ",  // the core reports its stopped spindle
+       L"@0 B0 D0 C0 E0 F1 A0 _0 `0 a0 b1 \\0 ]1 ^0 ",  // the core reports its stopped spindle
        1},
-      {3031, {L"conSysModeSelect(0)"}, L"3008 3031 3046 ", L"@0 B0 D0 C0 E0 F0 ", 2},
+      {3031, {L"conSysModeSelect(0)"}, L"3008 3031 3046 ", L"@0 B0 D0 C0 E0 F0 A1 ", 2},
       {3031, {}, L"3008 3031 3046 ", L"", 2},  // already in EDIT
-      {3013, {L"conSysModeSelect(4)"}, L"3008 3013 3046 ", L"@0 B0 D0 C1 E0 F0 ", 2},
+      {3013, {L"conSysModeSelect(4)"}, L"3008 3013 3046 ", L"@0 B0 D0 C1 E0 F0 A0 ", 2},
       {3045, {L"conSel_X100()"}, L"3008 3013 3045 ", L"_0 `0 a1 b0 ", 2},
-      {3036, {L"conSysModeSelect(6)"}, L"3008 3036 3045 ", L"@0 B0 D0 C0 E0 F1 ", 1},
+      {3036, {L"conSysModeSelect(6)"}, L"3008 3036 3045 ", L"@0 B0 D0 C0 E0 F1 A0 ", 1},
       {3044, {L"conSel_25P()"}, L"3008 3036 3044 ", L"_0 `1 a0 b0 ", 1},
-      {3032, {L"conSysModeSelect(2)"}, L"3008 3032 3044 ", L"@1 B0 D0 C0 E0 F0 ", 2},
-      {3032, {L"conSysModeSelect(2)"}, L"3008 3032 3044 ", L"@1 B0 D0 C0 E0 F0 ", 2},  // AUTO runs again
-      {3033, {L"conSysModeSelect(1)"}, L"3008 3033 3044 ", L"@0 B1 D0 C0 E0 F0 ", 2},
-      {3034, {L"conSysModeSelect(5)"}, L"3008 3034 3044 ", L"@0 B0 D0 C0 E1 F0 ", 2},
-      {3058, {L"conSysModeSelect(7)"}, L"3008 3044 3058 ", L"@0 B0 D1 C0 E0 F0 ", 2},
-      {3036, {L"conSysModeSelect(6)"}, L"3008 3036 3044 ", L"@0 B0 D0 C0 E0 F1 ", 1},
+      {3032, {L"conSysModeSelect(2)"}, L"3008 3032 3044 ", L"@1 B0 D0 C0 E0 F0 A0 ", 2},
+      {3032, {L"conSysModeSelect(2)"}, L"3008 3032 3044 ", L"@1 B0 D0 C0 E0 F0 A0 ", 2},  // AUTO runs again
+      {3033, {L"conSysModeSelect(1)"}, L"3008 3033 3044 ", L"@0 B1 D0 C0 E0 F0 A0 ", 2},
+      {3034, {L"conSysModeSelect(5)"}, L"3008 3034 3044 ", L"@0 B0 D0 C0 E1 F0 A0 ", 2},
+      {3058, {L"conSysModeSelect(7)"}, L"3008 3044 3058 ", L"@0 B0 D1 C0 E0 F0 A0 ", 2},
+      {3036, {L"conSysModeSelect(6)"}, L"3008 3036 3044 ", L"@0 B0 D0 C0 E0 F1 A0 ", 1},
       {3020, {L"conWater()"}, L"3008 3020 3036 3044 ", L"M1 N0 h1 ", 1},
       {3042, {L"conZal()"}, L"3008 3020 3036 3042 3044 ", L"Q1 ", 1},
       {3026, {}, L"3008 3020 3036 3042 3044 ", L"", 1},  // rapid refused under machine lock
@@ -745,7 +745,7 @@ TEST_F(V70BKeys, ClicksDriveTheCoreLedsLampsAndPages) {
       {3021, {L"conOnChangeTool()"}, L"3008 3020 3026 3036 3044 ", L"", 1},
       // Power off: the LEDs go out except skip, rapid and step mode; the core stops the coolant,
       // and its LED goes out with it.
-      {3051, {L"conOnCycStop()", L"conOnPowerOnControllor(0)"}, L"3026 ", L"", 1},
+      {3051, {L"conOnCycStop()", L"conOnPowerOnControllor(0)"}, L"3026 ", L"e0 f0 ", 1},
       {3041, {L"conMstLock()"}, L"3026 3041 ", L"O1 ", 1},  // switches work unpowered
       {3032, {}, L"3026 3041 ", L"", 1},
   };
