@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "CaldexDisplay.h"
 #include "CaldexRes.h"
 #include "PageStyle.h"
 #include "PanelAlarm.h"
@@ -527,10 +528,17 @@ void CCaldexSys::OnRunState(bool running) {
   if (m_pTitlePage) m_pTitlePage->SetRunState(running ? 1 : 0);
 }
 
+void CCaldexSys::ShowFeedForm() {
+  const bool perRev = caldexdisplay::FeedPerRevolution(m_modalText, g_nMachineKind == 1, CaldexCoreMode());
+  for (CCaldexPage* page : {static_cast<CCaldexPage*>(m_pPosPage), static_cast<CCaldexPage*>(m_pPrgPage)})
+    if (page) page->SetFeedPerRevolution(perRev);
+}
+
 void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
   const int axis = static_cast<int>(wParam);
   switch (message) {
     case WM_SYS_EXEC_LINE:
+      m_nRunLine = static_cast<int>(wParam);
       if (m_pPrgPage) m_pPrgPage->OnRunLine(static_cast<int>(wParam));
       if (m_pPosPage) m_pPosPage->OnRunLine(static_cast<int>(wParam));
       break;
@@ -594,7 +602,10 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       ShowReadyState(static_cast<int>(wParam & 0xFFFF), (wParam >> 16) != 0);
       ShowAlarmLine();
       break;
-    case WM_SYS_RUN_STATE: OnRunState(wParam != 0); break;
+    case WM_SYS_RUN_STATE:
+      if (!wParam && !conIsAutoRun() && !conIsFeedHold()) m_nRunLine = -1;
+      OnRunState(wParam != 0);
+      break;
     case WM_SYS_PROGRAM_RESET:
       if (!wParam || conSysModeCmp(1)) break;
       [[fallthrough]];
@@ -603,6 +614,11 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!wParam) break;
       if (m_pPrgPage) m_pPrgPage->ReloadEditor(reinterpret_cast<const void*>(wParam));
       if (m_pPosPage) m_pPosPage->ReloadEditor(reinterpret_cast<const void*>(wParam));
+      // The reloaded text starts at its top: the held or running block's line again.
+      if (m_nRunLine >= 0 && (conIsAutoRun() || conIsFeedHold())) {
+        if (m_pPrgPage) m_pPrgPage->OnRunLine(m_nRunLine);
+        if (m_pPosPage) m_pPosPage->OnRunLine(m_nRunLine);
+      }
       break;
     case WM_SYS_WORK_COORD:
       if (lParam >= 54 && lParam <= 59 && m_pTitlePage)
@@ -632,6 +648,7 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYS_FEED_RATE:
     case WM_SYS_ACTUAL_FEED: {
       const float f = static_cast<float>(static_cast<unsigned>(wParam) * 0.001);
+      if (message == WM_SYS_FEED_RATE) ShowFeedForm();
       for (CCaldexPage* page : {static_cast<CCaldexPage*>(m_pPosPage), static_cast<CCaldexPage*>(m_pPrgPage)}) {
         if (!page) continue;
         if (message == WM_SYS_FEED_RATE) page->SetFeedRate(f);
@@ -643,8 +660,10 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_pTitlePage) m_pTitlePage->SetBlockNumber(static_cast<int>(wParam));
       break;
     case WM_SYS_MODAL_CODES:
+      m_modalText = Text(lParam) ? Text(lParam) : L"";
       if (m_pPrgPage) m_pPrgPage->SetModalCodes(Text(lParam));
       conFree(reinterpret_cast<void*>(lParam));
+      ShowFeedForm();
       break;
     default: break;
   }
