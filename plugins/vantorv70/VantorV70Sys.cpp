@@ -482,7 +482,9 @@ bool CVantorV70SYS::CanImportProgram() {
 void CVantorV70SYS::ShowImportedProgram(const std::vector<std::wstring>& lines) { m_prgPage.ShowLines(lines); }
 
 void CVantorV70SYS::RedrawImportedProgram() {
-  if (m_prgPage.GetSafeHwnd()) m_prgPage.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  // The text view is a child: without it the page's redraw leaves the old text on screen.
+  if (m_prgPage.GetSafeHwnd())
+    m_prgPage.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 // ---- operator panel ---------------------------------------------------------------------------

@@ -217,6 +217,7 @@ namespace {
 int RecordBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type, void* context) {
   auto* r = static_cast<MessageBoxRecorder*>(context);
   r->boxes.push_back({text ? text : L"", caption ? caption : L"", type});
+  if (r->onBox) r->onBox();
   return r->answer;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,8 @@ class MessageBoxRecorder {
   };
   std::vector<Box> boxes;
   int answer;
+  // Called as each box is shown, before it is answered (what the screen shows behind it).
+  std::function<void()> onBox;
   // The texts of the boxes recorded so far, which are then forgotten.
   std::vector<std::wstring> TakeTexts();
 };
