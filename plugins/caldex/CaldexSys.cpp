@@ -538,7 +538,6 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
   const int axis = static_cast<int>(wParam);
   switch (message) {
     case WM_SYS_EXEC_LINE:
-      m_nRunLine = static_cast<int>(wParam);
       if (m_pPrgPage) m_pPrgPage->OnRunLine(static_cast<int>(wParam));
       if (m_pPosPage) m_pPosPage->OnRunLine(static_cast<int>(wParam));
       break;
@@ -602,10 +601,7 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       ShowReadyState(static_cast<int>(wParam & 0xFFFF), (wParam >> 16) != 0);
       ShowAlarmLine();
       break;
-    case WM_SYS_RUN_STATE:
-      if (!wParam && !conIsAutoRun() && !conIsFeedHold()) m_nRunLine = -1;
-      OnRunState(wParam != 0);
-      break;
+    case WM_SYS_RUN_STATE: OnRunState(wParam != 0); break;
     case WM_SYS_PROGRAM_RESET:
       if (!wParam || conSysModeCmp(1)) break;
       [[fallthrough]];
@@ -614,11 +610,6 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!wParam) break;
       if (m_pPrgPage) m_pPrgPage->ReloadEditor(reinterpret_cast<const void*>(wParam));
       if (m_pPosPage) m_pPosPage->ReloadEditor(reinterpret_cast<const void*>(wParam));
-      // The reloaded text starts at its top: the held or running block's line again.
-      if (m_nRunLine >= 0 && (conIsAutoRun() || conIsFeedHold())) {
-        if (m_pPrgPage) m_pPrgPage->OnRunLine(m_nRunLine);
-        if (m_pPosPage) m_pPosPage->OnRunLine(m_nRunLine);
-      }
       break;
     case WM_SYS_WORK_COORD:
       if (lParam >= 54 && lParam <= 59 && m_pTitlePage)

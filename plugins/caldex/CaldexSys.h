@@ -184,9 +184,6 @@ class CCaldexSys : public CSystemBase {
   int m_nLastKeyId = 0;
   CCtrlStaticKey m_pictureKeys[3];
   std::wstring m_modalText;  // the core's last modal codes
-  // The line the run is on (the core's last line notice), -1 with no run under way: a text
-  // reloaded during a held run shows it again, since the resumed block tells no line.
-  int m_nRunLine = -1;
 
  protected:
   BOOL OnInitDialog() override;

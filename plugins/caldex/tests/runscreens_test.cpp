@@ -24,7 +24,6 @@ enum Key {
   kCycleStop = 3052,
   kCycleStart = 3053,
   kJog = 3036,
-  kEdit = 3031,
 };
 
 const wchar_t kProgram[] = L"O0012\r\nG98 G00 W-1.\r\nM03 S500\r\nG01 W-50. F300.\r\nM30\r\n";
@@ -151,31 +150,6 @@ TEST_F(CaldexRunScreens, MonitorFirstMadeDuringACutShowsWhatThePositionPageShows
   Click(kJog);
   ASSERT_TRUE(WaitFor([&] { return Cell(D()[L"feed.0"], 2) == L"mm/min"; })) << Narrow(D()[L"feed.0"]);
   EXPECT_EQ(Cell(D()[L"mon.feed.0"], 2), L"mm/min");
-}
-
-// EDIT during a held run, then AUTO, reloads the program from its top: the held block's line is
-// the one highlighted again, on the monitor and the program page, and after cycle start resumes the
-// block (which tells no line of its own).
-TEST_F(CaldexRunScreens, HeldLineIsHighlightedAgainAfterEditAndAuto) {
-  Click(kMonitor);
-  Click(kAuto);
-  Click(kCycleStart);
-  ASSERT_TRUE(WaitFor([&] { return Actual() == L"300.00"; })) << Narrow(D()[L"mon.feed.1"]);
-  Click(kCycleStop);
-  ASSERT_TRUE(WaitFor([&] { return conIsFeedHold(); }));
-  testsupport::PumpFor(50);
-  auto carets = [&] {
-    auto d = D();
-    return d[L"mon.caret"] + L";" + d[L"caret"];
-  };
-  const std::wstring held = carets();
-  ASSERT_EQ(held.substr(0, held.find(L';')), L"3") << "the G01 line: " << Narrow(held);
-  Click(kEdit);
-  Click(kAuto);
-  EXPECT_TRUE(WaitFor([&] { return carets() == held; })) << Narrow(carets());
-  Click(kCycleStart);
-  ASSERT_TRUE(WaitFor([&] { return !conIsFeedHold() && Cell(D()[L"feed.1"], 1) == L"300.00"; }));
-  EXPECT_EQ(carets(), held);
 }
 
 }  // namespace
