@@ -1,14 +1,16 @@
 // Import and export of part programs through the panel's program editor and the controller
 // core's program store.
 //
-// Import never replaces a stored program behind the user's back: the file's text goes into the
-// editor and becomes the current program; when a program of the current name is already stored
-// the user chooses between replacing it and keeping the import under the next free name. The
-// imported text is never dropped: if storing fails it stays in the editor.
+// Import never replaces a stored program behind the user's back: the file's text becomes the
+// current program; when a program of the current name is already stored the user chooses between
+// replacing it and keeping the import under the next free name, and only then does the editor
+// show the text, under the name chosen. The imported text is never dropped: if storing fails it
+// stays in the editor.
 #include "ImportCnc.h"
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "PluginGlobals.h"
 #include "SystemBase.h"
@@ -87,7 +89,8 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
     ShowRefused(fullPath, fileName);
     return;
   }
-  panel->ShowImportedProgram(*text);
+  // A copy: the question's message loop may hand the core other work before the text is shown.
+  const std::vector<std::wstring> lines = *text;
   conResetCodeParam();
 
   const int current = ProgramNumber(name);
@@ -100,12 +103,11 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
     ask = Substitute(ask, L"%2", spare ? ProgramName(spare) : std::wstring(L"-"));
     if (AfxMessageBox(ask.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) target = spare;
   }
-  if (target == 0 || !conSysWriteFile(ProgramName(target).c_str(), 0)) {
-    ShowMessage(L"APP_WRITEFAILED", MB_ICONHAND);
-  } else {
-    if (target != current) panel->SetCurrentProgramName(ProgramName(target).c_str());
-    panel->OnProgramStored();
-  }
+  const bool stored = target != 0 && conSysWriteFile(ProgramName(target).c_str(), 0);
+  if (stored && target != current) panel->SetCurrentProgramName(ProgramName(target).c_str());
+  panel->ShowImportedProgram(lines);
+  if (stored) panel->OnProgramStored();
+  else ShowMessage(L"APP_WRITEFAILED", MB_ICONHAND);
   panel->RedrawImportedProgram();
 }
 

@@ -462,6 +462,7 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SYS_EXEC_LINE: {
       const int line = static_cast<int>(wParam);
+      m_nRunLine = line;
       if (m_pPrgPage) m_pPrgPage->OnRunLine(line);
       if (m_pPosPage) m_pPosPage->OnRunLine(line);
       break;
@@ -556,6 +557,7 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       ReportCycleLamps(wParam != 0, conIsPowerOn());
       const int running = static_cast<int>(wParam);
+      if (!running && !conIsAutoRun() && !conIsFeedHold()) m_nRunLine = -1;
       if (m_pTitlePage) m_pTitlePage->SetRunState(running);
       m_bRunning = running != 0;
       // Nothing moves once the run has ended (program end, alarm, hold, reset, stop).
@@ -574,6 +576,11 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* text = reinterpret_cast<const std::vector<std::wstring>*>(wParam);
       if (m_pPrgPage) m_pPrgPage->ReloadEditor(text);
       if (m_pPosPage) m_pPosPage->ReloadEditor(text);
+      // The reloaded text starts at its top: the held or running block's line again.
+      if (text && m_nRunLine >= 0 && (conIsAutoRun() || conIsFeedHold())) {
+        if (m_pPrgPage) m_pPrgPage->OnRunLine(m_nRunLine);
+        if (m_pPosPage) m_pPosPage->OnRunLine(m_nRunLine);
+      }
       break;
     }
     case WM_SYS_M_CODE: {

@@ -217,6 +217,9 @@ class CVantorV70BSys : public CSystemBase {
   // The core reports a program moving the axes (between its run-state notices).
   bool m_bRunning = false;
   MdiRanBlock m_mdiRan;
+  // The line the run is on (the core's last line notice), -1 with no run under way: a text
+  // reloaded during a held run shows it again, since the resumed block tells no line.
+  int m_nRunLine = -1;
 
  protected:
   BOOL OnInitDialog() override;

@@ -66,6 +66,25 @@ std::wstring FeedText(float rate) {
   return numtext::Fixed(std::trunc(static_cast<double>(rate)) + 0.0, 0);
 }
 
+std::wstring FeedPerRevText(float rate) {
+  const double v = std::isfinite(rate) && rate > 0 ? static_cast<double>(rate) : 0.0;
+  std::wstring w = numtext::Fixed(v, 3);
+  if (w.size() >= 5 && w.back() == L'0' && w[w.size() - 4] == L'.') w.pop_back();
+  return w;
+}
+
+bool FeedPerRevolution(const std::wstring& modalCodes, bool milling, int mode) {
+  if (mode == 5 || mode == 6) return false;
+  const std::wstring word = milling ? L"G95" : L"G99";
+  for (size_t at = modalCodes.find(word); at != std::wstring::npos; at = modalCodes.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    if ((at == 0 || modalCodes[at - 1] == L' ') && (end == modalCodes.size() || modalCodes[end] == L' ')) return true;
+  }
+  return false;
+}
+
+const wchar_t* FeedUnit(bool perRevolution) { return perRevolution ? L"mm/r" : L"mm/min"; }
+
 std::wstring ActualFeedText(float rate) {
   wchar_t buf[64];
   std::swprintf(buf, 64, L"%0.2lf", std::isfinite(rate) ? static_cast<double>(rate) : 0.0);

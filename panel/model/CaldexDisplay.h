@@ -37,6 +37,15 @@ std::wstring RapidText(float rate);
 // Programmed feed: whole units truncated toward zero; actual feed: two decimals.
 std::wstring FeedText(float rate);
 std::wstring ActualFeedText(float rate);
+// A programmed feed per revolution: at least two and at most three decimals ("0.25", "0.10",
+// "0.125"); whole units would show every such feed as 0.
+std::wstring FeedPerRevText(float rate);
+// The programmed feed is per revolution: the modal codes in force hold G99 (a lathe) or G95 (a
+// mill, whose G99 is the return level), and the mode is not JOG (6) or REF (5), whose feed the
+// core reports per minute.
+bool FeedPerRevolution(const std::wstring& modalCodes, bool milling, int mode);
+// The programmed feed's unit: "mm/r" per revolution, else "mm/min".
+const wchar_t* FeedUnit(bool perRevolution);
 
 // Rows of a block laid out as one table per item: the height shared by the items, 0 without any.
 int RowHeight(int height, int items);

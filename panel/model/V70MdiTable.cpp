@@ -1,5 +1,6 @@
 #include "V70MdiTable.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace v70mdi {
@@ -30,6 +31,38 @@ int GroupRow(int g) {
   if (g >= 43 && g <= 49) return 8;
   if (g >= 73 && g <= 89) return 9;
   return 0;
+}
+
+int ModalRow(int g) {
+  if (g == 96 || g == 97) return 10;
+  if (g == 94 || g == 95) return 0;
+  const int row = GroupRow(g);
+  return row > 0 ? row : -1;
+}
+
+void MdiTable::SetMachineModal(const std::wstring& codes) {
+  for (std::wstring& c : m_inForce) c.clear();
+  m_feed.clear();
+  bool motion = true;
+  for (size_t at = 0; at < codes.size();) {
+    const size_t end = std::min(codes.find(L' ', at), codes.size());
+    const std::wstring word = codes.substr(at, end - at);
+    at = end + 1;
+    if (word.size() < 2) continue;
+    if (word[0] == L'F') {
+      m_feed = word.substr(1);
+    } else if (word[0] == L'G') {
+      // The motion code comes first; a cycle's (G71, or the lathe's G90) is one too.
+      const int row = motion ? 1 : ModalRow(static_cast<int>(std::wcstol(word.c_str() + 1, nullptr, 10)));
+      motion = false;
+      if (row >= 0 && m_inForce[static_cast<size_t>(row)].empty()) m_inForce[static_cast<size_t>(row)] = word;
+    }
+  }
+}
+
+void MdiTable::SetMachineSpindleTool(const std::wstring& speed, const std::wstring& tool) {
+  m_speed = speed;
+  m_tool = tool;
 }
 
 bool MdiTable::Input(const std::wstring& text) {
@@ -63,14 +96,17 @@ std::wstring MdiTable::TakeBlock() {
 void MdiTable::ShowModal(bool current) { m_modal = current ? 1 : 2; }
 
 std::wstring MdiTable::DisplayCell(int row, int column) const {
-  if (m_modal != 0) {
+  if (m_modal == 1 && row >= 0 && row < kRows) {
+    if (column == 3) return m_inForce[static_cast<size_t>(row)];
+    if (column == 5) return row == 4 ? m_feed : row == 7 ? m_speed : row == 8 ? m_tool : std::wstring();
+  }
+  if (m_modal == 2) {
     if (column == 3 && row == 5) return L"F";
     if (column == 3 && row == 8) return L"S";
     if (column == 3 && row == 9) return L"T";
     static const int kRowsShown[8] = {2, 3, 4, 5, 6, 8, 9, 10};
-    static const wchar_t* const kCodes[8] = {L"G01", L"G17", L"G90", L"G98", L"G53", L"G40", L"G49", L"G80"};
     for (int i = 0; i < 8; ++i)
-      if (column == 2 && row == kRowsShown[i]) return m_modal == 1 ? std::wstring(L"      ") + kCodes[i] : L"";
+      if (column == 2 && row == kRowsShown[i]) return L"";
   }
   return Cell(row, column);
 }

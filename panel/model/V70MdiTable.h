@@ -26,6 +26,13 @@ class MdiTable {
   // block's own cells stay as typed, so the modal texts never reach a block.
   void ShowModal(bool current);
   void HideModal() { m_modal = 0; }
+  bool ShowsCurrentModal() const { return m_modal == 1; }
+  // What the machine has in force, for the current modal view: the core's modal codes (words
+  // apart, the motion code first, "F" and the feed among them), the spindle speed and the tool.
+  // The view shows the G codes in their group's row of the modal column (3), F, S and T beside
+  // their letters (column 5); nothing before the core has told them.
+  void SetMachineModal(const std::wstring& codes);
+  void SetMachineSpindleTool(const std::wstring& speed, const std::wstring& tool);
   // What the table shows in a cell: the modal view's text where it covers the cell.
   std::wstring DisplayCell(int row, int column) const;
 
@@ -35,10 +42,16 @@ class MdiTable {
  private:
   std::array<std::array<std::wstring, kColumns>, kRows> m_cells;
   int m_modal = 0;  // 0 none, 1 current, 2 next
+  std::array<std::wstring, kRows> m_inForce;  // the modal column of the current view
+  std::wstring m_feed, m_speed, m_tool;
 };
 
 // The row of a G code's group in column 0 (0 when it has none): 1 G00-G03, 2 G17-G19, 3 G90-G91,
 // 4 G98-G99, 5 G53-G59, 6 G20-G23, 7 G40-G42, 8 G43-G49, 9 G73-G89.
 int GroupRow(int g);
+// The row of a G code in force in the modal column: its group's row; the spindle-speed mode
+// (G96/G97) and the mill's feed mode (G94/G95), which have none, in the rows that are free there
+// (10 and 0); -1 for any other code.
+int ModalRow(int g);
 
 }  // namespace v70mdi

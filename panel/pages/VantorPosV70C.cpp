@@ -313,6 +313,7 @@ void CVantorPosV70C::DescribeForTest(std::wstring& out) {
   for (wchar_t& ch : text)
     if (ch == L'\n') ch = L'|';
   out += L"panetext\t" + text + L"\n";
+  out += L"panecaret=" + std::to_wstring(m_prgPane.m_editor.m_nCurLine) + L"\n";
   if (m_coordPane.GetSafeHwnd()) m_coordPane.DescribeForTest(out);
 }
 #endif

@@ -217,6 +217,10 @@ void CCaldex5Sys::CreateKeys() {
     if (f.caption) k->SetText(f.caption);
   }
   for (int id : {3023, 3029}) make(id, f5, f5, IDB_CALDEX_KEY);
+  // Both models share the template, whose +Y/-Y keys are hidden: the mill's Y axis jogs by them.
+  if (g_nMachineKind == 1)
+    for (int id : {3023, 3029, IDC_LAMP_FIRST + 7, IDC_LAMP_FIRST + 22})
+      if (HWND w = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(w, SW_SHOWNA);
   for (int k = 0; k < 24; ++k) {
     const int id = IDC_LAMP_FIRST + k;
     if (!::GetDlgItem(m_hWnd, id) || !m_lamps[k].SubclassDlgItem(static_cast<UINT>(id), this)) continue;

@@ -87,7 +87,7 @@ void CDispF::DropOverride() {
     row[2].rect.right = right;
     row[3].rect = RECT{0, 0, 0, 0};
     row[4].rect = RECT{0, 0, 0, 0};
-    row[2].text = m_unit;
+    row[2].text = &row == &m_table.m_rows[0] && m_bPerRev ? cd::FeedUnit(true) : m_unit;
     row[3].text = L"";
     row[4].text = L"";
   }
@@ -97,8 +97,8 @@ void CDispF::DropOverride() {
 void CDispF::Texts(bool english) {
   auto& r = m_table.m_rows;
   r[0][0].text = L"F";
-  r[0][1].text = L"0.0";
-  r[0][2].text = L"mm/min";
+  r[0][1].text = m_bHasRate ? ProgrammedText().c_str() : L"0.0";
+  r[0][2].text = cd::FeedUnit(m_bPerRev);
   r[0][3].text = L"0";
   r[0][4].text = L"%";
   r[1][1].text = L"0.0";
@@ -106,7 +106,20 @@ void CDispF::Texts(bool english) {
   r[1][3].text = english ? L"(Act.)" : L"(实际)";
 }
 
-void CDispF::SetFeedRate(const float& rate) { Put(m_table, 0, 1, cd::FeedText(rate).c_str()); }
+std::wstring CDispF::ProgrammedText() const { return m_bPerRev ? cd::FeedPerRevText(m_rate) : cd::FeedText(m_rate); }
+
+void CDispF::SetFeedRate(const float& rate) {
+  m_rate = rate;
+  m_bHasRate = true;
+  Put(m_table, 0, 1, ProgrammedText().c_str());
+}
+
+void CDispF::SetFeedPerRevolution(bool perRevolution) {
+  if (perRevolution == m_bPerRev) return;
+  m_bPerRev = perRevolution;
+  Put(m_table, 0, 2, cd::FeedUnit(perRevolution));
+  if (m_bHasRate) Put(m_table, 0, 1, ProgrammedText().c_str());
+}
 
 // The actual feed has its own row: the programmed feed stays as it was.
 void CDispF::SetActualFeedRate(const float& rate) { Put(m_table, 1, 1, cd::ActualFeedText(rate).c_str()); }

@@ -33,6 +33,8 @@ class CDispF {
   void SetFeedRate(const float& rate);
   void SetActualFeedRate(const float& rate);
   void SetFeedOverride(const float& rate);
+  // The programmed feed per revolution or per minute: its unit, and the last rate in that form.
+  void SetFeedPerRevolution(bool perRevolution);
   // The monitor's form: the unit cell widened over the percent and label cells, which go.
   void DropOverride();
   CKovCoordinateStatic m_table;
@@ -44,6 +46,12 @@ class CDispF {
   UINT m_valueFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
   const wchar_t* m_unit = L"mm/min";
   float m_unitShare = 0.47f;  // of the width, for the unit in the monitor's form
+
+ private:
+  std::wstring ProgrammedText() const;
+  float m_rate = 0.0f;
+  bool m_bHasRate = false;
+  bool m_bPerRev = false;
 };
 
 // Commanded (row 0) and actual (row 1) spindle speed with the spindle override.

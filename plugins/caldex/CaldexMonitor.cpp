@@ -197,6 +197,16 @@ void CCaldexPrg::ShowMonitorWindow() {
   m_pMonitor->PlacePage(nullptr, 0, 0, PageLayout.nScreenWidth, PageLayout.nPageHeight, SWP_NOZORDER | SWP_HIDEWINDOW);
   m_pMonitor->SetProgramText(GetProgramText());
   m_pMonitor->m_gcode.SetModalCodes(m_modalCodes);
+  // What the core told before the monitor existed: it tells the next change only.
+  CCaldexMonitor& m = *m_pMonitor;
+  m.m_feed.SetFeedPerRevolution(m_shown.perRev);
+  if (m_shown.feedSeen) m.m_feed.SetFeedRate(m_shown.feed);
+  if (m_shown.actualSeen) m.m_feed.SetActualFeedRate(m_shown.actual);
+  if (!m_shown.spindle.empty()) m.m_spindle.SetSpindleSpeed(m_shown.spindle.c_str());
+  if (!m_shown.tool.empty()) m.m_tool.SetText(1, 8004, m_shown.tool.c_str(), 0);
+  if (!m_shown.parts.empty()) m.SetPartCount(m_shown.parts.c_str());
+  if (!m_shown.cycle.empty()) m.m_timer.SetText(1, 8000, m_shown.cycle.c_str(), 0);
+  if (!m_shown.run.empty()) m.m_timer.SetText(1, 8001, m_shown.run.c_str(), 0);
   conSetPosDisplayMode(5);
 }
 
@@ -218,22 +228,33 @@ void CCaldexPrg::SetCoord(int kind, int axis, const wchar_t* text) {
 
 void CCaldexPrg::SetToolNumber(const wchar_t* text) {
   CCaldexPage::SetToolNumber(text);
+  m_shown.tool = text ? text : L"";
   if (CCaldexMonitor* m = LiveMonitor()) m->m_tool.SetText(1, 8004, text, 0);
 }
 
 void CCaldexPrg::SetSpindleSpeed(const wchar_t* text) {
   CCaldexPage::SetSpindleSpeed(text);
+  m_shown.spindle = text ? text : L"";
   if (CCaldexMonitor* m = LiveMonitor()) m->m_spindle.SetSpindleSpeed(text);
 }
 
 void CCaldexPrg::SetFeedRate(const float& v) {
   CCaldexPage::SetFeedRate(v);
+  m_shown.feed = v;
+  m_shown.feedSeen = true;
   if (CCaldexMonitor* m = LiveMonitor()) m->m_feed.SetFeedRate(v);
 }
 
 void CCaldexPrg::SetActualFeedRate(const float& v) {
   CCaldexPage::SetActualFeedRate(v);
+  m_shown.actual = v;
+  m_shown.actualSeen = true;
   if (CCaldexMonitor* m = LiveMonitor()) m->m_feed.SetActualFeedRate(v);
+}
+
+void CCaldexPrg::SetFeedPerRevolution(bool perRevolution) {
+  m_shown.perRev = perRevolution;
+  if (CCaldexMonitor* m = LiveMonitor()) m->m_feed.SetFeedPerRevolution(perRevolution);
 }
 
 void CCaldexPrg::SetSpindleOverride(const float& v) {
@@ -253,16 +274,18 @@ void CCaldexPrg::SetRapidOverride(const float& v) {
 
 void CCaldexPrg::SetPartCount(const wchar_t* text) {
   CCaldexPage::SetPartCount(text);
+  m_shown.parts = text ? text : L"";
   if (CCaldexMonitor* m = LiveMonitor()) m->SetPartCount(text);
 }
 
 void CCaldexPrg::SetCycleTime(const wchar_t* text) {
   CCaldexPage::SetCycleTime(text);
+  m_shown.cycle = text ? text : L"";
   if (CCaldexMonitor* m = LiveMonitor()) m->m_timer.SetText(1, 8000, text, 0);
 }
 
 void CCaldexPrg::SetRunTime(const wchar_t* text) {
   CCaldexPage::SetRunTime(text);
+  m_shown.run = text ? text : L"";
   if (CCaldexMonitor* m = LiveMonitor()) m->m_timer.SetText(1, 8001, text, 0);
 }
-

@@ -58,6 +58,7 @@ class CCaldexPage : public CDialog {
   virtual void SetPartCount(const wchar_t* text) { Note(std::wstring(L"parts ") + text); }
   virtual void SetFeedRate(const float& v) { Note(L"feedrate " + Num(v)); }
   virtual void SetActualFeedRate(const float& v) { Note(L"actual " + Num(v)); }
+  virtual void SetFeedPerRevolution(bool) {}
   static std::wstring Num(float v);
   static std::wstring CharName(wchar_t c);
 
@@ -165,6 +166,7 @@ class CCaldexPos : public CCaldexPage {
   void SetCoord(int kind, int axis, const wchar_t* text) override;
   void SetFeedRate(const float& v) override;
   void SetActualFeedRate(const float& v) override;
+  void SetFeedPerRevolution(bool perRevolution) override { m_feed.SetFeedPerRevolution(perRevolution); }
   void SetFeedOverride(const float& v) override;
   void SetSpindleOverride(const float& v) override;
   void SetSpindleSpeed(const wchar_t* text) override;
@@ -288,9 +290,16 @@ class CCaldexPrg : public CCaldexPage {
   void SetPartCount(const wchar_t* text) override;
   void SetCycleTime(const wchar_t* text) override;
   void SetRunTime(const wchar_t* text) override;
+  void SetFeedPerRevolution(bool perRevolution) override;
   // The core's modal codes, kept for the monitor's G-code block (also when it is made later).
   void SetModalCodes(const wchar_t* text);
   std::wstring m_modalCodes;
+  // The core's last values, for a monitor made during a run (the core tells a change only).
+  struct MonitorValues {
+    std::wstring spindle, tool, parts, cycle, run;
+    float feed = 0.0f, actual = 0.0f;
+    bool feedSeen = false, actualSeen = false, perRev = false;
+  } m_shown;
   CCaldexMonitor* m_pMonitor = nullptr;
 
  protected:

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "CaldexDisplay.h"
 #include "CaldexRes.h"
 #include "PageStyle.h"
 #include "PanelAlarm.h"
@@ -529,6 +530,12 @@ void CCaldexSys::OnRunState(bool running) {
   if (m_pTitlePage) m_pTitlePage->SetRunState(running ? 1 : 0);
 }
 
+void CCaldexSys::ShowFeedForm() {
+  const bool perRev = caldexdisplay::FeedPerRevolution(m_modalText, g_nMachineKind == 1, CaldexCoreMode());
+  for (CCaldexPage* page : {static_cast<CCaldexPage*>(m_pPosPage), static_cast<CCaldexPage*>(m_pPrgPage)})
+    if (page) page->SetFeedPerRevolution(perRev);
+}
+
 void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
   const int axis = static_cast<int>(wParam);
   switch (message) {
@@ -634,6 +641,7 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYS_FEED_RATE:
     case WM_SYS_ACTUAL_FEED: {
       const float f = static_cast<float>(static_cast<unsigned>(wParam) * 0.001);
+      if (message == WM_SYS_FEED_RATE) ShowFeedForm();
       for (CCaldexPage* page : {static_cast<CCaldexPage*>(m_pPosPage), static_cast<CCaldexPage*>(m_pPrgPage)}) {
         if (!page) continue;
         if (message == WM_SYS_FEED_RATE) page->SetFeedRate(f);
@@ -645,8 +653,10 @@ void CCaldexSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_pTitlePage) m_pTitlePage->SetBlockNumber(static_cast<int>(wParam));
       break;
     case WM_SYS_MODAL_CODES:
+      m_modalText = Text(lParam) ? Text(lParam) : L"";
       if (m_pPrgPage) m_pPrgPage->SetModalCodes(Text(lParam));
       conFree(reinterpret_cast<void*>(lParam));
+      ShowFeedForm();
       break;
     default: break;
   }

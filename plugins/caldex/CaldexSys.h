@@ -134,6 +134,9 @@ class CCaldexSys : public CSystemBase {
   void RunExternalKey(int code, uint8_t state);
   void OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam);
   void OnRunState(bool running);
+  // The programmed feed's form (per revolution or per minute) from the modal codes in force and
+  // the mode, to the pages that show it.
+  void ShowFeedForm();
   // The page of the page index (1..3), else null.
   CCaldexPage* CurrentPage();
   // Ticks of the multi-tap clock (test builds may set it).
@@ -180,6 +183,7 @@ class CCaldexSys : public CSystemBase {
   int m_nTapIndex = 0;
   int m_nLastKeyId = 0;
   CCtrlStaticKey m_pictureKeys[3];
+  std::wstring m_modalText;  // the core's last modal codes
 
  protected:
   BOOL OnInitDialog() override;

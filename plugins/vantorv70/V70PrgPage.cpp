@@ -395,9 +395,25 @@ void CVantorV70Prg::ResetMdiTable() {
 
 void CVantorV70Prg::ShowTable() {
   if (m_mdi.m_rows.size() < 12) return;
+  bool changed = false;
   for (int r = 0; r < 12; ++r)
-    for (int c = 0; c < 6; ++c) m_mdi.SetCellText(r, c, m_table.DisplayCell(r, c).c_str());
-  if (m_mdi.GetSafeHwnd()) m_mdi.Invalidate();
+    for (int c = 0; c < 6; ++c) {
+      const CString text = m_table.DisplayCell(r, c).c_str();
+      if (m_mdi.GetCellText(r, c) == text) continue;
+      m_mdi.SetCellText(r, c, text);
+      changed = true;
+    }
+  if (changed && m_mdi.GetSafeHwnd()) m_mdi.Invalidate();
+}
+
+void CVantorV70Prg::SetMachineModal(const wchar_t* codes) {
+  m_table.SetMachineModal(codes ? codes : L"");
+  if (m_table.ShowsCurrentModal()) ShowTable();
+}
+
+void CVantorV70Prg::SetMachineSpindleTool(int speed, int tool) {
+  m_table.SetMachineSpindleTool(std::to_wstring(speed), std::to_wstring(tool));
+  if (m_table.ShowsCurrentModal()) ShowTable();
 }
 
 void CVantorV70Prg::ShowMdiView() {

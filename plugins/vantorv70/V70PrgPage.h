@@ -77,6 +77,10 @@ class CVantorV70Prg : public CVantorV70Page {
   // when the core refuses it.
   bool AnalyseCurrent();
   void ResetMdiTable();
+  // The machine's modal codes (the core's text), spindle speed and tool for the current modal
+  // view, shown at once when it is up.
+  void SetMachineModal(const wchar_t* codes);
+  void SetMachineSpindleTool(int speed, int tool);
   void RefreshDirectory();
   // An imported program kept under `name`: current program, title and position page name it.
   void AdoptProgramName(const CString& name);

@@ -482,7 +482,9 @@ bool CVantorV70SYS::CanImportProgram() {
 void CVantorV70SYS::ShowImportedProgram(const std::vector<std::wstring>& lines) { m_prgPage.ShowLines(lines); }
 
 void CVantorV70SYS::RedrawImportedProgram() {
-  if (m_prgPage.GetSafeHwnd()) m_prgPage.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  // The text view is a child: without it the page's redraw leaves the old text on screen.
+  if (m_prgPage.GetSafeHwnd())
+    m_prgPage.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 // ---- operator panel ---------------------------------------------------------------------------
@@ -1241,6 +1243,7 @@ void CVantorV70SYS::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYS_SPINDLE_TOOL:
       swprintf(buf, 64, L"S:%5d  T:%5d", static_cast<int>(wParam), static_cast<int>(lParam & 0xFF));
       m_posPage.SetField(1038, buf);
+      m_prgPage.SetMachineSpindleTool(static_cast<int>(wParam), static_cast<int>(lParam & 0xFF));
       break;
     case WM_SYS_REF_LAMP:
       if (axis >= 0 && axis < 4 && m_lamps[axis].GetSafeHwnd()) m_lamps[axis].SetBitmap(lParam ? m_hLedOn : m_hLedOff);
@@ -1307,6 +1310,7 @@ void CVantorV70SYS::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SYS_MODAL_CODES:
       if (text) m_posPage.SetModalCodes(text);
+      if (text) m_prgPage.SetMachineModal(text);
       break;
     case WM_SYS_BLOCK_NUMBER:
       if ((conSysModeCmp(2) || conSysModeCmp(0)) && m_title.m_cells.GetSize() > 2) {
@@ -1463,6 +1467,14 @@ void CVantorV70SYS::DescribeForTest(std::wstring& out) {
     if (!v.empty()) mdi += m_prgPage.m_table.Cell(r, 1) + v + L" ";
   }
   out += L"mdi=" + mdi + L"\n";
+  // The modal half of the table as its window holds it: rows apart, columns 3 to 5 by commas.
+  std::wstring modal;
+  if (m_prgPage.m_mdi.m_rows.size() == 12)
+    for (int r = 0; r < 12; ++r)
+      for (int c = 3; c < 6; ++c)
+        modal += std::wstring(r || c > 3 ? (c == 3 ? L"|" : L",") : L"") + m_prgPage.m_mdi.GetCellText(r, c).GetString();
+  out += L"mdimodal=" + modal + L"\n";
+  out += L"mdishown=" + std::to_wstring(m_prgPage.m_mdi.GetSafeHwnd() && m_prgPage.m_mdi.IsWindowVisible() ? 1 : 0) + L"\n";
   out += L"feedfield=" + std::wstring(m_posPage.FieldText(1057).GetString()) + L"\n";
   out += L"rapidfield=" + std::wstring(m_posPage.FieldText(1058).GetString()) + L"\n";
   std::wstring notes;

@@ -119,7 +119,8 @@ class MessageBoxRecorder {
   };
   std::vector<Box> boxes;
   int answer;
-  // When set, answers each box (once recorded) in place of `answer`: a trainee who acts first.
+  // When set, answers each box (once recorded) in place of `answer`: a trainee who acts first, or a
+  // test that looks at the screen behind the box.
   std::function<int(const Box&)> respond;
   // The texts of the boxes recorded so far, which are then forgotten.
   std::vector<std::wstring> TakeTexts();

@@ -90,6 +90,40 @@ TEST(CaldexDisplay, RapidAndFeedTexts) {
   EXPECT_EQ(ActualFeedText(0.0f), L"0.00");
 }
 
+// A feed per revolution shows its decimals and its own unit (whole units would show 0 mm/min);
+// the mode and the machine decide which modal code makes it one.
+TEST(CaldexDisplay, FeedPerRevolutionShowsItsDecimalsAndUnit) {
+  const struct {
+    float rate;
+    const wchar_t* text;
+  } texts[] = {{0.25f, L"0.25"}, {0.1f, L"0.10"}, {0.125f, L"0.125"}, {2.0f, L"2.00"},
+               {0.0f, L"0.00"},  {-0.3f, L"0.00"}, {HUGE_VALF, L"0.00"}};
+  for (const auto& t : texts) EXPECT_EQ(FeedPerRevText(t.rate), t.text) << t.rate;
+  const wchar_t lathe[] = L"G01 G18 G21 G40 G54 G97 G99 F0.25 M03";
+  const wchar_t mill[] = L"G01 G17 G90 G21 G40 G49 G54 G95 G99 F0.1";
+  const struct {
+    const wchar_t* modal;
+    bool milling;
+    int mode;
+    bool perRev;
+  } cases[] = {
+      {lathe, false, 2, true},   // AUTO
+      {lathe, false, 1, true},   // MDI
+      {lathe, false, 6, false},  // JOG: the jog feed per minute
+      {lathe, false, 5, false},  // REF
+      {L"G01 G18 G21 G40 G54 G97 G98 F300", false, 2, false},
+      {mill, true, 2, true},
+      {L"G01 G17 G90 G21 G40 G49 G54 G94 G99 F300", true, 2, false},  // the mill's G99: return level
+      {L"G01 G99", true, 2, false},
+      {L"G01 G990 G199", false, 2, false},
+      {L"G99", false, 2, true},
+      {L"", false, 2, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FeedPerRevolution(c.modal, c.milling, c.mode), c.perRev) << c.mode;
+  EXPECT_EQ(std::wstring(FeedUnit(true)), L"mm/r");
+  EXPECT_EQ(std::wstring(FeedUnit(false)), L"mm/min");
+}
+
 TEST(CaldexDisplay, RowHeightWithoutItemsIsZero) {
   EXPECT_EQ(RowHeight(40, 3), 13);  // the last pixel row stays empty
   EXPECT_EQ(RowHeight(40, 1), 40);

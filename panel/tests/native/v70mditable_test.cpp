@@ -61,9 +61,7 @@ TEST(V70MdiTable, ModalViewsStayApartFromTheTypedBlock) {
   MdiTable t;
   t.Input(L"Z-5.5");
   t.ShowModal(true);
-  EXPECT_EQ(t.DisplayCell(2, 2), L"      G01");
-  EXPECT_EQ(t.DisplayCell(10, 2), L"      G80");
-  EXPECT_EQ(t.DisplayCell(8, 3), L"S");
+  EXPECT_EQ(t.DisplayCell(2, 2), L"-5.5");
   EXPECT_EQ(t.DisplayCell(0, 1), L"X");
   t.ShowModal(false);
   EXPECT_EQ(t.DisplayCell(2, 2), L"");
@@ -72,4 +70,50 @@ TEST(V70MdiTable, ModalViewsStayApartFromTheTypedBlock) {
   t.ShowModal(true);
   // The block is what was typed, not what the modal view showed.
   EXPECT_EQ(t.TakeBlock(), L"Z-5.5");
+}
+
+// The current modal view shows the machine's state, not the table's defaults: each G code in
+// force in its group's row of the modal column, F, S and T beside their letters; nothing before
+// the core told any; the typed block stays as typed.
+TEST(V70MdiTable, CurrentModalViewShowsWhatTheMachineHasInForce) {
+  MdiTable t;
+  t.Input(L"X12");
+  t.ShowModal(true);
+  for (int r = 0; r < kRows; ++r) {
+    EXPECT_EQ(t.DisplayCell(r, 3), L"") << r;
+    EXPECT_EQ(t.DisplayCell(r, 5), L"") << r;
+  }
+  const struct {
+    const wchar_t* codes;
+    const wchar_t* speed;
+    const wchar_t* tool;
+    const wchar_t* column3[kRows];
+    const wchar_t *f, *s, *tt;
+  } cases[] = {
+      // A lathe cutting at F0.25 per revolution.
+      {L"G01 G18 G21 G40 G54 G97 G99 F0.25 M03", L"600", L"2",
+       {L"", L"G01", L"G18", L"", L"G99", L"G54", L"G21", L"G40", L"", L"", L"G97", L""}, L"0.25", L"600", L"2"},
+      // A roughing cycle is the motion code, also the lathe's G90 turning cycle.
+      {L"G90 G18 G21 G40 G54 G96 G98 F300", L"0", L"1",
+       {L"", L"G90", L"G18", L"", L"G98", L"G54", L"G21", L"G40", L"", L"", L"G96", L""}, L"300", L"0", L"1"},
+      {L"G71 G18 G21 G40 G55 G97 G99 F0.3", L"800", L"4",
+       {L"", L"G71", L"G18", L"", L"G99", L"G55", L"G21", L"G40", L"", L"", L"G97", L""}, L"0.3", L"800", L"4"},
+      // A mill: its G94/G95 feed mode in the free row 0, its G98 return level in the G98/G99 row.
+      {L"G00 G17 G90 G21 G40 G49 G54 G94 G98 F0", L"0", L"0",
+       {L"G94", L"G00", L"G17", L"G90", L"G98", L"G54", L"G21", L"G40", L"G49", L"", L"", L""}, L"0", L"0", L"0"},
+  };
+  for (const auto& c : cases) {
+    t.SetMachineModal(c.codes);
+    t.SetMachineSpindleTool(c.speed, c.tool);
+    for (int r = 0; r < kRows; ++r) EXPECT_EQ(t.DisplayCell(r, 3), c.column3[r]) << r << " " << c.codes;
+    EXPECT_EQ(t.DisplayCell(4, 5), c.f);
+    EXPECT_EQ(t.DisplayCell(7, 5), c.s);
+    EXPECT_EQ(t.DisplayCell(8, 5), c.tt);
+    for (int r : {0, 1, 2, 3, 5, 6, 9, 10}) EXPECT_EQ(t.DisplayCell(r, 5), L"") << r;
+    EXPECT_EQ(t.DisplayCell(4, 4), L"F");
+    EXPECT_EQ(t.DisplayCell(0, 2), L"12") << "the typed block";
+  }
+  t.HideModal();
+  EXPECT_EQ(t.DisplayCell(4, 3), L"G98") << "the MDI table's own defaults";
+  EXPECT_EQ(t.TakeBlock(), L"X12");
 }

@@ -443,3 +443,50 @@ TEST_F(CaldexCommands, HardwareCodeActsAsItsKey) {
 }
 
 }  // namespace
+
+namespace {
+
+class CaldexJogKeys : public caldextest::CaldexBed<::testing::TestWithParam<int>> {
+ protected:
+  void SetUp() override {
+    MakeFolder("caldexjog_");
+    ASSERT_NO_FATAL_FAILURE(StartPanel(GetParam()));
+  }
+};
+
+// The +Y and -Y keys with their lamps: shown on the milling model (whose Y axis they jog, as a
+// press of the mouse holds them), hidden on the lathe's, which has no Y axis.
+TEST_P(CaldexJogKeys, YKeysShowAndJogOnTheMillOnly) {
+  const bool mill = GetParam() == 1;
+  PowerOnAndSettle();
+  for (int id : {3023, 3029, 4029, 4044}) {
+    HWND w = GetDlgItem(panel_, id);
+    ASSERT_NE(w, nullptr) << id;
+    EXPECT_EQ(IsWindowVisible(w) != FALSE, mill) << id;
+  }
+  if (!mill) return;
+  Click(3036);  // JOG
+  const struct {
+    int key;
+    size_t lamp;
+    const wchar_t* call;
+  } keys[] = {{3023, 7, L"conOnTravelAxis(1, 0)"}, {3029, 22, L"conOnTravelAxis(1, 1)"}};
+  for (const auto& k : keys) {
+    conTestClearLog();
+    HWND key = GetDlgItem(panel_, k.key);
+    MSG down = {key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4), 0, {0, 0}};
+    host_->sysDllPreTranslateMessage(&down);
+    testsupport::PumpMessages();
+    EXPECT_EQ(v70btest::CoreCalls({L"conOnTravelAxis"}), std::vector<std::wstring>{k.call}) << k.key;
+    EXPECT_EQ(D()[L"lamps"][k.lamp], L'1') << k.key;
+    MSG up = {key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4), 0, {0, 0}};
+    host_->sysDllPreTranslateMessage(&up);
+    testsupport::PumpMessages();
+    EXPECT_EQ(v70btest::CoreCalls({L"conStopTravelAxis"}).size(), 1u) << k.key;
+    EXPECT_EQ(D()[L"lamps"][k.lamp], L'0') << k.key;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Models, CaldexJogKeys, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(i.param ? "C5M" : "C5T"); });
+
+}  // namespace

@@ -205,6 +205,8 @@ TEST_P(CaldexPosPage, SoftKeysSetRelativeAxesInTheCore) {
 // whole percents rounded to nearest, spindle speed in both rows, tool, part count, cycle time.
 TEST_P(CaldexPosPage, TheBandShowsFeedSpindleToolPartsAndCycleTime) {
   OpenPosition();
+  // Per minute (the lathe starts in G99, per revolution).
+  ASSERT_TRUE(conTestNotify(1352, 0, L"G01 G18 G21 G40 G54 G97 G98 F1500.9", 1));
   SendMessageW(panel_, 1350, 1500900, 0);  // programmed feed 1500.9
   SendMessageW(panel_, 1351, 250456, 0);   // actual feed 250.456
   auto d = D();
@@ -389,8 +391,9 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
   EXPECT_EQ(d[L"mon.gcode.1"], L"G00|G97|G90|");
   EXPECT_EQ(d[L"mon.rates.0"], L"G00倍率:|F0|%|");
   EXPECT_EQ(d[L"mon.rates.1"], L"G01倍率:|100|%|");
-  EXPECT_EQ(d[L"mon.feed.0"], L"F|0.0|mm/min|||");
-  EXPECT_EQ(d[L"mon.spindle.1"], L"|0.0|RPM|||");
+  // The core's feed and speed since power on: the lathe's feed per revolution (G99).
+  EXPECT_EQ(d[L"mon.feed.0"], Mill() ? L"F|0|mm/min|||" : L"F|0.00|mm/r|||");
+  EXPECT_EQ(d[L"mon.spindle.1"], L"|0|RPM|||");
   // Both rows show their unit, and the values have room for an actual feed such as "300.00".
   for (const wchar_t* block : {L"feed", L"spindle"})
     for (int row = 0; row < 2; ++row) {
@@ -524,6 +527,7 @@ TEST_P(CaldexPosPage, TheMonitorTimerShowsItsTextsWhole) {
 TEST_P(CaldexPosPage, TheMonitorBlocksKeepTheirOutlineAsValuesChange) {
   Click(2071);  // MONITOR
   ASSERT_EQ(D()[L"monitor"], L"1");
+  ASSERT_TRUE(conTestNotify(1352, 0, L"G01 G18 G21 G40 G54 G97 G98 F1500.9", 1));  // per minute
   SendMessageW(panel_, 1350, 1500900, 0);  // programmed feed 1500.9
   SendMessageW(panel_, 1351, 250456, 0);   // actual feed 250.456
   SendMessageW(panel_, 1332, 800, 0x105);  // spindle speed 800

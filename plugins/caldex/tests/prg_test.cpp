@@ -647,7 +647,17 @@ TEST_F(CaldexPrgStored, ImportGoesIntoTheProgramPageAndIsListed) {
   EXPECT_TRUE(host_->sysCheckIfFileOpened());
   WriteBytes(dir_ + L"\\part.nc", "O1234\r\nG00 X42 Z2\r\nM30\r\n");
   boxes_->answer = IDNO;
+  const std::wstring open = D()[L"editor"];
+  std::map<std::wstring, std::wstring> atQuestion;
+  boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
+    atQuestion = D();
+    return boxes_->answer;
+  };
   host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  boxes_->respond = nullptr;
+  // The question first: behind it the open program under its name.
+  EXPECT_EQ(atQuestion[L"prgname"], L"O0012");
+  EXPECT_EQ(atQuestion[L"editor"], open);
   const std::vector<std::wstring> asked = boxes_->TakeTexts();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(L"O0013"), std::wstring::npos);

@@ -23,6 +23,7 @@ enum Key {
   kPowerOn = 3050,
   kCycleStop = 3052,
   kCycleStart = 3053,
+  kJog = 3036,
 };
 
 const wchar_t kProgram[] = L"O0012\r\nG98 G00 W-1.\r\nM03 S500\r\nG01 W-50. F300.\r\nM30\r\n";
@@ -114,6 +115,41 @@ TEST_F(CaldexRunScreens, MonitorFollowsTheRunThroughHoldResumeEndAndTheNextRun) 
   }
   Click(kReset);
   EXPECT_TRUE(WaitFor([&] { return Motion() == L"G00" && FeedMode() == L"G99"; })) << Narrow(D()[L"mon.gcode.2"]);
+}
+
+// A monitor first made while a cut is held: the spindle speed, tool, programmed and actual feed,
+// part count and times it shows are those the position page shows, heard before it existed. A
+// feed per revolution (G99) shows as such on both; JOG shows the jog feed per minute.
+TEST_F(CaldexRunScreens, MonitorFirstMadeDuringACutShowsWhatThePositionPageShows) {
+  host_->Command(L"prg-set:O0012|O0012\r\nG99 G00 W-1.\r\nM03 S600\r\nG01 W-50. F0.25\r\nM30\r\n|");
+  Click(kAuto);
+  Click(kCycleStart);
+  ASSERT_TRUE(WaitFor([&] { return Cell(D()[L"feed.1"], 1) == L"150.00"; })) << Narrow(D()[L"feed.1"]);
+  Click(kCycleStop);
+  ASSERT_TRUE(WaitFor([&] { return conIsFeedHold() && Cell(D()[L"feed.1"], 1) == L"0.00"; }));
+  testsupport::PumpFor(50);
+  Click(kMonitor);
+  auto d = D();
+  ASSERT_EQ(d[L"monitor"], L"1");
+  EXPECT_EQ(Cell(d[L"feed.0"], 1), L"0.25") << Narrow(d[L"feed.0"]);
+  EXPECT_EQ(Cell(d[L"feed.0"], 2), L"mm/r");
+  const struct {
+    const wchar_t *pos, *mon;
+    int posCol;
+  } same[] = {{L"feed.0", L"mon.feed.0", 1},     {L"feed.0", L"mon.feed.0", 2},
+              {L"feed.1", L"mon.feed.1", 1},     {L"spindle.0", L"mon.spindle.0", 1}};
+  for (const auto& s : same) EXPECT_EQ(Cell(d[s.mon], s.posCol), Cell(d[s.pos], s.posCol)) << Narrow(s.mon);
+  EXPECT_EQ(Cell(d[L"mon.spindle.0"], 1), L"600");
+  const struct {
+    const wchar_t *pos, *mon;
+  } values[] = {{L"tool", L"mon.8004.0"}, {L"parts", L"mon.8005.0"}, {L"cycle", L"mon.8000.0"}};
+  for (const auto& v : values) EXPECT_EQ(Cell(d[v.mon], 1), d[v.pos]) << Narrow(v.mon);
+  EXPECT_NE(Cell(d[L"mon.8000.0"], 1), L"00:00:00") << "the cut's time so far";
+  EXPECT_NE(Cell(d[L"mon.8001.0"], 1), L"00:00:00");
+  // JOG: the jog feed, per minute, on both.
+  Click(kJog);
+  ASSERT_TRUE(WaitFor([&] { return Cell(D()[L"feed.0"], 2) == L"mm/min"; })) << Narrow(D()[L"feed.0"]);
+  EXPECT_EQ(Cell(D()[L"mon.feed.0"], 2), L"mm/min");
 }
 
 }  // namespace

@@ -113,6 +113,34 @@ TEST_F(V70RunScreens, PositionFieldsFollowTheRunThroughHoldResumeEndAndTheNextRu
   EXPECT_TRUE(WaitFor([&] { return PosField(L"G功能码") == L"G功能码:  G00,G99"; })) << Narrow(State()[L"posfields"]);
 }
 
+// The program page's 现模 view during a held cut: the modal codes, F, S and T the machine has in
+// force (those the position page shows), each G code in its group's row of the modal column and
+// the values beside their letters; live while it is up, and after RESET the codes of RESET.
+TEST_F(V70RunScreens, CurrentModalViewShowsTheMachinesCodesFeedSpindleAndTool) {
+  Command(kAuto);
+  Command(kCycleStart);
+  ASSERT_TRUE(WaitFor([&] { return PosField(L"实际速率") == L"实际速率:300.00"; })) << Narrow(State()[L"posfields"]);
+  Command(kFeedHold);
+  ASSERT_TRUE(WaitFor([&] { return conIsFeedHold(); }));
+  testsupport::PumpFor(50);
+  Command(kPrg);
+  Command(kF1 + 2);  // 现模
+  auto f = State();
+  ASSERT_EQ(f[L"mdishown"], L"1");
+  // The tool as the position page's S/T field shows it.
+  const std::wstring st = PosField(L"S:");
+  const std::wstring tool = st.substr(st.find_last_of(L' ') + 1);
+  EXPECT_EQ(st.substr(0, 7), L"S:  500") << Narrow(st);
+  const std::wstring rows = f[L"mdimodal"];
+  EXPECT_EQ(rows, L",X,|G01,Y,|G18,Z,|,R,|G98,F,300|G54,H,|G21,M,|G40,S,500|,T," + tool + L"|,P,|G97,Q,|,,")
+      << Narrow(rows);
+  // While it is up, what the core tells next.
+  Command(kReset);
+  EXPECT_TRUE(WaitFor([&] { return State()[L"mdimodal"].find(L"|G00,Y,|") != std::wstring::npos; }))
+      << Narrow(State()[L"mdimodal"]);
+  EXPECT_NE(State()[L"mdimodal"].find(L"|G99,F,0|"), std::wstring::npos) << Narrow(State()[L"mdimodal"]);
+}
+
 // Each page shows its own title and soft-key labels, whichever page came before; a page whose soft
 // keys do nothing offers none of another page's.
 TEST_F(V70RunScreens, EveryPageShowsItsOwnTitleAndSoftKeys) {

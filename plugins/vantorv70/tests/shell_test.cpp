@@ -390,6 +390,54 @@ TEST_F(V70Shell, ImportOverAStoredProgramAsksAndKeepsBothTexts) {
   }
 }
 
+// Import over the open program, kept under the next free name: behind the question the page still
+// shows the open program under its name, text and pixels; after it, the file's text under the name
+// chosen, on the screen at once (not only once the page is shown again).
+TEST_F(V70Shell, ImportAsksBeforeShowingAndThenShowsTheTextUnderTheChosenName) {
+  Start();
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0005", L"O0005\nG00 X1", 0));
+  conSysDelCncNumInArray(L"O0006");
+  Click(3050);
+  Click(3031);  // EDIT
+  Click(2041);  // PRG
+  for (int key : {2008, 2038, 2038, 2038, 2032, 3002}) Click(key);  // O0005, cursor down: opened
+  ASSERT_EQ(State()[L"prg"].substr(0, 5), L"O0005");
+  const std::wstring opened = State()[L"prgtext"];
+  ASSERT_NE(opened.find(L"G00 X1"), std::wstring::npos) << v70btest::Narrow(opened);
+  HWND text = testsupport::FindChildWindow(panel_, [](HWND h) { return GetDlgCtrlID(h) == 1065 && IsWindowVisible(h); });
+  ASSERT_NE(text, nullptr);
+  // Captures of what shows, without a repaint; the last after one.
+  int w = 0, h = 0;
+  std::basic_string<DWORD> before, asked, after, drawn;
+  testsupport::PumpMessages();
+  ASSERT_TRUE(testsupport::CaptureWindow(text, w, h, before));
+  std::map<std::wstring, std::wstring> atQuestion;
+  boxes_->answer = IDNO;
+  boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
+    atQuestion = State();
+    testsupport::CaptureWindow(text, w, h, asked);
+    return boxes_->answer;
+  };
+  WriteText(dir_ + L"\\part.nc", "O1234\nG00 X42 Z2\nM30\n");
+  host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+  boxes_->respond = nullptr;
+  ASSERT_EQ(boxes_->TakeTexts().size(), 1u);
+  EXPECT_EQ(atQuestion[L"prg"].substr(0, 5), L"O0005");
+  EXPECT_EQ(atQuestion[L"prgtext"], opened) << "the question comes first";
+  EXPECT_EQ(atQuestion[L"title"].substr(atQuestion[L"title"].find(L'|') + 1, 5), L"O0005");
+  EXPECT_TRUE(asked == before) << "the open program's text on the screen behind the question";
+  auto f = State();
+  EXPECT_EQ(f[L"prg"].substr(0, 5), L"O0006");
+  EXPECT_EQ(f[L"prgtext"], L"O1234|G00 X42 Z2|M30");
+  EXPECT_EQ(f[L"title"].substr(f[L"title"].find(L'|') + 1, 5), L"O0006");
+  // What shows without a repaint is the text the view holds.
+  ASSERT_TRUE(testsupport::CaptureWindow(text, w, h, after));
+  RedrawWindow(text, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(testsupport::CaptureWindow(text, w, h, drawn));
+  EXPECT_TRUE(after == drawn) << "the imported text on the screen";
+  EXPECT_FALSE(after == before);
+}
+
 TEST_F(V70Shell, ImportRefusesAFileThatIsNoProgram) {
   Start();
   ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\part.nc", std::string("G00\0\x01\x02\xFE", 7)));

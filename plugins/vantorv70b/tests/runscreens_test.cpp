@@ -157,6 +157,31 @@ TEST_P(RunScreens, RunInformationFollowsTheRunThroughHoldResumeEndAndTheNextRun)
 }
 INSTANTIATE_TEST_SUITE_P(Panels, RunScreens, ::testing::Values(kV70B, kV70C, kV70I), ModelName);
 
+// V70C: EDIT during a held run, then AUTO, reloads the program from its top; the held block's line
+// is highlighted again on the program page and the position page's program pane, and stays so
+// once cycle start resumes the block (which tells no line of its own).
+TEST_F(RunScreens, V70CHighlightsTheHeldLineAgainAfterEditAndAuto) {
+  ASSERT_NO_FATAL_FAILURE(Start(kV70C));
+  Click(kAuto);
+  Click(kCycleStart);
+  ASSERT_TRUE(WaitFor([&] { return Actual() == ActualOf(300); })) << Narrow(Shown());
+  Click(kFeedHold);
+  ASSERT_TRUE(WaitFor([&] { return conIsFeedHold(); }));
+  testsupport::PumpFor(50);
+  auto carets = [&] {
+    const std::wstring d = host_->Describe();
+    return v70btest::Fields(Section(d, L"prg"))[L"caret"] + L"," + v70btest::Fields(Section(d, L"pos"))[L"panecaret"];
+  };
+  const std::wstring held = carets();
+  ASSERT_EQ(held.substr(held.find(L',') + 1), L"3") << "the G01 line: " << Narrow(held);
+  Click(kEdit);
+  Click(kAuto);
+  EXPECT_TRUE(WaitFor([&] { return carets() == held; })) << Narrow(carets());
+  Click(kCycleStart);
+  ASSERT_TRUE(WaitFor([&] { return !conIsFeedHold() && Actual() == ActualOf(300); })) << Narrow(Shown());
+  EXPECT_EQ(carets(), held);
+}
+
 // V70B: the title line over the program page names that page, whichever page and mode led there
 // (the program's text shown, in every mode), and the page left takes its own name back.
 using PageTitles = RunScreens;

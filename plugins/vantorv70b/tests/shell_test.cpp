@@ -308,7 +308,17 @@ TEST_F(V70BShell, ImportOverAStoredProgramAsksAndNeverLosesEitherText) {
     ASSERT_TRUE(conSysWriteFileForChar(L"O0005", L"O0005\nG00 X1", 0));
     conSysDelCncNumInArray(L"O0006");
     host_->Command(L"set-program", 5);
+    const std::wstring prg = v70btest::Section(host_->Describe(), L"prg");
+    std::wstring atQuestion;
+    boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
+      atQuestion = v70btest::Section(host_->Describe(), L"prg");
+      return boxes_->answer;
+    };
     host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+    boxes_->respond = nullptr;
+    // The question first: behind it the program page as it was, not the file's text.
+    EXPECT_EQ(atQuestion, prg);
+    EXPECT_EQ(atQuestion.find(L"G00 X42 Z2"), std::wstring::npos);
     ASSERT_EQ(boxes_->boxes.size(), 1u);
     EXPECT_NE(boxes_->boxes[0].text.find(L"O0005"), std::wstring::npos);
     EXPECT_NE(boxes_->boxes[0].text.find(L"O0006"), std::wstring::npos);
