@@ -46,3 +46,8 @@ RIGDEX_API void Rigdx_ShowAssembly(const int& type, const bool& show) {
     if (p.frame && p.frame->bLock == 0) p.frame->bVisible = show ? 1 : 0;
   }
 }
+
+RIGDEX_API bool Rigdx_PlaceAxisUnits(const float& x, const float& y, const float& z) {
+  const double holder[3] = {x, y, z};
+  return Unit().PlaceAxisUnits(holder);
+}

@@ -211,6 +211,19 @@ class Road:
             self.home = seen["last"]
         return ok
 
+    def head_top(self, s):
+        """The topmost row of the 3-D view that shows the milling head's blue (None: none)."""
+        x, y, w, h = self.view
+        for row in range(y, y + h, 2):
+            n = 0
+            for col in range(x, x + w, 2):
+                p = s.at(col, row)
+                if p[2] > p[0] + 80 and p[2] > p[1] + 30:
+                    n += 1
+                    if n >= 3:
+                        return row
+        return None
+
     def part_place(self):
         """Where the machine's bar is in the 3-D view as it opens (x, y, w, h)."""
         x, y, w, h = self.view
@@ -377,6 +390,7 @@ class Road:
         self.click("power", 1.0)
         ok = self.reference()
         s = b.screen("2_referenced")
+        self.referenced = s
         b.check(ok, "reference return: the tool stands at the reference position")
         if not b.check(view_drawn(s, self.view), "the view still drawn after the reference return"):
             print(b.locate("stack"))
@@ -429,8 +443,19 @@ class Road:
             else:
                 b.hold(self.key(key), seconds)
         t = self.title()
-        b.screen("3_touched")
+        touched = b.screen("3_touched")
         b.check("601" in t and "手动移动撞上工件" in t, "the touch raises ALM 601 on the panel: " + t)
+        if self.p["machine"] == "mill":
+            # The head came down with Z to the block: its top edge lower in the view than at the reference.
+            at_ref, seen = self.head_top(self.referenced), {"top": self.head_top(touched)}
+
+            def lower():
+                return at_ref is not None and seen["top"] is not None and seen["top"] > at_ref + 4
+
+            if not lower():  # the view may draw the touch a frame after the panel shows it
+                wait(lambda: seen.update(top=self.head_top(b.screen())) or lower(), 10, 0.5)
+            b.check(lower(), "the head drawn lower at the touch than at the reference (its top at row %s, then %s)"
+                    % (at_ref, seen["top"]))
         self.click("reset")
         b.check(wait(lambda: "报警" not in self.title(), 20), "RESET clears the alarm on the panel")
 
