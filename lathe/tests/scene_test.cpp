@@ -399,6 +399,38 @@ TEST_F(Scene, OnTheMillTheHeadStandsWhereTheMachinePositionPutsIt) {
   Frame();
 }
 
+// The frame is drawn at the render window's own size whatever size a message said (the pane's
+// size posted as it shows, before the window moved): a back buffer of another size is presented
+// stretched. The handwheel's sub-view and its camera keep one aspect, the window's, through real
+// resizes and such messages alike, so the handwheel is drawn in its own proportions.
+TEST_F(Scene, TheHandwheelKeepsItsAspectAtTheWindowsOwnSize) {
+  ASSERT_NE(model->m_pHandwheel, nullptr);
+  struct Step {
+    int width, height;  // the window's
+    int saidW, saidH;   // a size message's (0: none)
+  } steps[] = {{800, 600, 0, 0},   {640, 480, 900, 300}, {960, 400, 0, 0},
+               {960, 400, 500, 700}, {500, 560, 0, 0},   {640, 480, 640, 200}};
+  for (const Step& s : steps) {
+    ::SetWindowPos(g_render, nullptr, 0, 0, s.width, s.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    if (s.saidW > 0) ::SendMessageW(g_render, WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.saidW, s.saidH));
+    int w = 0, h = 0;
+    std::vector<DWORD> px;
+    ASSERT_TRUE(Capture(w, h, px, 2));
+    const std::string what = std::to_string(s.width) + "x" + std::to_string(s.height) + ", said " +
+                             std::to_string(s.saidW) + "x" + std::to_string(s.saidH);
+    EXPECT_EQ(w, s.width) << what;
+    EXPECT_EQ(h, s.height) << what;
+    EXPECT_EQ((int)model->m_MainViewport.Width, s.width) << what;
+    const D3DVIEWPORT9& vp = model->m_handwheelViewport;
+    EXPECT_EQ(vp.Width, (DWORD)(0.6 * s.width)) << what;
+    EXPECT_EQ(vp.Height, (DWORD)(0.6 * s.height)) << what;
+    const D3DXMATRIX& proj = model->GetCamera(1)->matProj;
+    EXPECT_NEAR(proj._22 / proj._11, double(vp.Width) / vp.Height, 0.01) << what << ": the handwheel's camera";
+  }
+  ::SetWindowPos(g_render, nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  Frame();
+}
+
 // ---- clamp and workpiece ----------------------------------------------------------------------------
 
 TEST_F(Scene, TheFirstClampSitsAtTheWorktableAndLaterOnesKeepItsPlace) {
