@@ -88,21 +88,18 @@ void CRenderWnd::OnContextMenu(CWnd*, CPoint point) { ShowSceneContextMenu(this,
 
 namespace {
 
-// The program's windows above the render window in the stacking (dialogs, menus), in screen
-// coordinates.
+// The windows above the render window in the stacking (the program's dialogs, another program's
+// windows: a second start's box), in screen coordinates.
 std::vector<RECT> WindowsOver(HWND render) {
   std::vector<RECT> out;
-  const DWORD self = ::GetCurrentProcessId();
   for (HWND h = ::GetWindow(render, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV)) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
     RECT r{};
     // Menus are unmanaged popups above the render window under any window manager; a hole cut
     // for one left the view blank after the menu had closed (Wine's X driver).
     wchar_t cls[16] = {};
     ::GetClassNameW(h, cls, 16);
     if (lstrcmpW(cls, L"#32768") == 0) continue;
-    if (pid == self && ::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top)
+    if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top)
       out.push_back(r);
   }
   return out;

@@ -33,7 +33,13 @@ BOOL CMachiningApp::InitInstance() {
 
   m_hSingleInstance = ::CreateMutexW(nullptr, TRUE, L"Quorvex_Turning");
   if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-    AfxMessageBox(conSysLoadLanString(L"APP_STARTEDUP"), MB_OK);
+    // The running program comes forward (its 3-D view then leaves room for windows above it) and
+    // the box stays over it: under a window manager an ordinary box opened behind that view.
+    if (HWND running = ::FindWindowW(kMainFrameClass, nullptr)) {
+      if (::IsIconic(running)) ::ShowWindow(running, SW_RESTORE);
+      ::SetForegroundWindow(::GetLastActivePopup(running));
+    }
+    AfxMessageBox(conSysLoadLanString(L"APP_STARTEDUP"), MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
     conSysUninitializeSysController();
     return FALSE;
   }
