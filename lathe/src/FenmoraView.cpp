@@ -68,9 +68,16 @@ LRESULT CRenderWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     ::OutputDebugStringW(line);
     if (w >= 0 && h >= 0) {
       RECT rc, mine;
-      if (g_hMainViewWnd != nullptr && ::GetWindowRect(g_hMainViewWnd, &rc) && ::GetWindowRect(m_hWnd, &mine) &&
-          (mine.left != rc.left || mine.top != rc.top || mine.right - mine.left != w || mine.bottom - mine.top != h))
-        ::MoveWindow(m_hWnd, rc.left, rc.top, w, h, TRUE);
+      if (g_hMainViewWnd != nullptr && ::GetWindowRect(g_hMainViewWnd, &rc) && ::GetWindowRect(m_hWnd, &mine)) {
+        // The view's size now: a size posted earlier (the pane's, computed as it shows, before or
+        // after the frame laid the view out) left the window smaller than the view, the scene
+        // drawn in part of it and the rest stale.
+        w = rc.right - rc.left;
+        h = rc.bottom - rc.top;
+        lParam = MAKELPARAM(w, h);
+        if (mine.left != rc.left || mine.top != rc.top || mine.right - mine.left != w || mine.bottom - mine.top != h)
+          ::MoveWindow(m_hWnd, rc.left, rc.top, w, h, TRUE);
+      }
     } else {
       if (w < 0) w = 0;
       if (h < 0) h = 0;
