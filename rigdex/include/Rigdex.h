@@ -134,4 +134,6 @@ RIGDEX_API void Rigdx_ShowAssembly(const int& type, const bool& show);
 // turret or spindle, as the model placed it) along that assembly's axes (children by 0.6 of it a
 // level, as the unit's moves). Absolute: a place depends on the holder alone, never on earlier
 // calls. False, and nothing moves, when the machine has no such key or assembly 3 no part 0.
+// Another machine made current puts them back where the model put them before it drops them (a
+// refused switch opens the same model again).
 RIGDEX_API bool Rigdx_PlaceAxisUnits(const float& x, const float& y, const float& z);

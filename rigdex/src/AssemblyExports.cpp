@@ -10,7 +10,11 @@ static CUnit& Unit() {
   return unit;
 }
 
-void DropAssemblies() { Unit().Reset(); }
+void DropAssemblies() {
+  // The host frees the model after this, or opens it again when a switch is refused.
+  Unit().ReturnAxisUnits();
+  Unit().Reset();
+}
 
 static AssemblyPart* TopPart(int type, int index) {
   Assembly& a = Unit().Get(type);

@@ -230,6 +230,16 @@ void CUnit::Open(const cJSON* machine, D3DXFRAME_EXTENDED* root) {
   }
 }
 
+void CUnit::ReturnAxisUnits() {
+  const double none[3] = {0.0, 0.0, 0.0};
+  for (const AxisUnits& a : m_axes)
+    for (int t : a.units) {
+      auto found = m_assemblies.find(t);
+      if (found == m_assemblies.end()) continue;
+      for (AssemblyPart& p : found->second.parts) p.PlaceAt(none);
+    }
+}
+
 bool CUnit::PlaceAxisUnits(const double holder[3]) {
   if (m_axes.empty()) return false;
   auto spindle = m_assemblies.find(ComponentType_R);

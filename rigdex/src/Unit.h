@@ -70,6 +70,8 @@ class CUnit {
   // moves by the holder's travel from that part's place in the model, along its axes only.
   // False when the machine moves no unit (then nothing moves).
   bool PlaceAxisUnits(const double holder[3]);
+  // Those units back where the model put them (before the model is dropped: it may be opened again).
+  void ReturnAxisUnits();
   Assembly& Get(int type);  // created empty when absent
   bool Empty() const { return m_assemblies.empty(); }
 

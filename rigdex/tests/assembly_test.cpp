@@ -534,7 +534,14 @@ TEST(Assembly, AxisUnitsFollowTheToolHolderAlongTheirAxes) {
   }
   EXPECT_FALSE(Rigdx_PlaceAxisUnits(NAN, 0, 0)) << "an unknown place moves nothing";
   EXPECT_FLOAT_EQ(head->PartMatrix._42, 400);
+  // Another machine: the units go back where the model put them, so the same model opened again
+  // (a refused switch) starts from there.
+  ASSERT_TRUE(Rigdx_PlaceAxisUnits(-50, -130, 30));
   ForgetModel();
+  EXPECT_FLOAT_EQ(head->PartMatrix._42, 400);
+  EXPECT_FLOAT_EQ(table->PartMatrix._41, 0);
+  EXPECT_FLOAT_EQ(nose->PartMatrix._42, -80);
+  EXPECT_FLOAT_EQ(knob->PartMatrix._42, 5);
   // Without the key nothing moves, whatever the holder.
   Model lathe;
   auto* turret = lathe.Part("turret", 10, 20, 30);
