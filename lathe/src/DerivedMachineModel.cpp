@@ -1,5 +1,6 @@
 #include "DerivedMachineModel.h"
 
+#include <Rigdex.h>
 #include <controllor.h>
 
 #include <algorithm>
@@ -330,6 +331,9 @@ void CDerivedMachineModel::FrameMoveScene(float dt) {
   if (controller) {
     double d = dt;
     conOnFrameMove(&d, M);
+    // The units that carry the tool (a mill's head) stand where the machine position puts the tool.
+    D3DVECTOR holder;
+    if (conGetToolHolder(&holder)) Rigdx_PlaceAxisUnits(holder.x, holder.y, holder.z);
     if (m_pChips != nullptr) {
       float a = 0, b = 0, c = 0;
       uint8_t flag = 0;

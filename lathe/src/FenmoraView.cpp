@@ -68,9 +68,16 @@ LRESULT CRenderWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     ::OutputDebugStringW(line);
     if (w >= 0 && h >= 0) {
       RECT rc, mine;
-      if (g_hMainViewWnd != nullptr && ::GetWindowRect(g_hMainViewWnd, &rc) && ::GetWindowRect(m_hWnd, &mine) &&
-          (mine.left != rc.left || mine.top != rc.top || mine.right - mine.left != w || mine.bottom - mine.top != h))
-        ::MoveWindow(m_hWnd, rc.left, rc.top, w, h, TRUE);
+      if (g_hMainViewWnd != nullptr && ::GetWindowRect(g_hMainViewWnd, &rc) && ::GetWindowRect(m_hWnd, &mine)) {
+        // The view's size now: a size posted earlier (the pane's, computed as it shows, before or
+        // after the frame laid the view out) left the window smaller than the view, the scene
+        // drawn in part of it and the rest stale.
+        w = rc.right - rc.left;
+        h = rc.bottom - rc.top;
+        lParam = MAKELPARAM(w, h);
+        if (mine.left != rc.left || mine.top != rc.top || mine.right - mine.left != w || mine.bottom - mine.top != h)
+          ::MoveWindow(m_hWnd, rc.left, rc.top, w, h, TRUE);
+      }
     } else {
       if (w < 0) w = 0;
       if (h < 0) h = 0;
@@ -88,21 +95,18 @@ void CRenderWnd::OnContextMenu(CWnd*, CPoint point) { ShowSceneContextMenu(this,
 
 namespace {
 
-// The program's windows above the render window in the stacking (dialogs, menus), in screen
-// coordinates.
+// The windows above the render window in the stacking (the program's dialogs, another program's
+// windows: a second start's box), in screen coordinates.
 std::vector<RECT> WindowsOver(HWND render) {
   std::vector<RECT> out;
-  const DWORD self = ::GetCurrentProcessId();
   for (HWND h = ::GetWindow(render, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV)) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
     RECT r{};
     // Menus are unmanaged popups above the render window under any window manager; a hole cut
     // for one left the view blank after the menu had closed (Wine's X driver).
     wchar_t cls[16] = {};
     ::GetClassNameW(h, cls, 16);
     if (lstrcmpW(cls, L"#32768") == 0) continue;
-    if (pid == self && ::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top)
+    if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top)
       out.push_back(r);
   }
   return out;

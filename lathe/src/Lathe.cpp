@@ -33,7 +33,16 @@ BOOL CMachiningApp::InitInstance() {
 
   m_hSingleInstance = ::CreateMutexW(nullptr, TRUE, L"Quorvex_Turning");
   if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-    AfxMessageBox(conSysLoadLanString(L"APP_STARTEDUP"), MB_OK);
+    // The running program comes forward (its 3-D view then leaves room for windows above it) and
+    // the box stays over it: under a window manager an ordinary box opened behind that view.
+    if (HWND running = ::FindWindowW(kMainFrameClass, nullptr)) {
+      // Restored as the window manager restores it (its 3-D view comes back with it), and done
+      // before the box opens, which then keeps the activation.
+      if (::IsIconic(running))
+        ::SendMessageTimeoutW(running, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+      ::SetForegroundWindow(::GetLastActivePopup(running));
+    }
+    AfxMessageBox(conSysLoadLanString(L"APP_STARTEDUP"), MB_OK | MB_TOPMOST | MB_SETFOREGROUND);
     conSysUninitializeSysController();
     return FALSE;
   }

@@ -174,10 +174,10 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   cs.lpszName = m_strStoredTitle;
   WNDCLASSW wc{};
   if (!::GetClassInfoW(AfxGetInstanceHandle(), cs.lpszClass, &wc)) return FALSE;
-  wc.lpszClassName = L"QzCutvora_ClassName";
+  wc.lpszClassName = kMainFrameClass;
   wc.hIcon = nullptr;
   if (!AfxRegisterClass(&wc)) return FALSE;
-  cs.lpszClass = L"QzCutvora_ClassName";
+  cs.lpszClass = kMainFrameClass;
   return TRUE;
 }
 

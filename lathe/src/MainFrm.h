@@ -23,6 +23,9 @@ struct LoadStep {
   CWnd* pDialog = nullptr;
   DWORD dwThreadId = 0;
 };
+// The main frame's window class: another start of the program finds the running one by it.
+constexpr wchar_t kMainFrameClass[] = L"QzCutvora_ClassName";
+
 UINT __cdecl AnalysisStepThread(LPVOID pParam);
 UINT __cdecl SceneLoadStepThread(LPVOID pParam);
 UINT __cdecl ProgressStepThread(LPVOID pParam);

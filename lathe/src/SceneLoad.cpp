@@ -403,10 +403,10 @@ bool CDerivedMachineModel::SwitchMachine(const int* index) {
   SetLoadError(L"");
   const int previous = Rigdx_GetCurMacIndex();
   const CString previousPath = m_strModelPath;
+  // A frame on the core's thread places the catalogue's assemblies, which the new machine drops.
+  ::WaitForSingleObject(GetMutex(), INFINITE);
   Rigdx_MakeCurrentMac(*index);
   const CString modelPath = Folder(this) + L"\\models" + CurrentModelFile();
-
-  ::WaitForSingleObject(GetMutex(), INFINITE);
   CString why;
   bool ok = ModelReadable(m_pDevice, modelPath, why) && BuildMachine(*index, modelPath);
   if (!ok) {

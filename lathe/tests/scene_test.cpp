@@ -310,6 +310,127 @@ TEST_F(Scene, AMissingModelFileKeepsThePreviousMachine) {
   EXPECT_TRUE(model->SwitchMachine(&back));
 }
 
+// The view's pixel under a model point (before the machine's matrix), with camera 0.
+DWORD PixelAt(CDerivedMachineModel* model, const std::vector<DWORD>& px, int w, int h, const D3DXVECTOR3& p) {
+  _CAMERA* cam = model->GetCamera(0);
+  D3DVIEWPORT9 vp = {0, 0, (DWORD)w, (DWORD)h, 0.0f, 1.0f};
+  D3DXVECTOR3 s;
+  D3DXVec3Project(&s, &p, &vp, &cam->matProj, &cam->matView, model->GetMeshMatrix(0, 0));
+  const int x = (int)s.x, y = (int)s.y;
+  if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+  return px[(size_t)y * w + x] & 0xFFFFFF;
+}
+
+// On the milling machine the head, the spindle and the coolant pipe go where the machine position
+// puts the tool: the spindle's nose holds the tool drawn at the machine position less the part's
+// zero, at the reference, after X, Y and Z moves and at the block's top; the head moves by what
+// the axes moved, and the view shows it there.
+TEST_F(Scene, OnTheMillTheHeadStandsWhereTheMachinePositionPutsIt) {
+  const int mill = 2, lathe = 0;
+  ASSERT_TRUE(model->SwitchMachine(&mill));
+  const int head = ComponentType_V, spindle = ComponentType_R, coolant = ComponentType_Coolant;
+  auto at = [](int type, int part) {
+    const D3DXMATRIX* m = static_cast<const D3DXMATRIX*>(Rigdx_GetPartMatrix(type, part));
+    return m ? D3DXVECTOR3(m->_41, m->_42, m->_43) : D3DXVECTOR3(NAN, NAN, NAN);
+  };
+  // The head as the model builds it: x -220..220, y 100..700, z from -160, over the nose at y -80.
+  const D3DXVECTOR3 nose0(0, -80, 0), headLowFront(0, 100, -160), headLeftMid(-220, 400, -160);
+  struct Case {
+    double x, y, z;
+    const char* what;
+  } cases[] = {
+      {0, 0, 0, "the reference"}, {-100, 0, 0, "X -100"},       {0, -60, 0, "Y -60"},
+      {0, 0, -50, "Z -50"},       {-80, -40, -30, "X, Y and Z"}, {0, 0, -100, "Z at the block's top"},
+  };
+  D3DXVECTOR3 headRef(0, 0, 0), tipRef(0, 0, 0);
+  for (const Case& c : cases) {
+    conTestSetMachinePos(0, c.x);
+    conTestSetMachinePos(1, c.y);
+    conTestSetMachinePos(2, c.z);
+    int w = 0, h = 0;
+    std::vector<DWORD> px, bare;  // the view, and the view without the head
+    ASSERT_TRUE(Capture(w, h, px, 2)) << c.what;
+    Rigdx_ShowAssembly(head, false);
+    ASSERT_TRUE(Capture(w, h, bare)) << c.what;
+    Rigdx_ShowAssembly(head, true);
+    D3DVECTOR holder{};
+    ASSERT_TRUE(conGetToolHolder(&holder));
+    float a = 0, b = 0, t = 0;
+    uint8_t flag = 0;
+    conTurretGetToolTip(&a, &b, &t, &flag);
+    EXPECT_EQ(flag, 1);
+    const D3DXVECTOR3 nose = at(spindle, 0), hd = at(head, 0);
+    // The nose holds the tool: right over its point, as far as the tool reaches.
+    EXPECT_NEAR(nose.x, holder.x, 1e-3) << c.what;
+    EXPECT_NEAR(nose.y, holder.y, 1e-3) << c.what;
+    EXPECT_NEAR(nose.z, holder.z, 1e-3) << c.what;
+    const D3DXVECTOR3 tip(t, a, b);  // from the clamp origin
+    if (c.x == 0 && c.y == 0 && c.z == 0) {
+      headRef = hd;
+      tipRef = tip;
+    }
+    // The head, the spindle and the coolant pipe moved by what the axes did (model x, y, z are the
+    // machine's X, Z and Y), as the tool did.
+    const D3DXVECTOR3 moved((float)c.x, (float)c.z, (float)c.y);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR((&hd.x)[k] - (&headRef.x)[k], (&moved.x)[k], 1e-3) << c.what << " head axis " << k;
+      EXPECT_NEAR((&tip.x)[k] - (&tipRef.x)[k], (&moved.x)[k], 1e-3) << c.what << " tool tip axis " << k;
+      const D3DXVECTOR3 mouth = at(coolant, 2), mouthFromHead(180, -480, -200);  // as the model places them
+      EXPECT_NEAR((&mouth.x)[k] - (&hd.x)[k], (&mouthFromHead.x)[k], 1e-3) << c.what << " coolant mouth axis " << k;
+    }
+    // The view: the head drawn just inside its lower and left edges where the position puts them,
+    // and not just below (where a head left higher would still show).
+    const D3DXVECTOR3 shift = nose - nose0;
+    const struct {
+      D3DXVECTOR3 p;
+      bool head;
+      const char* where;
+    } probes[] = {{headLowFront + shift + D3DXVECTOR3(0, 25, 0), true, "above its lower edge"},
+                  {headLowFront + shift - D3DXVECTOR3(0, 25, 0), false, "below its lower edge"},
+                  {headLeftMid + shift + D3DXVECTOR3(25, 0, 0), true, "inside its left edge"}};
+    for (const auto& pr : probes) {
+      const DWORD with = PixelAt(model, px, w, h, pr.p), without = PixelAt(model, bare, w, h, pr.p);
+      EXPECT_EQ(with != without, pr.head) << c.what << ": the head " << pr.where << ", pixel " << std::hex << with
+                                          << " without it " << without;
+    }
+  }
+  for (int axis = 0; axis < 3; ++axis) conTestSetMachinePos(axis, 0);
+  ASSERT_TRUE(model->SwitchMachine(&lathe));
+  Frame();
+}
+
+// The frame is drawn at the render window's own size whatever size a message said (the pane's
+// size posted as it shows, before the window moved): a back buffer of another size is presented
+// stretched. The handwheel's sub-view and its camera keep one aspect, the window's, through real
+// resizes and such messages alike, so the handwheel is drawn in its own proportions.
+TEST_F(Scene, TheHandwheelKeepsItsAspectAtTheWindowsOwnSize) {
+  ASSERT_NE(model->m_pHandwheel, nullptr);
+  struct Step {
+    int width, height;  // the window's
+    int saidW, saidH;   // a size message's (0: none)
+  } steps[] = {{800, 600, 0, 0},   {640, 480, 900, 300}, {960, 400, 0, 0},
+               {960, 400, 500, 700}, {500, 560, 0, 0},   {640, 480, 640, 200}};
+  for (const Step& s : steps) {
+    ::SetWindowPos(g_render, nullptr, 0, 0, s.width, s.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    if (s.saidW > 0) ::SendMessageW(g_render, WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.saidW, s.saidH));
+    int w = 0, h = 0;
+    std::vector<DWORD> px;
+    ASSERT_TRUE(Capture(w, h, px, 2));
+    const std::string what = std::to_string(s.width) + "x" + std::to_string(s.height) + ", said " +
+                             std::to_string(s.saidW) + "x" + std::to_string(s.saidH);
+    EXPECT_EQ(w, s.width) << what;
+    EXPECT_EQ(h, s.height) << what;
+    EXPECT_EQ((int)model->m_MainViewport.Width, s.width) << what;
+    const D3DVIEWPORT9& vp = model->m_handwheelViewport;
+    EXPECT_EQ(vp.Width, (DWORD)(0.6 * s.width)) << what;
+    EXPECT_EQ(vp.Height, (DWORD)(0.6 * s.height)) << what;
+    const D3DXMATRIX& proj = model->GetCamera(1)->matProj;
+    EXPECT_NEAR(proj._22 / proj._11, double(vp.Width) / vp.Height, 0.01) << what << ": the handwheel's camera";
+  }
+  ::SetWindowPos(g_render, nullptr, 0, 0, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  Frame();
+}
+
 // ---- clamp and workpiece ----------------------------------------------------------------------------
 
 TEST_F(Scene, TheFirstClampSitsAtTheWorktableAndLaterOnesKeepItsPlace) {

@@ -126,3 +126,14 @@ RIGDEX_API void* Rigdx_GetPartMatrix(const int& type, const int& index);
 RIGDEX_API bool Rigdx_IsMachineEmpty();
 // Shows or hides the unlocked top-level parts of an assembly.
 RIGDEX_API void Rigdx_ShowAssembly(const int& type, const bool& show);
+// The machine's moving units follow its axes: `x, y, z` is where the spindle (or turret) holds the
+// tool now, in the model's coordinates. The machine object's key
+//   "axis_units": {"X": {"along": [x, y, z], "units": [types]}, "Y": ..., "Z": ...}
+// names, per axis, its direction in the model and the assemblies that move along it. Each of those
+// is placed where the model put it, moved by the holder's travel from part 0 of assembly 3 (the
+// turret or spindle, as the model placed it) along that assembly's axes (children by 0.6 of it a
+// level, as the unit's moves). Absolute: a place depends on the holder alone, never on earlier
+// calls. False, and nothing moves, when the machine has no such key or assembly 3 no part 0.
+// Another machine made current puts them back where the model put them before it drops them (a
+// refused switch opens the same model again).
+RIGDEX_API bool Rigdx_PlaceAxisUnits(const float& x, const float& y, const float& z);

@@ -10,7 +10,11 @@ static CUnit& Unit() {
   return unit;
 }
 
-void DropAssemblies() { Unit().Reset(); }
+void DropAssemblies() {
+  // The host frees the model after this, or opens it again when a switch is refused.
+  Unit().ReturnAxisUnits();
+  Unit().Reset();
+}
 
 static AssemblyPart* TopPart(int type, int index) {
   Assembly& a = Unit().Get(type);
@@ -45,4 +49,9 @@ RIGDEX_API void Rigdx_ShowAssembly(const int& type, const bool& show) {
   for (AssemblyPart& p : Unit().Get(type).parts) {
     if (p.frame && p.frame->bLock == 0) p.frame->bVisible = show ? 1 : 0;
   }
+}
+
+RIGDEX_API bool Rigdx_PlaceAxisUnits(const float& x, const float& y, const float& z) {
+  const double holder[3] = {x, y, z};
+  return Unit().PlaceAxisUnits(holder);
 }

@@ -1,6 +1,7 @@
 #include "Unit.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -60,6 +61,9 @@ AssemblyPart MakePart(const char* name, size_t position, double value, D3DXFRAME
   part.frame = name ? FindFrame(root, name) : nullptr;
   if (part.frame) {
     part.matrix = &part.frame->PartMatrix;
+    part.built[0] = part.matrix->_41;
+    part.built[1] = part.matrix->_42;
+    part.built[2] = part.matrix->_43;
     MeasureBox(part.frame, part);
   }
   part.half[0] = std::fabs(static_cast<double>(part.boxMax[0]) - part.boxMin[0]) * 0.5;
@@ -108,6 +112,15 @@ void AssemblyPart::MoveSlope(double dy, double dz) {
   }
 }
 
+void AssemblyPart::PlaceAt(const double offset[3]) {
+  const double child[3] = {0.6 * offset[0], 0.6 * offset[1], 0.6 * offset[2]};
+  for (AssemblyPart& c : children) c.PlaceAt(child);
+  if (!matrix) return;
+  matrix->_41 = static_cast<float>(built[0] + offset[0]);
+  matrix->_42 = static_cast<float>(built[1] + offset[1]);
+  matrix->_43 = static_cast<float>(built[2] + offset[2]);
+}
+
 bool AssemblyPart::Overlaps(double x, double z, double y, double r) const {
   if (!matrix) return false;
   const double px = matrix->_41, py = matrix->_42, pz = matrix->_43;
@@ -145,7 +158,10 @@ void Assembly::MoveSlope(double d) {
 
 CUnit::~CUnit() = default;
 
-void CUnit::Reset() { m_assemblies.clear(); }
+void CUnit::Reset() {
+  m_assemblies.clear();
+  m_axes.clear();
+}
 
 void CUnit::MoveX(float d) {
   for (auto& a : m_assemblies) a.second.MoveX(d);
@@ -191,6 +207,67 @@ void CUnit::Open(const cJSON* machine, D3DXFRAME_EXTENDED* root) {
     if (component) BuildComponent(component, root);
   }
   for (int t : slopeUnits) Get(t).slope = slopeAngle / 360.0 * kTwoPi;
+
+  // "axis_units": {"X": {"along": [x, y, z], "units": [types]}, ...}; an axis without a direction
+  // of some length, or without units, moves nothing.
+  const cJSON* axes = JsonMember(machine, "axis_units");
+  for (const cJSON* axis = cJSON_IsObject(axes) ? axes->child : nullptr; axis; axis = axis->next) {
+    const cJSON* along = JsonMember(axis, "along");
+    const cJSON* units = JsonMember(axis, "units");
+    if (!cJSON_IsArray(along) || cJSON_GetArraySize(along) != 3 || !cJSON_IsArray(units)) continue;
+    AxisUnits a{};
+    double length = 0;
+    for (int k = 0; k < 3; ++k) {
+      a.along[k] = JsonNumber(cJSON_GetArrayItem(along, k));
+      length += a.along[k] * a.along[k];
+    }
+    length = std::sqrt(length);
+    if (!(length > 1e-9) || !std::isfinite(length)) continue;
+    for (double& v : a.along) v /= length;
+    for (const cJSON* u = units->child; u; u = u->next)
+      if (cJSON_IsNumber(u)) a.units.push_back(JsonInt(u));
+    if (!a.units.empty()) m_axes.push_back(a);
+  }
+}
+
+void CUnit::ReturnAxisUnits() {
+  const double none[3] = {0.0, 0.0, 0.0};
+  for (const AxisUnits& a : m_axes)
+    for (int t : a.units) {
+      auto found = m_assemblies.find(t);
+      if (found == m_assemblies.end()) continue;
+      for (AssemblyPart& p : found->second.parts) p.PlaceAt(none);
+    }
+}
+
+bool CUnit::PlaceAxisUnits(const double holder[3]) {
+  if (m_axes.empty()) return false;
+  auto spindle = m_assemblies.find(ComponentType_R);
+  if (spindle == m_assemblies.end() || spindle->second.parts.empty() || !spindle->second.parts[0].matrix) return false;
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(holder[k])) return false;
+  const float* from = spindle->second.parts[0].built;
+  const double travel[3] = {holder[0] - from[0], holder[1] - from[1], holder[2] - from[2]};
+  std::map<int, std::array<double, 3>> offsets;
+  for (const AxisUnits& a : m_axes) {
+    const double along = travel[0] * a.along[0] + travel[1] * a.along[1] + travel[2] * a.along[2];
+    for (int t : a.units) {
+      std::array<double, 3>& o = offsets[t];
+      for (int k = 0; k < 3; ++k) o[k] += along * a.along[k];
+    }
+  }
+  for (const auto& o : offsets) {
+    auto found = m_assemblies.find(o.first);
+    if (found == m_assemblies.end()) continue;
+    Assembly& unit = found->second;
+    for (AssemblyPart& p : unit.parts) p.PlaceAt(o.second.data());
+    if (!unit.parts.empty()) {
+      unit.x = unit.parts[0].built[0] + o.second[0];
+      unit.y = unit.parts[0].built[1] + o.second[1];
+      unit.z = unit.parts[0].built[2] + o.second[2];
+    }
+  }
+  return true;
 }
 
 void CUnit::BuildComponent(const cJSON* component, D3DXFRAME_EXTENDED* root) {

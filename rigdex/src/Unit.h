@@ -19,11 +19,14 @@ struct AssemblyPart {
   double value = 0.0;
   D3DXMATRIX* matrix = nullptr;
   D3DXFRAME_EXTENDED* frame = nullptr;
+  float built[3] = {0.0f, 0.0f, 0.0f};  // the matrix's translation as the model placed it
   unsigned char id = 0;
 
   void MoveX(double d);
   void MoveZ(double d);
   void MoveSlope(double dy, double dz);
+  // Where the model placed it, moved by `offset` (children by 0.6 of it a level, as the moves do).
+  void PlaceAt(const double offset[3]);
   // Square of half size r around (x, z), at height y.
   bool Overlaps(double x, double z, double y, double r) const;
 };
@@ -62,6 +65,13 @@ class CUnit {
 
   // Builds the assemblies of `machine` from the model under `root`, after dropping all.
   void Open(const cJSON* machine, D3DXFRAME_EXTENDED* root);
+  // Places the assemblies the machine's "axis_units" move along its axes so that the first part
+  // of the turret or spindle (type 3) stands as near `holder` as those axes let it: each unit
+  // moves by the holder's travel from that part's place in the model, along its axes only.
+  // False when the machine moves no unit (then nothing moves).
+  bool PlaceAxisUnits(const double holder[3]);
+  // Those units back where the model put them (before the model is dropped: it may be opened again).
+  void ReturnAxisUnits();
   Assembly& Get(int type);  // created empty when absent
   bool Empty() const { return m_assemblies.empty(); }
 
@@ -69,6 +79,11 @@ class CUnit {
   void BuildComponent(const cJSON* component, D3DXFRAME_EXTENDED* root);
 
   std::map<int, Assembly> m_assemblies;
+  struct AxisUnits {
+    double along[3];         // unit direction of the axis in the model
+    std::vector<int> units;  // assembly types that move along it
+  };
+  std::vector<AxisUnits> m_axes;
 };
 
 }  // namespace rigdex

@@ -491,6 +491,68 @@ TEST(Assembly, ShippedMachinesGiveTheHostItsFrames) {
   }
 }
 
+// The units a machine moves along its axes follow the tool's holder, each along its own axes,
+// from where the model put it; a machine without "axis_units" (the lathes) moves nothing.
+TEST(Assembly, AxisUnitsFollowTheToolHolderAlongTheirAxes) {
+  Model m;
+  auto* nose = m.Part("nose", 0, -80, 0);
+  auto* head = m.Part("head", 0, 400, 80);
+  auto* knob = m.Child(head, "knob", 5, 5, 5);
+  auto* table = m.Part("table", 0, -480, 0);
+  auto* lamp = m.Part("lamp", 1, 2, 3);
+  UseMachine(R"({"axis_units": {"X": {"along": [2, 0, 0], "units": [0]}, "Y": {"along": [0, 0, 1], "units": [0, 2]},
+                                 "Z": {"along": [0, 1, 0], "units": [2, 3]}, "W": {"along": [0, 0, 0], "units": [9]},
+                                 "V": {"along": [1, 0, 0], "units": []}, "U": 5},
+                 "ComponentType_H_LR": {"type": 0, "parts": ["table"]},
+                 "ComponentType_V": {"type": 2, "parts": {"head": ["knob"]}},
+                 "ComponentType_R": {"type": 3, "parts": ["nose"]},
+                 "ComponentType_AlarmLight": {"type": 9, "parts": ["lamp"]}})");
+  Rigdx_OpenCurMachine(m.Root());
+  struct Case {
+    float holder[3];     // where the tool's holder is
+    float nose[3], head[3], table[3];
+  } cases[] = {
+      {{0, -80, 0}, {0, -80, 0}, {0, 400, 80}, {0, -480, 0}},           // as the model stands
+      {{0, -180, 0}, {0, -180, 0}, {0, 300, 80}, {0, -480, 0}},         // Z down 100: head and nose
+      {{-50, -80, 0}, {0, -80, 0}, {0, 400, 80}, {-50, -480, 0}},       // X: the table alone
+      {{0, -80, 30}, {0, -80, 0}, {0, 400, 110}, {0, -480, 30}},        // Y: the head and the table
+      {{-50, -130, 30}, {0, -130, 0}, {0, 350, 110}, {-50, -480, 30}},  // all three, in one call
+      {{0, -80, 0}, {0, -80, 0}, {0, 400, 80}, {0, -480, 0}},           // and back: nothing left over
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Rigdx_PlaceAxisUnits(c.holder[0], c.holder[1], c.holder[2]));
+    const D3DXMATRIX* at[3] = {&nose->PartMatrix, &head->PartMatrix, &table->PartMatrix};
+    const float* want[3] = {c.nose, c.head, c.table};
+    for (int u = 0; u < 3; ++u)
+      for (int k = 0; k < 3; ++k)
+        EXPECT_FLOAT_EQ((&at[u]->_41)[k], want[u][k]) << "unit " << u << " axis " << k << " holder " << c.holder[0] << ","
+                                                      << c.holder[1] << "," << c.holder[2];
+    // A child follows at six tenths, as the catalogue's moves take it; the lamp never moves.
+    EXPECT_FLOAT_EQ(knob->PartMatrix._42, 5 + 0.6f * (c.head[1] - 400));
+    EXPECT_FLOAT_EQ(lamp->PartMatrix._41, 1);
+    EXPECT_NEAR(AssemblyOf(2).y, c.head[1], 1e-4);
+  }
+  EXPECT_FALSE(Rigdx_PlaceAxisUnits(NAN, 0, 0)) << "an unknown place moves nothing";
+  EXPECT_FLOAT_EQ(head->PartMatrix._42, 400);
+  // Another machine: the units go back where the model put them, so the same model opened again
+  // (a refused switch) starts from there.
+  ASSERT_TRUE(Rigdx_PlaceAxisUnits(-50, -130, 30));
+  ForgetModel();
+  EXPECT_FLOAT_EQ(head->PartMatrix._42, 400);
+  EXPECT_FLOAT_EQ(table->PartMatrix._41, 0);
+  EXPECT_FLOAT_EQ(nose->PartMatrix._42, -80);
+  EXPECT_FLOAT_EQ(knob->PartMatrix._42, 5);
+  // Without the key nothing moves, whatever the holder.
+  Model lathe;
+  auto* turret = lathe.Part("turret", 10, 20, 30);
+  UseMachine(R"({"ComponentType_R": {"type": 3, "parts": ["turret"]}})");
+  Rigdx_OpenCurMachine(lathe.Root());
+  EXPECT_FALSE(Rigdx_PlaceAxisUnits(100, 100, 100));
+  EXPECT_FLOAT_EQ(turret->PartMatrix._41, 10);
+  ForgetModel();
+  EXPECT_FALSE(Rigdx_PlaceAxisUnits(0, 0, 0)) << "no model";
+}
+
 // The generated models (staged with the program's data) have every frame the catalogue names.
 TEST(Assembly, StagedModelsHaveTheFramesTheCatalogueNames) {
   int checked = 0;

@@ -10,6 +10,8 @@
 //   rect ID                 x y w h of the visible control with that id (none: "none")
 //   window CLASS            x y w h of a visible top-level window of that class (none: "none")
 //   windows CLASS           x y w h of each visible top-level window of that class, from the top
+//   others CLASS            x y w h of each visible top-level window of that class of another
+//                           process (a second start's box), from the top
 //   stack                   the program's visible top-level windows from the top of the stacking,
 //                           then the foreground window and the program's UI thread's input state
 // Exit code 1 when the program's main window is not there. "serve" answers such questions read from
@@ -156,6 +158,12 @@ int Answer(int argc, const wchar_t* const* argv) {
   } else if (what == L"windows" && argc > 2) {
     for (HWND h : tops)
       if (ClassOf(h) == argv[2]) PrintRect(h);
+  } else if (what == L"others" && argc > 2) {
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      DWORD p = 0;
+      ::GetWindowThreadProcessId(h, &p);
+      if (p != pid && p != ::GetCurrentProcessId() && ::IsWindowVisible(h) && ClassOf(h) == argv[2]) PrintRect(h);
+    }
   } else if (what == L"stack") {
     // The program's visible top-level windows from the top of the stacking down.
     for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {

@@ -382,6 +382,7 @@ class Road:
         self.click("power", 1.0)
         ok = self.reference()
         s = b.screen("2_referenced")
+        self.referenced = s
         b.check(ok, "reference return: the tool stands at the reference position")
         if not b.check(view_drawn(s, self.view), "the view still drawn after the reference return"):
             print(b.locate("stack"))
@@ -438,6 +439,16 @@ class Road:
         b.check("601" in t and "手动移动撞上工件" in t, "the touch raises ALM 601 on the panel: " + t)
         self.click("reset")
         b.check(wait(lambda: "报警" not in self.title(), 20), "RESET clears the alarm on the panel")
+        if self.p["machine"] == "mill":
+            # The head came down with Z to the block: what changed in the view since the reference
+            # (the alarm's banner gone) is as wide as the head, and its upper part moved down.
+            seen = {}
+
+            def lower():
+                seen["shift"], seen["box"] = moved_down(self.referenced, b.screen(), self.view)
+                return seen["shift"] > 4
+            b.check(wait(lower, 20, 1.0), "the head drawn lower at the touch than at the reference (moved %s px, "
+                    "what changed: %s)" % (seen.get("shift"), seen.get("box")))
 
     def offsets(self):
         # Back to the reference position; tool 1's offsets put in there on the offset page.
@@ -747,6 +758,27 @@ class Road:
         """The workpiece dialog opened from the ribbon, over the view, and closed with its Cancel
         key: the view stays drawn around and after it."""
         dialog_round(self.bed, self.view, "9")
+
+
+def moved_down(before, after, view):
+    """How far the upper part of what changed in the view between two screenshots moved down (0 when
+    what changed is narrower than a milling head: a tool, a path), and the box of what changed."""
+    box = changed_box(after, before, view, 2)
+    if box is None or box[2] - box[0] < 60:
+        return 0, box
+    x0, y0, x1, y1 = box
+    best, shift = None, 0
+    for d in range(0, 82, 2):
+        cost = 0
+        for y in range(y0, min(y1, y0 + 40), 2):
+            if y + d >= after.h:
+                break
+            for x in range(x0, x1 + 1, 4):
+                p, q = before.at(x, y), after.at(x, y + d)
+                cost += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2])
+        if best is None or cost < best:
+            best, shift = cost, d
+    return shift, box
 
 
 def dialog_round(b, view, n):

@@ -260,6 +260,10 @@ CONAPI bool CONCALL conTurretIfReadyForRemoveTool(void);
 CONAPI bool CONCALL conTurretIfReadyForRemoveAllTools(void);
 // The ready tool's tip from the clamp origin: a model y, b model z, c model x; flag 1 on a mill.
 CONAPI bool CONCALL conTurretGetToolTip(float* a, float* b, float* c, uint8_t* flag);
+// Where the spindle (a mill) or the turret (a lathe) holds the ready tool, in the machine model's
+// coordinates: the holder's end of the tool drawn at the machine position less the part's zero,
+// so the host places the moving units there. False before the turret exists.
+CONAPI bool CONCALL conGetToolHolder(D3DVECTOR* point);
 CONAPI bool CONCALL conTurretInitToolStationMesh(const D3DVECTOR* a, const D3DVECTOR* b);
 CONAPI bool CONCALL conTurretPickTool(const D3DVECTOR* point, const D3DVIEWPORT9* viewport, const D3DMATRIX* world,
                                       const D3DMATRIX* view, const D3DMATRIX* projection, const int* width,

@@ -271,6 +271,17 @@ void CMachineModel::Render() {
   }
   bool needReset = hr == D3DERR_DEVICENOTRESET;
   int w = m_nSceneWidth, h = m_nSceneHeight;
+  // The back buffer takes the window's own size, whatever size a message gave: one of another size
+  // is presented stretched (the handwheel's sub-view squashed), and the scene, its viewports and
+  // its cameras all follow the one size the frame is drawn at.
+  RECT client;
+  if (m_hWnd && GetClientRect(m_hWnd, &client) && client.right > 0 && client.bottom > 0 &&
+      (m_bResizePending || (UINT)client.right != m_d3dpp.BackBufferWidth ||
+       (UINT)client.bottom != m_d3dpp.BackBufferHeight || client.right != w || client.bottom != h)) {
+    m_pendingW = client.right;
+    m_pendingH = client.bottom;
+    m_bResizePending = true;
+  }
   if (m_bResizePending) {
     if (m_pendingW <= 0 || m_pendingH <= 0) return;  // minimised: nothing to draw into
     w = m_pendingW;

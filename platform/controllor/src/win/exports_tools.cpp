@@ -254,6 +254,12 @@ bool CONCALL conTurretGetToolTip(float* a, float* b, float* c, uint8_t* flag) {
   return ok;
 }
 
+bool CONCALL conGetToolHolder(D3DVECTOR* point) {
+  CON_LOG(static_cast<const void*>(point));
+  CON_LOCK;
+  return point != nullptr && SceneToolHolder(*point);
+}
+
 // The core draws a mesh for every mounted tool: the host needs no tool-number mesh of its own.
 bool CONCALL conTurretInitToolStationMesh(const D3DVECTOR* a, const D3DVECTOR* b) {
   CON_LOG(static_cast<const void*>(a), static_cast<const void*>(b));

@@ -425,6 +425,11 @@ void DrawTriangles(const std::vector<VN>& v, const D3DMATERIAL9& m) {
     s.dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, std::min(kChunk, total - at), &v[at * 3], sizeof(VN));
 }
 
+// The tool sticks out of its holder by this much, from the holder's end (spindle nose, turret).
+const float kToolReach = 60;
+// From the tool's point towards its holder: up on a mill, towards the turret on a lathe.
+D3DXVECTOR3 ToolSide() { return IsMill() ? D3DXVECTOR3(0, 1, 0) : S().toolSide; }
+
 struct Station {
   int index;
   D3DXVECTOR3 tip, root;  // insert tip and the holder's end at the turret
@@ -435,7 +440,6 @@ struct Station {
 std::vector<Station> Stations() {
   std::vector<Station> out;
   Core& c = G();
-  Scene& s = S();
   int n = static_cast<int>(c.magazine.stations.size());
   if (n <= 0 || !c.turretCreated) return out;
   nc::Vec3 at;
@@ -443,8 +447,8 @@ std::vector<Station> Stations() {
   RunToolPoint(c.mac, point);  // where jogging meets the stock
   for (int a = 0; a < 3; ++a) at[a] = point[a];
   D3DXVECTOR3 tip = WorkToModel(at);
-  const float reach = 60, ring = 90;
-  D3DXVECTOR3 side = IsMill() ? D3DXVECTOR3(0, 1, 0) : s.toolSide;
+  const float reach = kToolReach, ring = 90;
+  D3DXVECTOR3 side = ToolSide();
   D3DXVECTOR3 centre = tip + side * (reach + ring);
   int ready = c.magazine.ready < 0 ? 0 : c.magazine.ready;
   for (int i = 0; i < n; ++i) {
@@ -994,6 +998,17 @@ bool SceneToolTip(float& x, float& y, float& z) {
   }
   x = y = z = 0;
   return false;
+}
+
+bool SceneToolHolder(D3DVECTOR& point) {
+  if (!G().turretCreated) return false;
+  double at[3];
+  RunToolPoint(G().mac, at);
+  const D3DXVECTOR3 p = WorkToModel(nc::Vec3{at[0], at[1], at[2]}) + ToolSide() * kToolReach;
+  point.x = p.x;
+  point.y = p.y;
+  point.z = p.z;
+  return true;
 }
 
 void SceneWorkpieceCentre(double& x, double& y, double& z) {

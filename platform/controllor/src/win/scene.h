@@ -40,6 +40,8 @@ int ScenePickStation(const D3DVECTOR& point, const D3DVIEWPORT9& viewport, const
 bool SceneStationPoint(int station, D3DVECTOR& point);  // middle of its tool (tests)
 // Tool tip of the ready tool relative to the clamp origin (model axes); false without a tool.
 bool SceneToolTip(float& x, float& y, float& z);
+// Where the spindle or the turret holds the ready tool (model axes, before the machine matrix).
+bool SceneToolHolder(D3DVECTOR& point);
 // Centre of the workpiece in the scene's world (the last machine matrix applied).
 void SceneWorkpieceCentre(double& x, double& y, double& z);
 
