@@ -19,6 +19,10 @@ Core& G() {
 
 namespace {
 thread_local int t_lockDepth = 0;
+// Continuous notices this thread left since its outermost lock was taken: an export called by
+// the panel (a key, a set) tells its news at once, one batch for the call; the core thread's
+// run sends a batch a frame.
+thread_local int t_kept = 0;
 }
 
 ConLock::ConLock() {
@@ -30,7 +34,8 @@ ConLock::~ConLock() {
   Core& c = G();
   std::vector<std::function<void()>> run;
   if (--t_lockDepth == 0) {
-    FlushNotices(false);
+    FlushNotices(t_kept > 0);
+    t_kept = 0;
     run.swap(c.deferred);
   }
   c.mx.unlock();
@@ -164,6 +169,7 @@ constexpr unsigned long long kFrameMs = 15;
 constexpr unsigned long long kTakeTimeoutMs = 250;
 
 void Keep(UINT message, WPARAM wParam, LPARAM lParam, const std::wstring* text) {
+  ++t_kept;
   const bool axis = PerAxis(message);
   for (Notice& n : Q().pending)
     if (n.message == message && (!axis || n.wParam == wParam)) {
@@ -552,6 +558,7 @@ static void ThreadMain() {
     Tick(dt);
     RunTick(dt * c.timeScale);
     FlushNotices(false);
+    t_kept = 0;  // what it left waits for the next frame
     // Once the typing pauses, programs edited through their journals are written whole again.
     if (!c.store.Journaled().empty() && GetTickCount64() - c.lastSplice > kFoldAfterMs)
       for (int n : c.store.Journaled()) c.store.Fold(n);

@@ -163,11 +163,12 @@ bool FreeBlock(void* block);       // false: not a live block of the core (refus
 int OutstandingBlocks();
 int RefusedFrees();
 // Notices of values that change continuously (positions, the executing line and block number,
-// modal codes, feeds, spindle speed) keep only the latest value of each and go out together at
-// most once a frame, once the panel has taken the batch before: posted messages are handed out
-// before input, so a queue of per-block notices would keep the stop keys waiting. Any other
-// notice (run state, alarm, lamps, ...) goes at once, after what is pending. Post and PostText
-// choose by the message; callers hold the lock.
+// modal codes, feeds, spindle speed) keep only the latest value of each; the core thread sends
+// them together at most once a frame, once the panel has taken the batch before: posted messages
+// are handed out before input, so a queue of per-block notices would keep the stop keys waiting.
+// An export called on another thread (the panel's key, a set) sends what it left when it
+// releases the lock. Any other notice (run state, alarm, lamps, ...) goes at once, after what is
+// pending. Post and PostText choose by the message; callers hold the lock.
 bool Post(UINT message, WPARAM wParam, LPARAM lParam);
 bool PostText(UINT message, WPARAM wParam, const std::wstring& text);
 // Sends the pending notices: when `force` (a notice that went at once since the last batch
