@@ -627,14 +627,14 @@ void CVantorPrg::OnRunLine(int line) {
 
 void CVantorPrg::OnAutoRunLine(const int& line) {
   if (!m_editor.GetSafeHwnd()) return;
-  m_editor.SetCaret(line, 0);
+  m_editor.ShowRunLine(line);
   const int n = conSysExtractNNum(m_editor.GetLineText(m_editor.m_nCurLine).c_str());
   if (m_pOwner && m_pOwner->m_pTitlePage) m_pOwner->m_pTitlePage->SetBlockNumber(n);
 }
 
 void CVantorPrg::OnMdiRunLine(const int& line) {
   if (!m_mdiEditor.GetSafeHwnd()) return;
-  m_mdiEditor.SetCaret(line, 0);
+  m_mdiEditor.ShowRunLine(line);
   const int n = conSysExtractNNum(m_mdiEditor.GetLineText(m_mdiEditor.m_nCurLine).c_str());
   if (m_pOwner && m_pOwner->m_pTitlePage) m_pOwner->m_pTitlePage->SetBlockNumber(n);
 }

@@ -797,10 +797,10 @@ void CVantorPrgV70C::SetRelativeCoord(const int& axis, const wchar_t* text) {
 }
 
 void CVantorPrgV70C::OnAutoRunLine(const int& line) {
-  if (m_editor.GetSafeHwnd()) m_editor.SetCaret(line, 0);
+  if (m_editor.GetSafeHwnd()) m_editor.ShowRunLine(line);
 }
 void CVantorPrgV70C::OnMdiRunLine(const int& line) {
-  if (m_mdiPage.m_editor.GetSafeHwnd()) m_mdiPage.m_editor.SetCaret(line, 0);
+  if (m_mdiPage.m_editor.GetSafeHwnd()) m_mdiPage.m_editor.ShowRunLine(line);
 }
 
 void CVantorPrgV70C::ReloadEditor(const std::vector<std::wstring>* lines) {

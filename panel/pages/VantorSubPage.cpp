@@ -51,7 +51,7 @@ void CVantorSubPage::ApplyChange(CKovCoordinateStatic& table, const vantor::Cell
     cell.crText = ColorOf(c.text_color);
     cell.crBack = ColorOf(c.back_color);
   }
-  // Draws the cell into the table's image and onto the screen at once.
+  // Draws the cell into the table's image; the screen follows at the window's next paint.
   table.SetCellText(CString(c.text.c_str()), c.row, c.col);
 }
 

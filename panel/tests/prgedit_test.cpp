@@ -202,6 +202,26 @@ TEST_F(PrgEditWindow, CursorAndPageMovesKeepBandCaretAndScrollBarInStep) {
   EXPECT_EQ(edit->GetLineText(edit->GetLineCount() - 1), L"Z");
 }
 
+// The line a run executes moves the band many times a frame: each move invalidates, the window
+// paints once its thread is free, and the line it shows already invalidates nothing.
+TEST_F(PrgEditWindow, TheRunLineRepaintsByInvalidation) {
+  edit->SetText(Program(100).c_str());
+  PumpMessages();
+  const int V = edit->m_nVisibleRows;
+  auto invalid = [this] { return ::GetUpdateRect(edit->m_hWnd, nullptr, FALSE) != FALSE; };
+  for (int line : {1, 2, V + 3}) {
+    SCOPED_TRACE(line);
+    edit->ShowRunLine(line);
+    EXPECT_EQ(edit->m_nCurLine, line);
+    EXPECT_EQ(edit->m_nHLTop, edit->m_nTopOfs + line * edit->m_nRowHeight) << "the band is on it";
+    EXPECT_TRUE(invalid()) << "painted at once, or not at all";
+    PumpMessages();
+    EXPECT_FALSE(invalid());
+    edit->ShowRunLine(line);
+    EXPECT_FALSE(invalid()) << "the line shown already was painted again";
+  }
+}
+
 TEST_F(PrgEditWindow, ScrollBarMessages) {
   edit->SetText(Program(60).c_str());
   const int h = edit->m_nRowHeight;

@@ -2,6 +2,7 @@
 // table, program-directory header, setting-switch table and title cells.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -104,6 +105,15 @@ class StaticsTest : public ::testing::Test {
     EXPECT_TRUE(w.SubclassWindow(h));
     return h;
   }
+  // A cell table of rows x cols equal cells on control 1002 (200 x 30), in the test's font.
+  HWND Table(CKovCoordinateStatic& k, int rows, int cols) {
+    HWND h = Attach(k, 1002, 0, 0, 200, 30);
+    k.m_pFont = &font;
+    k.m_rcClient = RECT{0, 0, 200, 30};
+    k.CreateMemoryDC(k.m_rcClient);
+    k.BuildEqualGrid(rows, cols);
+    return h;
+  }
 
   HWND dlg = nullptr;
   CFont font;
@@ -143,6 +153,64 @@ TEST_F(StaticsTest, TitleWithoutCellsPaintsOnlyItsBackground) {
   EXPECT_FALSE(ThrowsInvalidArg([&] { t.SetCellText(5, L"x"); }));
   Shot s = Take(h);
   EXPECT_EQ(0, s.CountNot(RECT{0, 0, 100, 20}, kBlue));
+}
+
+// A run changes cells many times a frame: a change invalidates (the window paints once, when its
+// thread is free), a text set again that looks the same invalidates nothing, and a new colour or
+// a new image draws it again.
+TEST_F(StaticsTest, CellsRepaintByInvalidationAndUnchangedOnesNotAtAll) {
+  Counted<CKovCoordinateStatic> k;
+  HWND hk = Table(k, 1, 2);
+  Counted<CTitleStatic> t;
+  HWND ht = Attach(t, 1007, 10, 400, 100, 20);
+  t.m_pFont = &font;
+  t.m_crBackground = kBlue;
+  t.LayoutCells({0.5, 0.5});
+  struct Widget {
+    const char* name;
+    HWND h;
+    int* paints;
+    std::function<void(const wchar_t*)> set;
+    std::function<void(COLORREF)> recolour;
+    RECT cell;
+  } widgets[] = {
+      {"cell table", hk, &k.paints, [&](const wchar_t* x) { k.SetCellText(x, 0, 0); },
+       [&](COLORREF c) { k.Cell(0, 0).crBack = c; }, RECT{2, 2, 98, 28}},
+      {"title cells", ht, &t.paints, [&](const wchar_t* x) { t.SetCellText(0, x); },
+       [&](COLORREF c) { t.m_cells[0].crBack = c; }, RECT{2, 2, 48, 18}},
+  };
+  auto invalid = [](HWND h) { return ::GetUpdateRect(h, nullptr, FALSE) != FALSE; };
+  for (Widget& w : widgets) {
+    SCOPED_TRACE(w.name);
+    w.set(L"0.000");
+    testsupport::PumpMessages();
+    *w.paints = 0;
+    wchar_t text[16];
+    for (int i = 1; i <= 50; ++i) {
+      swprintf(text, 16, L"%d.%03d", i / 1000, i % 1000);
+      w.set(text);
+    }
+    EXPECT_EQ(0, *w.paints) << "painted at once";
+    EXPECT_TRUE(invalid(w.h));
+    testsupport::PumpMessages();
+    EXPECT_EQ(1, *w.paints) << "fifty changes, one paint";
+    EXPECT_FALSE(invalid(w.h));
+    w.set(text);
+    EXPECT_FALSE(invalid(w.h)) << "the same text invalidated the cell";
+    // The same text in a new colour is a change.
+    w.recolour(kRed);
+    w.set(text);
+    EXPECT_TRUE(invalid(w.h));
+    Shot s = Take(w.h);
+    EXPECT_GT(s.Count(w.cell, kRed, true), 0);
+  }
+  // A new image holds nothing of what the old one showed: the same text is drawn again.
+  k.CreateMemoryDC(k.m_rcClient);
+  testsupport::PumpMessages();
+  k.SetCellText(k.GetCellText(0, 0), 0, 0);
+  EXPECT_TRUE(invalid(hk));
+  Shot s = Take(hk);
+  EXPECT_GT(s.CountNot(RECT{2, 2, 98, 28}, kBlack), 0);
 }
 
 // ---- cell table -------------------------------------------------------------------------
@@ -240,12 +308,7 @@ TEST_F(StaticsTest, MergeDownAndFrameOutline) {
 
 TEST_F(StaticsTest, SetTextMessageAddressesCells) {
   CKovCoordinateStatic k;
-  HWND h = Attach(k, 1002, 0, 0, 200, 30);
-  k.m_pFont = &font;
-  RECT rc{0, 0, 200, 30};
-  k.m_rcClient = rc;
-  k.CreateMemoryDC(rc);
-  k.BuildEqualGrid(3, 2);
+  HWND h = Table(k, 3, 2);
   EXPECT_EQ(0, ::SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"A")));
   EXPECT_EQ(0, ::SendMessageW(h, WM_SETTEXT, 2 | (1 << 16), reinterpret_cast<LPARAM>(L"B")));
   EXPECT_EQ(CString(L"A"), k.GetCellText(0, 0));

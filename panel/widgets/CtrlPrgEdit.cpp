@@ -137,9 +137,16 @@ bool CCtrlPrgEdit::FindText(int direction, const std::wstring& text, int option)
   return PrgEditModel::FindText(direction, ToPrg(text.data(), text.size()), option);
 }
 
+void CCtrlPrgEdit::ShowRunLine(int line) {
+  if (line == m_nCurLine && m_nCaretCol == 0) return;
+  m_bLazyPaint = true;
+  SetCaret(line, 0);
+  m_bLazyPaint = false;
+}
+
 void CCtrlPrgEdit::OnInvalidate(bool now) {
   if (!m_hWnd || !::IsWindow(m_hWnd)) return;
-  if (now)
+  if (now && !m_bLazyPaint)
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   else
     ::InvalidateRect(m_hWnd, nullptr, FALSE);

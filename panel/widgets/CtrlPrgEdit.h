@@ -45,6 +45,9 @@ class CCtrlPrgEdit : public CStatic, public PrgEditModel {
   bool FindText(const std::wstring& text, int direction) { return FindText(direction, text, 0); }
   using PrgEditModel::Clear;
   using PrgEditModel::InputKey;
+  // The line a run executes: the band moves there and the window paints once its thread is free
+  // (a run of short blocks moves it many times a frame); the same line again paints nothing.
+  void ShowRunLine(int line);
 
   // Re-reads the client rectangle, places the scroll bar, measures the font and resets the view.
   void UpdateLayout();
@@ -85,6 +88,7 @@ class CCtrlPrgEdit : public CStatic, public PrgEditModel {
   DECLARE_MESSAGE_MAP()
 
  private:
+  bool m_bLazyPaint = false;  // ShowRunLine under way: invalidate, never paint now
   void ReadClientRect();
   void PlaceScrollBar();
   HFONT DrawingFont() const;

@@ -177,6 +177,10 @@ void CKovCoordinateStatic::PaintAll(CDC* dc) {
       cellgrid::Fill(hdc, r, cell.crBack);
       ::SetTextColor(hdc, cell.crText);
       cellgrid::DrawTextIn(hdc, cell.text, r, cell.format);
+      if (hdc == m_memDC.GetSafeHdc()) {
+        if (cell.pIcon) cell.shown.image = 0;  // drawn here without its icon
+        else NoteShown(cell);
+      }
       if (m_pFont && m_pFont->GetSafeHandle()) ::SelectObject(hdc, m_pFont->GetSafeHandle());
       else ::SelectObject(hdc, tableFont);
     }
@@ -207,17 +211,34 @@ void CKovCoordinateStatic::DrawCell(CoordCell& cell) {
       cellgrid::Fill(hdc, iconPlace, cell.crBack);
       cell.pIcon->Draw(hdc, iconPlace.left + 1, iconY);
     }
+    NoteShown(cell);
   }
-  if (m_hWnd && ::IsWindow(m_hWnd)) {
-    ::InvalidateRect(m_hWnd, &cell.rect, TRUE);
-    ::UpdateWindow(m_hWnd);
-  }
+  if (m_hWnd && ::IsWindow(m_hWnd)) ::InvalidateRect(m_hWnd, &cell.rect, FALSE);
+}
+
+void CKovCoordinateStatic::NoteShown(CoordCell& cell) const {
+  CoordCell::Shown& s = cell.shown;
+  s.text = cell.text;
+  s.crText = cell.crText;
+  s.crBack = cell.crBack;
+  s.format = cell.format;
+  s.pFont = cell.pFont;
+  s.pIcon = cell.pIcon;
+  s.image = m_nImage;
+}
+
+bool CKovCoordinateStatic::LooksShown(const CoordCell& cell) const {
+  const CoordCell::Shown& s = cell.shown;
+  return s.image != 0 && s.image == m_nImage && m_memDC.GetSafeHdc() && s.text == cell.text &&
+         s.crText == cell.crText && s.crBack == cell.crBack && s.format == cell.format && s.pFont == cell.pFont &&
+         s.pIcon == cell.pIcon;
 }
 
 void CKovCoordinateStatic::SetCellText(const CString& text, const int& row, const int& col) {
   if (!RowHasCells(row)) return;
   CoordCell& cell = Cell(row, col);
   cell.text = text;
+  if (LooksShown(cell)) return;
   DrawCell(cell);
 }
 

@@ -1,7 +1,8 @@
 // CKovCoordinateStatic: the cell table of the emulated screens (coordinates, modal values,
 // header bars, title and status rows). Rows of cells, each with its own text, colours, font,
 // DrawText format and optional icon, drawn into the persistent image of CStaticEx; the window
-// only copies that image. One cell at a time may blink (window timer 1, 1000 ms); the blink
+// only copies that image. A changed cell invalidates its rectangle (the window paints when its
+// queue is empty, once for every change meanwhile); a text set again unchanged draws nothing. One cell at a time may blink (window timer 1, 1000 ms); the blink
 // phase is shared by every table of the module.
 //
 // A cell address outside the table (row or column past its end) throws CInvalidArgException
@@ -24,6 +25,15 @@ class CKovCoordinateStatic : public CStaticEx {
     CFont* pFont = nullptr;
     CDC* pIconDC = nullptr;        // owned by the table
     CPngBitmap* pIcon = nullptr;   // owned by the table
+    // What the image holds of the cell: a text set again that would look the same draws nothing.
+    struct Shown {
+      CString text;
+      COLORREF crText = 0, crBack = 0;
+      UINT format = 0;
+      CFont* pFont = nullptr;
+      CPngBitmap* pIcon = nullptr;
+      unsigned image = 0;  // CStaticEx::m_nImage it was drawn into; 0: never drawn
+    } shown;
   };
 
   CKovCoordinateStatic();
@@ -73,4 +83,6 @@ class CKovCoordinateStatic : public CStaticEx {
   void DrawTableFrame(HDC hdc);
   bool RowHasCells(int row) const;
   void FreeCells();
+  void NoteShown(CoordCell& cell) const;
+  bool LooksShown(const CoordCell& cell) const;
 };

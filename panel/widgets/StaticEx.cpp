@@ -32,6 +32,7 @@ void CStaticEx::CreateMemoryDC(const RECT& rect) {
       HGDIOBJ old = ::SelectObject(m_memDC.GetSafeHdc(), m_hMemBitmap);
       m_hOldBitmap = old;
       m_pOldBitmap = CGdiObject::FromHandle(old);
+      ++m_nImage;
       cellgrid::Fill(m_memDC.GetSafeHdc(), rect, m_crMemBackground);
     } else {
       m_memDC.DeleteDC();

@@ -18,6 +18,7 @@ class CStaticEx : public CStatic {
   CDC m_memDC;
   COLORREF m_crMemBackground = 0;
   RECT m_rcClient{};
+  unsigned m_nImage = 0;  // counts the images made: what was drawn into an earlier one is gone
 
  private:
   void FreeMemoryDC();

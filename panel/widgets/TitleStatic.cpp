@@ -28,9 +28,15 @@ void CTitleStatic::LayoutCells(const std::vector<double>& fractions) {
 void CTitleStatic::SetCellText(int index, const CString& text) {
   if (m_cells.GetSize() == 0) return;
   if (index < 0 || index >= m_cells.GetSize()) AfxThrowInvalidArgException();
-  m_cells[index].text = text;
-  if (m_hWnd && ::IsWindow(m_hWnd))
-    ::RedrawWindow(m_hWnd, &m_cells[index].rect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  TitleCell& cell = m_cells[index];
+  cell.text = text;
+  if (!m_hWnd || !::IsWindow(m_hWnd)) return;
+  if (cell.shown && cell.shownText == text && cell.shownBack == cell.crBack && cell.shownColour == cell.crText) return;
+  cell.shown = true;
+  cell.shownText = text;
+  cell.shownBack = cell.crBack;
+  cell.shownColour = cell.crText;
+  ::InvalidateRect(m_hWnd, &cell.rect, TRUE);
 }
 
 void CTitleStatic::OnPaint() {

@@ -17,6 +17,10 @@ class CTitleStatic : public CStatic {
     COLORREF crBack = 0;
     COLORREF crText = 0;
     UINT format = 0;
+    // Text and colours when the cell was last invalidated: the same again repaints nothing.
+    CString shownText;
+    COLORREF shownBack = 0, shownColour = 0;
+    bool shown = false;
   };
 
   CTitleStatic();

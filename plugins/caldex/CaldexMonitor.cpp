@@ -179,8 +179,7 @@ void CCaldexMonitor::SetProgramText(const wchar_t* text) {
 
 void CCaldexMonitor::OnRunLine(int line) {
   if (!m_program.GetSafeHwnd() || line < 0 || line >= m_program.GetLineCount()) return;
-  m_program.SetCaret(line, 0);
-  m_program.RedrawWindow();
+  m_program.ShowRunLine(line);
 }
 
 // ---- the program page's monitor view ----

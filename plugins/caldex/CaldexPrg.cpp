@@ -774,10 +774,10 @@ void CCaldexPrg::OnRunLine(int line) {
   if (CCaldexMonitor* m = LiveMonitor()) m->OnRunLine(line);
   if (m_nView == kMdi) {
     if (!conSysModeCmp(1) || !m_mdi.m_editor.GetSafeHwnd()) return;
-    m_mdi.m_editor.SetCaret(line, 0);
+    m_mdi.m_editor.ShowRunLine(line);
   } else if (m_nView == kEditor || m_nView == kFiles || m_nView == kNew || m_nView == kMonitor) {
     if (!conSysModeCmp(2) || !m_editor.GetSafeHwnd()) return;
-    m_editor.SetCaret(line, 0);
+    m_editor.ShowRunLine(line);
   } else {
     return;
   }

@@ -104,7 +104,7 @@ void CEditStatic::Paint() {
 
 void CEditStatic::Repaint() {
   Paint();
-  if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CEditStatic::SetCursor(int line, int item) {

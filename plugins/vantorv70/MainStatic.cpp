@@ -47,7 +47,7 @@ void CMainStatic::SetHighlights(bool f1, bool f2, bool f3, bool f4, bool f5) {
 }
 
 void CMainStatic::Redraw() {
-  if (m_hWnd && ::IsWindow(m_hWnd)) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  if (m_hWnd && ::IsWindow(m_hWnd)) ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CMainStatic::OnPaint() {

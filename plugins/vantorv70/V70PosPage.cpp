@@ -83,11 +83,12 @@ void CPosStatic::DrawAll() {
 void CPosStatic::SetCellText(int row, int column, const CString& text) {
   if (row < 0 || row > 7 || column < 0 || column > 3) return;
   const int index = row * 4 + column;
-  m_cells[index].text = text;
   HDC dc = m_memDC.GetSafeHdc();
+  if (dc && m_cells[index].text == text) return;  // drawn so already
+  m_cells[index].text = text;
   if (dc && m_pFont && m_pFont->GetSafeHandle()) ::SelectObject(dc, m_pFont->GetSafeHandle());
   DrawCell(index);
-  if (m_hWnd) ::RedrawWindow(m_hWnd, &m_cells[index].rect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  if (m_hWnd) ::InvalidateRect(m_hWnd, &m_cells[index].rect, FALSE);
 }
 
 void CPosStatic::OnPaint() {

@@ -3,8 +3,9 @@
 the shipped Lathe.exe (the steps of panel_road.py): power on with the emergency stop still pressed,
 an MDI rapid right after the reference return (no tool offset in force yet), a power cycle after a
 jog and a jog after it, an MDI block run and a second one typed after it, the
-emergency stop pressed mid-run, another panel picked while the machine is powered. Judged by what
-the panel's windows say and what the 3-D view shows.
+emergency stop pressed mid-run, a program of very short blocks held and stopped mid-run (V70B, C5T),
+another panel picked while the machine is powered. Judged by what the panel's windows say and show
+and what the 3-D view shows.
 
   stray_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS PANEL
 
@@ -22,9 +23,10 @@ from xroad import Bed, wait  # noqa: E402
 # a table of words taken at cycle start), its power-off key, and the panel picked while powered;
 # the V70B also runs an MDI rapid at the reference, read off its position page (POS key, the
 # single table of absolute coordinates).
+# The V70B and C5T also run a program of very short blocks with their feed-hold key.
 STRAY = {
-    "V70B": dict(mdi=[3033], off=3051, switch_to="V70C", pos=2040, pos_table=1052),
-    "C5T": dict(mdi=[3033, 2069], off=3051, switch_to="V70"),
+    "V70B": dict(mdi=[3033], off=3051, switch_to="V70C", pos=2040, pos_table=1052, hold=3048),
+    "C5T": dict(mdi=[3033, 2069], off=3051, switch_to="V70", hold=3052),
     "V70": dict(mdi=None, off=3051, switch_to="V70B"),
 }
 ESTOP = "急停"
@@ -38,6 +40,8 @@ class Stray:
             self.road.k[n] = k
         if self.s.get("pos"):
             self.road.k["pos"] = self.s["pos"]
+        if self.s.get("hold"):
+            self.road.k["hold"] = self.s["hold"]
 
     def hold(self, road, name, seconds):
         road.show([road.key(name)])
@@ -184,6 +188,44 @@ class Stray:
         b.check(wait(lambda: ESTOP not in r.title(), 20), "released, the message goes: " + r.title())
         r.click("reset")
 
+    def short_blocks(self):
+        """A program of 5,000 blocks of 0.008 mm (CAM output with fine arcs looks so) imported and
+        run in AUTO: feed hold clicked 3 s into the run, the position on the screen stands within a
+        second; cycle start, it goes on; the emergency stop, it stands within a second again."""
+        b, r = self.bed, self.road
+        r.click("edit")
+        if not r.import_file("short_blocks.nc", short_block_program()):
+            return
+        strip = b.rect("rect", r.p["strip"])
+        if not b.check(strip is not None, "the panel's title line"):
+            return
+        page = (strip[0], strip[1] + strip[3], strip[2], 240)  # the page under the title line
+        r.click("auto")
+        r.press(r.p["before_cycle"])
+
+        def changes(gap):
+            a = b.screen()
+            time.sleep(gap)
+            return b.screen().changed(a, page, 2)
+        r.click("cycle", 0)
+        if not b.check(wait(lambda: changes(0.5) > 0, 30, 0.1), "the short blocks run: the position changes"):
+            return
+        time.sleep(3)  # 3 s into the run, as the trainee clicks
+        for key, what in (("hold", "feed hold"), ("estop", "the emergency stop")):
+            b.check(changes(0.5) > 0 and "报警" not in r.title(), "before %s the run goes on: %s" % (what, r.title()))
+            r.click(key, 0.5)
+            n = changes(0.5)  # taken within a second of the click
+            b.screen("4b_short_blocks_" + key)
+            b.check(n == 0, "%s during the short blocks: the screen stands within a second (%d samples changed)"
+                    % (what, n))
+            if key == "hold":
+                r.click("cycle", 0)
+                b.check(wait(lambda: changes(0.5) > 0, 10, 0.1), "cycle start after the hold: the run goes on")
+                time.sleep(1)
+        r.click("estop")
+        b.check(wait(lambda: ESTOP not in r.title(), 20), "released, the message goes: " + r.title())
+        r.click("reset")
+
     def switch_panel(self):
         """Another panel picked while the machine is powered: it comes up unpowered, its power key
         works at once, the tool stands where it stood and a jog moves it."""
@@ -207,6 +249,15 @@ class Stray:
         b.screen("7_jogged")
 
 
+def short_block_program(blocks=5000):
+    """Incremental, from wherever the tool stands (no offsets are measured on this road): 40 mm
+    towards the chuck in all, clear of the bar."""
+    lines = ["O0077", "G99 M03 S600 T0101"]
+    lines += ["G01 U%s W-0.008 F0.2" % ("-0.02" if i % 2 else "0.02") for i in range(1, blocks + 1)]
+    lines += ["M30"]
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
 def main():
     name = sys.argv[6]
     bed = Bed(sys.argv[1:6], "stray_" + name)
@@ -223,6 +274,8 @@ def main():
             stray.power_cycle()
             if stray.s["mdi"]:
                 stray.mdi()
+            if stray.s.get("hold"):
+                stray.short_blocks()
             stray.switch_panel()
     finally:
         bed.close()

@@ -32,7 +32,7 @@ CONAPI void CONCALL conTestFoldJournals(void);
 // Posts (send = 0) or sends (send != 0) a SysNotify message to the panel window now. When text is not
 // null it travels as a core block in lParam (and, for WM_SYS_CUT_TIME, a copy in wParam too).
 CONAPI bool CONCALL conTestNotify(UINT message, WPARAM wParam, const wchar_t* text, int send);
-CONAPI int CONCALL conTestOutstandingBlocks(void);   // blocks handed out and not yet freed
+CONAPI int CONCALL conTestOutstandingBlocks(void);   // blocks handed out and not yet freed, or about to be
 CONAPI int CONCALL conTestRefusedFrees(void);        // conFree calls refused (double or foreign)
 CONAPI bool CONCALL conTestCoreThreadRunning(void);
 // A jog going on (until let go, or stopped at the end of the travel or at the workpiece) or a

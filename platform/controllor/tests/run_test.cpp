@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -165,13 +166,17 @@ TEST_F(Run, AutoProgramRunsToM30WithThePanelMessages) {
   ASSERT_GE(runs.size(), 2u);
   EXPECT_NE(runs.front(), 0u);
   EXPECT_EQ(runs.back(), 0u);
-  // Every block's line in order, and its N number.
+  // The blocks' lines in order (the panel hears the latest once a frame: a block shorter than
+  // that may be passed over) up to the last, and its N number.
   std::vector<WPARAM> lines = Values(WM_SYS_EXEC_LINE);
-  std::vector<WPARAM> want = {1, 2, 3, 4, 5, 6, 7, 8};
-  EXPECT_EQ(lines, want);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()) && std::adjacent_find(lines.begin(), lines.end()) == lines.end())
+      << testing::PrintToString(lines);
+  EXPECT_GE(lines.front(), 1u);
+  EXPECT_EQ(lines.back(), 8u);
   std::vector<WPARAM> blocks = Values(WM_SYS_BLOCK_NUMBER);
   ASSERT_FALSE(blocks.empty());
-  EXPECT_EQ(blocks.front(), 10u);
+  EXPECT_TRUE(std::is_sorted(blocks.begin(), blocks.end())) << testing::PrintToString(blocks);
   EXPECT_EQ(blocks.back(), 80u);
   // Final positions: absolute in the work system, machine with the G54 shift, nothing to go.
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"100.000");
@@ -241,8 +246,15 @@ TEST_F(Run, ExecutingLineIndexesTheTextThePanelShows) {
     ASSERT_LT(l, text.size());
     highlighted.push_back(text[l].substr(0, 3));
   }
-  const std::vector<std::wstring> want = {L"N10", L"N20", L"N30", L"N40", L"N50", L"N60", L"N70"};
-  EXPECT_EQ(highlighted, want);
+  // Each a block's line, in order (a block shorter than a frame may be passed over), to the last.
+  const std::vector<std::wstring> blocks = {L"N10", L"N20", L"N30", L"N40", L"N50", L"N60", L"N70"};
+  auto at = blocks.begin();
+  for (const std::wstring& h : highlighted) {
+    at = std::find(at, blocks.end(), h);
+    ASSERT_NE(at, blocks.end()) << testing::PrintToString(highlighted);
+  }
+  ASSERT_FALSE(highlighted.empty());
+  EXPECT_EQ(highlighted.back(), L"N70");
   EXPECT_EQ(Values(WM_SYS_BLOCK_NUMBER).back(), 70u);
 }
 
@@ -403,8 +415,8 @@ TEST_F(Run, FeedHoldStopsAndResumesResetRewinds) {
   Start(0, L"O0001", text);
   ASSERT_TRUE(WaitEnd());
   ASSERT_FALSE(Values(WM_SYS_EXEC_LINE).empty());
-  EXPECT_EQ(Values(WM_SYS_EXEC_LINE).front(), 0u);
-  EXPECT_NEAR(conTestGetMachinePos(2), stopped - 100.0, 1e-6);
+  EXPECT_EQ(Values(WM_SYS_EXEC_LINE).back(), 1u);
+  EXPECT_NEAR(conTestGetMachinePos(2), stopped - 100.0, 1e-6);  // the whole move again: from the top
 }
 
 // A held move resumed goes on at its feed: the panel hears it again (the hold reported it
@@ -1238,5 +1250,88 @@ TEST_F(Run, AnAxisPastItsTravelComesBackButGoesNoFurther) {
     EXPECT_EQ(!Values(WM_SYS_ALARM).empty(), k.alarm);
   }
   conOnReset();
+  conInitPos();
+}
+
+// A panel that takes about a millisecond of its thread per notice (the repaint a real page does)
+// and answers a probe posted behind the notices the core sent so far.
+namespace slowpanel {
+constexpr UINT kProbe = WM_APP + 77;
+WNDPROC g_inner = nullptr;
+DWORD g_probeAge = 0;
+bool g_probed = false;
+void (*g_action)() = nullptr;
+void Spin(double ms) {
+  LARGE_INTEGER f, t0, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t0);
+  do QueryPerformanceCounter(&t);
+  while (static_cast<double>(t.QuadPart - t0.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart) < ms);
+}
+LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == kProbe) {
+    g_probeAge = GetTickCount() - static_cast<DWORD>(wp);
+    g_probed = true;
+    if (g_action) g_action();  // what the panel's key does, as it handles the click
+    return 0;
+  }
+  if (coretest::IsPanelMessage(m)) Spin(1.0);
+  return CallWindowProcW(g_inner, h, m, wp, lp);
+}
+}  // namespace slowpanel
+
+// A run of very short blocks (125 a second) on a panel that needs a millisecond per notice: the
+// panel's queue holds at most a frame of the latest values, so a stop key posted during the run
+// is handled at once and acts, and the screen shows where the machine stands within a frame or
+// two, not seconds later.
+TEST_F(Run, StopKeysActAtOnceDuringARunOfVeryShortBlocks) {
+  conTestSetTimeScale(1);
+  conTestSetAcceleration(0);
+  std::wstring text = L"G98 G01 F60.\r\n";
+  for (int i = 0; i < 5000; ++i) text += L"W-0.008\r\n";  // 8 ms each
+  text += L"M30\r\n";
+  slowpanel::g_inner = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&slowpanel::Proc)));
+  const struct Case {
+    const char* key;
+    void (*press)();
+    bool (*acted)();
+  } cases[] = {
+      {"feed hold", [] { conOnFeedHold(); }, [] { return conIsFeedHold(); }},
+      {"cycle stop", [] { conOnCycStop(); }, [] { return conIsFeedHold(); }},
+      {"emergency stop", [] { conEmergencyStop(); }, [] { return conIsEStop() && !conIsAutoRun(); }},
+      {"RESET", [] { conOnReset(); }, [] { return !conIsAutoRun(); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.key);
+    conOnReset();
+    testsupport::PumpFor(20);
+    g_received.clear();
+    const double z0 = conTestGetMachinePos(2);
+    Start(0, L"O0001", text.c_str());
+    // 300 blocks in: a queue of every block's notices would hold over a second by now.
+    ASSERT_TRUE(WaitZBelow(z0 - 300 * 0.008)) << conTestGetMachinePos(2);
+    ASSERT_TRUE(conIsAutoRun()) << "the run ended before it was 300 blocks in";
+    slowpanel::g_probed = false;
+    slowpanel::g_action = k.press;
+    PostMessageW(hwnd_, slowpanel::kProbe, GetTickCount(), 0);
+    ASSERT_TRUE(testsupport::PumpUntil([] { return slowpanel::g_probed; }));
+    EXPECT_LT(slowpanel::g_probeAge, 250u) << "the key waited behind the run's notices";
+    EXPECT_TRUE(k.acted());
+    // The machine stands; the screen shows where within a few frames.
+    const double z = conTestGetMachinePos(2);
+    wchar_t want[32];
+    swprintf(want, 32, L"%.3f", z);
+    const DWORD t0 = GetTickCount();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Last(WM_SYS_MACH_POS, 2) == want; }))
+        << "the screen shows " << testing::PrintToString(Last(WM_SYS_MACH_POS, 2)) << ", the machine stands at " << z;
+    EXPECT_LT(GetTickCount() - t0, 250u) << "the screen lagged the machine";
+    EXPECT_EQ(conTestGetMachinePos(2), z) << "it moved on after the key";
+    if (conIsEStop()) conEmergencyStop();
+  }
+  conOnReset();
+  testsupport::PumpFor(20);
+  SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(slowpanel::g_inner));
+  conTestSetAcceleration(2000);
   conInitPos();
 }

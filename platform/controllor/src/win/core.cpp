@@ -19,6 +19,10 @@ Core& G() {
 
 namespace {
 thread_local int t_lockDepth = 0;
+// Continuous notices this thread left since its outermost lock was taken: an export called by
+// the panel (a key, a set) tells its news at once, one batch for the call; the core thread's
+// run sends a batch a frame.
+thread_local int t_kept = 0;
 }
 
 ConLock::ConLock() {
@@ -29,7 +33,11 @@ ConLock::ConLock() {
 ConLock::~ConLock() {
   Core& c = G();
   std::vector<std::function<void()>> run;
-  if (--t_lockDepth == 0) run.swap(c.deferred);
+  if (--t_lockDepth == 0) {
+    FlushNotices(t_kept > 0);
+    t_kept = 0;
+    run.swap(c.deferred);
+  }
   c.mx.unlock();
   for (auto& f : run) f();
 }
@@ -72,6 +80,9 @@ namespace {
 std::mutex g_blockMx;
 std::set<void*> g_blocks;
 int g_refused = 0;
+// The last text block of the last batch of continuous notices: once the panel hands it back,
+// it has taken the whole batch (a window handles its messages in order).
+void* g_batchMark = nullptr;
 }  // namespace
 
 wchar_t* AllocBlock(const std::wstring& text) {
@@ -93,6 +104,7 @@ bool FreeBlock(void* block) {
       return false;
     }
     g_blocks.erase(it);
+    if (block == g_batchMark) g_batchMark = nullptr;
   }
   delete[] static_cast<wchar_t*>(block);
   return true;
@@ -108,17 +120,157 @@ int RefusedFrees() {
   return g_refused;
 }
 
+namespace {
+
+bool Continuous(UINT message) {
+  switch (message) {
+    case WM_SYS_EXEC_LINE:
+    case WM_SYS_BLOCK_NUMBER:
+    case WM_SYS_MODAL_CODES:
+    case WM_SYS_FEED_RATE:
+    case WM_SYS_ACTUAL_FEED:
+    case WM_SYS_SPINDLE_TOOL:
+    case WM_SYS_ABS_POS:
+    case WM_SYS_REL_POS:
+    case WM_SYS_MACH_POS:
+    case WM_SYS_DIST_TO_GO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool PerAxis(UINT message) {
+  return message == WM_SYS_ABS_POS || message == WM_SYS_REL_POS || message == WM_SYS_MACH_POS ||
+         message == WM_SYS_DIST_TO_GO;
+}
+
+struct Notice {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool text;
+  std::wstring value;
+};
+
+// Guarded by the core's lock; never destroyed (exports may run during process exit).
+struct NoticeQueue {
+  std::vector<Notice> pending;  // latest value of each (per axis for positions), by first change
+  bool atOnce = false;          // a notice went at once since the last batch
+  unsigned long long batchAt = 0;  // GetTickCount64 of the last batch
+  unsigned long long markAt = 0;   // when g_batchMark was posted
+};
+NoticeQueue& Q() {
+  static NoticeQueue* q = new NoticeQueue();
+  return *q;
+}
+constexpr unsigned long long kFrameMs = 15;
+// A panel that never hands a text back (a window that does not handle it) still gets news.
+constexpr unsigned long long kTakeTimeoutMs = 250;
+
+void Keep(UINT message, WPARAM wParam, LPARAM lParam, const std::wstring* text) {
+  ++t_kept;
+  const bool axis = PerAxis(message);
+  for (Notice& n : Q().pending)
+    if (n.message == message && (!axis || n.wParam == wParam)) {
+      n.wParam = wParam;
+      n.lParam = lParam;
+      if (text) n.value = *text;
+      return;
+    }
+  Q().pending.push_back(Notice{message, wParam, lParam, text != nullptr, text ? *text : std::wstring()});
+}
+
+}  // namespace
+
+bool NoticesPending() { return !Q().pending.empty(); }
+
+int PendingTexts() {
+  std::lock_guard<std::recursive_mutex> lock(G().mx);
+  int n = 0;
+  for (const Notice& p : Q().pending) n += p.text ? 1 : 0;
+  return n;
+}
+
+void DropNotices() {
+  std::lock_guard<std::recursive_mutex> lock(G().mx);
+  Q().pending.clear();
+  Q().atOnce = false;
+  std::lock_guard<std::mutex> marks(g_blockMx);
+  g_batchMark = nullptr;
+}
+
+void FlushNotices(bool force) {
+  Core& c = G();
+  std::lock_guard<std::recursive_mutex> lock(c.mx);
+  NoticeQueue& q = Q();
+  force = force || q.atOnce;
+  if (q.pending.empty()) {
+    q.atOnce = false;
+    return;
+  }
+  const unsigned long long now = GetTickCount64();
+  if (!force) {
+    bool wait = now - q.batchAt < kFrameMs;
+    if (!wait) {
+      std::lock_guard<std::mutex> marks(g_blockMx);
+      wait = g_batchMark && now - q.markAt < kTakeTimeoutMs;
+    }
+    if (wait) {
+      c.cv.notify_all();  // the core thread sends them soon, whoever left them here
+      return;
+    }
+  }
+  std::vector<Notice> batch;
+  batch.swap(q.pending);
+  q.atOnce = false;
+  q.batchAt = now;
+  HWND w = c.panel;
+  if (!w || !IsWindow(w)) return;
+  void* mark = nullptr;
+  for (const Notice& n : batch) {
+    if (!n.text) {
+      PostMessageW(w, n.message, n.wParam, n.lParam);
+      continue;
+    }
+    wchar_t* block = AllocBlock(n.value);
+    if (PostMessageW(w, n.message, n.wParam, reinterpret_cast<LPARAM>(block))) mark = block;
+    else FreeBlock(block);  // nobody will hand it back
+  }
+  if (mark) {
+    std::lock_guard<std::mutex> marks(g_blockMx);
+    g_batchMark = mark;
+    q.markAt = now;
+  }
+}
+
 bool Post(UINT message, WPARAM wParam, LPARAM lParam) {
   ViewChanged();
-  HWND w = G().panel;
+  Core& c = G();
+  std::lock_guard<std::recursive_mutex> lock(c.mx);
+  HWND w = c.panel;
   if (!w || !IsWindow(w)) return false;
+  if (Continuous(message)) {
+    Keep(message, wParam, lParam, nullptr);
+    return true;
+  }
+  FlushNotices(true);  // what changed before goes first
+  Q().atOnce = true;
   return PostMessageW(w, message, wParam, lParam) != 0;
 }
 
 bool PostText(UINT message, WPARAM wParam, const std::wstring& text) {
   ViewChanged();
-  HWND w = G().panel;
+  Core& c = G();
+  std::lock_guard<std::recursive_mutex> lock(c.mx);
+  HWND w = c.panel;
   if (!w || !IsWindow(w)) return false;
+  if (Continuous(message)) {
+    Keep(message, wParam, 0, &text);
+    return true;
+  }
+  FlushNotices(true);
+  Q().atOnce = true;
   wchar_t* block = AllocBlock(text);
   if (PostMessageW(w, message, wParam, reinterpret_cast<LPARAM>(block))) return true;
   FreeBlock(block);  // nobody will hand it back
@@ -395,7 +547,7 @@ static void ThreadMain() {
   std::unique_lock<std::recursive_mutex> lock(c.mx);
   auto last = std::chrono::steady_clock::now();
   while (!c.stopThread) {
-    bool busy = c.jogAxis >= 0 || c.refAxisMask != 0 || c.toolChanging || RunBusy();
+    bool busy = c.jogAxis >= 0 || c.refAxisMask != 0 || c.toolChanging || RunBusy() || NoticesPending();
     c.cv.wait_for(lock, std::chrono::milliseconds(busy ? 15 : 200));
     auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
@@ -405,6 +557,8 @@ static void ThreadMain() {
     if (c.stopThread) break;
     Tick(dt);
     RunTick(dt * c.timeScale);
+    FlushNotices(false);
+    t_kept = 0;  // what it left waits for the next frame
     // Once the typing pauses, programs edited through their journals are written whole again.
     if (!c.store.Journaled().empty() && GetTickCount64() - c.lastSplice > kFoldAfterMs)
       for (int n : c.store.Journaled()) c.store.Fold(n);

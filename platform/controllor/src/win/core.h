@@ -162,8 +162,21 @@ wchar_t* AllocBlock(const std::wstring& text);
 bool FreeBlock(void* block);       // false: not a live block of the core (refused)
 int OutstandingBlocks();
 int RefusedFrees();
+// Notices of values that change continuously (positions, the executing line and block number,
+// modal codes, feeds, spindle speed) keep only the latest value of each; the core thread sends
+// them together at most once a frame, once the panel has taken the batch before: posted messages
+// are handed out before input, so a queue of per-block notices would keep the stop keys waiting.
+// An export called on another thread (the panel's key, a set) sends what it left when it
+// releases the lock. Any other notice (run state, alarm, lamps, ...) goes at once, after what is
+// pending. Post and PostText choose by the message; callers hold the lock.
 bool Post(UINT message, WPARAM wParam, LPARAM lParam);
 bool PostText(UINT message, WPARAM wParam, const std::wstring& text);
+// Sends the pending notices: when `force` (a notice that went at once since the last batch
+// needs its values with it) or when the frame and the panel allow. With the lock held.
+void FlushNotices(bool force);
+bool NoticesPending();
+int PendingTexts();  // text notices waiting to be sent (their blocks are on the way)
+void DropNotices();  // the panel window changes: what was meant for the old one is not sent
 void PostPositions();                  // every axis of the machine: absolute, relative, machine, to go
 void PostSpindle();
 // The host's sounds (created in this order by the scene): the spindle, the door, the turret, jog

@@ -352,6 +352,7 @@ void CONCALL conSetSystemHwnd(HWND panel) {
   CON_LOG(panel);
   CON_LOCK;
   Core& c = G();
+  if (panel != c.panel) DropNotices();
   // Another panel starts on a powered machine: the machine powers off first, so the new panel
   // starts unpowered as its screen does and its power-on key works at once. The old panel,
   // on its way out, hears nothing of it.

@@ -74,7 +74,7 @@ bool CONCALL conTestNotify(UINT message, WPARAM wParam, const wchar_t* text, int
   return false;
 }
 
-int CONCALL conTestOutstandingBlocks(void) { return OutstandingBlocks(); }
+int CONCALL conTestOutstandingBlocks(void) { return OutstandingBlocks() + PendingTexts(); }
 int CONCALL conTestRefusedFrees(void) { return RefusedFrees(); }
 bool CONCALL conTestCoreThreadRunning(void) {
   CON_LOCK;
