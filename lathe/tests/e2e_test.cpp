@@ -1615,8 +1615,8 @@ void PostMouse(HWND wnd, UINT message, WPARAM keys, int x, int y) {
 
 // The view's commands change what the view shows as their captions say, and each comes back: the
 // door slides open and shut, the 2-D view shows the part's section, measure mode shows the part and
-// a click on it gives a reading, instant machining is left from its own menu, and a right-button
-// drag pans without opening the context menu that a right click opens.
+// a click on it gives a reading, and a right-button drag pans without opening the context menu that
+// a right click opens. (Instant machining needs the power on: the V70B road leaves it from its menu.)
 TEST(LatheMenus, TheViewCommandsShowWhatTheirCaptionsSay) {
   const std::wstring config = ProgramDir() + L"\\config.ini";
   KeepFile keep(config);
@@ -1624,14 +1624,8 @@ TEST(LatheMenus, TheViewCommandsShowWhatTheirCaptionsSay) {
   ASSERT_TRUE(::WritePrivateProfileStringW(L"MODEL", L"showbody", L"1", config.c_str()));
   Env env;
   env.coreLog = Scratch() + L"\\views_core.log";
-  env.timing = Scratch() + L"\\views_timing.log";
   env.popupLog = Scratch() + L"\\views_popup.log";
   env.capture = Scratch() + L"\\views_capture.bmp";
-  env.fileAnswer = Scratch() + L"\\O0044.cnc";
-  {
-    std::ofstream out(env.fileAnswer.c_str(), std::ios::binary | std::ios::trunc);
-    out << "O0044\r\nT0101\r\nM03 S800\r\nG00 X60. Z2.\r\nG01 X40. F0.3\r\nZ-40.\r\nX60.\r\nG00 Z2.\r\nM30\r\n";
-  }
   Lathe app(env);
   ASSERT_TRUE(app.started());
   ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
@@ -1639,11 +1633,16 @@ TEST(LatheMenus, TheViewCommandsShowWhatTheirCaptionsSay) {
   ASSERT_NE(nullptr, frame);
   HWND render = RenderWindow(app.pid());
   ASSERT_NE(nullptr, render);
-  // The view as it stands once the handwheel has come to rest: two captures alike.
+  // The view as it stands once the handwheel has come to rest: captures a second apart alike while
+  // the pointer's moves keep the view drawing (the handwheel comes in only as frames are drawn).
   Shot start, last;
+  DWORD lastAt = 0;
   auto still = [&](const Shot& s) {
+    PostMouse(render, WM_MOUSEMOVE, 0, 4, 4);
+    if (::GetTickCount() - lastAt < 1000) return false;
     const bool same = !last.px.empty() && s.Differs(last) == 0;
     last = s;
+    lastAt = ::GetTickCount();
     return same;
   };
   ASSERT_TRUE(WaitShot(env.capture, L"views_start", still, &start));
@@ -1679,13 +1678,6 @@ TEST(LatheMenus, TheViewCommandsShowWhatTheirCaptionsSay) {
   })) << "a click on the part gave no reading";
   Command(frame, 49901);
   EXPECT_TRUE(WaitShot(env.capture, L"views_measure_back", like)) << "the 3-D view did not come back";
-
-  // Instant machining, left from its own menu.
-  Command(frame, 49899);
-  ASSERT_TRUE(WaitAnalysis(app, env, 1)) << "the instant run's analysis did not come and go";
-  EXPECT_TRUE(WaitShot(env.capture, L"views_instant", unlike)) << "the instant run's view looks as the 3-D one";
-  Command(frame, 49902);
-  EXPECT_TRUE(WaitShot(env.capture, L"views_instant_back", like)) << "instant machining was not left";
 
   // A right-button drag pans and opens no menu; a right click opens one.
   const size_t menus = ReadMenus(env.popupLog).size();

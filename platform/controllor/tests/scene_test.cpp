@@ -522,6 +522,13 @@ TEST_F(Scene, InstantAnalysisDrawsItsOwnCutAndPath) {
   EXPECT_FALSE(conIsInstantMode());
   Frame();
   EXPECT_EQ(At(shoulder), kA) << "back to the real workpiece";
+  // Its menu's quit item leaves it as well.
+  ASSERT_TRUE(conSysInstantAnalysis(nullptr));
+  ASSERT_TRUE(conIsInstantMode());
+  conQuitMeasure(0);
+  EXPECT_FALSE(conIsInstantMode()) << "the quit item left instant machining on";
+  Frame();
+  EXPECT_EQ(At(shoulder), kA) << "back to the real workpiece after the quit item";
 }
 
 TEST_F(Scene, SectionViewShowsTheBore) {
