@@ -1621,7 +1621,6 @@ TEST(LatheMenus, TheViewCommandsShowWhatTheirCaptionsSay) {
   const std::wstring config = ProgramDir() + L"\\config.ini";
   KeepFile keep(config);
   ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
-  ASSERT_TRUE(::WritePrivateProfileStringW(L"MODEL", L"showbody", L"1", config.c_str()));
   Env env;
   env.coreLog = Scratch() + L"\\views_core.log";
   env.popupLog = Scratch() + L"\\views_popup.log";
