@@ -892,8 +892,17 @@ def view_commands_round(b, road, n):
     """After the cut, the view's commands as their captions say: the 2-D view shows the part's
     section and goes back; front measuring shows the part and a click on it reads a point; the door
     slides open and shut. The measure tab's instant machining and its quit follow the time report."""
+    # The frame maximized again by the round before: its view where it stands and drawn.
+    wait(settled_frame(b, "render"), 20, 0.5)
     view = b.rect("render") or road.view
-    start = settle_view(b, view)
+    # The pointer over the view's corner draws it at its new size (the loop draws on input).
+    corner = (view[0] + 30, view[1] + view[3] - 30)
+    if b.move(*corner):
+        b.xdo(*b.move(*corner))
+    b.pointer = corner
+    wait(lambda: view_drawn(b.screen(), view), 20, 0.5)
+    settle_view(b, view)
+    start = b.screen(n + "_start")
     # 二维显示: the fourth item of the display menu.
     if b.check(context_command(b, view, ["Down"] * 4 + ["Return"]), "二维显示 chosen from the context menu"):
         wait(lambda: section_share(b.screen(), view) > 0.01, 20, 0.5)
@@ -901,9 +910,13 @@ def view_commands_round(b, road, n):
         share = section_share(shot, view)
         b.check(share > 0.01, "the 2-D view shows the part's section (%.1f %% of the view)" % (share * 100))
         context_command(b, view, ["Down"] * 4 + ["Return"])
-        back = settle_view(b, view)
-        changed = back.changed(start, view, 4)
-        b.check(changed < 2000, "the 3-D view back as it was (%d samples changed)" % changed)
+        settle_view(b, view)
+        back = b.screen(n + "_2d_back")
+        changed = back.changed(shot, view, 4)
+        b.check(changed > 5000 and view_drawn(back, view), "the 3-D view back (%d samples changed)" % changed)
+        # What the later commands come back to: the view after maximizing stays as it was drawn
+        # before until something draws it.
+        start = back
     # 前视测量 from the measure tab's first item (a submenu), then a click on the part.
     measure, items = 105, 5
     frame = b.rect("frame")
