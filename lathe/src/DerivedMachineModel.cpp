@@ -12,6 +12,7 @@
 #include "Lathe.h"
 #include "MachineOverlays.h"
 #include "MachineParticles.h"
+#include "SceneDoor.h"
 #include "SceneText.h"
 #include "TurretPick.h"
 
@@ -274,7 +275,7 @@ void CDerivedMachineModel::ShowSpindleDirection(uint8_t direction) {
 bool CDerivedMachineModel::IsHandwheelShown() { return !(m_pHandwheel != nullptr && m_pHandwheel->bHidden); }
 
 bool CDerivedMachineModel::NeedsFrame(float elapsed) {
-  if (!sceneLoaded || conGetViewVersion() != m_nDrawnVersion) return true;
+  if (!sceneLoaded || conGetViewVersion() != m_nDrawnVersion || DoorSliding()) return true;
   if (m_pendantAxis.load() != kNoTurn || m_pendantInc.load() != kNoTurn) return true;
   for (const PSystem* p : {static_cast<PSystem*>(m_pSprinkler), static_cast<PSystem*>(m_pChips)})
     if (p != nullptr && (p->IsEmitting() || p->LiveCount() > 0)) return true;
@@ -317,6 +318,7 @@ void CDerivedMachineModel::FrameMoveScene(float dt) {
     conOnFrameMoveWP(&d, M);
     return;
   }
+  SlideDoor(dt);
   // The handwheel is placed and picked with camera 1 (its sub-view), so it is drawn with it too.
   if (m_pHandwheel != nullptr && !m_pHandwheel->bHidden && m_pHandwheel->pMesh != nullptr) {
     _CAMERA* cam = GetCamera(1);
@@ -494,6 +496,8 @@ void CDerivedMachineModel::Render2D() {
   }
   if (conIsMeasureMode()) {
     SelCamera(4);
+    // The part alone: the machine drawn before it would stand in front of it.
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_dwBkColor, 1.0f, 0);
     conOnRender2D();
     const int w = (int)m_MainViewport.Width;
     if (m_pBannerTexts == nullptr) {

@@ -82,8 +82,8 @@ class CDerivedMachineModel : public CMachineModel {
   void NoOpHook(WPARAM a, LPARAM b) override;
   void LostDeviceScene() override;
   void ResetDeviceScene() override;
-  // A frame only when the core changed something, particles fly, an overlay folds or the alarm
-  // lamp's blink turns (the engine adds input, paint, size and its own changes).
+  // A frame only when the core changed something, particles fly, an overlay folds, the door
+  // slides or the alarm lamp's blink turns (the engine adds input, paint, size and its own changes).
   bool NeedsFrame(float elapsed) override;
   // The hardware panel turned a selector to `angle` (any thread): the on-screen knob shows the
   // same position from the next frame on.

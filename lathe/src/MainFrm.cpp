@@ -424,13 +424,14 @@ void CMainFrame::OnOptions() {
   const OptionsLibrary& lib = Options();
   if (!OptionsEntryOrSay(reinterpret_cast<const void*>(lib.OpenOptionsDlg), L"OpenOptionsDlg")) return;
   if (lib.SetLanguage != nullptr) lib.SetLanguage((uint8_t)conSysGetLanguageCode()[0], conSysGetProgPath());
+  // The dialog opens on the settings in force (only show-body is stored when it is accepted).
   const hostcfg::Scene stored = hostcfg::ReadScene(CoreConfigReader());
-  int sound = stored.sound ? 1 : 0;
-  uint8_t showBody = stored.showBody ? 1 : 0;
-  int showTrace = stored.showTrace ? 1 : 0;
-  int shadow = stored.showShadow ? 1 : 0;
-  int antiAlias = stored.antialias ? 1 : 0;
   CDerivedMachineModel* model = g_pMachineModel;
+  int sound = (model != nullptr ? model->m_bSound : stored.sound) ? 1 : 0;
+  uint8_t showBody = stored.showBody ? 1 : 0;
+  int showTrace = conIsShowTrace() ? 1 : 0;
+  int shadow = (model != nullptr ? model->IsShadowVolumeShown() : stored.showShadow) ? 1 : 0;
+  int antiAlias = (model != nullptr ? model->m_bAntiAlias : stored.antialias) ? 1 : 0;
   const bool shadowSupported = model != nullptr && model->IsShadowVolumeSupported();
   const bool aaSupported = model != nullptr && model->IsAntiAliasSupport();
   if (!lib.OpenOptionsDlg(&sound, &showBody, &showTrace, &shadow, shadowSupported, &antiAlias, aaSupported)) return;

@@ -11,6 +11,7 @@
 #include "Lathe.h"
 #include "MachineOverlays.h"
 #include "MachineParticles.h"
+#include "SceneDoor.h"
 #include "SceneText.h"
 
 namespace {
@@ -234,6 +235,7 @@ void CDerivedMachineModel::TakeMachineFrames() {
   m_pCoolant0 = Assembly(ComponentType_Coolant, 0);
   m_pCoolant1 = Assembly(ComponentType_Coolant, 1);
   m_pDoorPart2 = Assembly(ComponentType_DoorL, 2);
+  ForgetDoorSlide();
   if (m_pCoolant0 != nullptr) m_pCoolant0->bVisible = 0;
   if (m_pCoolant1 != nullptr) m_pCoolant1->bVisible = 0;
   if (m_pDoorPart2 != nullptr) {

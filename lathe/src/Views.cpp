@@ -82,6 +82,9 @@ void SwitchView2D(bool on) {
     m->InitilizeScalingMatrix(5.0f, 20.0f);
     m->m_ViewMode[0] = 0;
     m->m_ViewMode[1] = 1;
+    // The core centres on the machine as it stands now, turned and scaled, not as last drawn.
+    const double now = 0;
+    conOnFrameMove(&now, m->GetMeshMatrix(0, 0));
     double x = 0, y = 0, z = 0;
     conGetWpCenter(&x, &y, &z);
     m->MoveViewToCenter(4, x, y, z);
@@ -147,6 +150,8 @@ void QuitMeasureMode() {
     return;
   }
   SceneLock lock(m);
+  // Leaving instant machining gives back the main camera its analysis took.
+  if (conIsInstantMode()) m->SetMainCamera(0);
   conQuitMeasure(0);
   m->m_Cameras.ResetViewMatrix(0);
   UseCamera(*m, 0);

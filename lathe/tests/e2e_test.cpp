@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -421,17 +422,46 @@ TEST(LatheE2E, OptionsRoundTripIntoConfig) {
     testsupport::PumpUntil(
         [&] { return IniInt(config, "MODEL", "showbody", -1) == 0; });
     EXPECT_EQ(0, IniInt(config, "MODEL", "showbody", -1));
+    // Every option reopens as it was accepted, whether config.ini holds it or not.
+    auto reopen = [&] {
+      ::PostMessageW(frame, WM_COMMAND, 166, 0);
+      return WaitDialog(pid, kShowBody, 30000);
+    };
+    auto close = [&](HWND d, int button) {
+      ::PostMessageW(d, WM_COMMAND, button, 0);
+      const DWORD t0 = ::GetTickCount();
+      while (::IsWindow(d) && ::GetTickCount() - t0 < 15000) ::Sleep(50);
+    };
+    const int boxes[] = {1001, kShowBody, 1003, 1004, 1005};
+    int accepted[5] = {0};
+    dlg = reopen();
+    ASSERT_NE(nullptr, dlg);
+    for (int i = 0; i < 5; ++i) {
+      HWND box = ::GetDlgItem(dlg, boxes[i]);
+      if (::IsWindowEnabled(box)) ::SendMessageW(box, BM_CLICK, 0, 0);
+      accepted[i] = (int)::SendMessageW(box, BM_GETCHECK, 0, 0);
+    }
+    close(dlg, IDOK);
+    dlg = reopen();
+    ASSERT_NE(nullptr, dlg);
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(accepted[i], (int)::SendMessageW(::GetDlgItem(dlg, boxes[i]), BM_GETCHECK, 0, 0))
+          << "option " << boxes[i] << " did not reopen as it was accepted";
+    close(dlg, IDCANCEL);
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     DWORD code = 0;
     EXPECT_TRUE(app.WaitExit(30000, &code));
   }
   std::vector<std::string> log = Lines(ReadAll(env.coreLog));
-  // The scene load writes show-body back as it read it; the dialog's value is the last write.
-  int write = -1;
+  // The scene load writes show-body back as it read it; the dialog's values follow: 0, then 1 again.
+  std::vector<int> writes;
   for (int i = 0; i < (int)log.size(); ++i)
-    if (log[i].compare(0, 15, "conIniWriteInt(") == 0 && log[i].find("showbody") != std::string::npos) write = i;
-  ASSERT_GE(write, 0) << "showbody not written through the core";
-  EXPECT_NE(std::string::npos, log[write].find("0"));
+    if (log[i].compare(0, 15, "conIniWriteInt(") == 0 && log[i].find("showbody") != std::string::npos)
+      writes.push_back(i);
+  ASSERT_GE(writes.size(), 2u) << "showbody not written through the core";
+  const int write = writes.back();
+  EXPECT_NE(std::string::npos, log[writes[writes.size() - 2]].find(", 0)"));
+  EXPECT_NE(std::string::npos, log[write].find(", 1)"));
   EXPECT_GT(Find(log, "conSetShowTrace", true), write) << "the trace switch follows";
 
   std::ofstream restore(config.c_str(), std::ios::binary | std::ios::trunc);
@@ -1514,4 +1544,151 @@ TEST(LatheMenus, TheTimeReportIsSavedAsHtmlOrTextAndRefusedOtherwise) {
     plain += inner[i];
   }
   EXPECT_EQ(tw, plain);
+}
+
+namespace {
+
+// The latest capture of the 3-D view, and how it compares.
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  // Pixels that differ from `o` by more than a little in any channel.
+  size_t Differs(const Shot& o) const {
+    if (o.w != w || o.h != h) return px.size();
+    size_t n = 0;
+    for (size_t i = 0; i < px.size(); ++i) {
+      const DWORD a = px[i], b = o.px[i];
+      for (int s = 0; s < 24; s += 8)
+        if (std::abs((int)((a >> s) & 0xFF) - (int)((b >> s) & 0xFF)) > 24) {
+          n++;
+          break;
+        }
+    }
+    return n;
+  }
+  // Pixels of a colour near (r, g, b) in the rectangle [x0, x1) x [y0, y1), and their middle.
+  size_t Count(int r, int g, int b, POINT* middle = nullptr, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
+    if (x1 < 0) x1 = w;
+    if (y1 < 0) y1 = h;
+    size_t n = 0;
+    long long sx = 0, sy = 0;
+    for (int y = y0; y < y1 && y < h; ++y)
+      for (int x = x0; x < x1 && x < w; ++x) {
+        const DWORD p = px[(size_t)y * w + x];  // the capture is a top-down BMP
+        if (std::abs((int)((p >> 16) & 0xFF) - r) < 40 && std::abs((int)((p >> 8) & 0xFF) - g) < 40 &&
+            std::abs((int)(p & 0xFF) - b) < 40) {
+          n++;
+          sx += x;
+          sy += y;
+        }
+      }
+    if (middle != nullptr && n > 0) *middle = POINT{(LONG)(sx / (long long)n), (LONG)(sy / (long long)n)};
+    return n;
+  }
+};
+
+// Waits for a capture for which `ok` holds; the last one read is kept in `name`.bmp beside it.
+bool WaitShot(const std::wstring& capture, const std::wstring& name, const std::function<bool(const Shot&)>& ok,
+              Shot* out = nullptr, DWORD ms = 60000) {
+  Shot s;
+  bool found = false;
+  const DWORD start = ::GetTickCount();
+  while (!found && ::GetTickCount() - start < ms) {
+    Shot now;
+    if (ReadCapture(capture, now.w, now.h, now.px)) {
+      s = now;
+      found = ok(s);
+    }
+    if (!found) ::Sleep(100);
+  }
+  const std::wstring keep = capture.substr(0, capture.rfind(L'\\') + 1) + name + L".bmp";
+  ::CopyFileW(capture.c_str(), keep.c_str(), FALSE);
+  if (out != nullptr) *out = s;
+  return found;
+}
+
+void PostMouse(HWND wnd, UINT message, WPARAM keys, int x, int y) {
+  ::PostMessageW(wnd, message, keys, MAKELPARAM(x, y));
+}
+
+}  // namespace
+
+// The view's commands change what the view shows as their captions say, and each comes back: the
+// door slides open and shut, the 2-D view shows the part's section, measure mode shows the part and
+// a click on it gives a reading, and a right-button drag pans without opening the context menu that
+// a right click opens. (Instant machining needs the power on: the V70B road leaves it from its menu.)
+TEST(LatheMenus, TheViewCommandsShowWhatTheirCaptionsSay) {
+  const std::wstring config = ProgramDir() + L"\\config.ini";
+  KeepFile keep(config);
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
+  Env env;
+  env.coreLog = Scratch() + L"\\views_core.log";
+  env.popupLog = Scratch() + L"\\views_popup.log";
+  env.capture = Scratch() + L"\\views_capture.bmp";
+  Lathe app(env);
+  ASSERT_TRUE(app.started());
+  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+  HWND frame = app.WaitWindow();
+  ASSERT_NE(nullptr, frame);
+  HWND render = RenderWindow(app.pid());
+  ASSERT_NE(nullptr, render);
+  // The view as it stands once the handwheel has come to rest: captures a second apart alike while
+  // the pointer's moves keep the view drawing (the handwheel comes in only as frames are drawn).
+  Shot start, last;
+  DWORD lastAt = 0;
+  auto still = [&](const Shot& s) {
+    PostMouse(render, WM_MOUSEMOVE, 0, 4, 4);
+    if (::GetTickCount() - lastAt < 1000) return false;
+    const bool same = !last.px.empty() && s.Differs(last) == 0;
+    last = s;
+    lastAt = ::GetTickCount();
+    return same;
+  };
+  ASSERT_TRUE(WaitShot(env.capture, L"views_start", still, &start));
+  const size_t little = start.px.size() / 200, much = start.px.size() / 50;
+  auto like = [&](const Shot& s) { return s.Differs(start) < little; };
+  auto unlike = [&](const Shot& s) { return s.Differs(start) > much; };
+
+  // The door slides open and shut.
+  Command(frame, 50009);
+  EXPECT_TRUE(WaitShot(env.capture, L"views_door_open", unlike)) << "the open door looks as the shut one";
+  Command(frame, 50009);
+  EXPECT_TRUE(WaitShot(env.capture, L"views_door_shut", like)) << "the door did not come back";
+
+  // The 2-D view: the part's section in its colour, then the 3-D view as it was.
+  Command(frame, 49909);
+  EXPECT_TRUE(WaitShot(env.capture, L"views_2d", [](const Shot& s) { return s.Count(221, 180, 82) > 2000; }))
+      << "no section of the part in the 2-D view";
+  Command(frame, 49909);
+  EXPECT_TRUE(WaitShot(env.capture, L"views_2d_back", like)) << "the 3-D view did not come back";
+
+  // Measure mode from the front: the part is there, and a click on it reads its coordinates.
+  Command(frame, 50104);
+  Shot measure;
+  POINT part{};
+  EXPECT_TRUE(WaitShot(
+      env.capture, L"views_measure", [&](const Shot& s) { return s.Count(26, 191, 255, &part) > 2000; }, &measure))
+      << "no part in measure mode";
+  const size_t readingBefore = measure.Count(0, 200, 0, nullptr, 120, 0, -1, 80);
+  PostMouse(render, WM_LBUTTONDOWN, MK_LBUTTON, part.x, part.y);
+  PostMouse(render, WM_LBUTTONUP, 0, part.x, part.y);
+  EXPECT_TRUE(WaitShot(env.capture, L"views_measured", [&](const Shot& s) {
+    return s.Count(0, 200, 0, nullptr, 120, 0, -1, 80) > readingBefore * 2 + 50;
+  })) << "a click on the part gave no reading";
+  Command(frame, 49901);
+  EXPECT_TRUE(WaitShot(env.capture, L"views_measure_back", like)) << "the 3-D view did not come back";
+
+  // A right-button drag pans and opens no menu; a right click opens one.
+  const size_t menus = ReadMenus(env.popupLog).size();
+  PostMouse(render, WM_RBUTTONDOWN, MK_RBUTTON, 300, 300);
+  for (int i = 1; i <= 5; ++i) PostMouse(render, WM_MOUSEMOVE, MK_RBUTTON, 300 + 10 * i, 300 + 4 * i);
+  PostMouse(render, WM_RBUTTONUP, 0, 350, 320);
+  PostMouse(render, WM_RBUTTONDOWN, MK_RBUTTON, 350, 320);
+  PostMouse(render, WM_RBUTTONUP, 0, 350, 320);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadMenus(env.popupLog).size() > menus; }, 30000))
+      << "a right click opened no menu";
+  EXPECT_EQ(menus + 1, ReadMenus(env.popupLog).size()) << "the drag opened a menu as well";
+  EXPECT_TRUE(WaitShot(env.capture, L"views_panned", unlike)) << "the drag did not pan";
+
+  ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
 }

@@ -598,11 +598,72 @@ TEST_F(Scene, TheDoorOpensOnlyWithThePowerOnAndNoEmergencyStop) {
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0], (const wchar_t*)SceneText(L"APP_OPENDOORWARNING"));
   conEmergencyStop();
+  // The knob's click slides the door, knob and glass with it, and the view draws until it stands.
+  const int leftDoor = 4;
+  std::vector<D3DXFRAME_EXTENDED*> parts;
+  for (int i = 0; void* f = Rigdx_GetAssemblyFrame(leftDoor, i); ++i)
+    parts.push_back(static_cast<D3DXFRAME_EXTENDED*>(f));
+  ASSERT_EQ(parts.size(), 3u);
+  auto at = [&] {
+    std::vector<float> x;
+    for (D3DXFRAME_EXTENDED* f : parts) x.push_back(f->PartMatrix._41);
+    return x;
+  };
+  Frame();
+  const std::vector<float> shut = at();
   model->ClickPart(machine, POINT{10, 10}, L"DoorKnob");
   EXPECT_NE(conGetDoorState(), door);
   EXPECT_EQ(g_boxes.size(), 1u);
+  EXPECT_TRUE(model->NeedsFrame(0)) << "the view does not draw the door's slide";
+  for (int i = 0; i < 200 && (i == 0 || model->NeedsFrame(0)); ++i) Frame(0.05f);
+  const std::vector<float> open = at();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const float moved = open[i] - shut[i];
+    EXPECT_LT(moved, -100.0f) << "part " << i << " of the door did not slide left";
+    EXPECT_NEAR(moved, open[0] - shut[0], 0.01f) << "part " << i << " left the door";
+  }
+  EXPECT_FALSE(model->NeedsFrame(0)) << "the open door keeps the view drawing";
   conOnOpenDoor();
+  for (int i = 0; i < 200 && (i == 0 || model->NeedsFrame(0)); ++i) Frame(0.05f);
+  for (size_t i = 0; i < parts.size(); ++i) EXPECT_NEAR(at()[i], shut[i], 0.01f) << "part " << i << " not back";
   conOnPowerOnControllor(0);
+}
+
+// Measure mode from the front as the view's command sets it up (the orthographic camera, the
+// machine scaled): the part alone fills the view, and a click on its middle reads its diameter and
+// the Z of its middle.
+TEST_F(Scene, MeasuringShowsThePartAndAClickOnItReadsThePoint) {
+  ::WaitForSingleObject(g_hModelMutex, INFINITE);
+  model->SetAsCurCam(4);
+  _CAMERA* cam = model->GetCamera(4);
+  conSet3DMatrix(&cam->matView, &cam->matProj);
+  model->InitilizeScalingMatrix(5.0f, 20.0f);
+  conWPSelMeasurePanel(3);
+  ::ReleaseMutex(g_hModelMutex);
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(Capture(w, h, px, 2));
+  const DWORD bg = model->m_dwBkColor & 0xFFFFFF;
+  size_t part = 0;
+  for (DWORD p : px) part += (p & 0xFF) > 150 && (p & 0xFF) > ((p >> 16) & 0xFF) + 60 ? 1 : 0;
+  EXPECT_GT(part, px.size() / 10) << "the part does not fill the view";
+  EXPECT_NE(px[(size_t)(h / 2) * w + w / 2] & 0xFFFFFF, bg) << "nothing in the middle of the view";
+  EXPECT_STREQ(conWPGetMeasureInfo(), L"X: -  Z: -");
+  model->HandleSceneMessage(g_render, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(w / 2, h / 2));
+  model->HandleSceneMessage(g_render, WM_LBUTTONUP, 0, MAKELPARAM(w / 2, h / 2));
+  double x = 0, z = 0;
+  EXPECT_EQ(swscanf(conWPGetMeasureInfo(), L"X: %lf Z: %lf", &x, &z), 2) << conWPGetMeasureInfo();
+  WorkpieceRecord bar{};
+  ASSERT_TRUE(conWPGetRecord(&bar));
+  EXPECT_NEAR(x, 2 * bar.values[1], 0.5);
+  EXPECT_NEAR(z, -bar.values[0] / 2, 1.0);
+  ::WaitForSingleObject(g_hModelMutex, INFINITE);
+  conQuitMeasure(0);
+  model->SetAsCurCam(0);
+  cam = model->GetCamera(0);
+  conSet3DMatrix(&cam->matView, &cam->matProj);
+  model->RestoreMatrix();
+  ::ReleaseMutex(g_hModelMutex);
 }
 
 // The mouse over a station's tool lights it and describes it; off the turret all of it goes.

@@ -940,6 +940,158 @@ def context_menu_round(b, view, n):
         b.check(changed > 5000 and view_drawn(back, view), "the 3-D view back (%d samples changed)" % changed)
 
 
+def context_command(b, view, keys, before=None):
+    """The view's context menu by a right click in the middle of the view, an item by its keys."""
+    x, y = view[0] + view[2] // 2, view[1] + view[3] // 2
+    b.xdo(*(b.move(x, y) + ["click", 3]))
+    b.pointer = (x, y)
+    if not wait(lambda: b.rect("window", "#32768") is not None, 20, 0.2):
+        return False
+    time.sleep(0.3)
+    b.type_keys(*keys)
+    return wait(lambda: b.rect("window", "#32768") is None, 20, 0.2)
+
+
+def settle_view(b, view, seconds=20):
+    """The view once two screenshots a moment apart are the same."""
+    last = [b.screen()]
+
+    def same():
+        now = b.screen()
+        quiet = now.changed(last[0], view, 4) == 0
+        last[0] = now
+        return quiet
+    wait(same, seconds, 0.5)
+    return last[0]
+
+
+def section_share(s, r):
+    # The section faces' colour (orange) among the pixels of r.
+    return s.share(r, lambda p: p[0] > 150 and 80 < p[1] < 220 and p[2] < 120 and p[0] - p[2] > 90, step=2)
+
+
+def view_commands_round(b, road, n):
+    """After the cut, the view's commands as their captions say: the 2-D view shows the part's
+    section and goes back; front measuring shows the part and a click on it reads a point; the door
+    slides open and shut. The measure tab's instant machining and its quit follow the time report."""
+    # The frame maximized again by the round before: its view where it stands and drawn.
+    wait(settled_frame(b, "render"), 20, 0.5)
+    view = b.rect("render") or road.view
+    # The pointer over the view's corner draws it at its new size (the loop draws on input).
+    corner = (view[0] + 30, view[1] + view[3] - 30)
+    if b.move(*corner):
+        b.xdo(*b.move(*corner))
+    b.pointer = corner
+    wait(lambda: view_drawn(b.screen(), view), 20, 0.5)
+    settle_view(b, view)
+    start = b.screen(n + "_start")
+    # 二维显示: the fourth item of the display menu.
+    if b.check(context_command(b, view, ["Down"] * 4 + ["Return"]), "二维显示 chosen from the context menu"):
+        wait(lambda: section_share(b.screen(), view) > 0.01, 20, 0.5)
+        shot = b.screen(n + "_2d_section")
+        share = section_share(shot, view)
+        b.check(share > 0.01, "the 2-D view shows the part's section (%.1f %% of the view)" % (share * 100))
+        context_command(b, view, ["Down"] * 4 + ["Return"])
+        settle_view(b, view)
+        back = b.screen(n + "_2d_back")
+        changed = back.changed(shot, view, 4)
+        b.check(changed > 5000 and view_drawn(back, view), "the 3-D view back (%d samples changed)" % changed)
+        # What the later commands come back to: the view after maximizing stays as it was drawn
+        # before until something draws it.
+        start = back
+    # 前视测量 from the measure tab's first item (a submenu), then a click on the part.
+    measure, items = 105, 5
+    frame = b.rect("frame")
+    b.click_at(frame[0] + measure, frame[1] + 47, 0.3)
+    if wait(lambda: b.rect("window", "#32768") is not None, 5, 0.3):
+        b.type_keys("Down", "Right", "Return")
+    wait(lambda: b.rect("window", "#32768") is None, 10, 0.3)
+    part = settle_view(b, view)
+    shown = part.share(view, lambda p: p[2] > 150 and p[2] > p[0] + 60, step=2)
+    b.screen(n + "_measure")
+    if b.check(shown > 0.02, "前视测量 shows the part (%.1f %% of the view)" % (shown * 100)):
+        banner = (view[0] + 120, view[1], view[2] - 120, 80)
+        b.click_at(view[0] + view[2] // 2, view[1] + view[3] // 2, 0.5)
+        wait(lambda: b.screen().changed(part, banner, 2) > 20, 20, 0.5)
+        read = b.screen(n + "_measured")
+        b.check(read.changed(part, banner, 2) > 20, "a click on the part gives a reading (%d samples changed)"
+                % read.changed(part, banner, 2))
+    # 退出测量: the measure menu's last item.
+    context_command(b, view, ["Down", "Down", "Return"])
+    back = settle_view(b, view)
+    b.check(back.changed(start, view, 4) < 2000, "measuring left, the 3-D view back")
+    # 关门 / 开门: the display menu's item above its last.
+    for caption in ("关门", "开门"):
+        was = b.screen()
+        if not b.check(context_command(b, view, ["Up", "Up", "Return"]), caption + " chosen from the context menu"):
+            break
+        wait(lambda: b.screen().changed(was, view, 4) > 1000, 20, 0.3)
+        moved = settle_view(b, view)
+        b.screen("%s_door_%s" % (n, "open" if caption == "关门" else "shut"))
+        b.check(moved.changed(was, view, 4) > 1000, "%s: the door slides (%d samples changed)"
+                % (caption, moved.changed(was, view, 4)))
+    shut = b.screen()
+    b.check(shut.changed(start, view, 4) < 2000, "the door shut again as it was")
+
+
+def leave_instant(b, road, n):
+    """退出快速加工 from the measure tab, after the instant machining of the time report."""
+    view = b.rect("render") or road.view
+    instant = settle_view(b, view)
+    ok = b.menu_item(105, 3, 5)
+    wait(lambda: b.screen().changed(instant, view, 4) > 5000, 20, 0.5)
+    left = settle_view(b, view)
+    b.screen(n + "_instant_left")
+    b.check(ok and left.changed(instant, view, 4) > 5000, "退出快速加工 leaves instant machining (%d samples changed)"
+            % left.changed(instant, view, 4))
+
+
+def blank_file_round(b, road, n):
+    """A blank of other dimensions set in the workpiece dialog, saved to a file; the default blank
+    set; the file read back shows the saved blank again."""
+    view = b.rect("render") or road.view
+    frame = b.rect("frame")
+    path = os.path.join(b.prog, "blank_80x20.wp")
+    if os.path.exists(path):
+        os.remove(path)
+
+    def blank(length, radius):
+        for attempt in range(3):
+            b.click_at(frame[0] + 416 + attempt, frame[1] + 47, 0.3)
+            if wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3):
+                break
+        b.type_keys("Down", "Return")
+        if not wait(lambda: b.rect("window", "#32770") is not None, 20, 0.3):
+            return False
+        time.sleep(0.5)
+        b.xdo("type", "--delay", 20, str(length))
+        b.type_keys("Tab")
+        b.xdo("type", "--delay", 20, str(radius))
+        b.type_keys("Return")
+        return wait(lambda: b.rect("window", "#32770") is None, 20, 0.3)
+
+    start = settle_view(b, view)
+    if not b.check(blank(80, 20), "a blank of 80 x 20 set in the workpiece dialog"):
+        return
+    other = settle_view(b, view)
+    b.screen(n + "_blank_80x20")
+    b.check(other.changed(start, view, 4) > 50, "the view shows the other blank")
+    ok = b.file_dialog_from_menu(road.FILE_TAB, 2, 6, n + "_no_save_dialog") and b.file_answer(path)
+    wait(lambda: os.path.exists(path), 20, 0.3)
+    text = open(path, "rb").read().decode("utf-8", "replace") if os.path.exists(path) else ""
+    b.check(ok and "v0=80.0000" in text and "v1=20.0000" in text, "保存毛坯文件 holds the blank: " + " ".join(text.split()))
+    b.check(blank(100, 25), "the default blank (100 x 25) set again")
+    default = settle_view(b, view)
+    b.screen(n + "_blank_default")
+    b.check(default.changed(other, view, 4) > 50, "the view shows the default blank")
+    ok = b.file_dialog_from_menu(road.FILE_TAB, 3, 6, n + "_no_read_dialog") and b.file_answer(path)
+    wait(lambda: b.screen().changed(default, view, 4) > 50, 20, 0.5)
+    read = settle_view(b, view)
+    b.screen(n + "_blank_read")
+    b.check(ok and read.changed(other, view, 4) < 50 and read.changed(default, view, 4) > 50,
+            "读取毛坯文件 shows the saved blank again (%d samples from it)" % read.changed(other, view, 4))
+
+
 def main():
     name = sys.argv[6]
     bed = Bed(sys.argv[1:6], "road_" + name)
@@ -960,7 +1112,11 @@ def main():
             if road.p.get("dialog"):
                 context_menu_round(bed, road.view, "10")
                 frame_round(bed, road.view, "11")
+                view_commands_round(bed, road, "12")
             road.time_report()
+            if road.p.get("dialog"):
+                leave_instant(bed, road, "99")
+                blank_file_round(bed, road, "99")
             road.after_road()
     finally:
         bed.close()

@@ -323,5 +323,6 @@ CONAPI void CONCALL conOnResetDevice(void);
 CONAPI void CONCALL conOnResize(const int* width, const int* height);
 CONAPI void CONCALL conRenderInWireframe(void);
 CONAPI void CONCALL conSetShowTrace(bool on);
+CONAPI bool CONCALL conIsShowTrace(void);
 CONAPI void CONCALL conSetShowIn2D(const uint8_t* on);
 CONAPI bool CONCALL conIsShowIn2D(void);

@@ -1221,4 +1221,69 @@ TEST_F(Core, ToolMagazineAndTurret) {
   EXPECT_NEAR(z, 0.0, 1e-6);
 }
 
+// A blank file holds the blank in force, whoever set it, and reads back as that blank; a file that
+// would not give that blank back (missing, empty, damaged, all zeros, out of range) is refused and
+// changes nothing.
+TEST_F(Core, ABlankFileHoldsTheBlankInForceAndAFileThatCannotBeReadChangesNothing) {
+  auto record = [](float l, float r, float bore, float grip, float depth, float chamfer, uint8_t material) {
+    WorkpieceRecord w{};
+    const float v[8] = {l, r, bore, grip, depth, chamfer, 50, 50};
+    for (int i = 0; i < 8; ++i) w.values[i] = v[i];
+    w.segments = 40;
+    w.flag = material;
+    return w;
+  };
+  auto same = [](const WorkpieceRecord& a, const WorkpieceRecord& b) {
+    for (int i = 0; i < 8; ++i)
+      if (std::fabs(a.values[i] - b.values[i]) > 1e-3f) return false;
+    return a.flag == b.flag;
+  };
+  auto inForce = [] {
+    WorkpieceRecord r{};
+    EXPECT_TRUE(conWPGetRecord(&r));
+    return r;
+  };
+  const WorkpieceRecord zeros{}, other = record(80, 20, 5, 30, 40, 1, 2), fresh = record(100, 25, 0, 0, 0, 0, 0);
+  struct Saved {
+    const char* what;
+    WorkpieceRecord set;     // the blank given when the file is saved (zeros: the defaults)
+    WorkpieceRecord expect;  // the blank in force after it is read back
+  };
+  const Saved saved[] = {{"a blank of other dimensions", other, other}, {"the default blank", zeros, fresh}};
+  for (const Saved& c : saved) {
+    SCOPED_TRACE(c.what);
+    conWPReset(nullptr, nullptr, nullptr, &c.set);
+    const std::wstring file = dir_ + L"\\saved.wp";
+    ASSERT_TRUE(conWriteWP(file.c_str()));
+    EXPECT_EQ(ReadAll(file).find(L"v0=0.0000"), std::wstring::npos) << ReadAll(file);
+    const WorkpieceRecord between = same(c.expect, other) ? fresh : other;
+    conWPReset(nullptr, nullptr, nullptr, &between);
+    ASSERT_TRUE(conReadWP(file.c_str()));
+    EXPECT_TRUE(same(inForce(), c.expect)) << inForce().values[0] << " x " << inForce().values[1];
+  }
+  struct Refused {
+    const char* what;
+    const char* bytes;  // nullptr: no file
+  };
+  const Refused refused[] = {
+      {"missing", nullptr},
+      {"empty", ""},
+      {"damaged", "\x01\x02garbage\r\n"},
+      {"a value missing", "[WORKPIECE]\r\nv0=80\r\nv1=20\r\n"},
+      {"all zeros",
+       "[WORKPIECE]\r\nv0=0.0000\r\nv1=0.0000\r\nv2=0.0000\r\nv3=0.0000\r\nv4=0.0000\r\nv5=0.0000\r\n"
+       "v6=0.0000\r\nv7=0.0000\r\nsegments=0\r\nflag=0\r\n"},
+      {"a radius out of range", "[WORKPIECE]\r\nv0=80\r\nv1=1e9\r\nv2=0\r\nv3=0\r\nv4=0\r\nv5=0\r\nv6=50\r\nv7=50\r\n"},
+  };
+  conWPReset(nullptr, nullptr, nullptr, &other);
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.what);
+    const std::wstring file = dir_ + L"\\refused.wp";
+    DeleteFileW(file.c_str());
+    if (c.bytes) WriteBytes(file, c.bytes);
+    EXPECT_FALSE(conReadWP(file.c_str()));
+    EXPECT_TRUE(same(inForce(), other));
+  }
+}
+
 }  // namespace

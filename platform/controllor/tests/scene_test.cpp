@@ -522,6 +522,13 @@ TEST_F(Scene, InstantAnalysisDrawsItsOwnCutAndPath) {
   EXPECT_FALSE(conIsInstantMode());
   Frame();
   EXPECT_EQ(At(shoulder), kA) << "back to the real workpiece";
+  // Its menu's quit item leaves it as well.
+  ASSERT_TRUE(conSysInstantAnalysis(nullptr));
+  ASSERT_TRUE(conIsInstantMode());
+  conQuitMeasure(0);
+  EXPECT_FALSE(conIsInstantMode()) << "the quit item left instant machining on";
+  Frame();
+  EXPECT_EQ(At(shoulder), kA) << "back to the real workpiece after the quit item";
 }
 
 TEST_F(Scene, SectionViewShowsTheBore) {
@@ -629,10 +636,12 @@ TEST_F(Scene, PickingAStationAndMeasuringAPoint) {
   D3DXMatrixOrthoLH(&proj_, 160, 120, -5000, 5000);
   Frame(true);
   SaveShot(L"controllor_measure_front.bmp");
-  // the bar's middle (Z-50) is the centre; aim at Z-10 on the turned part and at Z-60
+  // the bar's middle (Z-50) is the centre, where the camera looks, its 100 mm at 70 % of the view's
+  // height; aim at Z-10 on the turned part and at Z-60
+  const float fit = 0.7f * std::min(kW, kH) / 100.0f;
   struct { double z, diameter; } want[] = {{-10, 40}, {-60, 50}};
   for (auto& t : want) {
-    POINT s = Screen(float(t.z + 50), 5, 0);
+    POINT s = Screen(float(t.z + 50) * fit, 5 * fit, 0);
     EXPECT_EQ(At(s), kA) << t.z;
     HWND hwnd = s_wnd;
     UINT msg = WM_LBUTTONDOWN;
@@ -642,7 +651,7 @@ TEST_F(Scene, PickingAStationAndMeasuringAPoint) {
     double x = 0, z = 0;
     ASSERT_EQ(swscanf(conWPGetMeasureInfo(), L"X: %lf Z: %lf", &x, &z), 2) << conWPGetMeasureInfo();
     EXPECT_NEAR(x, t.diameter, 0.1) << t.z;
-    EXPECT_NEAR(z, t.z, 0.5) << t.z;  // half a pixel of this view
+    EXPECT_NEAR(z, t.z, 0.5) << t.z;  // a pixel of this view
   }
   uint8_t one = 0;
   conWPMeasureCancelPT(&one);  // the last point goes, the first is shown again

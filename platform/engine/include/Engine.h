@@ -332,6 +332,7 @@ class ENGINE_API CMachineModel : public CModelManager {
   bool PickAt(POINT pt, CMeshInfo** mesh, D3DXFRAME_EXTENDED** frame, float* distance = nullptr);
 
   void ShowShadowVolume(bool on) { m_bShadow = on; }
+  bool IsShadowVolumeShown() const { return m_bShadow; }
   bool IsShadowVolumeSupported();
 
   long GetFrameCount() const { return m_nFrames; }
@@ -381,6 +382,8 @@ class ENGINE_API CMachineModel : public CModelManager {
   std::wstring m_dragFrame;
   bool m_bLeftDown, m_bRightDown, m_bViewDrag;
   POINT m_lastMouse;
+  bool m_bRightDragged = false;  // the right button has panned since it went down: no context menu
+  POINT m_rightPress{};
 };
 
 // ---- meshes ------------------------------------------------------------------------------------

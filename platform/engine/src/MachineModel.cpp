@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -695,15 +696,23 @@ LRESULT CMachineModel::HandleMessages(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     }
     case WM_RBUTTONDOWN:
       m_bRightDown = true;
-      m_lastMouse = pt;
+      m_bRightDragged = false;
+      m_lastMouse = m_rightPress = pt;
       SetCapture(hwnd);
-      return 1;  // the context menu still follows
-    case WM_RBUTTONUP:
-      m_bRightDown = false;
-      if (GetCapture() == hwnd && !m_bLeftDown) ReleaseCapture();
       return 1;
+    case WM_RBUTTONUP: {
+      // A click opens the context menu (the default handling of the release); a pan does not.
+      const bool dragged = m_bRightDown && m_bRightDragged;
+      m_bRightDown = m_bRightDragged = false;
+      if (GetCapture() == hwnd && !m_bLeftDown) ReleaseCapture();
+      return dragged ? 0 : 1;
+    }
     case WM_MOUSEMOVE: {
       int dx = pt.x - m_lastMouse.x, dy = pt.y - m_lastMouse.y;
+      if (m_bRightDown && (wParam & MK_RBUTTON) &&
+          (std::abs(pt.x - m_rightPress.x) > GetSystemMetrics(SM_CXDRAG) ||
+           std::abs(pt.y - m_rightPress.y) > GetSystemMetrics(SM_CYDRAG)))
+        m_bRightDragged = true;
       m_lastMouse = pt;
       DWORD w = WaitForSingleObject(m_hMutex, 0);
       if (w != WAIT_OBJECT_0 && w != WAIT_ABANDONED) return 0;

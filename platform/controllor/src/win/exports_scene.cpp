@@ -19,7 +19,10 @@ bool CONCALL conReadWP(const wchar_t* path) {
   CON_LOCK;
   std::string bytes;
   if (!path || !ReadFileBytes(path, bytes, 1u << 20)) return false;
-  if (!ParseWorkpiece(DecodeText(bytes), G().workpiece)) return false;
+  // A blank that WPBuild would replace by its defaults is not the one the file meant to hold.
+  WorkpieceRecord r = G().workpiece;
+  if (!ParseWorkpiece(DecodeText(bytes), r) || !WPRecordSane(r)) return false;
+  G().workpiece = r;
   if (!RunUnderWay()) WPBuild();
   return true;
 }
@@ -28,7 +31,8 @@ bool CONCALL conWriteWP(const wchar_t* path) {
   CON_LOG(path);
   CON_LOCK;
   if (!path || !*path) return false;
-  return WriteFileAtomic(path, ToUtf8(WorkpieceText(G().workpiece)));
+  // The blank in force, whether the dialog, a file or the defaults made it.
+  return WriteFileAtomic(path, ToUtf8(WorkpieceText(WPRecord())));
 }
 
 void CONCALL conWPReset(const D3DMATERIAL9* a, const D3DMATERIAL9* b, const D3DMATERIAL9* c,
@@ -47,13 +51,7 @@ bool CONCALL conWPGetRecord(WorkpieceRecord* record) {
   CON_LOG(static_cast<const void*>(record));
   CON_LOCK;
   if (!record) return false;
-  const Workpiece& w = WP();
-  WorkpieceRecord r{};
-  const double v[8] = {w.length, w.radius, w.boreRadius, w.grip, w.boreDepth, w.chamfer, w.width, w.height};
-  for (int i = 0; i < 8; ++i) r.values[i] = static_cast<float>(v[i]);
-  r.segments = G().workpiece.segments > 0 ? G().workpiece.segments : 40;
-  r.flag = static_cast<uint8_t>(w.material);
-  *record = r;
+  *record = WPRecord();
   return true;
 }
 
@@ -174,6 +172,8 @@ void CONCALL conQuitMeasure(int flag) {
   CON_SCENE_LOCK;
   CON_LOCK;
   G().measureMode = false;
+  // The instant run's picture is left the same way (its menu's quit item).
+  G().instantMode = false;
   M().points.clear();
 }
 
@@ -289,6 +289,11 @@ void CONCALL conRenderInWireframe(void) {
   G().wireframe = !G().wireframe;
 }
 void CONCALL conSetShowTrace(bool on) { CON_LOG(on); CON_SCENE_LOCK; CON_LOCK; G().showTrace = on; }
+bool CONCALL conIsShowTrace(void) {
+  CON_LOG();
+  CON_LOCK;
+  return G().showTrace;
+}
 void CONCALL conSetShowIn2D(const uint8_t* on) {
   CON_LOG(on);
   CON_SCENE_LOCK;

@@ -560,6 +560,7 @@ void CONCALL conOnOpenDoor(void) {
   CON_LOG();
   CON_LOCK;
   Toggle(G().door);
+  ViewChanged();  // the view draws the door's slide
   PlaySound(kSoundDoor, true);
 }
 bool CONCALL conGetDoorState(void) { CON_LOG(); return Read(G().door); }

@@ -63,6 +63,7 @@ struct Scene {
   int rings = 0;
   std::vector<float> outer, inner;  // stock samples the mesh shows
   std::vector<VN> section;          // section faces (both halves), rebuilt when the stock changes
+  std::vector<VN> section2d;        // the same in the plane of the axis and the turret (the 2-D view's)
   // Mill mesh: two triangles per cell, row-major; walls rebuilt with the cells.
   std::vector<VN> cellsV;
   int nx = 0, ny = 0;
@@ -126,12 +127,19 @@ D3DXVECTOR3 WorkToModel(const nc::Vec3& p) {
   return LathePoint(p.x / 2, p.z);
 }
 
-// The 2-D view shows the lathe's section plane: work X on the turret's side of the axis.
+// Normal of the plane of the spindle axis and the turret, on the side the 2-D view looks at it from
+// (that view turns the machine by the bed's slope so that this plane faces its camera).
+D3DXVECTOR3 PlaneNormal() {
+  D3DXVECTOR3 n, x(1, 0, 0);
+  D3DXVec3Cross(&n, &x, &S().toolSide);
+  return n;
+}
+
+// The 2-D view shows the lathe's section in the plane of the axis and the turret: work X on the
+// turret's side of the axis, just in front of the section faces.
 D3DXVECTOR3 WorkToPlane(const nc::Vec3& p) {
   if (IsMill()) return MillPoint(p.x, p.y, p.z);
-  Scene& s = S();
-  float side = s.toolSide.y >= 0 ? 1.0f : -1.0f;
-  return D3DXVECTOR3(LatheX(p.z), s.origin.y + side * static_cast<float>(p.x / 2), s.origin.z);
+  return LathePoint(p.x / 2, p.z) + PlaneNormal() * 0.5f;
 }
 
 const nc::Stock* ShownStock() {
@@ -196,8 +204,11 @@ void WriteRings(const nc::LatheStock& st, int j0, int j1, bool full) {
 void BuildSection(const nc::LatheStock& st) {
   Scene& s = S();
   s.section.clear();
+  s.section2d.clear();
   size_t count = st.count();
   s.section.reserve(static_cast<size_t>(s.rings) * 12);
+  s.section2d.reserve(static_cast<size_t>(s.rings) * 12);
+  const D3DXVECTOR3 n = PlaneNormal(), t = s.toolSide;
   for (int j = 0; j + 1 < s.rings; ++j) {
     size_t i0 = SampleOfRing(j, count), i1 = SampleOfRing(j + 1, count);
     float x0 = LatheX(st.zAt(i0)), x1 = LatheX(st.zAt(i1));
@@ -209,6 +220,12 @@ void BuildSection(const nc::LatheStock& st) {
       VN a{x0, y + sign * n0, z, 0, 0, -1}, b{x0, y + sign * o0, z, 0, 0, -1};
       VN c{x1, y + sign * o1, z, 0, 0, -1}, d{x1, y + sign * n1, z, 0, 0, -1};
       s.section.insert(s.section.end(), {a, b, c, a, c, d});
+      auto flat = [&](float x, float r) {
+        const D3DXVECTOR3 p = s.origin + t * (sign * r);
+        return VN{x, p.y, p.z, n.x, n.y, n.z};
+      };
+      const VN fa = flat(x0, n0), fb = flat(x0, o0), fc = flat(x1, o1), fd = flat(x1, n1);
+      s.section2d.insert(s.section2d.end(), {fa, fb, fc, fa, fc, fd});
     }
   }
 }
@@ -377,7 +394,7 @@ void SyncTrace() {
     D3DXVECTOR3 m = WorkToModel(p.p), f = WorkToPlane(p.p);
     D3DCOLOR colour = p.rapid ? D3DCOLOR_XRGB(255, 60, 40) : D3DCOLOR_XRGB(40, 230, 80);
     s.trace.push_back(VC{m.x, m.y, m.z, colour});
-    s.trace2d.push_back(VC{f.x, f.y, f.z - 0.5f, colour});  // just in front of the section face
+    s.trace2d.push_back(VC{f.x, f.y, f.z, colour});
   }
   s.traceSize = size;
 }
@@ -654,10 +671,12 @@ void DrawToolMark() {
   double point[3];
   RunToolPoint(c.mac, point);  // where jogging meets the stock
   for (int a = 0; a < 3; ++a) at[a] = point[a];
-  D3DXVECTOR3 p = WorkToPlane(at);
-  float side = IsMill() ? 1.0f : (s.toolSide.y >= 0 ? 1.0f : -1.0f);
+  // in front of the section and the path, pointing away from the axis
+  const D3DXVECTOR3 out = IsMill() ? D3DXVECTOR3(0, 1, 0) : s.toolSide;
+  const D3DXVECTOR3 front = IsMill() ? D3DXVECTOR3(0, 0, -1) : PlaneNormal(), x(1, 0, 0);
+  const D3DXVECTOR3 p = WorkToPlane(at) + front, q = p + x * 4 + out * 8, r = p + x * 10 + out * 3;
   D3DCOLOR colour = D3DCOLOR_XRGB(255, 220, 0);
-  VC tri[3] = {{p.x, p.y, p.z - 1, colour}, {p.x + 4, p.y + side * 8, p.z - 1, colour}, {p.x + 10, p.y + side * 3, p.z - 1, colour}};
+  VC tri[3] = {{p.x, p.y, p.z, colour}, {q.x, q.y, q.z, colour}, {r.x, r.y, r.z, colour}};
   DWORD lighting = 0;
   s.dev->GetRenderState(D3DRS_LIGHTING, &lighting);
   s.dev->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -756,7 +775,7 @@ void DrawWorkpiece(Cut cut, bool wire) {
     }
     if (cut != Cut::Whole) {
       s.dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-      DrawTriangles(s.section, s.matC);
+      DrawTriangles(cut == Cut::Flat ? s.section2d : s.section, s.matC);
     }
   } else if (!s.cellsV.empty()) {
     DrawTriangles(s.cellsV, s.matA);
@@ -814,21 +833,23 @@ D3DXMATRIX MachineWorld() {
   return m;
 }
 
-// Measure mode: the workpiece centred at the origin, turned so the chosen side faces the camera
-// (which looks along +z).
-D3DXMATRIX MeasureWorld() {
+// Measure mode: the workpiece alone, turned so the chosen side faces the camera (which looks along
+// +z), filling most of a view of width by height pixels, in the middle of what the camera `view`
+// sees. Drawing and picking use the same matrix.
+D3DXMATRIX MeasureWorld(const D3DMATRIX& view, int width, int height) {
   Scene& s = S();
-  double cx, cy, cz;
   const Workpiece& w = WP();
   D3DXVECTOR3 centre;
+  double extent;
   if (IsMill()) {
     centre = MillPoint(0, 0, -w.height / 2);
+    extent = std::max(w.length, std::max(w.width, w.height));
   } else {
     centre = s.origin;
     centre.x = LatheX(-w.length / 2);
+    extent = std::max(w.length, 2 * w.radius);
   }
-  (void)cx; (void)cy; (void)cz;
-  D3DXMATRIX t, r;
+  D3DXMATRIX t, r, k, at;
   D3DXMatrixTranslation(&t, -centre.x, -centre.y, -centre.z);
   switch (s.measureSide) {
     case 0: D3DXMatrixRotationX(&r, -kPi / 2); break;  // top: +y towards the camera
@@ -837,7 +858,14 @@ D3DXMATRIX MeasureWorld() {
     case 4: D3DXMatrixRotationY(&r, kPi); break;       // back
     default: D3DXMatrixIdentity(&r); break;            // front
   }
-  return t * r;
+  const float fit = static_cast<float>(0.7 * std::max(1, std::min(width, height)) / std::max(1.0, extent));
+  D3DXMatrixScaling(&k, fit, fit, fit);
+  // the world point in the middle of the camera's sight
+  D3DXMATRIX inv, v(view);
+  D3DXVECTOR3 eyeOrigin(0, 0, 0), middle(0, 0, 0);
+  if (D3DXMatrixInverse(&inv, nullptr, &v)) D3DXVec3TransformCoord(&middle, &eyeOrigin, &inv);
+  D3DXMatrixTranslation(&at, middle.x, middle.y, middle.z);
+  return t * r * k * at;
 }
 
 }  // namespace
@@ -920,6 +948,8 @@ void SceneRender() {
   Prepare(MachineWorld());
   Core& c = G();
   if (c.showIn2D) {
+    // Over whatever of the machine the 2-D camera meets in front of the axis.
+    s.dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     DrawWorkpiece(Cut::Flat, false);
     if (c.showTrace || c.instantMode) DrawTrace(s.trace2d);
     DrawToolMark();
@@ -944,7 +974,11 @@ void SceneRender2D() {
   if (!s.dev) return;
   SyncMesh();
   StateGuard guard(s.dev);
-  Prepare(MeasureWorld());
+  D3DMATRIX view{};
+  D3DVIEWPORT9 vp{};
+  s.dev->GetTransform(D3DTS_VIEW, &view);
+  s.dev->GetViewport(&vp);
+  Prepare(MeasureWorld(view, static_cast<int>(vp.Width), static_cast<int>(vp.Height)));
   DrawWorkpiece(Cut::Whole, false);
 }
 
@@ -1036,7 +1070,7 @@ bool ScenePickWorkpiece(int px, int py, const D3DMATRIX& world, const D3DMATRIX&
   const nc::Stock* st = WP().stock();
   if (!st) return false;
   D3DVIEWPORT9 vp{0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 1};
-  D3DXMATRIX w = MeasureWorld() * D3DXMATRIX(world), v(view), p(projection);
+  D3DXMATRIX w = MeasureWorld(view, width, height) * D3DXMATRIX(world), v(view), p(projection);
   D3DXVECTOR3 a, b, sa(static_cast<float>(px), static_cast<float>(py), 0), sb(sa.x, sa.y, 1);
   D3DXVec3Unproject(&a, &sa, &vp, &p, &v, &w);
   D3DXVec3Unproject(&b, &sb, &vp, &p, &v, &w);

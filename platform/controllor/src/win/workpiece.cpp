@@ -57,6 +57,23 @@ void WPBuild() {
   RunSetStock(w.stock());
 }
 
+WorkpieceRecord WPRecord() {
+  const Workpiece& w = WP();
+  WorkpieceRecord r{};
+  const double v[8] = {w.length, w.radius, w.boreRadius, w.grip, w.boreDepth, w.chamfer, w.width, w.height};
+  for (int i = 0; i < 8; ++i) r.values[i] = static_cast<float>(v[i]);
+  r.segments = G().workpiece.segments > 0 ? G().workpiece.segments : 40;
+  r.flag = static_cast<uint8_t>(w.material);
+  return r;
+}
+
+bool WPRecordSane(const WorkpieceRecord& r) {
+  auto in = [](double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+  const float* v = r.values;
+  return in(v[0], 1, 5000) && in(v[1], 0.5, 2500) && in(v[2], 0, v[1] - 0.1) && in(v[3], 0, v[0]) &&
+         in(v[4], 0, v[0]) && in(v[5], 0, v[1] - v[2]) && in(v[6], 1, 5000) && in(v[7], 1, 5000);
+}
+
 void WPPlaceChuck() {
   Workpiece& w = WP();
   if (!w.lathe) return;

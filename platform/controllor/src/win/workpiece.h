@@ -11,6 +11,7 @@
 #pragma once
 #include <memory>
 
+#include "controllor_records.h"
 #include "nc/stock.h"
 
 namespace con {
@@ -38,6 +39,10 @@ void WPBuild();
 void WPTurnaround();
 // Tells the lathe stock where the chuck's jaws or flange stand (lock held).
 void WPPlaceChuck();
+// The blank in force as a record (what the workpiece dialog shows and a blank file holds).
+WorkpieceRecord WPRecord();
+// Whether a record describes a blank WPBuild takes as it stands (no value replaced by a default).
+bool WPRecordSane(const WorkpieceRecord& r);
 // Sample step of the lathe stock (mm).
 constexpr double kStockStep = 0.05;
 
