@@ -375,6 +375,11 @@ void CDerivedMachineModel::PlaceHandwheelView() {
   D3DXMatrixRotationZ(&rz, D3DX_PI / 16);
   D3DXMatrixTranslation(&t, q.x, q.y, q.z);
   m_matHandwheel = id * ry * rx * rz * t;
+  // A resize comes in the frame's Render, after FrameMoveScene gave the mesh its matrices: the
+  // frame drawn at the new size would show the handwheel where the old size put it, and at idle
+  // no other frame comes to mend it.
+  if (m_pHandwheel != nullptr && m_pHandwheel->pMesh != nullptr)
+    m_pHandwheel->pMesh->FrameMove(0.0, &m_matHandwheel, &cam->matProj, &cam->matView);
 }
 
 // ---- machine switch -------------------------------------------------------------------------------------------------

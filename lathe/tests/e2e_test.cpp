@@ -1692,3 +1692,114 @@ TEST(LatheMenus, TheViewCommandsShowWhatTheirCaptionsSay) {
 
   ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
 }
+
+namespace {
+
+FILETIME WrittenAt(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a)) return FILETIME{};
+  return a.ftLastWriteTime;
+}
+
+// A capture of the last frame drawn: the capture thread writes it every 300 ms, so the second
+// write from now holds any frame drawn before this call.
+bool LatestCapture(const std::wstring& capture, Shot& out) {
+  FILETIME last = WrittenAt(capture);
+  int writes = 0;
+  const bool written = testsupport::PumpUntil(
+      [&] {
+        const FILETIME t = WrittenAt(capture);
+        if (::CompareFileTime(&t, &last) != 0) {
+          last = t;
+          ++writes;
+        }
+        return writes >= 2;
+      },
+      20000);
+  return written && ReadCapture(capture, out.w, out.h, out.px);
+}
+
+}  // namespace
+
+// The view at rest shows the scene as it stands: a repaint then draws the same picture, at
+// start-up and after the frame was restored and maximized again (each size's first frame places
+// the handwheel's sub-view for that size).
+TEST(LatheScene, ARepaintOfTheViewAtRestDrawsTheSamePicture) {
+  const std::wstring config = ProgramDir() + L"\\config.ini";
+  KeepFile keep(config);
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
+  Env env;
+  env.capture = Scratch() + L"\\rest_capture.bmp";
+  // The test build's inspection window answers the engine's frame count.
+  ::SetEnvironmentVariableW(L"LATHE_TEST_PANEL_TEXT", (Scratch() + L"\\rest_panel.txt").c_str());
+  Lathe app(env);
+  ::SetEnvironmentVariableW(L"LATHE_TEST_PANEL_TEXT", nullptr);
+  ASSERT_TRUE(app.started());
+  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+  HWND frame = app.WaitWindow();
+  ASSERT_NE(nullptr, frame);
+  HWND render = RenderWindow(app.pid());
+  ASSERT_NE(nullptr, render);
+  HWND inspect = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    inspect =
+        testsupport::FindTopWindow(app.pid(), [](HWND h) { return testsupport::ClassOf(h) == L"LatheTestPanelText"; });
+    return inspect != nullptr;
+  }));
+  auto frames = [&] {
+    DWORD_PTR r = 0;
+    return ::SendMessageTimeoutW(inspect, WM_APP + 4, 0, 0, SMTO_NORMAL, 5000, &r) ? (long)r : -1;
+  };
+  // At rest: no frame drawn for a second.
+  auto atRest = [&] {
+    long seen = frames();
+    DWORD since = ::GetTickCount();
+    return testsupport::PumpUntil(
+        [&] {
+          const long now = frames();
+          if (now != seen) {
+            seen = now;
+            since = ::GetTickCount();
+          }
+          return ::GetTickCount() - since >= 1000;
+        },
+        60000);
+  };
+  RECT maximized{};
+  ::GetWindowRect(render, &maximized);
+  auto renderSize = [&](bool same) {
+    return [&, same] {
+      RECT r{};
+      ::GetWindowRect(render, &r);
+      return (r.right - r.left == maximized.right - maximized.left &&
+              r.bottom - r.top == maximized.bottom - maximized.top) == same;
+    };
+  };
+  const struct {
+    const char* what;
+    int show;       // the frame's ShowWindow command, 0 for none
+    bool sameSize;  // the view as large as at start-up after it
+  } cases[] = {
+      {"at start-up", 0, true},
+      {"restored", SW_RESTORE, false},
+      {"maximized again", SW_MAXIMIZE, true},
+  };
+  for (const auto& c : cases) {
+    if (c.show != 0) ::ShowWindowAsync(frame, c.show);
+    ASSERT_TRUE(testsupport::PumpUntil(renderSize(c.sameSize))) << c.what;
+    ASSERT_TRUE(atRest()) << c.what << ": the view kept drawing";
+    Shot rest;
+    ASSERT_TRUE(LatestCapture(env.capture, rest)) << c.what;
+    const long before = frames();
+    ::InvalidateRect(render, nullptr, FALSE);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return frames() > before; })) << c.what << ": the repaint drew no frame";
+    Shot again;
+    ASSERT_TRUE(LatestCapture(env.capture, again)) << c.what;
+    EXPECT_EQ(0u, again.Differs(rest)) << c.what << ": the repaint changed the view at rest";
+    RECT r{};
+    ::GetWindowRect(render, &r);
+    EXPECT_EQ(r.right - r.left, rest.w) << c.what << ": the view drawn at another size";
+    EXPECT_EQ(r.bottom - r.top, rest.h) << c.what << ": the view drawn at another size";
+  }
+  ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
+}
