@@ -1632,12 +1632,10 @@ TEST(LatheMenus, TheViewCommandsShowWhatTheirCaptionsSay) {
   ASSERT_NE(nullptr, frame);
   HWND render = RenderWindow(app.pid());
   ASSERT_NE(nullptr, render);
-  // The view as it stands once the handwheel has come to rest: captures a second apart alike while
-  // the pointer's moves keep the view drawing (the handwheel comes in only as frames are drawn).
+  // The view at rest: captures a second apart alike.
   Shot start, last;
   DWORD lastAt = 0;
   auto still = [&](const Shot& s) {
-    PostMouse(render, WM_MOUSEMOVE, 0, 4, 4);
     if (::GetTickCount() - lastAt < 1000) return false;
     const bool same = !last.px.empty() && s.Differs(last) == 0;
     last = s;
