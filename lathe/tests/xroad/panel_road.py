@@ -977,11 +977,6 @@ def view_commands_round(b, road, n):
     # The frame maximized again by the round before: its view where it stands and drawn.
     wait(settled_frame(b, "render"), 20, 0.5)
     view = b.rect("render") or road.view
-    # The pointer over the view's corner draws it at its new size (the loop draws on input).
-    corner = (view[0] + 30, view[1] + view[3] - 30)
-    if b.move(*corner):
-        b.xdo(*b.move(*corner))
-    b.pointer = corner
     wait(lambda: view_drawn(b.screen(), view), 20, 0.5)
     settle_view(b, view)
     start = b.screen(n + "_start")
@@ -994,11 +989,8 @@ def view_commands_round(b, road, n):
         context_command(b, view, ["Down"] * 4 + ["Return"])
         settle_view(b, view)
         back = b.screen(n + "_2d_back")
-        changed = back.changed(shot, view, 4)
-        b.check(changed > 5000 and view_drawn(back, view), "the 3-D view back (%d samples changed)" % changed)
-        # What the later commands come back to: the view after maximizing stays as it was drawn
-        # before until something draws it.
-        start = back
+        changed = back.changed(start, view, 4)
+        b.check(changed < 2000 and view_drawn(back, view), "the 3-D view back as it was (%d samples changed)" % changed)
     # 前视测量 from the measure tab's first item (a submenu), then a click on the part.
     measure, items = 105, 5
     frame = b.rect("frame")
