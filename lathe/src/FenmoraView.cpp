@@ -99,15 +99,25 @@ namespace {
 // windows: a second start's box), in screen coordinates.
 std::vector<RECT> WindowsOver(HWND render) {
   std::vector<RECT> out;
-  for (HWND h = ::GetWindow(render, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV)) {
+  auto take = [&out](HWND h) {
     RECT r{};
     // Menus are unmanaged popups above the render window under any window manager; a hole cut
     // for one left the view blank after the menu had closed (Wine's X driver).
     wchar_t cls[16] = {};
     ::GetClassNameW(h, cls, 16);
-    if (lstrcmpW(cls, L"#32768") == 0) continue;
-    if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top)
-      out.push_back(r);
+    if (lstrcmpW(cls, L"#32768") == 0) return;
+    if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top) out.push_back(r);
+  };
+  for (HWND h = ::GetWindow(render, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV)) take(h);
+  // Another program's topmost window (a second start's box) belongs over the view. On a busy
+  // machine the render window, raised through the topmost band while that box came up, was seen
+  // to stay in the band above it: the box was then hidden for good.
+  const DWORD self = ::GetCurrentProcessId();
+  for (HWND h = ::GetWindow(render, GW_HWNDNEXT); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST)) break;  // the band ends
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid != self) take(h);
   }
   return out;
 }
