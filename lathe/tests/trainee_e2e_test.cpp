@@ -546,7 +546,9 @@ TEST(Trainee, FirstPartEndToEnd) {
       return page["abs0"] + "|" + page["abs2"];
     };
     const std::string atStart = pos();
-    EXPECT_TRUE(WaitFor([&] { return pos() != atStart; }, 120000)) << "the run never moved: " << atStart;
+    // Emulated on two busy cores, the core's thread draws each tick's frame in software: the tool
+    // change and the spindle's start before the first move took over two minutes there.
+    EXPECT_TRUE(WaitFor([&] { return pos() != atStart; }, 300000)) << "the run never moved: " << atStart;
     album.Take(app, L"5_run_started");
     ASSERT_TRUE(app.Click(kReset));
     ::PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
