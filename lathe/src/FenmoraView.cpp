@@ -109,16 +109,20 @@ std::vector<RECT> WindowsOver(HWND render) {
     if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top) out.push_back(r);
   };
   for (HWND h = ::GetWindow(render, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV)) take(h);
-  // Another program's topmost window (a second start's box) belongs over the view. On a busy
-  // machine the render window, raised through the topmost band while that box came up, was seen
-  // to stay in the band above it: the box was then hidden for good.
+  // Another program's window between the render window and its frame is over the frame: over the
+  // view too. On a busy machine a second start's box came up just before the frame's activation
+  // raised the render window, which then stayed above the box and hid it for good.
+  const HWND frame = ::GetAncestor(render, GA_ROOTOWNER);
   const DWORD self = ::GetCurrentProcessId();
-  for (HWND h = ::GetWindow(render, GW_HWNDNEXT); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
-    if (!(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST)) break;  // the band ends
+  std::vector<HWND> between;
+  HWND h = ::GetWindow(render, GW_HWNDNEXT);
+  for (; h != nullptr && h != frame; h = ::GetWindow(h, GW_HWNDNEXT)) {
     DWORD pid = 0;
     ::GetWindowThreadProcessId(h, &pid);
-    if (pid != self) take(h);
+    if (pid != self) between.push_back(h);
   }
+  if (h == frame)  // not when the frame is above the render window: what lies below it stays covered
+    for (HWND w : between) take(w);
   return out;
 }
 

@@ -1801,3 +1801,52 @@ TEST(LatheScene, ARepaintOfTheViewAtRestDrawsTheSamePicture) {
   }
   ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
 }
+
+// Another program's window that lies over the frame is over the view too, wherever the render
+// window stands in the stacking: on a busy machine the frame's activation raised the render window
+// over a second start's box that had just come up, and the box stayed hidden behind the view.
+TEST(LatheScene, TheViewLeavesRoomForAnotherProgramsWindowOverTheFrame) {
+  const std::wstring config = ProgramDir() + L"\\config.ini";
+  KeepFile keep(config);
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"MACHINE", L"index", L"0", config.c_str()));
+  Env env;
+  env.capture = Scratch() + L"\\room_capture.bmp";
+  Lathe app(env);
+  ASSERT_TRUE(app.started());
+  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
+  HWND frame = app.WaitWindow();
+  ASSERT_NE(nullptr, frame);
+  HWND render = RenderWindow(app.pid());
+  ASSERT_NE(nullptr, render);
+  RECT view{};
+  ASSERT_TRUE(::GetWindowRect(render, &view));
+  // This program's box over the middle of the view, under the render window and over the frame:
+  // the stacking the busy machine left.
+  const int w = 160, h = 90, x = (view.left + view.right - w) / 2, y = (view.top + view.bottom - h) / 2;
+  // Never activated: an activation would bring it to the top again in its own time.
+  HWND box = ::CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"box", WS_POPUP | WS_BORDER, x, y, w, h, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(nullptr, box);
+  // Shown right under the render window, never above it: the view never had a reason to leave room.
+  ::SetWindowPos(render, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetWindowPos(box, render, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  auto order = [&] {
+    std::string s;
+    for (HWND t = ::GetTopWindow(nullptr); t != nullptr && s.size() < 3; t = ::GetWindow(t, GW_HWNDNEXT))
+      s += t == render ? "r" : t == box ? "b" : t == frame ? "f" : "";
+    return s;
+  };
+  ASSERT_EQ("rbf", order()) << "the render window above the box, the box above the frame";
+  // The render window's region leaves the box's place out.
+  auto roomForBox = [&] {
+    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    const bool shaped = ::GetWindowRgn(render, rgn) != ERROR;
+    const bool hole = shaped && !::PtInRegion(rgn, x + w / 2 - view.left, y + h / 2 - view.top);
+    ::DeleteObject(rgn);
+    return hole;
+  };
+  EXPECT_TRUE(testsupport::PumpUntil(roomForBox, 20000)) << "the view covers the other program's box";
+  ::DestroyWindow(box);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !roomForBox(); }, 20000)) << "the room stays after the box went";
+  ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
+}
