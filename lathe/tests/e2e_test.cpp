@@ -122,7 +122,7 @@ class Lathe {
     if (!ok_) return;
     if (::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
       if (HWND h = Window()) ::PostMessageW(h, WM_CLOSE, 0, 0);
-      if (::WaitForSingleObject(pi_.hProcess, 15000) != WAIT_OBJECT_0) ::TerminateProcess(pi_.hProcess, 3);
+      testsupport::EndProcess(pi_.hProcess, 30000);
     }
     // Whatever a test expects of the ending, a crash is never it.
     DWORD code = 0;
@@ -1700,21 +1700,21 @@ FILETIME WrittenAt(const std::wstring& path) {
 }
 
 // A capture of the last frame drawn: the capture thread writes it every 300 ms, so the second
-// write from now holds any frame drawn before this call.
+// write from now holds any frame drawn before this call. A read that meets the file while the
+// next write replaces it is tried again.
 bool LatestCapture(const std::wstring& capture, Shot& out) {
   FILETIME last = WrittenAt(capture);
   int writes = 0;
-  const bool written = testsupport::PumpUntil(
+  return testsupport::PumpUntil(
       [&] {
         const FILETIME t = WrittenAt(capture);
         if (::CompareFileTime(&t, &last) != 0) {
           last = t;
           ++writes;
         }
-        return writes >= 2;
+        return writes >= 2 && ReadCapture(capture, out.w, out.h, out.px);
       },
       20000);
-  return written && ReadCapture(capture, out.w, out.h, out.px);
 }
 
 }  // namespace

@@ -352,7 +352,7 @@ class Host {
     DWORD code = 98;
     if (::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
       if (frame_ != nullptr) ::PostMessageW(frame_, WM_CLOSE, 0, 0);
-      if (::WaitForSingleObject(pi_.hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(pi_.hProcess, 3);
+      testsupport::EndProcess(pi_.hProcess, 20000);
     }
     ::GetExitCodeProcess(pi_.hProcess, &code);
     ::CloseHandle(pi_.hThread);

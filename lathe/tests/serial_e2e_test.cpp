@@ -232,7 +232,7 @@ TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
   }
 
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
+  testsupport::EndProcess(pi.hProcess, 30000);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
 
@@ -294,7 +294,7 @@ TEST(SerialEndToEnd, DockingThePanelBackKeepsTheHardwareLamps) {
     ~Ender() {
       HWND frame = FindFrame(pi.dwProcessId);
       if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
-      if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 3);
+      testsupport::EndProcess(pi.hProcess, 30000);
       CloseHandle(pi.hThread);
       CloseHandle(pi.hProcess);
     }

@@ -221,7 +221,7 @@ class Trainee {
     if (!ok_) return;
     if (Running()) {
       if (HWND h = Frame()) ::PostMessageW(h, WM_CLOSE, 0, 0);
-      if (::WaitForSingleObject(pi_.hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(pi_.hProcess, 3);
+      testsupport::EndProcess(pi_.hProcess, 20000);
     }
     ::CloseHandle(pi_.hThread);
     ::CloseHandle(pi_.hProcess);

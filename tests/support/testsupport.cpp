@@ -290,18 +290,23 @@ LatheRun::LatheRun(const std::wstring& menuLog) {
   ::SetEnvironmentVariableW(L"LATHE_TEST_MENU_LOG", nullptr);
 }
 
+void EndProcess(HANDLE process, DWORD graceMs) {
+  if (process == nullptr || ::WaitForSingleObject(process, graceMs) == WAIT_OBJECT_0) return;
+  ::TerminateProcess(process, 3);
+  // Termination is asynchronous; a minute covers a machine kept busy by others.
+  ::WaitForSingleObject(process, 60000);
+}
+
 LatheRun::~LatheRun() {
   if (!pi.hProcess) return;
-  if (::WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 3);
+  EndProcess(pi.hProcess, 30000);
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);
 }
 
 bool LatheRun::Exited() const { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }
 
-void LatheRun::Terminate() {
-  if (pi.hProcess) ::TerminateProcess(pi.hProcess, 3);
-}
+void LatheRun::Terminate() { EndProcess(pi.hProcess, 0); }
 
 HWND LatheRun::WaitForControl(int id, const wchar_t* cls, DWORD ms) const {
   HWND found = nullptr;
@@ -313,7 +318,7 @@ void CloseLathe(PROCESS_INFORMATION& pi) {
   if (pi.hProcess == nullptr) return;
   if (HWND frame = FindTopWindow(pi.dwProcessId, [](HWND h) { return ClassOf(h) == L"QzCutvora_ClassName"; }))
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
-  if (::WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 3);
+  EndProcess(pi.hProcess, 20000);
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);
   pi = PROCESS_INFORMATION{};

@@ -79,9 +79,13 @@ class SerialEnd {
 // Under tools/with-pty-pair.sh: pulls the port pair out ("drop": both ends fail, the COM names
 // vanish) or plugs a new one in under the same names ("make"); true once that is done.
 bool PortPair(const wchar_t* what);
+// Gives a program `graceMs` to end, ends it if it has not, and returns once it has gone: a program
+// still dying holds its single-instance lock, and the next one started on the bed would stop at
+// its "already running" box.
+void EndProcess(HANDLE process, DWORD graceMs);
 // Lathe_test.exe of the test program folder (Lathe.exe with the test switches), started with
 // LATHE_TEST_MENU_LOG naming `menuLog` for it alone. However the test ends, the destructor gives
-// it 30 s to end (a test closes its frame), then ends it.
+// it 30 s to end (a test closes its frame), then ends it (EndProcess).
 class LatheRun {
  public:
   explicit LatheRun(const std::wstring& menuLog);
@@ -90,6 +94,7 @@ class LatheRun {
   LatheRun& operator=(const LatheRun&) = delete;
   bool Started() const { return started_; }
   bool Exited() const;
+  // Ends it now and waits until it has gone.
   void Terminate();
   // The program's control (as FindControl), waited for up to `ms`; null when it did not come or
   // the program ended.

@@ -36,7 +36,7 @@ TEST(CaldexInLathe, PanelMenuListsTheFamilyAndSwitchesToC5TAndBack) {
   // The shipped config starts the V70B panel (its soft-key strip is not the Caldex mode bar).
   HWND power = lathe.WaitForControl(3050, L"Button");
   if (!power) {
-    TerminateProcess(pi.hProcess, 3);
+    lathe.Terminate();
     FAIL() << "no panel in Lathe.exe";
   }
   HWND frame = GetAncestor(power, GA_ROOT);

@@ -55,7 +55,7 @@ TEST(V70InLathe, TheVantorMenuListsV70AndSwitchesToItAndBack) {
   ASSERT_TRUE(lathe.Started());
   HWND v70b = WaitForPanel(pi.hProcess, pi.dwProcessId, 780, 670);
   if (!v70b) {
-    TerminateProcess(pi.hProcess, 3);
+    lathe.Terminate();
     FAIL() << "no V70B panel in Lathe.exe";
   }
   HWND frame = GetAncestor(v70b, GA_ROOT);

@@ -62,7 +62,7 @@ TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
   ASSERT_TRUE(lathe.Started());
   HWND power = lathe.WaitForControl(3050, L"Button");
   if (!power) {
-    TerminateProcess(pi.hProcess, 3);
+    lathe.Terminate();
     FAIL() << "no V70B panel in Lathe.exe";
   }
   HWND panel = GetParent(power);
@@ -92,7 +92,7 @@ TEST(V70BInLathe, ShippedConfigStartsTheV70BPanelAndPowerOnLightsTheModeLamp) {
   // Power on with a click on the real key: the JOG mode lamp lights.
   HWND jog = FindKey(pi.dwProcessId, 3036);
   if (!jog) {
-    TerminateProcess(pi.hProcess, 3);
+    lathe.Terminate();
     FAIL() << "no JOG key";
   }
   EXPECT_FALSE(LedLit(jog));
