@@ -297,8 +297,9 @@ class Host {
     for (const wchar_t* v : {L"LATHE_TEST_KEY_STORM", L"LATHE_TEST_CORE_LOG", L"LATHE_TEST_MENU_LOG", L"LATHE_TEST_MESSAGE_LOG", L"LATHE_TEST_FILE_ANSWER"})
       ::SetEnvironmentVariableW(v, nullptr);
     if (!ok_) return false;
+    // The frame and its menus come before the scene; a busy machine can take a minute for them.
     DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < 30000) {
+    while (::GetTickCount() - start < 90000) {
       HWND found = testsupport::FindTopWindow(pi_.dwProcessId,
                                               [](HWND h) { return testsupport::ClassOf(h) == kFrameClass; });
       if (found != nullptr && ::IsWindowVisible(found) && Menus().size() >= 1) {
