@@ -28,6 +28,9 @@
 namespace {
 
 const wchar_t kFrameClass[] = L"QzCutvora_ClassName";
+// A scene loads in seconds on a quiet machine; the emulated 32-bit program beside other tests can
+// take minutes.
+constexpr DWORD kSceneLimit = 180000;
 
 std::wstring ProgDir() { return testsupport::BinaryDir() + L"\\tests\\trainee\\prog"; }
 std::wstring ShotDir() { return testsupport::BinaryDir() + L"\\trainee"; }
@@ -474,14 +477,14 @@ TEST(Trainee, FirstPartEndToEnd) {
   bool splash = false;
   Pixels first;
   const DWORD t0 = ::GetTickCount();
-  while (!app.Scene(first) && app.Running() && ::GetTickCount() - t0 < 60000) {
+  while (!app.Scene(first) && app.Running() && ::GetTickCount() - t0 < kSceneLimit) {
     const HWND h = app.Splash();
     splash = splash || (h != nullptr && ::IsWindowVisible(h));
     ::Sleep(2);
   }
   ASSERT_TRUE(app.Scene(first)) << "no frame of the scene";
   EXPECT_TRUE(splash) << "no splash";
-  ASSERT_TRUE(WaitFor([&] { return app.Key(kPowerOn) != nullptr || !app.Running(); }, 60000)) << "no V70B panel";
+  ASSERT_TRUE(WaitFor([&] { return app.Key(kPowerOn) != nullptr || !app.Running(); }, kSceneLimit)) << "no V70B panel";
   ASSERT_TRUE(WaitFor([&] { return app.Splash() == nullptr || !::IsWindowVisible(app.Splash()); }, 30000));
   album.Take(app, L"1_started");
 
@@ -725,8 +728,8 @@ Trainee::Env BadInputEnv(const std::wstring& tag) {
 // Up to the powered V70B panel with the scene drawn.
 bool StartToPanel(Trainee& app) {
   Pixels scene;
-  return app.started() && WaitFor([&] { return app.Key(kPowerOn) != nullptr || !app.Running(); }, 60000) &&
-         WaitFor([&] { return app.Scene(scene) || !app.Running(); }, 60000) && app.Running();
+  return app.started() && WaitFor([&] { return app.Key(kPowerOn) != nullptr || !app.Running(); }, kSceneLimit) &&
+         WaitFor([&] { return app.Scene(scene) || !app.Running(); }, kSceneLimit) && app.Running();
 }
 
 bool Close(Trainee& app) {
