@@ -596,6 +596,16 @@ bool WaitScene(Lathe& app, const std::wstring& capture, std::vector<std::wstring
   while (::GetTickCount() - start < ms) {
     if (::GetFileAttributesW(capture.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     if (!app.Running()) return false;
+    // A program of an earlier test that had not gone yet: this one says so and waits for its OK.
+    static const std::wstring runs = Lan(L"APP_STARTEDUP");
+    auto saysItRuns = [](HWND h) {
+      return testsupport::ClassOf(h) == L"#32770" &&
+             testsupport::FindChildWindow(h, [](HWND c) { return testsupport::TextOf(c) == runs; }) != nullptr;
+    };
+    if (testsupport::FindTopWindow(app.pid(), saysItRuns) != nullptr) {
+      ADD_FAILURE() << "the program says another one runs";
+      return false;
+    }
     const HWND splash = Splash(app.pid());
     if (splash != nullptr && texts != nullptr) {
       wchar_t text[256] = {0};
