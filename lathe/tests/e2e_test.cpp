@@ -1838,15 +1838,29 @@ TEST(LatheScene, TheViewLeavesRoomForAnotherProgramsWindowOverTheFrame) {
                                nullptr, nullptr);
   ASSERT_NE(nullptr, box);
   // Shown right under the render window, never above it: the view never had a reason to leave room.
-  ::SetWindowPos(render, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  ::SetWindowPos(box, render, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  auto stack = [&] {
+    ::SetWindowPos(render, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetWindowPos(box, render, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  };
   auto order = [&] {
     std::string s;
     for (HWND t = ::GetTopWindow(nullptr); t != nullptr && s.size() < 3; t = ::GetWindow(t, GW_HWNDNEXT))
       s += t == render ? "r" : t == box ? "b" : t == frame ? "f" : "";
     return s;
   };
-  ASSERT_EQ("rbf", order()) << "the render window above the box, the box above the frame";
+  // The frame's activation as the splash goes raises it over the box: the stacking is made once it
+  // is done, and again if it still came after.
+  testsupport::PumpUntil([&] {
+    const HWND splash = Splash(app.pid());
+    return (splash == nullptr || !::IsWindowVisible(splash)) && ::GetForegroundWindow() == frame;
+  });
+  stack();
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    if (order() == "rbf") return true;
+    stack();
+    return false;
+  })) << "the render window above the box, the box above the frame: "
+      << order();
   // The render window's region leaves the box's place out.
   auto roomForBox = [&] {
     HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
