@@ -618,6 +618,11 @@ bool WaitScene(Lathe& app, const std::wstring& capture, std::vector<std::wstring
   return false;
 }
 
+// The frame of a started program once its scene has drawn a frame; null when either did not come.
+HWND SceneFrame(Lathe& app, const Env& env) {
+  return app.started() && WaitScene(app, env.capture, nullptr) ? app.WaitWindow() : nullptr;
+}
+
 // Load-step texts as the log names them, in the order they were asked for ("APP_LOAD_TIPS" is the
 // tips panel's caption, not a step).
 std::vector<std::string> LoadKeys(const std::vector<std::string>& log) {
@@ -729,9 +734,7 @@ TEST(LatheScene, AMissingModelFileLeavesThePreviousMachineAndSaysSo) {
   env.messageLog = Scratch() + L"\\missing_messages.log";
   env.capture = Scratch() + L"\\missing_capture.bmp";
   Lathe app(env);
-  ASSERT_TRUE(app.started());
-  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-  HWND frame = app.WaitWindow();
+  HWND frame = SceneFrame(app, env);
   ASSERT_NE(nullptr, frame);
   ::PostMessageW(frame, WM_COMMAND, 183, 0);
   ASSERT_TRUE(WaitFile(env.messageLog, 30000)) << "no word of the failed switch";
@@ -771,9 +774,7 @@ TEST(LatheScene, WorkpieceAndClampDialogsReachTheScene) {
   env.fileAnswer = Scratch() + L"\\dialogs.wp";
   {
     Lathe app(env);
-    ASSERT_TRUE(app.started());
-    ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-    HWND frame = app.WaitWindow();
+    HWND frame = SceneFrame(app, env);
     ASSERT_NE(nullptr, frame);
     DWORD pid = app.pid();
 
@@ -866,9 +867,7 @@ TEST(LatheScene, TheWorkpieceDialogKeepsTheBarAndRefusedFilesAreTold) {
   ::DeleteFileW(env.messageLog.c_str());
   {
     Lathe app(env);
-    ASSERT_TRUE(app.started());
-    ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-    HWND frame = app.WaitWindow();
+    HWND frame = SceneFrame(app, env);
     ASSERT_NE(nullptr, frame);
     const DWORD pid = app.pid();
     auto set = [](HWND dlg, int id, const wchar_t* text) {
@@ -1026,9 +1025,7 @@ TEST(LatheScene, AnInstantAnalysisCanBeStartedAgain) {
   env.timing = Scratch() + L"\\analysis_timing.log";
   {
     Lathe app(env);
-    ASSERT_TRUE(app.started());
-    ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-    HWND frame = app.WaitWindow();
+    HWND frame = SceneFrame(app, env);
     ASSERT_NE(nullptr, frame);
     // The view: the window of the MDI child frame.
     const HWND view = testsupport::FindChildWindow(frame, [](HWND h) {
@@ -1117,9 +1114,7 @@ TEST(LatheScene, ClickingTheToolOverlayOpensTheToolMagazineOnce) {
   }
   env.fileAnswer = saved + L"|" + other + L"|" + saved;
   Lathe app(env);
-  ASSERT_TRUE(app.started());
-  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-  HWND frame = app.WaitWindow();
+  HWND frame = SceneFrame(app, env);
   ASSERT_NE(nullptr, frame);
   const HWND render = RenderWindow(app.pid());
   ASSERT_NE(nullptr, render) << "no render window";
@@ -1262,9 +1257,7 @@ TEST(LatheMenus, TheContextMenuFollowsTheState) {
     out << "O0043\r\nG00 X200. Z100.\r\nG01 Z50. F0.3\r\nM30\r\n";
   }
   Lathe app(env);
-  ASSERT_TRUE(app.started());
-  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-  HWND frame = app.WaitWindow();
+  HWND frame = SceneFrame(app, env);
   ASSERT_NE(nullptr, frame);
 
   // 3-D view, door closed, no program running: the location submenu, 49909 not checked.
@@ -1379,9 +1372,7 @@ TEST(LatheMenus, EachDispatcherIdReachesTheCoreAndTheEngine) {
   };
   {
     Lathe app(env);
-    ASSERT_TRUE(app.started());
-    ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-    HWND frame = app.WaitWindow();
+    HWND frame = SceneFrame(app, env);
     ASSERT_NE(nullptr, frame);
     for (const DispatchRow& r : rows) Command(frame, r.id);
     ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
@@ -1458,9 +1449,7 @@ TEST(LatheMenus, TheMachineMenuSwitchesToEveryCatalogueMachine) {
   env.programDir = folder;
   {
     Lathe app(env);
-    ASSERT_TRUE(app.started());
-    ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-    HWND frame = app.WaitWindow();
+    HWND frame = SceneFrame(app, env);
     ASSERT_NE(nullptr, frame);
     for (int index : {5, 3, 4, 1, 2, 0}) {
       Command(frame, 182 + index);
@@ -1636,9 +1625,7 @@ TEST(LatheMenus, TheViewCommandsShowWhatTheirCaptionsSay) {
   env.popupLog = Scratch() + L"\\views_popup.log";
   env.capture = Scratch() + L"\\views_capture.bmp";
   Lathe app(env);
-  ASSERT_TRUE(app.started());
-  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-  HWND frame = app.WaitWindow();
+  HWND frame = SceneFrame(app, env);
   ASSERT_NE(nullptr, frame);
   HWND render = RenderWindow(app.pid());
   ASSERT_NE(nullptr, render);
@@ -1742,9 +1729,7 @@ TEST(LatheScene, ARepaintOfTheViewAtRestDrawsTheSamePicture) {
   ::SetEnvironmentVariableW(L"LATHE_TEST_PANEL_TEXT", (Scratch() + L"\\rest_panel.txt").c_str());
   Lathe app(env);
   ::SetEnvironmentVariableW(L"LATHE_TEST_PANEL_TEXT", nullptr);
-  ASSERT_TRUE(app.started());
-  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-  HWND frame = app.WaitWindow();
+  HWND frame = SceneFrame(app, env);
   ASSERT_NE(nullptr, frame);
   HWND render = RenderWindow(app.pid());
   ASSERT_NE(nullptr, render);
@@ -1822,9 +1807,7 @@ TEST(LatheScene, TheViewLeavesRoomForAnotherProgramsWindowOverTheFrame) {
   Env env;
   env.capture = Scratch() + L"\\room_capture.bmp";
   Lathe app(env);
-  ASSERT_TRUE(app.started());
-  ASSERT_TRUE(WaitScene(app, env.capture, nullptr));
-  HWND frame = app.WaitWindow();
+  HWND frame = SceneFrame(app, env);
   ASSERT_NE(nullptr, frame);
   HWND render = RenderWindow(app.pid());
   ASSERT_NE(nullptr, render);
