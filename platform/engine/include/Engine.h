@@ -6,12 +6,14 @@
 //
 // Threads: the frame loop runs on the thread that called StartEngine, driven by a timer of the
 // render window. It draws on demand: a tick draws only when the scene was invalidated
-// (InvalidateScene), the render window had mouse input, paint or a new size, or the NeedsFrame
-// hook answers true (the engine's default: every tick); after half a second without a frame the
-// timer slows to a few ticks a second, and input or a frame brings it back. Each frame it TRIES the model mutex and skips the frame when another thread
-// holds it, so a long scene load never freezes the window. Other threads that draw (the
-// controller's redraw callback) hold the mutex around FrameMove and Render; the device is
-// created multithreaded for them.
+// (InvalidateScene, RequestFrame), the render window had mouse input, paint or a new size, or the
+// NeedsFrame hook answers true (the engine's default: every tick); after half a second without a
+// frame the timer slows to a few ticks a second, and input or a frame brings it back. Each frame
+// it TRIES the model mutex and skips the frame when another thread holds it, so a long scene load
+// never freezes the window. No other thread draws: under Wine a thread presenting on a window
+// that another thread moves (a popup menu being placed) can freeze both for good. Another thread
+// asks for a frame with RequestFrame, handing the time its machine moved on, which the frame
+// animates by.
 //
 // Mesh matrices of a CMeshInfo (index 0..6), recomputed into 0 by the engine every frame:
 //   main mesh (no parent):  0 = 2 x 3 x 1
@@ -336,6 +338,10 @@ class ENGINE_API CMachineModel : public CModelManager {
   bool IsShadowVolumeSupported();
 
   long GetFrameCount() const { return m_nFrames; }
+  // Any thread: the loop draws a frame soon (a slowed timer is woken by a posted message, at most
+  // one waiting), animated by the machine time handed since the last frame instead of the wall
+  // clock's. Nothing waits for the drawing.
+  void RequestFrame(double machineSeconds);
   bool RunFrameNow();  // one frame of the loop now; false when another thread holds the scene
   HWND GetRenderWindow() const { return m_hWnd; }
 
@@ -365,7 +371,9 @@ class ENGINE_API CMachineModel : public CModelManager {
   bool m_bMinimized;
   bool m_bDeviceLost = false;
   UINT m_interval = 16;
-  bool m_bSlowTimer = false;            // ticking at the idle interval
+  volatile LONG m_bSlowTimer = 0;       // ticking at the idle interval (read by RequestFrame)
+  volatile LONG m_nWakePosted = 0;      // a wake message waits in the window's queue
+  volatile LONG m_nMachineMicros = 0;   // machine time handed by RequestFrame, not yet drawn
   int m_nIdleTicks = 0;                 // ticks without a frame
   CMeshInfo* m_pLastDisplayMesh = nullptr;
 

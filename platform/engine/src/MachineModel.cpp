@@ -16,6 +16,12 @@ constexpr UINT kFrameMs = 16;
 constexpr UINT kIdleMs = 100;
 constexpr int kIdleTicksBeforeSlow = 30;
 
+// Posted by RequestFrame to a render window whose loop ticks slowly.
+UINT WakeMessage() {
+  static const UINT message = RegisterWindowMessageW(L"LatheEngineFrameWake");
+  return message;
+}
+
 CRITICAL_SECTION* RunningLock() {
   static CRITICAL_SECTION cs;
   static bool init = [] {
@@ -116,7 +122,7 @@ bool CMachineModel::StartEngine() {
   LeaveCriticalSection(RunningLock());
   m_lastTick = GetTickCount();
   m_interval = kFrameMs;
-  m_bSlowTimer = false;
+  InterlockedExchange(&m_bSlowTimer, 0);
   m_nIdleTicks = 0;
   InvalidateScene();
   m_timer = SetTimer(m_hWnd, kFrameTimer, m_interval, FrameTimer);
@@ -149,6 +155,7 @@ void CALLBACK CMachineModel::FrameTimer(HWND hwnd, UINT, UINT_PTR, DWORD) {
 // the timer slows down).
 void CMachineModel::Tick() {
   if (!m_bRunning) return;
+  InterlockedExchange(&m_nWakePosted, 0);  // a wake lost on the way only costs this tick
   RECT rc;
   const bool resized = m_bResizePending || (m_hWnd && GetClientRect(m_hWnd, &rc) && rc.right > 0 && rc.bottom > 0 &&
                                             ((UINT)rc.right != m_d3dpp.BackBufferWidth ||
@@ -157,7 +164,7 @@ void CMachineModel::Tick() {
   const bool dirty = InterlockedExchange(&m_nDirty, 0) != 0;
   if (!dirty && !resized && !NeedsFrame(elapsed)) {
     if (!m_bSlowTimer && ++m_nIdleTicks >= kIdleTicksBeforeSlow && m_timer && m_hWnd) {
-      m_bSlowTimer = true;
+      InterlockedExchange(&m_bSlowTimer, 1);
       SetTimer(m_hWnd, kFrameTimer, kIdleMs, FrameTimer);
     }
     return;
@@ -172,8 +179,19 @@ void CMachineModel::Tick() {
 void CMachineModel::WakeTimer() {
   m_nIdleTicks = 0;
   if (!m_bSlowTimer || !m_bRunning || !m_timer || !m_hWnd) return;
-  m_bSlowTimer = false;
+  InterlockedExchange(&m_bSlowTimer, 0);
   SetTimer(m_hWnd, kFrameTimer, m_interval, FrameTimer);
+}
+
+void CMachineModel::RequestFrame(double machineSeconds) {
+  if (machineSeconds > 0 && machineSeconds < 3600)
+    InterlockedExchangeAdd(&m_nMachineMicros, (LONG)(machineSeconds * 1e6 + 0.5));
+  InvalidateScene();
+  // The timer is fast while frames come; a slowed one is woken on the window's own thread.
+  const HWND hwnd = m_hWnd;
+  if (m_bSlowTimer && hwnd && InterlockedExchange(&m_nWakePosted, 1) == 0 &&
+      !PostMessageW(hwnd, WakeMessage(), 0, 0))
+    InterlockedExchange(&m_nWakePosted, 0);
 }
 
 bool CMachineModel::RunFrameNow() {
@@ -206,6 +224,10 @@ void CMachineModel::RunOneFrame() {
   // Frames come on demand, up to a second apart while a lamp blinks.
   if (dt > 1.0f) dt = 1.0f;
   m_lastTick = now;
+  // While the machine runs, the scene moves as far as the machine did (its clock, not this
+  // thread's frame rate, sets the pace).
+  const LONG machine = InterlockedExchange(&m_nMachineMicros, 0);
+  if (machine > 0) dt = std::min(10.0f, (float)machine / 1e6f);
   FrameMove(dt);
   Render();
   inFrame = false;
@@ -290,8 +312,8 @@ void CMachineModel::Render() {
     if ((UINT)w != m_d3dpp.BackBufferWidth || (UINT)h != m_d3dpp.BackBufferHeight) needReset = true;
   }
   if (needReset) {
-    // Only the window's own thread resets the device; a frame drawn from another thread (the
-    // controller's redraw) leaves it to the next frame of the loop.
+    // Only the window's own thread resets the device; a frame drawn on another thread (which
+    // nothing of the program does) leaves it to the next frame of the loop.
     if (m_hWnd && GetWindowThreadProcessId(m_hWnd, nullptr) != GetCurrentThreadId()) return;
     if (!m_bDeviceLost) LostDeviceScene();
     m_bDeviceLost = true;
@@ -626,6 +648,11 @@ LRESULT CMachineModel::HandleMessages(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
       msg == WM_MOUSELEAVE || msg == WM_ERASEBKGND || msg == WM_DISPLAYCHANGE) {
     InvalidateScene();
     if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) WakeTimer();
+  }
+  if (msg == WakeMessage()) {
+    InterlockedExchange(&m_nWakePosted, 0);
+    WakeTimer();
+    return 0;
   }
   switch (msg) {
     case WM_SIZE: {

@@ -117,7 +117,16 @@ class TestModel : public CMachineModel {
     std::wstring w(frame ? frame : L"");
     parts.emplace_back(hook, std::string(w.begin(), w.end()));
   }
-  void FrameMoveScene(float) override { if (recordFrames) Note("FrameMoveScene"); }
+  std::atomic<float> lastDt{0};
+  std::atomic<DWORD> lastFrameThread{0};
+  void FrameMoveScene(float dt) override {
+    lastDt = dt;
+    lastFrameThread = GetCurrentThreadId();
+    if (recordFrames) Note("FrameMoveScene");
+  }
+  std::function<bool(float)> needsFrame;  // unset: the engine's own answer
+  bool NeedsFrame(float elapsed) override { return needsFrame ? needsFrame(elapsed) : CMachineModel::NeedsFrame(elapsed); }
+  bool Slowed() const { return m_bSlowTimer != 0; }
   std::function<void()> onRenderScene;
   std::function<void()> onRender2D;
   std::function<bool(POINT, float&, bool&)> onHitTestHandwheel;
@@ -247,6 +256,7 @@ class Scene : public ::testing::Test {
     model->ShowShadowVolume(false);
     model->CancelCoord();
     model->onHitTestHandwheel = nullptr;
+    model->needsFrame = nullptr;
   }
   void TearDown() override {
     if (model) model->QuitEngine();

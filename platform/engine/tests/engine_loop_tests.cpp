@@ -29,12 +29,47 @@ TEST_F(Scene, FrameLoopCallsTheHooksInOrderAndStopsOnQuit) {
   EXPECT_TRUE(model->RunFrameNow());
   EXPECT_FALSE(model->IsEngineRunning());
   n++;
-  // The controller's redraw callback still draws on demand, holding the mutex.
+  // The window's own thread can still draw a frame at once, holding the mutex.
   WaitForSingleObject(model->GetMutex(), INFINITE);
   model->FrameMove(0.016f);
   model->Render();
   ReleaseMutex(model->GetMutex());
   EXPECT_EQ(model->GetFrameCount(), n + 1);
+}
+
+// Another thread (the controller's) never draws: it asks, and the loop draws on the window's
+// thread, woken from its idle ticking by one posted message however often it is asked, the frame
+// moved on by the machine time handed since the last one.
+TEST_F(Scene, AFrameAskedByAnotherThreadIsDrawnOnTheWindowsThreadAtTheMachinesPace) {
+  ASSERT_NE(Load(L"\\models\\mill.x"), nullptr);
+  model->needsFrame = [](float) { return false; };
+  ASSERT_TRUE(model->StartEngine());
+  ASSERT_TRUE(WaitFrames(1));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return model->Slowed(); })) << "the idle loop never slowed down";
+  const long n = model->GetFrameCount();
+  std::thread core([&] {
+    model->RequestFrame(0.25);
+    model->RequestFrame(0.5);
+  });
+  core.join();
+  EXPECT_EQ(model->GetFrameCount(), n) << "a frame was drawn on the asking thread";
+  const UINT wake = RegisterWindowMessageW(L"LatheEngineFrameWake");
+  MSG m;
+  int wakes = 0;
+  while (PeekMessageW(&m, hwnd, wake, wake, PM_REMOVE)) {
+    ++wakes;
+    DispatchMessageW(&m);
+  }
+  EXPECT_EQ(wakes, 1) << "a wake for each request";
+  EXPECT_FALSE(model->Slowed()) << "the wake left the loop ticking slowly";
+  ASSERT_TRUE(WaitFrames(1));
+  EXPECT_EQ(model->lastFrameThread, GetCurrentThreadId());
+  EXPECT_FLOAT_EQ(model->lastDt, 0.75f) << "the frame did not take the machine's time";
+  // Without machine time handed, the frame goes by the wall clock again.
+  model->RequestFrame(0);
+  ASSERT_TRUE(WaitFrames(1));
+  EXPECT_LT(model->lastDt, 0.7f);
+  model->QuitEngine();
 }
 
 TEST_F(Scene, AThreadHoldingTheModelMutexDelaysFramesWithoutHangingTheWindow) {
