@@ -288,6 +288,27 @@ TEST_F(Run, RealTimeRunTakesItsMachineTime) {
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"180.000");
 }
 
+// A host whose frames are slow (drawn in its redraw callback, or holding the core's lock while
+// they draw) must not slow the machine: the run still takes its machine time on the wall clock.
+int CONCALL SlowRedraw(double) {
+  Sleep(300);
+  return 1;
+}
+
+TEST_F(Run, SlowFramesLeaveTheMachineItsPace) {
+  conTestSetTimeScale(1);
+  conSetCallBackRedraw(SlowRedraw);
+  const DWORD t0 = GetTickCount();
+  Start(1, L"O0000", L"G98 G01 U-40. F600.\r\n");  // 20 mm of radius at 600 mm/min: 2 s
+  const bool ended = WaitEnd(20000);
+  const DWORD took = GetTickCount() - t0;
+  conSetCallBackRedraw(nullptr);
+  ASSERT_TRUE(ended);
+  EXPECT_GE(took, 1950u);
+  EXPECT_LT(took, 2000u + 2000u / 20 + 700u) << "a slow frame held the machine's clock back";
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"160.000");
+}
+
 TEST_F(Run, MdiRunsUnderO0000) {
   Start(1, L"O0000", L"G00 X80. Z10.\r\nM03 S500\r\n");
   ASSERT_TRUE(WaitEnd());

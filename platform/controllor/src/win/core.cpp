@@ -541,6 +541,7 @@ static void Tick(double dt) {
 }
 
 constexpr unsigned long long kFoldAfterMs = 1500;
+constexpr double kLongestTick = 5.0;  // seconds
 
 static void ThreadMain() {
   Core& c = G();
@@ -552,8 +553,10 @@ static void ThreadMain() {
     auto now = std::chrono::steady_clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    // Motion that began while the thread slept starts now, not at the last tick.
-    if (dt > (busy ? 0.2 : 0.015)) dt = busy ? 0.2 : 0.015;
+    // Motion that began while the thread slept starts now, not at the last tick. A busy machine
+    // keeps the wall clock's pace however long a tick waited (the lock held by a slow frame, a
+    // slow host callback); only a stop of many seconds (a suspended PC) is not made up for.
+    if (dt > (busy ? kLongestTick : 0.015)) dt = busy ? kLongestTick : 0.015;
     if (c.stopThread) break;
     Tick(dt);
     RunTick(dt * c.timeScale);
