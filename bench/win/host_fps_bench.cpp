@@ -29,11 +29,18 @@
 
 #include "DerivedMachineModel.h"
 #include "Lathe.h"
+#include "WindowJob.h"
 #include "testsupport.h"
 
 namespace {
 
+const UINT kLoadJob = WM_APP + 7;  // the part of the load that makes the device's objects
+
 LRESULT CALLBACK RenderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kLoadJob) {
+    RunPostedWindowJob(l);
+    return 0;
+  }
   CDerivedMachineModel* model = g_pMachineModel;
   if (model != nullptr && model->sceneLoaded && model->GetRenderWindow() == h) {
     if (model->HandleSceneMessage(h, m, w, l) == 0) return 0;
@@ -250,6 +257,10 @@ int main(int argc, char** argv) {
   volatile LONG steps = 0;
   std::atomic<bool> done{false};
   bool ok = false;
+  // As the splash does: the device's objects are made on the window's thread, this one.
+  model->m_runOnSceneThread = [hwnd](const std::function<bool()>& job) {
+    return RunOnWindowThread(hwnd, kLoadJob, nullptr, job);
+  };
   std::thread loader([&] {
     ok = model->LoadScene(&steps);
     done = true;
@@ -257,6 +268,7 @@ int main(int argc, char** argv) {
   ::QueryPerformanceCounter(&q1);
   while (!done) Pump(1);
   loader.join();
+  model->m_runOnSceneThread = nullptr;
   ::QueryPerformanceCounter(&q2);
   wprintf(L"engine start %.3f s, scene load %.3f s\n", double(q1.QuadPart - q0.QuadPart) / qf.QuadPart,
           double(q2.QuadPart - q1.QuadPart) / qf.QuadPart);

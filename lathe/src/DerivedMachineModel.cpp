@@ -144,13 +144,13 @@ AlarmLampState::Action StepAlarmLamp(bool powerOn, bool alarm, float dt, float& 
 
 // ---- controller callbacks ----------------------------------------------------------------------------
 
+// The core's thread only asks: drawing there, on a window the user-interface thread owns, froze
+// the program for good when a menu opened during a run (both threads waiting on one X display).
 int __cdecl RedrawCallBack(double dt) {
   CDerivedMachineModel* model = g_pMachineModel;
   if (model == nullptr) return 0;
-  ::WaitForSingleObject(g_hModelMutex, INFINITE);
-  model->FrameMove((float)dt);
-  model->Render();
-  return ::ReleaseMutex(g_hModelMutex);
+  model->RequestFrame(dt);
+  return 1;
 }
 
 void __cdecl SceneCoolantCallBack(int on) {
@@ -166,12 +166,7 @@ void __cdecl SoundCtrlCallBack(uint8_t sound, int on) {
 }
 
 void __cdecl ChipsCallBack(int on) {
-  CDerivedMachineModel* model = g_pMachineModel;
-  if (model == nullptr || model->m_pChips == nullptr) return;
-  if ((on & 0xFF) != 0)
-    model->m_pChips->Start();
-  else
-    model->m_pChips->Stop();
+  if (g_pMachineModel != nullptr) g_pMachineModel->ChipsOn((on & 0xFF) != 0);
 }
 
 void __cdecl MSDirectionCallBack(const uint8_t* direction) {
@@ -240,13 +235,44 @@ void CDerivedMachineModel::ReleaseScene() {
   ::ReleaseMutex(GetMutex());
 }
 
+bool CDerivedMachineModel::OnSceneThread() const {
+  const HWND hwnd = m_hWnd;
+  return hwnd == nullptr || ::GetWindowThreadProcessId(hwnd, nullptr) == ::GetCurrentThreadId();
+}
+
 void CDerivedMachineModel::CoolantOn(bool on) {
+  if (!OnSceneThread()) {
+    m_pendingCoolant.store(on ? 1 : 0);
+    RequestFrame(0);
+    return;
+  }
   m_bCoolantOn = on;
   if (m_pSprinkler == nullptr) return;
   if (on)
     m_pSprinkler->Start();
   else
     m_pSprinkler->Stop();
+}
+
+void CDerivedMachineModel::ChipsOn(bool on) {
+  if (!OnSceneThread()) {
+    m_pendingChips.store(on ? 1 : 0);
+    RequestFrame(0);
+    return;
+  }
+  if (m_pChips == nullptr) return;
+  if (on)
+    m_pChips->Start();
+  else
+    m_pChips->Stop();
+}
+
+void CDerivedMachineModel::TakePendingSwitches() {
+  const int coolant = m_pendingCoolant.exchange(-1), chips = m_pendingChips.exchange(-1);
+  const int direction = m_pendingDirection.exchange(-1);
+  if (coolant >= 0) CoolantOn(coolant != 0);
+  if (chips >= 0) ChipsOn(chips != 0);
+  if (direction >= 0) ShowSpindleDirection((uint8_t)direction);
 }
 
 CString CDerivedMachineModel::LoadError() const {
@@ -264,6 +290,11 @@ void CDerivedMachineModel::SetLoadError(const CString& why) {
 
 // The lamp of the direction the spindle turns, the controller core's meaning of the byte.
 void CDerivedMachineModel::ShowSpindleDirection(uint8_t direction) {
+  if (!OnSceneThread()) {
+    m_pendingDirection.store(direction);
+    RequestFrame(0);
+    return;
+  }
   ConSpindleLamps lamps;
   if (!ConSpindleLampsFor(direction, lamps)) return;
   ExclusiveHighLight(1, m_matRed, lamps.cw);
@@ -306,6 +337,7 @@ void CDerivedMachineModel::TurnKnobsToPendant() {
 
 void CDerivedMachineModel::FrameMoveScene(float dt) {
   m_nDrawnVersion = conGetViewVersion();
+  TakePendingSwitches();
   TurnKnobsToPendant();
   D3DXMATRIX* M = GetMeshMatrix(0, 0);
   if (M == nullptr) return;

@@ -1,8 +1,11 @@
 // The host's scene: the engine's machine model with the lathe's own behaviour (hooks the engine's
 // frame loop calls, the controller core's callbacks, loading and switching machines).
 //
-// Threads: the engine's frame loop and the render window run on the user-interface thread; the
-// splash dialog's load thread runs LoadScene; the controller core's threads call the callbacks.
+// Threads: the engine's frame loop and the render window run on the user-interface thread, and
+// only it draws; the splash dialog's load thread runs LoadScene, which builds every Direct3D
+// object through m_runOnSceneThread (on the user-interface thread); the controller core's threads
+// call the callbacks, which never draw: the redraw callback asks the loop for a frame, and the
+// coolant, chips and spindle-lamp callbacks leave their latest value for the next frame to take.
 // Whoever changes meshes or frames holds the model mutex (GetMutex); the load thread never waits
 // for the user-interface thread while it holds it (its status texts are posted, not sent).
 #pragma once
@@ -11,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CMachineSprinkler;
@@ -21,6 +25,7 @@ class CMachineToolBar;
 // Messages to the splash dialog that the load step posts (never sends).
 #define WM_PROGRESS_TEXT 2036    // lParam: new[]-allocated wide text for control 1343; the receiver deletes it
 #define WM_PROGRESS_FAILED 2037  // the scene load stopped short; the reason is LoadError()
+#define WM_PROGRESS_SYNC 2039    // sent on the dialog's own thread only: show the steps done so far now
 
 // ---- 3-D utility routines ------------------------------------------------------------------------
 // The frame named `name` (any case): a frame's sibling first, else its first child.
@@ -98,6 +103,7 @@ class CDerivedMachineModel : public CMachineModel {
   bool InitEngine(HWND renderWindow);
   int LoadMachineCatalogue();
   bool LoadScene(volatile LONG* steps);
+  bool BuildScene(volatile LONG* steps);  // LoadScene's part that makes the device's objects
   bool LoadMachineModel(volatile LONG* steps, const wchar_t* modelPath);
   bool LoadHandwheel(const wchar_t* file);
   void PlaceHandwheelAtRack();
@@ -123,6 +129,9 @@ class CDerivedMachineModel : public CMachineModel {
   // ---- state the rest of the host reads ----
   volatile BYTE sceneLoaded = 0;
   HWND m_hProgressWnd = nullptr;      // splash dialog that shows the load's status texts
+  // Runs a part of the load on the render window's thread and gives its result (unset: on the
+  // calling thread, which then is that thread).
+  std::function<bool(const std::function<bool()>&)> m_runOnSceneThread;
   const wchar_t* m_pszProgPath = nullptr;
   HWND m_hRenderWnd = nullptr;
   BYTE m_heldByScene = 0;
@@ -164,9 +173,11 @@ class CDerivedMachineModel : public CMachineModel {
   BYTE m_overHandwheel = 0;
   BYTE m_restore2D = 0;
 
-  // The coolant system's switch (the coolant callback, the panel's coolant key).
+  // The coolant system's switch (the coolant callback, the panel's coolant key), the chips' and
+  // the spindle lamps': at once on the scene's thread, from any other at the next frame.
   void CoolantOn(bool on);
   bool IsCoolantOn() const { return m_bCoolantOn; }
+  void ChipsOn(bool on);
 
  private:
   void SetLoadError(const CString& why);
@@ -185,6 +196,10 @@ class CDerivedMachineModel : public CMachineModel {
   HANDLE m_hSoundThread = nullptr;
   CString m_strSoundFolder;
   bool m_bCoolantOn = false;
+  // What another thread switched, for the next frame: -1 nothing, else the latest value.
+  std::atomic<int> m_pendingCoolant{-1}, m_pendingChips{-1}, m_pendingDirection{-1};
+  bool OnSceneThread() const;
+  void TakePendingSwitches();
   unsigned m_nDrawnVersion = 0;  // the core's view version the last frame showed
   bool m_bLampBlinks = false;    // the last frame found the alarm lamp blinking
   // The tool overlay's folded state, kept when the overlay goes before the model does.

@@ -6,6 +6,7 @@
 #include "Lathe.h"
 #include "MainFrm.h"
 #include "TestSwitches.h"
+#include "WindowJob.h"
 
 namespace {
 
@@ -120,6 +121,19 @@ BOOL CDialogProgress::OnInitDialog() {
   return m_bSplash ? FALSE : TRUE;
 }
 
+bool CDialogProgress::RunOnDialogThread(const std::function<bool()>& job) {
+  // The dialog that closes first sets the stop: its window, and the job posted to it, are gone.
+  return RunOnWindowThread(m_hWnd, WM_PROGRESS_RUN, m_hStop, job);
+}
+
+// The bar as far as the steps go: the progress thread's posts wait while this thread loads.
+void CDialogProgress::ShowStepsDone() {
+  const LONG now = m_nStep;
+  if (!m_bDone) m_rcFill.right = m_rcFill.left + (int)(m_nBarWidth * SplashFraction(now, m_nTotalSteps));
+  ShowStep((WPARAM)SplashPercent(now, m_nTotalSteps));
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
 void CDialogProgress::ShowStep(WPARAM percent) {
   if (m_bSplash && (int)percent != m_nShownPercent && (int)percent >= 0 && (int)percent <= 100) {
     m_nShownPercent = (int)percent;
@@ -147,6 +161,12 @@ LRESULT CDialogProgress::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       break;
     case WM_PROGRESS_STEP:
       ShowStep(wParam);
+      return 0;
+    case WM_PROGRESS_RUN:
+      RunPostedWindowJob(lParam);
+      return 0;
+    case WM_PROGRESS_SYNC:
+      if (m_bSplash) ShowStepsDone();
       return 0;
     case WM_PROGRESS_TEXT: {
       wchar_t* text = reinterpret_cast<wchar_t*>(lParam);
@@ -285,11 +305,13 @@ UINT __cdecl SceneLoadStepThread(LPVOID param) {
   bool ok = false;
   if (model != nullptr) {
     model->m_hProgressWnd = hwnd;
+    model->m_runOnSceneThread = [dlg](const std::function<bool()>& job) { return dlg->RunOnDialogThread(job); };
     NoteStartupTime("scene load");
     WatchLoadStepsIfAsked(&dlg->m_nStep);
     ok = model->LoadScene(&dlg->m_nStep);
     StopWatchingLoadSteps();
     NoteStartupTime("scene loaded");
+    model->m_runOnSceneThread = nullptr;
     model->m_hProgressWnd = nullptr;
   }
   if (ok && dlg->m_nStep >= dlg->m_nTotalSteps) {

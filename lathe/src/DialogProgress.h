@@ -2,10 +2,13 @@
 // in its second mode, the progress box of an instant analysis with its Stop button.
 //
 // The load-step threads only post to the dialog (never send), and the dialog waits for them before
-// its window goes, so no thread touches it after it has closed.
+// its window goes, so no thread touches it after it has closed. What makes Direct3D objects the
+// scene load hands to the dialog's thread (RunOnDialogThread), which owns the render window too:
+// a device used on another thread while this one places a window can freeze both under Wine.
 #pragma once
 #include <afx.h>
 
+#include <functional>
 #include <vector>
 
 #include "SplashLayout.h"
@@ -18,6 +21,7 @@ struct LoadStep;
 #define IDC_PROGRESS_PERCENT 1342
 #define IDC_PROGRESS_STOP 1214
 #define WM_PROGRESS_STEP 2034
+#define WM_PROGRESS_RUN 2038   // lParam: a job of RunOnDialogThread
 
 class CDialogProgress : public CDialog {
  public:
@@ -25,6 +29,9 @@ class CDialogProgress : public CDialog {
   ~CDialogProgress() override;
 
   BOOL OnInitDialog() override;
+  // From a load-step thread: runs `job` on the dialog's thread and waits for it; false without
+  // running it when the dialog closes first.
+  bool RunOnDialogThread(const std::function<bool()>& job);
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnOK() override;
   void OnCancel() override;
@@ -62,6 +69,7 @@ class CDialogProgress : public CDialog {
   void StartStep(size_t index);
   void Close(int result);
   void ShowStep(WPARAM percent);
+  void ShowStepsDone();
   HGDIOBJ m_hOldLogo = nullptr;
   HBRUSH m_hBkBrush = nullptr;
   int m_nShownPercent = -1;

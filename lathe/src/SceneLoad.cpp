@@ -61,14 +61,22 @@ float ReadClampHeightProfile(const wchar_t* progPath, int index) {
 float ReadClampHeightCore(int index) { return (float)hostcfg::ReadClampHeight(CoreConfigReader(260), index); }
 
 void CDerivedMachineModel::Status(const wchar_t* key, volatile LONG* steps, int add) {
-  if (m_hProgressWnd != nullptr && key != nullptr) {
+  const HWND splash = m_hProgressWnd;
+  // On the splash's own thread (the part of the load that makes the device's objects) a post
+  // would wait until the load is done: the splash is told and drawn now.
+  const bool own = splash != nullptr && ::GetWindowThreadProcessId(splash, nullptr) == ::GetCurrentThreadId();
+  if (splash != nullptr && key != nullptr) {
     CString text = SceneText(key);
     const int n = text.GetLength();
     wchar_t* copy = new wchar_t[(size_t)n + 1];
     wmemcpy(copy, text, (size_t)n + 1);
-    if (!::PostMessageW(m_hProgressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(copy))) delete[] copy;
+    if (own)
+      ::SendMessageW(splash, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(copy));
+    else if (!::PostMessageW(splash, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(copy)))
+      delete[] copy;
   }
   if (steps != nullptr && add != 0) ::InterlockedExchangeAdd(steps, add);
+  if (own) ::SendMessageW(splash, WM_PROGRESS_SYNC, 0, 0);
 }
 
 // ---- engine ------------------------------------------------------------------------------------------------
@@ -167,6 +175,24 @@ int CDerivedMachineModel::LoadMachineCatalogue() {
 bool CDerivedMachineModel::LoadScene(volatile LONG* steps) {
   // The core's sound callbacks set below reach the sounds.
   WaitForSounds();
+  const bool built = m_runOnSceneThread ? m_runOnSceneThread([this, steps] { return BuildScene(steps); })
+                                        : BuildScene(steps);
+  // The program was closed while the scene was built: the controller hears of no ready scene.
+  if (!built || m_bClosing) return false;
+
+  if (m_hRenderWnd != nullptr) {
+    RECT rc = {0, 0, 0, 0};
+    if (g_hMainViewWnd != nullptr) ::GetClientRect(g_hMainViewWnd, &rc);
+    ::PostMessageW(m_hRenderWnd, WM_SIZE, 0, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+    // Shown without taking the activation from the splash, which is still up.
+    ::ShowWindowAsync(m_hRenderWnd, SW_SHOWNA);
+  }
+  conInitPos();
+  conSystemReady();
+  return true;
+}
+
+bool CDerivedMachineModel::BuildScene(volatile LONG* steps) {
   ::WaitForSingleObject(GetMutex(), INFINITE);
   SetLoadError(L"");
   if (m_bClosing || m_pDevice == nullptr) {
@@ -210,18 +236,6 @@ bool CDerivedMachineModel::LoadScene(volatile LONG* steps) {
   m_nLastWidth = m_nLastHeight = 0;
   sceneLoaded = 1;
   ::ReleaseMutex(GetMutex());
-  // The program was closed while the scene was built: the controller hears of no ready scene.
-  if (m_bClosing) return false;
-
-  if (m_hRenderWnd != nullptr) {
-    RECT rc = {0, 0, 0, 0};
-    if (g_hMainViewWnd != nullptr) ::GetClientRect(g_hMainViewWnd, &rc);
-    ::PostMessageW(m_hRenderWnd, WM_SIZE, 0, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
-    // Shown without taking the activation from the splash, which is still up.
-    ::ShowWindowAsync(m_hRenderWnd, SW_SHOWNA);
-  }
-  conInitPos();
-  conSystemReady();
   return true;
 }
 
@@ -410,7 +424,7 @@ bool CDerivedMachineModel::SwitchMachine(const int* index) {
   SetLoadError(L"");
   const int previous = Rigdx_GetCurMacIndex();
   const CString previousPath = m_strModelPath;
-  // A frame on the core's thread places the catalogue's assemblies, which the new machine drops.
+  // The frames place the catalogue's assemblies, which the new machine drops.
   ::WaitForSingleObject(GetMutex(), INFINITE);
   Rigdx_MakeCurrentMac(*index);
   const CString modelPath = Folder(this) + L"\\models" + CurrentModelFile();

@@ -22,6 +22,7 @@
 #include "SceneText.h"
 #include "SplashLayout.h"
 #include "TurretPick.h"
+#include "WindowJob.h"
 #include "testsupport.h"
 
 namespace {
@@ -53,7 +54,13 @@ LRESULT CALLBACK RenderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return ::DefWindowProcW(h, m, w, l);
 }
 
+const UINT kLoadJob = WM_APP + 7;  // the part of the load that makes the device's objects
+
 LRESULT CALLBACK StatusProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == kLoadJob) {
+    RunPostedWindowJob(l);
+    return 0;
+  }
   if (m == WM_PROGRESS_TEXT) {
     wchar_t* text = reinterpret_cast<wchar_t*>(l);
     g_statusTexts.push_back(text);
@@ -106,6 +113,8 @@ struct LoadRecord {
   int probesRefused = 0, probesTakenWhileLoading = 0;
   DWORD loadThread = 0;
   std::vector<std::wstring> loadThreadCalls;  // con* calls of the load thread, in order
+  std::vector<std::wstring> deviceCalls;      // con* calls handed the device, with their threads
+  std::vector<std::string> meshes;            // the engine's meshes made, with their threads
 } g_load;
 
 LONG DeviceRefs(IDirect3DDevice9* dev) {
@@ -131,7 +140,13 @@ class Scene : public ::testing::Test {
     model->m_hRenderWnd = g_render;
     ASSERT_TRUE(model->InitEngine(g_render));
     model->m_hProgressWnd = g_status;
+    // As the splash does it: the load's thread hands what makes Direct3D objects to the thread
+    // of the render window (and of the status window), this one.
+    model->m_runOnSceneThread = [](const std::function<bool()>& job) {
+      return RunOnWindowThread(g_status, kLoadJob, nullptr, job);
+    };
     conTestClearLog();
+    EngineLog_Take();
 
     volatile LONG steps = 0;
     std::atomic<bool> done{false};
@@ -161,10 +176,16 @@ class Scene : public ::testing::Test {
     Pump(100);
     g_load.steps = steps;
     model->m_hProgressWnd = nullptr;
+    model->m_runOnSceneThread = nullptr;
     wchar_t n[128], args[256];
     DWORD thread = 0;
-    for (int i = 0; conTestLogEntry(i, n, 128, args, 256, &thread); ++i)
+    for (int i = 0; conTestLogEntry(i, n, 128, args, 256, &thread); ++i) {
       if (thread == g_load.loadThread) g_load.loadThreadCalls.push_back(n);
+      for (const wchar_t* d : {L"conSetDevice", L"conTurretCreat", L"conInitCtrlData"})
+        if (wcscmp(n, d) == 0) g_load.deviceCalls.push_back(std::wstring(n) + L" @" + std::to_wstring(thread));
+    }
+    for (const std::string& e : EngineLog_Take())
+      if (e.compare(0, 16, "InsertChildMesh(") == 0) g_load.meshes.push_back(e);
     // The hooks are driven by the tests, not by the frame timer.
     model->QuitEngine();
     ::WaitForSingleObject(g_hModelMutex, INFINITE);
@@ -229,6 +250,14 @@ TEST_F(Scene, LoadReachesItsStepsWithTheStatusTextsInOrderHoldingTheMutex) {
   EXPECT_EQ(g_statusTexts, expected);
   EXPECT_GT(g_load.probesRefused, 0) << "the probe never met the load holding the mutex";
   EXPECT_EQ(g_load.probesTakenWhileLoading, 0) << "the mutex was free while the scene was half built";
+  // Every Direct3D object was made on the render window's thread, none on the load's: a device
+  // used on another thread while this one places a window (a menu) froze the program under Wine.
+  const std::string here = " @" + std::to_string(::GetWindowThreadProcessId(g_render, nullptr));
+  ASSERT_GE(g_load.meshes.size(), 2u) << "the machine and the handwheel";
+  for (const std::string& m : g_load.meshes) EXPECT_NE(m.find(here), std::string::npos) << m;
+  ASSERT_EQ(g_load.deviceCalls.size(), 3u);
+  for (const std::wstring& c : g_load.deviceCalls)
+    EXPECT_EQ(c.substr(c.find(L'@')), std::wstring(here.begin() + 1, here.end())) << c;
   // The controller hears "ready" last, after the positions.
   const auto& calls = g_load.loadThreadCalls;
   ASSERT_GE(calls.size(), 2u);
@@ -835,6 +864,48 @@ TEST_F(Scene, SpindleDirectionLightsOneLamp) {
   for (const std::string& e : EngineLog_Take())
     if (e.compare(0, 19, "ExclusiveHighLight(") == 0) seen.push_back(e.substr(19, 3));
   EXPECT_EQ(seen, (std::vector<std::string>{"1,1", "2,0", "1,0", "2,1", "1,0", "2,0"})) << "1 lights CW, 2 CCW";
+}
+
+// The core's callbacks come on its own threads, which never draw nor change what a frame draws:
+// the redraw asks for a frame, the coolant, chips and spindle lamps wait for the next frame on
+// the window's thread (their latest value), and on that thread they act at once.
+TEST_F(Scene, TheCoresCallbacksOnItsThreadLeaveTheDrawingToTheWindowsThread) {
+  ASSERT_NE(model->m_pChips, nullptr);
+  ASSERT_NE(model->m_pSprinkler, nullptr);
+  EngineLog_Take();
+  const long frames = model->GetFrameCount();
+  std::thread core([] {
+    RedrawCallBack(0.5);
+    ChipsCallBack(0);
+    ChipsCallBack(1);
+    SceneCoolantCallBack(1);
+    uint8_t d = 2;
+    MSDirectionCallBack(&d);
+  });
+  core.join();
+  EXPECT_EQ(model->GetFrameCount(), frames) << "a frame was drawn on the core's thread";
+  EXPECT_FALSE(model->m_pChips->IsEmitting());
+  EXPECT_FALSE(model->IsCoolantOn());
+  for (const std::string& e : EngineLog_Take())
+    EXPECT_NE(e.compare(0, 19, "ExclusiveHighLight("), 0) << "changed on the core's thread: " << e;
+  Frame();
+  EXPECT_TRUE(model->m_pChips->IsEmitting()) << "the chips' latest switch was not taken";
+  EXPECT_TRUE(model->IsCoolantOn());
+  EXPECT_TRUE(model->m_pSprinkler->IsEmitting());
+  const std::string here = "@" + std::to_string(::GetCurrentThreadId());
+  std::vector<std::string> lamps;
+  for (const std::string& e : EngineLog_Take())
+    if (e.compare(0, 19, "ExclusiveHighLight(") == 0 && e.compare(19, 1, "0") != 0) lamps.push_back(e);
+  ASSERT_EQ(lamps.size(), 2u);
+  EXPECT_EQ(lamps[0], "ExclusiveHighLight(1,0) " + here);
+  EXPECT_EQ(lamps[1], "ExclusiveHighLight(2,1) " + here);
+  // On the window's own thread the switches act at once.
+  ChipsCallBack(0);
+  SceneCoolantCallBack(0);
+  EXPECT_FALSE(model->m_pChips->IsEmitting());
+  EXPECT_FALSE(model->IsCoolantOn());
+  uint8_t d = 0;
+  MSDirectionCallBack(&d);
 }
 
 // ---- overlays ------------------------------------------------------------------------------------------
