@@ -232,10 +232,11 @@ void CMachineModel::RunOneFrame() {
   Render();
   inFrame = false;
   ReleaseMutex(m_hMutex);
-  // Slow frames (a large window on a software renderer) stretch the interval so that the window
-  // keeps at least a third of its time for input and painting.
+  // Slow frames (a large window on a software renderer) stretch the interval to their own length.
+  // Input, posted notices and paint still come first: a timer's message is only made when none
+  // of them waits, so frames drawn back to back never keep the window from them.
   DWORD took = GetTickCount() - now;
-  UINT want = std::min<UINT>(250, std::max<UINT>(kFrameMs, took * 3 / 2));
+  UINT want = std::min<UINT>(250, std::max<UINT>(kFrameMs, took));
   if (m_bRunning && m_timer && m_hWnd && (want > m_interval + 4 || want + 4 < m_interval)) {
     m_interval = want;
     if (!m_bSlowTimer) SetTimer(m_hWnd, kFrameTimer, m_interval, FrameTimer);
