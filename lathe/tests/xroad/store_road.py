@@ -193,7 +193,7 @@ class Store:
         name; `kept` (the programs the trainee keeps) never change."""
         b, r = self.bed, self.road
         chosen = spare if no else current
-        what = "imported, answered %s," % ("否" if no else "是")
+        what = "imported, answered %s" % ("否" if no else "是")
         before = {n: self.stored(n) for n in kept}
         cur = self.stored(current)
         self.to_program()
@@ -207,20 +207,20 @@ class Store:
             b.screen("4_imported_unsaved" if no else "7_imported_unsaved")
             if not self.s["name_cell"]:
                 title = r.title()
-                b.check("O%04d" % chosen in title, "%s shown under O%04d: %s" % (what, chosen, title))
+                b.check("O%04d" % chosen in title, "%s: shown under O%04d: %s" % (what, chosen, title))
             unsaved = self.told_not_stored(page, what)
             b.check(self.stored(current) == cur and self.stored(spare) == "",
-                    "%s nothing stored while the store fails" % what)
+                    "%s: nothing stored while the store fails" % what)
         finally:
             self.unblock()
         r.click("auto")
         line = data.decode().split("\r\n")[1]
         wait(lambda: line in self.stored(chosen), 20)
-        b.check(line in self.stored(chosen), "%s stored under O%04d once the store works: %s"
+        b.check(line in self.stored(chosen), "%s: stored under O%04d once the store works: %s"
                 % (what, chosen, " ".join(self.stored(chosen).split())))
         for n in kept:
-            b.check(self.stored(n) == before[n], "%s O%04d kept unchanged" % (what, n))
-        b.check(wait(lambda: self.notice() == "", 10), "%s the notice gone once stored" % what)
+            b.check(self.stored(n) == before[n], "%s: O%04d kept unchanged" % (what, n))
+        b.check(wait(lambda: self.notice() == "", 10), "%s: the notice gone once stored" % what)
         self.unmarked(unsaved, what)
         b.screen("5_import_stored" if no else "8_import_stored")
 
