@@ -5,7 +5,8 @@
 // current program; when a program of the current name is already stored the user chooses between
 // replacing it and keeping the import under the next free name, and only then does the editor
 // show the text, under the name chosen. The imported text is never dropped: if storing fails it
-// stays in the editor.
+// stays in the editor under that name, unsaved, and is stored there once the store takes it; the
+// program kept is never written. With no name free the import is refused.
 #include "ImportCnc.h"
 
 #include <cwchar>
@@ -72,6 +73,9 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
     return;
   }
   if (!fullPath || !fileName || RefusedDuringARun()) return;
+  // The file's text takes the editor's place whatever the answer below: what the editor holds
+  // unsaved is stored first, or discarded at the trainee's word.
+  panel->SettleOpenProgram();
   wchar_t path[1024] = {};
   wchar_t name[32] = {};
   panel->GetCurrentProgram(path, name);
@@ -90,8 +94,7 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
     return;
   }
   // A copy: the question's message loop may hand the core other work before the text is shown.
-  const std::vector<std::wstring> lines = *text;
-  conResetCodeParam();
+  std::vector<std::wstring> lines = *text;
 
   const int current = ProgramNumber(name);
   int target = current;
@@ -103,9 +106,26 @@ void ImportCncFile(const wchar_t* fullPath, const wchar_t* fileName) {
     ask = Substitute(ask, L"%2", spare ? ProgramName(spare) : std::wstring(L"-"));
     if (AfxMessageBox(ask.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) target = spare;
   }
-  const bool stored = target != 0 && conSysWriteFile(ProgramName(target).c_str(), 0);
-  if (stored && target != current) panel->SetCurrentProgramName(ProgramName(target).c_str());
-  panel->ShowImportedProgram(lines);
+  const std::wstring targetName = target ? ProgramName(target) : std::wstring();
+  // The core's copy under the name chosen, so that no store of it, now or later, goes under the
+  // name of the program kept.
+  if (target != 0 && target != current) {
+    text = conSysOpenFile(folder, fileName, targetName.c_str(), &replace, &flag);
+    if (text) lines = *text;
+  }
+  if (target == 0 || !text) {
+    // Refused (no name free, or the file gone meanwhile): the core takes back what the editor shows.
+    const int zero = 0;
+    if (current > 0 && conSysFindCNC(current)) conSysOpenNCForFormattedStr(name, current, 0);
+    else conSysClearKeys(&zero);
+    if (target == 0) ShowMessage(L"APP_WARNING_FULL", MB_ICONEXCLAMATION);
+    else ShowRefused(fullPath, fileName);
+    return;
+  }
+  conResetCodeParam();
+  const bool stored = conSysWriteFile(targetName.c_str(), 0);
+  if (target != current) panel->SetCurrentProgramName(targetName.c_str());
+  panel->ShowImportedProgram(lines, stored);
   if (stored) panel->OnProgramStored();
   else ShowMessage(L"APP_WRITEFAILED", MB_ICONHAND);
   panel->RedrawImportedProgram();

@@ -50,7 +50,9 @@ void CSystemBase::GetPanelSize(int*, int*) {}
 
 bool CSystemBase::CanImportProgram() { return GetProgramEditor() != nullptr; }
 
-void CSystemBase::ShowImportedProgram(const std::vector<std::wstring>& lines) {
+void CSystemBase::SettleOpenProgram() {}
+
+void CSystemBase::ShowImportedProgram(const std::vector<std::wstring>& lines, bool) {
   CCtrlPrgEdit* editor = GetProgramEditor();
   if (!editor) return;
   editor->ResetView();

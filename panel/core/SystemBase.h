@@ -11,6 +11,7 @@
 
 #include "CNCControl.h"
 #include "DialogFontScaler.h"
+#include "NoticeWnd.h"
 #include "afx.h"
 
 class CBitmapButton;
@@ -47,9 +48,13 @@ class CSystemBase : public CDialog, public CCNCControl {
   virtual void GetPanelSize(int* width, int* height);
 
   // Import of a program file (sysImportCnc): whether the panel has somewhere to show it now (the
-  // base: a program editor), showing the file's lines there, and redrawing it afterwards.
+  // base: a program editor); the open program's unsaved text stored, or at the trainee's word
+  // discarded, before the file's text takes its place; showing the file's lines there as the
+  // current program's, stored or not (then unsaved, and stored at the next store); and redrawing
+  // it afterwards.
   virtual bool CanImportProgram();
-  virtual void ShowImportedProgram(const std::vector<std::wstring>& lines);
+  virtual void SettleOpenProgram();
+  virtual void ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored);
   virtual void RedrawImportedProgram();
   // The store gained a program: every list of stored programs the panel shows takes it at once.
   virtual void OnProgramStored();
@@ -86,6 +91,9 @@ class CSystemBase : public CDialog, public CCNCControl {
   wchar_t m_szModuleFolder[1024];
   CFont m_lcdFont;
   PanelFontSource m_nFontSource = PANEL_FONT_NONE;
+  // What the trainee reads beside the panel while typing goes on (a store that failed); it goes
+  // with the panel.
+  CNoticeWnd m_notice;
 
  protected:
   afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -318,6 +318,14 @@ void CVantorV70BSys::SetCurrentProgramName(const wchar_t* name) {
   if (m_pPosPage && number > 0) m_pPosPage->SetProgramNameText(name);
 }
 
+void CVantorV70BSys::SettleOpenProgram() {
+  if (m_pPrgPage) m_pPrgPage->SettleProgram();
+}
+
+void CVantorV70BSys::ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) {
+  if (m_pPrgPage) m_pPrgPage->ShowImported(lines, stored);
+}
+
 void CVantorV70BSys::OnProgramStored() {
   CVantorPrg* pane = m_pPosPage ? m_pPosPage->ProgramPane() : nullptr;
   for (CVantorPrg* page : {m_pPrgPage, pane}) {

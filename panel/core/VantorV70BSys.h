@@ -164,6 +164,8 @@ class CVantorV70BSys : public CSystemBase {
   bool IsFileOpened() override;
   void GetCurrentProgram(wchar_t* path, wchar_t* name) override;
   void SetCurrentProgramName(const wchar_t* name) override;
+  void SettleOpenProgram() override;
+  void ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) override;
   void OnProgramStored() override;
   void GetChildRect(int* left, int* top, int* right, int* bottom) override;
   void GetPanelSize(int* width, int* height) override;

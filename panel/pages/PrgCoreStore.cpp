@@ -1,7 +1,9 @@
 #include "PrgCoreStore.h"
 
 #include "CtrlPrgEdit.h"
+#include "PluginGlobals.h"
 #include "PrgPageRules.h"
+#include "SystemBase.h"
 #include "controllor.h"
 
 void CPrgCoreStore::MarkStored(CCtrlPrgEdit& editor, bool coreInStep) {
@@ -12,10 +14,7 @@ void CPrgCoreStore::MarkStored(CCtrlPrgEdit& editor, bool coreInStep) {
   m_unsaved.Reset();
 }
 
-bool CPrgCoreStore::Record(bool stored) {
-  if (m_unsaved.StoreResult(stored)) PrgTellNotStored();
-  return stored;
-}
+bool CPrgCoreStore::Record(bool stored) { return PrgStoreResult(m_unsaved, stored); }
 
 bool CPrgCoreStore::Store(CCtrlPrgEdit& editor, const std::wstring& name, int number) {
   if (!PrgNameCreatable(name, number) || !editor.GetSafeHwnd()) return false;
@@ -52,6 +51,14 @@ bool CPrgCoreStore::StoreWhole(CCtrlPrgEdit& editor, const std::wstring& name) {
   return Record(stored);
 }
 
+void CPrgCoreStore::TakeText(CCtrlPrgEdit& editor, const std::wstring& name, int number, bool stored) {
+  // The core's copy may end its lines otherwise than the editor's: the next store goes whole.
+  MarkStored(editor, false);
+  if (!stored && PrgNameCreatable(name, number) && conSysFindCNC(number))
+    conSysOpenNCForFormattedStr(name.c_str(), number, 0);
+  Record(stored);
+}
+
 bool CPrgCoreStore::StorePending(CCtrlPrgEdit& editor, const std::wstring& name, int number) {
   if (!Unsaved()) return true;
   if (!PrgNameCreatable(name, number) || !editor.GetSafeHwnd()) return false;
@@ -80,10 +87,18 @@ std::wstring LanguageText(const wchar_t* key) {
 }
 }  // namespace
 
-void PrgTellNotStored() {
-  // The program protection refuses a store as a full disk does; the trainee's remedy differs.
-  AfxMessageBox(LanguageText(conIsPrgLock() ? L"APP_PRG_LOCKED" : L"APP_PRG_NOT_STORED").c_str(),
-                MB_OK | MB_ICONEXCLAMATION);
+bool PrgStoreResult(PrgUnsaved& state, bool stored) {
+  CSystemBase* panel = g_pSysInstance;
+  if (state.StoreResult(stored)) {
+    // The program protection refuses a store as a full disk does; the trainee's remedy differs.
+    // A box here would take the keys typed after the one that failed.
+    if (panel && panel->GetSafeHwnd())
+      panel->m_notice.Tell(&state, LanguageText(conIsPrgLock() ? L"APP_PRG_LOCKED" : L"APP_PRG_NOT_STORED"),
+                           panel->GetSafeHwnd());
+  } else if (stored && panel) {
+    panel->m_notice.Withdraw(&state);
+  }
+  return stored;
 }
 
 bool PrgAskStoreAgain(const std::wstring& name) {

@@ -2,8 +2,9 @@
 // A long program's edit travels as the lines it changed, once the core's copy is known to match
 // the editor; otherwise (short programs, after a failed store, or after the core sent a text it
 // may have analysed) the whole text goes. A store that fails is told to the trainee once per
-// spell of failures; the editor keeps the text, and the next edit, a page or mode left, or the
-// program's close stores it again. Every program page that edits a stored program uses one.
+// spell of failures, beside the panel and without taking a key; the editor keeps the text, and the
+// next edit, a page or mode left, or the program's close stores it again. Every program page that
+// edits a stored program uses one.
 #pragma once
 
 #include <string>
@@ -25,6 +26,10 @@ class CPrgCoreStore {
   bool Store(CCtrlPrgEdit& editor, const std::wstring& name, int number);
   // The whole text under name, told like an edit's store (a program just created).
   bool StoreWhole(CCtrlPrgEdit& editor, const std::wstring& name);
+  // The editor took a whole text the store holds under name (stored) or refused (an import):
+  // refused, it is unsaved and told, and the core takes back the stored copy of name where there
+  // is one, as after an edit the store refused. Either way the next store sends the whole text.
+  void TakeText(CCtrlPrgEdit& editor, const std::wstring& name, int number, bool stored);
   // An unsaved text stored again (a page or mode left); true when nothing is left unsaved.
   bool StorePending(CCtrlPrgEdit& editor, const std::wstring& name, int number);
   // The program closes: an unsaved text is stored again, and while that fails the trainee is
@@ -42,9 +47,13 @@ class CPrgCoreStore {
   bool Record(bool stored);
 };
 
-// Shown to the trainee: the first failed store of a spell (why it failed, in the panel's
-// language), and the question at the close of a program with unsaved text (true: store again).
-void PrgTellNotStored();
+// A store's result recorded in its state and told: the first failure of a spell (why it failed, in
+// the panel's language) beside the panel, in a notice that takes no key, so that what the trainee
+// types goes on reaching the editor; the notice goes once every store that failed has gone
+// through. Answers `stored`.
+bool PrgStoreResult(PrgUnsaved& state, bool stored);
+// The question at the close of a program with unsaved text (true: store again): a box, since the
+// trainee closed the program and waits for it.
 bool PrgAskStoreAgain(const std::wstring& name);
 // A program that could not be created or deleted: told, in the panel's language.
 void PrgTellNotCreated();

@@ -268,16 +268,30 @@ void CVantorPrg::ReloadEditor(const std::vector<std::wstring>* lines) {
   MarkStored(false);
 }
 
+void CVantorPrg::ShowImported(const std::vector<std::wstring>& lines, bool stored) {
+  if (!m_editor.GetSafeHwnd()) return;
+  m_editor.ResetView();
+  m_editor.SetLines(lines);
+  m_store.TakeText(m_editor, m_strProgramName, m_nProgramNumber, stored);
+  if (IsWindowVisible()) UpdateTitle();
+}
+
 void CVantorPrg::StoreEditedProgram() {
   const bool unsaved = m_store.Unsaved();
   m_store.Store(m_editor, m_strProgramName, m_nProgramNumber);
-  if (unsaved != m_store.Unsaved()) UpdateTitle();
+  if (unsaved != m_store.Unsaved()) OnStoredOrNot();
 }
 
 void CVantorPrg::StorePendingEdit() {
   if (!m_store.Unsaved()) return;
   m_store.StorePending(m_editor, m_strProgramName, m_nProgramNumber);
-  if (!m_store.Unsaved()) UpdateTitle();
+  if (!m_store.Unsaved()) OnStoredOrNot();
+}
+
+void CVantorPrg::OnStoredOrNot() {
+  UpdateTitle();
+  // A text kept unsaved under a name the store did not hold yet (an import) is listed once stored.
+  if (!m_store.Unsaved() && m_pOwner) m_pOwner->OnProgramStored();
 }
 
 void CVantorPrg::SettleProgram() {

@@ -100,6 +100,11 @@ class CVantorPrg : public CVantorPageBase {
   void FollowProgram(int number);
   // The title line's program cell.
   void SetTitleProgram(int number);
+  // An imported text in the editor as the current program's, stored or not (then unsaved, told,
+  // and stored whole under the current name at the next store).
+  void ShowImported(const std::vector<std::wstring>& lines, bool stored);
+  // At the program's close an unsaved edit is stored again or, at the trainee's word, discarded.
+  void SettleProgram();
 #ifdef LATHE_PANEL_TEST
   void DescribeForTest(std::wstring& out) override;
 #endif
@@ -148,10 +153,10 @@ class CVantorPrg : public CVantorPageBase {
   // Stores the program editor's edit under the current name: the lines it changed when the
   // core's copy is known to match, else the whole text.
   void StoreEditedProgram();
-  // An unsaved edit stored again (a page or mode left), and at the program's close stored or,
-  // at the trainee's word, discarded.
+  // An unsaved edit stored again (a page or mode left).
   void StorePendingEdit();
-  void SettleProgram();
+  // The edit's text became unsaved or stored: the title's mark, and the lists of stored programs.
+  void OnStoredOrNot();
   // The editor now holds exactly the core's current program (or nothing the core knows).
   void MarkStored(bool coreInStep);
   // Loads the core's lines of the opened program into the program editor.

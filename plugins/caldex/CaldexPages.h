@@ -252,6 +252,9 @@ class CCaldexPrg : public CCaldexPage {
   // An imported program stored under `name`: current, named in the status line and the title,
   // listed and picked in the file list.
   void AdoptStoredProgram(const std::wstring& name);
+  // An imported text in the editor as the current program's, stored or not (then unsaved, told,
+  // and stored whole under the current name at the next store).
+  void ShowImported(const std::vector<std::wstring>& lines, bool stored);
   // Test builds: sets the current program and the two editors' texts.
   void SetForTest(const std::wstring& name, const std::wstring& text, const std::wstring& mdi);
   // The editor's text and the store's copy of the current program in step.
@@ -260,6 +263,8 @@ class CCaldexPrg : public CCaldexPage {
   // at the trainee's word, discarded.
   void StorePendingEdit();
   void SettleProgram();
+  // The edit's text became unsaved or stored: the status line's mark, and the file list.
+  void OnStoredOrNot();
 
   CCtrlPrgEdit m_editor;
   CCtrlListCustomized m_files;

@@ -220,16 +220,30 @@ bool CCaldexPrg::CreateProgram(const std::wstring& name, int number) {
   return ok;
 }
 
+void CCaldexPrg::ShowImported(const std::vector<std::wstring>& lines, bool stored) {
+  if (!m_editor.GetSafeHwnd()) return;
+  m_editor.ResetView();
+  m_editor.SetLines(lines);
+  m_store.TakeText(m_editor, W(m_name), m_nNumber, stored);
+  ShowProgramCell();
+}
+
 void CCaldexPrg::StoreEdit() {
   const bool unsaved = m_store.Unsaved();
   m_store.Store(m_editor, W(m_name), m_nNumber);
-  if (unsaved != m_store.Unsaved()) ShowProgramCell();
+  if (unsaved != m_store.Unsaved()) OnStoredOrNot();
 }
 
 void CCaldexPrg::StorePendingEdit() {
   if (!m_store.Unsaved()) return;
   m_store.StorePending(m_editor, W(m_name), m_nNumber);
-  if (!m_store.Unsaved()) ShowProgramCell();
+  if (!m_store.Unsaved()) OnStoredOrNot();
+}
+
+void CCaldexPrg::OnStoredOrNot() {
+  ShowProgramCell();
+  // A text kept unsaved under a name the store did not hold yet (an import) is listed once stored.
+  if (!m_store.Unsaved()) AdoptStoredProgram(W(m_name));
 }
 
 void CCaldexPrg::SettleProgram() {

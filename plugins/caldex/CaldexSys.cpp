@@ -228,10 +228,12 @@ void CCaldexSys::SetCurrentProgramName(const wchar_t* name) {
   if (m_pPrgPage && name) m_pPrgPage->AdoptStoredProgram(name);
 }
 
-void CCaldexSys::ShowImportedProgram(const std::vector<std::wstring>& lines) {
-  CSystemBase::ShowImportedProgram(lines);
-  // The core holds the imported text; the next edit stores the whole of it.
-  if (CCtrlPrgEdit* editor = GetProgramEditor()) m_pPrgPage->m_store.MarkStored(*editor, false);
+void CCaldexSys::SettleOpenProgram() {
+  if (m_pPrgPage) m_pPrgPage->SettleProgram();
+}
+
+void CCaldexSys::ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) {
+  if (m_pPrgPage) m_pPrgPage->ShowImported(lines, stored);
 }
 
 void CCaldexSys::OnProgramStored() {

@@ -91,7 +91,8 @@ class CCaldexSys : public CSystemBase {
   bool IsFileOpened() override;
   void GetCurrentProgram(wchar_t* path, wchar_t* name) override;
   void SetCurrentProgramName(const wchar_t* name) override;
-  void ShowImportedProgram(const std::vector<std::wstring>& lines) override;
+  void SettleOpenProgram() override;
+  void ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) override;
   void OnProgramStored() override;
   void GetChildRect(int* left, int* top, int* right, int* bottom) override;
   void GetPanelSize(int* width, int* height) override;

@@ -322,10 +322,13 @@ void CVantorV70Prg::DeleteProgram(const std::wstring& text) {
   }
 }
 
-void CVantorV70Prg::ShowLines(const std::vector<std::wstring>& lines) {
+void CVantorV70Prg::ShowLines(const std::vector<std::wstring>& lines, bool stored) {
   Note(L"lines " + std::to_wstring(lines.size()));
   m_text.SetLines(&lines);
   m_bProgramOpen = true;
+  const bool unsaved = m_unsaved.Unsaved();
+  PrgStoreResult(m_unsaved, stored);
+  if (unsaved != m_unsaved.Unsaved()) SetTitleProgram(m_strProgramName);
 }
 
 void CVantorV70Prg::AdoptProgramName(const CString& name) {
@@ -543,9 +546,11 @@ void CVantorV70Prg::OnPageDown() {
 
 bool CVantorV70Prg::WriteCurrent() {
   const bool unsaved = m_unsaved.Unsaved();
-  const bool stored = conSysWriteFile(m_strProgramName.GetString(), 0);
-  if (m_unsaved.StoreResult(stored)) PrgTellNotStored();
-  if (unsaved != m_unsaved.Unsaved()) SetTitleProgram(m_strProgramName);
+  const bool stored = PrgStoreResult(m_unsaved, conSysWriteFile(m_strProgramName.GetString(), 0));
+  if (unsaved == m_unsaved.Unsaved()) return stored;
+  SetTitleProgram(m_strProgramName);
+  // A text kept unsaved under a name the store did not hold yet (an import) is listed once stored.
+  if (stored) RefreshDirectory();
   return stored;
 }
 

@@ -48,8 +48,9 @@ class CVantorV70Prg : public CVantorV70Page {
   bool OpenProgram(const wchar_t* name, int number, bool resetInput);
   bool CreateProgram(const std::wstring& name, int number);
   void DeleteProgram(const std::wstring& text);
-  // The lines of an imported file, shown at the cursor's start.
-  void ShowLines(const std::vector<std::wstring>& lines);
+  // The lines of an imported file, shown at the cursor's start; the core's buffer holds them,
+  // stored or not (then unsaved, told, and stored under the current name at the next store).
+  void ShowLines(const std::vector<std::wstring>& lines, bool stored);
 
   void OnPrgKey();
   void ShowDirectoryView();

@@ -479,7 +479,11 @@ bool CVantorV70SYS::CanImportProgram() {
   return conSysGetCode(&zero) != nullptr && m_prgPage.GetSafeHwnd() != nullptr;
 }
 
-void CVantorV70SYS::ShowImportedProgram(const std::vector<std::wstring>& lines) { m_prgPage.ShowLines(lines); }
+void CVantorV70SYS::SettleOpenProgram() { m_prgPage.SettleProgram(); }
+
+void CVantorV70SYS::ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) {
+  m_prgPage.ShowLines(lines, stored);
+}
 
 void CVantorV70SYS::RedrawImportedProgram() {
   // The text view is a child: without it the page's redraw leaves the old text on screen.

@@ -50,7 +50,8 @@ class CVantorV70SYS : public CSystemBase {
   void GetPanelSize(int* width, int* height) override;
   // Import: the program page shows the file's lines; only with a current program in the core.
   bool CanImportProgram() override;
-  void ShowImportedProgram(const std::vector<std::wstring>& lines) override;
+  void SettleOpenProgram() override;
+  void ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) override;
   void RedrawImportedProgram() override;
 
   // Shows the page of m_nPageIndex (while powered) and hides the others.

@@ -145,6 +145,22 @@ int PluginHost::PumpAsHost(int maxMessages) {
   return taken;
 }
 
+bool PluginHost::PumpAsHostUntil(const std::function<bool()>& done, DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    PumpAsHost();
+    if (done()) return true;
+    if (GetTickCount() - start >= ms) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+bool PluginHost::FocusHostWindow(HWND host) {
+  SetForegroundWindow(host);
+  SetFocus(host);
+  return PumpUntil([host] { return GetForegroundWindow() == host; }, 10000);
+}
+
 bool PluginHost::ClickKey(HWND panel, int id) {
   HWND key = GetDlgItem(panel, id);
   if (!key) return false;

@@ -56,6 +56,12 @@ class PluginHost {
   // (whose answer the host ignores); key-downs stop there, as the host's main frame counts them
   // handled, the others are dispatched. Returns how many messages it took from the queue.
   int PumpAsHost(int maxMessages = 10000);
+  // Pumps as the host until `done` answers true (asked at once, then as messages come or every
+  // 10 ms) or `ms` pass; answers whether it came.
+  bool PumpAsHostUntil(const std::function<bool()>& done, DWORD ms = 30000);
+  // The host's window active with the keyboard focus, as after a person's click on it: what is
+  // typed then reaches the panel through sysDllPreTranslateMessage. False when it did not come.
+  static bool FocusHostWindow(HWND host);
   // A left click on the panel's key `id` as the host delivers it: press and release posted at
   // (4, 4), then pumped as the host. False when the panel has no such key.
   bool ClickKey(HWND panel, int id);

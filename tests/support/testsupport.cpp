@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <vector>
 #ifdef _WIN32
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <shlobj.h>
 #else
 #include <sys/stat.h>
@@ -277,6 +280,87 @@ HWND FindControl(DWORD pid, int id, const wchar_t* cls) {
     return found != nullptr;
   });
   return found;
+}
+
+void TypeOnKeyboard(const std::wstring& text) {
+  std::vector<INPUT> in;
+  auto key = [&in](WORD vk, bool up) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = vk;
+    i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    in.push_back(i);
+  };
+  for (wchar_t ch : text) {
+    WORD vk = 0;
+    bool shift = false;
+    if (ch >= L'A' && ch <= L'Z') {
+      vk = ch;
+    } else {
+      const SHORT scan = VkKeyScanW(ch);
+      if (scan == -1) continue;
+      vk = LOBYTE(scan);
+      shift = (HIBYTE(scan) & 1) != 0;
+    }
+    if (shift) key(VK_SHIFT, false);
+    key(vk, false);
+    key(vk, true);
+    if (shift) key(VK_SHIFT, true);
+  }
+  if (!in.empty()) SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+HWND ShownNoticeWindow() {
+  return FindTopWindow(GetCurrentProcessId(),
+                       [](HWND h) { return IsWindowVisible(h) && ClassOf(h) == L"PanelNotice"; });
+}
+
+std::wstring ShownNotice() {
+  HWND h = ShownNoticeWindow();
+  return h ? TextOf(h) : std::wstring();
+}
+
+struct BoxCloser::State {
+  std::atomic<bool> stop{false};
+  std::mutex lock;
+  std::vector<std::wstring> texts;
+  std::thread watcher;
+};
+
+BoxCloser::BoxCloser() : m_state(new State) {
+  State* s = m_state;
+  s->watcher = std::thread([s] {
+    while (!s->stop) {
+      HWND box = FindTopWindow(GetCurrentProcessId(),
+                               [](HWND h) { return IsWindowVisible(h) && ClassOf(h) == L"#32770"; });
+      if (box) {
+        // The box's text is its static (id 0xFFFF).
+        wchar_t text[1024] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 1024);
+        {
+          std::lock_guard<std::mutex> g(s->lock);
+          s->texts.push_back(text);
+        }
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        // Gone before it is looked for again.
+        for (int i = 0; i < 500 && IsWindow(box) && IsWindowVisible(box); ++i) Sleep(10);
+      }
+      Sleep(20);
+    }
+  });
+}
+
+BoxCloser::~BoxCloser() {
+  m_state->stop = true;
+  m_state->watcher.join();
+  delete m_state;
+}
+
+std::vector<std::wstring> BoxCloser::Texts() {
+  std::lock_guard<std::mutex> g(m_state->lock);
+  return m_state->texts;
 }
 
 LatheRun::LatheRun(const std::wstring& menuLog) {

@@ -41,6 +41,31 @@ HWND FindControl(DWORD pid, int id, const wchar_t* cls);
 std::wstring ClassOf(HWND hwnd);
 std::wstring TextOf(HWND hwnd);
 
+// Typed as a person types: each character's key pressed and released through the system's input
+// (SendInput), so that it goes wherever the keyboard focus is, a box included. Letters go without
+// SHIFT (the panels' letter keys), other characters as the US layout types them.
+void TypeOnKeyboard(const std::wstring& text);
+// A panel's notice beside it (window class "PanelNotice") while it is on the screen; null, and an
+// empty text, without one.
+HWND ShownNoticeWindow();
+std::wstring ShownNotice();
+// While alive, every message box of this process that comes up is recorded and closed from a
+// thread of its own: a box raised where none should be would otherwise hold the test in its modal
+// loop.
+class BoxCloser {
+ public:
+  BoxCloser();
+  ~BoxCloser();
+  BoxCloser(const BoxCloser&) = delete;
+  BoxCloser& operator=(const BoxCloser&) = delete;
+  // The texts of the boxes closed so far.
+  std::vector<std::wstring> Texts();
+
+ private:
+  struct State;
+  State* m_state;
+};
+
 // Counts the moves and resizes (WM_WINDOWPOSCHANGING that changes a place or a size) each of the
 // windows receives while it lives, through their window procedures.
 class MoveCounter {

@@ -10,6 +10,8 @@
 //   rect ID                 x y w h of the visible control with that id (none: "none")
 //   window CLASS            x y w h of a visible top-level window of that class (none: "none")
 //   windows CLASS           x y w h of each visible top-level window of that class, from the top
+//   wintext CLASS           the text of a visible top-level window of that class (a panel's
+//                           notice: "PanelNotice"); nothing without one
 //   others CLASS            x y w h of each visible top-level window of that class of another
 //                           process (a second start's box), from the top
 //   stack                   the program's visible top-level windows from the top of the stacking,
@@ -155,6 +157,12 @@ int Answer(int argc, const wchar_t* const* argv) {
       if (ClassOf(h) == argv[2]) found = h;
     if (found) PrintRect(found);
     else printf("none\n");
+  } else if (what == L"wintext" && argc > 2) {
+    for (HWND h : tops)
+      if (ClassOf(h) == argv[2]) {
+        PrintText(h);
+        break;
+      }
   } else if (what == L"windows" && argc > 2) {
     for (HWND h : tops)
       if (ClassOf(h) == argv[2]) PrintRect(h);

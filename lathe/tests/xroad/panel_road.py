@@ -666,8 +666,8 @@ class Road:
 
     def unwritable_store(self):
         """The programs folder takes no file for the open program (a directory where the save writes
-        its new file; an administrator cannot write there either): the first key typed is told in a
-        box over the panel, the keys after it are not, nothing is stored; once the folder takes the
+        its new file; an administrator cannot write there either): the failure is told beside the
+        panel, no box takes the keys typed after it, nothing is stored; once the folder takes the
         file again, leaving the mode stores what was typed."""
         b = self.bed
         block = os.path.join(b.prog, "programs", "O0100.cnc.tmp~")
@@ -678,10 +678,11 @@ class Road:
             self.press(["prg"])
             b.type_keys("End")
             b.xdo("type", "--delay", 50, ";")
-            self.panel_box("unsaved edit")
+            b.check(wait(lambda: "程序无法保存" in b.locate("wintext", "PanelNotice"), 20),
+                    "an unsaved edit told beside the panel")
             b.xdo("type", "--delay", 50, "M08")
             b.screen("11_unsaved")
-            b.check(b.rect("window", "#32770") is None, "an unsaved edit is told once, not at every key")
+            b.check(b.rect("window", "#32770") is None, "no box takes the keys typed")
             b.check(self.stored() == before, "nothing stored while the folder takes no file")
         finally:
             os.rmdir(block)

@@ -711,7 +711,9 @@ class CaldexFailingStore : public CaldexPrgStored {
     auto d = D();
     const std::wstring typed = d[L"editor"];
     EXPECT_NE(typed.find(L"G1"), std::wstring::npos);
-    EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{notStored});  // two keys, one message
+    // Told beside the panel, in a notice that takes no key: no box.
+    EXPECT_TRUE(boxes_->TakeTexts().empty());
+    EXPECT_EQ(testsupport::ShownNotice(), notStored);
     EXPECT_EQ(d[L"prgunsaved"], L"1");
     EXPECT_NE(d[L"prgstatus"].find(conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos) << Narrow(d[L"prgstatus"]);
     EXPECT_EQ(Stored(12), stored);
@@ -733,6 +735,7 @@ class CaldexFailingStore : public CaldexPrgStored {
     EXPECT_EQ(d[L"prgstatus"].find(conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos);
     EXPECT_EQ(Stored(12), Bytes(typed));
     EXPECT_TRUE(boxes_->TakeTexts().empty());
+    EXPECT_EQ(testsupport::ShownNotice(), L"");  // the store went through: the notice goes
   }
 };
 
@@ -749,7 +752,8 @@ TEST_F(CaldexFailingStore, ClosingAnUnsavedProgramAsks) {
     v70btest::StoreFault fault(dir_, 12, v70btest::StoreFault::kFolder);
     Type(L"G1");
     const std::wstring typed = D()[L"editor"];
-    ASSERT_EQ(boxes_->TakeTexts().size(), 1u);
+    ASSERT_TRUE(boxes_->TakeTexts().empty());
+    ASSERT_NE(testsupport::ShownNotice(), L"");
     boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
       fault.Clear();
       return IDYES;
@@ -764,10 +768,12 @@ TEST_F(CaldexFailingStore, ClosingAnUnsavedProgramAsks) {
     EXPECT_EQ(D()[L"prgname"], L"O0040");
   }
   const std::string stored40 = Stored(40);
+  EXPECT_EQ(testsupport::ShownNotice(), L"");  // the store went through since
   v70btest::StoreFault fault(dir_, 40, v70btest::StoreFault::kFolder);
   Type(L"G1");
   ASSERT_EQ(D()[L"prgunsaved"], L"1");
-  ASSERT_EQ(boxes_->TakeTexts().size(), 1u);  // a new spell: the store went through since
+  ASSERT_TRUE(boxes_->TakeTexts().empty());
+  EXPECT_NE(testsupport::ShownNotice(), L"");  // a new spell, told again
   boxes_->answer = IDNO;
   host_->sysDestroyDlg();
   const std::vector<std::wstring> asked = boxes_->TakeTexts();
@@ -788,5 +794,83 @@ TEST_F(CaldexFailingStore, ACreationThatFailsIsToldAndNothingIsMadeCurrent) {
   EXPECT_EQ(D()[L"prgname"], L"O0040");
   EXPECT_EQ(D()[L"files"].find(L"O0077"), std::wstring::npos);
 }
+
+// Typed on the PC keyboard while the store fails, all at once: every key reaches the editor (a box
+// raised at the first would take the keys after it); the failure is told beside the panel while the
+// host keeps the keyboard; once the store works, leaving EDIT stores it.
+TEST_F(CaldexFailingStore, EveryKeyTypedOnTheKeyboardReachesTheEditor) {
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"12");
+  ASSERT_EQ(D()[L"prgname"], L"O0012");
+  delete boxes_;  // a real box, were one raised
+  boxes_ = nullptr;
+  testsupport::BoxCloser closer;
+  v70btest::StoreFault fault(dir_, 12, v70btest::StoreFault::kFolder);
+  ASSERT_TRUE(testsupport::PluginHost::FocusHostWindow(parent_));
+  testsupport::TypeOnKeyboard(L"M05 S123 G00 X70");
+  EXPECT_TRUE(host_->PumpAsHostUntil([&] { return D()[L"editor"].find(L"M05 S123 G00 X70") != std::wstring::npos; }))
+      << Narrow(D()[L"editor"]);
+  EXPECT_TRUE(closer.Texts().empty());
+  EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
+  EXPECT_EQ(GetForegroundWindow(), parent_);
+  EXPECT_EQ(D()[L"prgunsaved"], L"1");
+  fault.Clear();
+  Click(kAuto);
+  EXPECT_NE(Stored(12).find("M05 S123 G00 X70"), std::string::npos) << Stored(12);
+  EXPECT_EQ(testsupport::ShownNotice(), L"");
+}
+
+// An import over the open program O0012 whose store fails: the imported text is shown under the
+// name chosen (O0013 after "no", O0012 after "yes"), marked unsaved; a key typed then goes into it;
+// once the store works it is stored under that name and listed, and the program kept is never
+// written.
+class CaldexFailingImport : public CaldexFailingStore {
+ protected:
+  void ImportWithFault(int answer, int keptAs) {
+    WriteBytes(dir_ + L"\\part.nc", "O1234\r\nG00 X42 Z2\r\nM30\r\n");
+    Click(kEdit);
+    OpenProgramMenu();
+    CreateOrOpen(L"12");
+    ASSERT_EQ(D()[L"prgname"], L"O0012");
+    const std::string kept = Stored(12);
+    v70btest::StoreFault fault12(dir_, 12, v70btest::StoreFault::kFolder);
+    v70btest::StoreFault fault13(dir_, 13, v70btest::StoreFault::kFolder);
+    boxes_->answer = answer;
+    host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+    const std::vector<std::wstring> boxes = boxes_->TakeTexts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(L"O0013"), std::wstring::npos) << Narrow(boxes[0]);  // the question
+    EXPECT_EQ(boxes[1], conSysLoadLanString2(L"APP_WRITEFAILED"));
+    const std::wstring name = answer == IDYES ? L"O0012" : L"O0013";
+    auto d = D();
+    EXPECT_EQ(d[L"prgname"], name);
+    EXPECT_EQ(d[L"editor"].find(L"O1234|G00 X42 Z2|M30"), 0u) << Narrow(d[L"editor"]);
+    EXPECT_EQ(d[L"prgunsaved"], L"1");
+    EXPECT_NE(d[L"prgstatus"].find(name + L" " + conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos)
+        << Narrow(d[L"prgstatus"]);
+    EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
+    Type(L"N");
+    EXPECT_EQ(D()[L"editor"].find(L"NO1234|G00 X42 Z2"), 0u) << Narrow(D()[L"editor"]);
+    EXPECT_EQ(Stored(12), kept);
+    EXPECT_EQ(Stored(13), "<missing>");
+    // The store works again: leaving EDIT stores the import under its name.
+    fault12.Clear();
+    fault13.Clear();
+    Click(kAuto);
+    d = D();
+    EXPECT_EQ(d[L"prgunsaved"], L"0");
+    EXPECT_EQ(Stored(keptAs).find("NO1234\nG00 X42 Z2"), 0u) << Stored(keptAs);
+    if (keptAs != 12) {
+      EXPECT_EQ(Stored(12), kept);
+    }
+    EXPECT_NE(d[L"files"].find(name + L":"), std::wstring::npos) << Narrow(d[L"files"]);
+    EXPECT_EQ(testsupport::ShownNotice(), L"");
+    EXPECT_TRUE(boxes_->TakeTexts().empty());
+  }
+};
+
+TEST_F(CaldexFailingImport, AnsweredNoKeepsTheImportUnderTheNewName) { ImportWithFault(IDNO, 13); }
+TEST_F(CaldexFailingImport, AnsweredYesKeepsTheImportUnderTheOpenName) { ImportWithFault(IDYES, 12); }
 
 }  // namespace

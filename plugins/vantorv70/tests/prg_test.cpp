@@ -684,7 +684,9 @@ TEST_F(V70Prg, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
     auto f = State();
     const std::wstring typed = f[L"prgtext"];
     EXPECT_NE(typed.find(L"X10"), std::wstring::npos) << v70btest::Narrow(typed);
-    EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_STORED")});
+    // Told beside the panel, in a notice that takes no key: no box.
+    EXPECT_TRUE(boxes_->TakeTexts().empty());
+    EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
     EXPECT_NE(f[L"title"].find(mark), std::wstring::npos) << v70btest::Narrow(f[L"title"]);
     EXPECT_EQ(testsupport::ReadAll(file), stored);
     // Leaving EDIT tries again, in silence while the fault lasts; once it is gone, leaving AUTO
@@ -698,6 +700,7 @@ TEST_F(V70Prg, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
     EXPECT_EQ(f[L"title"].find(mark), std::wstring::npos) << v70btest::Narrow(f[L"title"]);
     EXPECT_NE(testsupport::ReadAll(file).find("X10 Z-2"), std::string::npos) << testsupport::ReadAll(file);
     EXPECT_TRUE(boxes_->TakeTexts().empty());
+    EXPECT_EQ(testsupport::ShownNotice(), L"");  // the store went through: the notice goes
     // The next round types again over a stored text.
     for (int key : {2053}) Click(key);
     boxes_->TakeTexts();
@@ -708,7 +711,8 @@ TEST_F(V70Prg, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
   {
     v70btest::StoreFault fault(dir_, 100, v70btest::StoreFault::kFolder);
     for (int key : {2013, 2035, 2027}) Click(key);  // X2 EOB
-    ASSERT_EQ(boxes_->TakeTexts().size(), 1u);
+    ASSERT_TRUE(boxes_->TakeTexts().empty());
+    ASSERT_NE(testsupport::ShownNotice(), L"");
     const std::wstring typed = State()[L"prgtext"];
     boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
       fault.Clear();
@@ -727,7 +731,8 @@ TEST_F(V70Prg, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
   const std::string stored200 = testsupport::ReadAll(file200);
   v70btest::StoreFault fault(dir_, 200, v70btest::StoreFault::kFolder);
   for (int key : {2013, 2035, 2027}) Click(key);
-  ASSERT_EQ(boxes_->TakeTexts().size(), 1u);
+  ASSERT_TRUE(boxes_->TakeTexts().empty());
+  ASSERT_NE(testsupport::ShownNotice(), L"");
   boxes_->answer = IDNO;
   host_->sysDestroyDlg();
   const std::vector<std::wstring> asked = boxes_->TakeTexts();
@@ -735,6 +740,89 @@ TEST_F(V70Prg, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
   EXPECT_NE(asked[0].find(L"O0200"), std::wstring::npos);
   EXPECT_EQ(testsupport::ReadAll(file200), stored200);
 }
+
+// Typed on the PC keyboard while the store fails, all at once: every key reaches the program (a box
+// raised at the first store would take the keys after it, its OK pressed by Return); the failure
+// is told beside the panel while the host keeps the keyboard; once the store works, leaving EDIT
+// stores it.
+TEST_F(V70Prg, EveryKeyTypedOnTheKeyboardReachesTheProgram) {
+  Start();
+  Click(3050);
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0100", L"O0100\r\nG00 X0\r\nM30", 0));
+  Click(3031);  // EDIT
+  Click(2041);  // PRG
+  for (int key : {2008, 2034, 2038, 2038, 3002, 2053}) Click(key);  // O100, cursor down: opened; CAN
+  ASSERT_EQ(State()[L"prg"].substr(0, 5), L"O0100");
+  delete boxes_;  // a real box, were one raised
+  boxes_ = nullptr;
+  testsupport::BoxCloser closer;
+  v70btest::StoreFault fault(dir_, 100, v70btest::StoreFault::kFolder);
+  ASSERT_TRUE(PluginHost::FocusHostWindow(parent_));
+  testsupport::TypeOnKeyboard(L"X10;Z-2\r");  // X10 EOB, Z-2 INSERT
+  EXPECT_TRUE(host_->PumpAsHostUntil([&] { return State()[L"prgtext"].find(L"X10 Z-2") != std::wstring::npos; }))
+      << v70btest::Narrow(State()[L"prgtext"]);
+  EXPECT_TRUE(closer.Texts().empty());
+  EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
+  EXPECT_EQ(GetForegroundWindow(), parent_);
+  fault.Clear();
+  Click(3032);  // AUTO
+  EXPECT_NE(testsupport::ReadAll(dir_ + L"\\programs\\O0100.cnc").find("X10 Z-2"), std::string::npos);
+  EXPECT_EQ(testsupport::ShownNotice(), L"");
+}
+
+// An import over the open program O0005 whose store fails: the imported text is shown under the
+// name chosen (O0006 after "no", O0005 after "yes"), marked unsaved; once the store works it is
+// stored under that name and listed, and the program kept is never written.
+class V70FailingImport : public V70Prg {
+ protected:
+  void ImportWithFault(int answer, int keptAs) {
+    Start();
+    Click(3050);
+    ASSERT_TRUE(conSysWriteFileForChar(L"O0005", L"O0005\r\nG00 X1\r\nM30", 0));
+    Click(3031);  // EDIT
+    Click(2041);  // PRG
+    for (int key : {2008, 2038, 2038, 2038, 2032, 3002, 2053}) Click(key);  // O0005, cursor down: opened; CAN
+    ASSERT_EQ(State()[L"prg"].substr(0, 5), L"O0005");
+    const std::wstring file5 = dir_ + L"\\programs\\O0005.cnc";
+    const std::wstring file6 = dir_ + L"\\programs\\O0006.cnc";
+    const std::string kept = testsupport::ReadAll(file5);
+    ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\part.nc", "O1234\r\nG00 X42 Z2\r\nM30\r\n"));
+    v70btest::StoreFault fault5(dir_, 5, v70btest::StoreFault::kFolder);
+    v70btest::StoreFault fault6(dir_, 6, v70btest::StoreFault::kFolder);
+    boxes_->answer = answer;
+    host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+    const std::vector<std::wstring> boxes = boxes_->TakeTexts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(L"O0006"), std::wstring::npos) << v70btest::Narrow(boxes[0]);  // the question
+    EXPECT_EQ(boxes[1], conSysLoadLanString2(L"APP_WRITEFAILED"));
+    const std::wstring name = answer == IDYES ? L"O0005" : L"O0006";
+    auto f = State();
+    EXPECT_EQ(f[L"prg"].substr(0, 5), name);
+    EXPECT_EQ(f[L"prgtext"], L"O1234|G00 X42 Z2|M30");
+    EXPECT_NE(f[L"title"].find(name + L" " + conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos)
+        << v70btest::Narrow(f[L"title"]);
+    EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
+    EXPECT_EQ(testsupport::ReadAll(file5), kept);
+    EXPECT_EQ(GetFileAttributesW(file6.c_str()), INVALID_FILE_ATTRIBUTES);
+    // The store works again: leaving EDIT stores the import under its name.
+    fault5.Clear();
+    fault6.Clear();
+    Click(3032);  // AUTO
+    f = State();
+    EXPECT_EQ(f[L"title"].find(conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos);
+    const std::wstring keptFile = keptAs == 5 ? file5 : file6;
+    EXPECT_NE(testsupport::ReadAll(keptFile).find("O1234\r\nG00 X42 Z2"), std::string::npos) << testsupport::ReadAll(keptFile);
+    if (keptAs != 5) {
+      EXPECT_EQ(testsupport::ReadAll(file5), kept);
+    }
+    EXPECT_NE(f[L"directory"].find(name), std::wstring::npos) << v70btest::Narrow(f[L"directory"]);
+    EXPECT_EQ(testsupport::ShownNotice(), L"");
+    EXPECT_TRUE(boxes_->TakeTexts().empty());
+  }
+};
+
+TEST_F(V70FailingImport, AnsweredNoKeepsTheImportUnderTheNewName) { ImportWithFault(IDNO, 6); }
+TEST_F(V70FailingImport, AnsweredYesKeepsTheImportUnderTheOpenName) { ImportWithFault(IDYES, 5); }
 
 // A program that cannot be created is told and not opened.
 TEST_F(V70Prg, ACreationThatFailsIsTold) {

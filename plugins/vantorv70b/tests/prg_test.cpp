@@ -581,7 +581,9 @@ TEST_F(FailingStore, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
     Type(L"G1");
     const std::wstring typed = Prg(L"text");
     EXPECT_NE(typed.find(L"G1"), std::wstring::npos);
-    EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{notStored});  // two keys, one message
+    // Told beside the panel, in a notice that takes no key: no box.
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(testsupport::ShownNotice(), notStored);
     EXPECT_EQ(Prg(L"unsaved"), L"1");
     EXPECT_TRUE(TitleMarked());
     EXPECT_EQ(Stored(3), stored);
@@ -603,6 +605,7 @@ TEST_F(FailingStore, AnEditNotStoredIsToldKeptAndStoredOnceItCan) {
     EXPECT_FALSE(TitleMarked());
     EXPECT_EQ(Stored(3), Bytes(typed));
     EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(testsupport::ShownNotice(), L"");  // the store went through: the notice goes
     conTestClearLog();
   }
 }
@@ -646,7 +649,8 @@ TEST_F(FailingStore, ClosingAnUnsavedProgramAsks) {
   v70btest::StoreFault fault(dir_, 3, v70btest::StoreFault::kFolder);
   Type(L"G1");
   const std::wstring typed = Prg(L"text");
-  ASSERT_EQ(TakeBoxes().size(), 1u);
+  ASSERT_TRUE(TakeBoxes().empty());
+  ASSERT_NE(testsupport::ShownNotice(), L"");
   // Another program opened: the question; "store again" after the fault is mended.
   boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
     fault.Clear();
@@ -663,9 +667,11 @@ TEST_F(FailingStore, ClosingAnUnsavedProgramAsks) {
   EXPECT_EQ(Prg(L"name"), L"O0005");
   // Discarded: the stored text stays, and the program shows it again.
   const std::string stored5 = Stored(5);
+  EXPECT_EQ(testsupport::ShownNotice(), L"");  // stored again: the notice went
   v70btest::StoreFault fault5(dir_, 5, v70btest::StoreFault::kFolder);
   Type(L"G1");
-  ASSERT_EQ(TakeBoxes().size(), 1u);
+  ASSERT_TRUE(TakeBoxes().empty());
+  ASSERT_NE(testsupport::ShownNotice(), L"");  // a new spell, told again
   boxes_->answer = IDNO;
   Click(kF5);
   Type(L"O3");
@@ -685,6 +691,111 @@ TEST_F(FailingStore, ClosingAnUnsavedProgramAsks) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(L"O0003"), std::wstring::npos);
   EXPECT_EQ(Stored(3), stored3);
+}
+
+// Typed on the PC keyboard while the store fails, all at once: every key reaches the editor (a box
+// raised at the first would take the keys after it, its OK pressed by a blank); the failure is told
+// beside the panel while the host keeps the keyboard; once the store works, leaving EDIT stores it.
+TEST_F(FailingStore, EveryKeyTypedOnTheKeyboardReachesTheEditor) {
+  Click(kEdit);
+  Type(L"O3");
+  Click(kDown);
+  ASSERT_EQ(Prg(L"name"), L"O0003");
+  delete boxes_;  // a real box, were one raised
+  boxes_ = nullptr;
+  testsupport::BoxCloser closer;
+  v70btest::StoreFault fault(dir_, 3, v70btest::StoreFault::kFolder);
+  ASSERT_TRUE(PluginHost::FocusHostWindow(parent_));
+  testsupport::TypeOnKeyboard(L"M05 S123 G00 X70");
+  EXPECT_TRUE(host_->PumpAsHostUntil([&] { return Prg(L"text").find(L"M05S123G00X70") != std::wstring::npos; }))
+      << Narrow(Prg(L"text"));
+  EXPECT_TRUE(closer.Texts().empty());
+  EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
+  EXPECT_EQ(GetForegroundWindow(), parent_);
+  EXPECT_EQ(Prg(L"unsaved"), L"1");
+  fault.Clear();
+  Click(kAuto);
+  EXPECT_NE(Stored(3).find("M05S123G00X70"), std::string::npos) << Stored(3);
+  EXPECT_EQ(testsupport::ShownNotice(), L"");
+}
+
+// An import over the open program O0003 whose store fails: the imported text is shown under the
+// name chosen (O0004 after "no", O0003 after "yes"), marked unsaved; a key typed then goes into it;
+// once the store works it is stored under that name, and the program kept is never written.
+class FailingImport : public FailingStore {
+ protected:
+  void ImportWithFault(int answer, int keptAs) {
+    WriteBytes(dir_ + L"\\part.nc", "O1234\r\nG00 X42 Z2\r\nM30\r\n");
+    Click(kEdit);
+    Type(L"O3");
+    Click(kDown);
+    ASSERT_EQ(Prg(L"name"), L"O0003");
+    const std::string kept = Stored(3);
+    v70btest::StoreFault fault3(dir_, 3, v70btest::StoreFault::kFolder);
+    v70btest::StoreFault fault4(dir_, 4, v70btest::StoreFault::kFolder);
+    boxes_->answer = answer;
+    host_->sysImportCnc((dir_ + L"\\part.nc").c_str(), L"part.nc");
+    const std::vector<std::wstring> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(L"O0004"), std::wstring::npos) << Narrow(boxes[0]);  // the question
+    EXPECT_EQ(boxes[1], conSysLoadLanString2(L"APP_WRITEFAILED"));
+    const std::wstring name = answer == IDYES ? L"O0003" : L"O0004";
+    EXPECT_EQ(Prg(L"name"), name);
+    EXPECT_EQ(Prg(L"text").find(L"O1234|G00 X42 Z2|M30"), 0u) << Narrow(Prg(L"text"));
+    EXPECT_EQ(Prg(L"unsaved"), L"1");
+    EXPECT_TRUE(TitleMarked());
+    EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
+    Type(L"N");
+    EXPECT_EQ(Prg(L"text").find(L"NO1234|G00 X42 Z2"), 0u) << Narrow(Prg(L"text"));
+    EXPECT_EQ(Stored(3), kept);
+    EXPECT_EQ(Stored(4), "<missing>");
+    // The store works again: leaving EDIT stores the import under its name.
+    fault3.Clear();
+    fault4.Clear();
+    Click(kAuto);
+    EXPECT_EQ(Prg(L"unsaved"), L"0");
+    EXPECT_EQ(Stored(keptAs).find("NO1234\nG00 X42 Z2"), 0u) << Stored(keptAs);
+    if (keptAs != 3) {
+      EXPECT_EQ(Stored(3), kept);
+    }
+    EXPECT_NE(Prg(L"grid").find(name), std::wstring::npos);
+    EXPECT_EQ(testsupport::ShownNotice(), L"");
+    EXPECT_TRUE(TakeBoxes().empty());
+  }
+};
+
+TEST_F(FailingImport, AnsweredNoKeepsTheImportUnderTheNewName) { ImportWithFault(IDNO, 4); }
+TEST_F(FailingImport, AnsweredYesKeepsTheImportUnderTheOpenName) { ImportWithFault(IDYES, 3); }
+
+// An import refused after the question (the file gone meanwhile, as when no name is free): the
+// editor and the core keep the program shown, nothing is written, and the trainee hears why.
+TEST_F(FailingStore, AnImportRefusedAfterTheQuestionKeepsTheProgramShown) {
+  Click(kEdit);
+  Type(L"O3");
+  Click(kDown);
+  ASSERT_EQ(Prg(L"name"), L"O0003");
+  const std::wstring shown = Prg(L"text");
+  const std::wstring part = dir_ + L"\\part.nc";
+  WriteBytes(part, "O1234\r\nG00 X42 Z2\r\nM30\r\n");
+  boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
+    DeleteFileW(part.c_str());
+    return IDNO;
+  };
+  conTestClearLog();
+  host_->sysImportCnc(part.c_str(), L"part.nc");
+  boxes_->respond = nullptr;
+  const std::vector<std::wstring> boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[1].find(L"part.nc"), std::wstring::npos) << Narrow(boxes[1]);
+  EXPECT_EQ(Prg(L"name"), L"O0003");
+  EXPECT_EQ(Prg(L"text"), shown);
+  EXPECT_EQ(Prg(L"unsaved"), L"0");
+  EXPECT_EQ(conTestCountCalls(L"conSysWriteFile"), 0);
+  EXPECT_EQ(Stored(4), "<missing>");
+  const int zero = 0;
+  const ConProgramText* core = conSysGetCode(&zero);
+  ASSERT_NE(core, nullptr);
+  EXPECT_EQ(core->size() > 1 ? (*core)[1] : L"", L"G00 X3");
 }
 
 }  // namespace
