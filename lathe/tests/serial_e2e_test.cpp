@@ -322,3 +322,45 @@ TEST(SerialEndToEnd, DockingThePanelBackKeepsTheHardwareLamps) {
   panel.Key(70);  // JOG
   EXPECT_TRUE(panel.ListenFor({0x4C, 70, 0x00, 0x01})) << "no lamp packet after the panel was docked back";
 }
+
+// In English the status bar tells a replug the same way: lost, the port open again with every
+// lamp sent before any key, and the pendant connected once it answers.
+TEST(SerialEndToEnd, AReplugIsToldInEnglishToo) {
+  const std::wstring dir = ProgDir();
+  WriteText(dir + L"\\com\\com.ini",
+            "[PARAM]\r\nENABLECOM=1\r\nCOMPORT=11\r\nDATABITS=8\r\nBAUD=9600\r\nPARITY=0\r\n\r\n"
+            "[KEY]\r\ncount=1\r\nkey1=63\r\n");
+  WriteText(dir + L"\\config.ini",
+            "[SYSTEM]\r\nsystem=VantorV70B.dll\r\npanel=0\r\nSubSysID=1\r\nlanguage=en\r\n\r\n[MACHINE]\r\nindex=0\r\n");
+  std::wstring exe = dir + L"\\Lathe_test.exe", cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  {
+    Panel panel;
+    ASSERT_TRUE(panel.port.IsOpen()) << "COM12 should be the far end of the test's port pair";
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+    ASSERT_TRUE(panel.WaitServed(99)) << "the program never served the hardware panel; " << ProgramState(pi);
+  }
+  struct Ender {
+    PROCESS_INFORMATION& pi;
+    ~Ender() {
+      HWND frame = FindFrame(pi.dwProcessId);
+      if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
+      testsupport::EndProcess(pi.hProcess, 30000);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+  } ender{pi};
+  HWND frame = FindFrame(pi.dwProcessId);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(testsupport::PortPair(L"drop"));
+  EXPECT_TRUE(WaitNotice(frame, L"Hardware panel lost: its keys were released"));
+  ASSERT_TRUE(testsupport::PortPair(L"make"));
+  Panel again;
+  ASSERT_TRUE(again.port.IsOpen());
+  EXPECT_TRUE(again.ListenFor({0x4C, 0x40, 0x00, 0x00})) << "AUTO lamp without a key; " << again.Seen();
+  EXPECT_TRUE(WaitNotice(frame, L"Hardware panel port open again: waiting for the panel"));
+  again.Key(35);  // POS
+  EXPECT_TRUE(WaitNotice(frame, L"Hardware panel connected"));
+}
