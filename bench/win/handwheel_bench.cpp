@@ -25,7 +25,7 @@ namespace {
 struct Owner : IDeviceLinkOwner {
   bool IsSceneLoaded() const override { return true; }
   void PassKeyToPlugin(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*) override {}
-  void DeviceLinkChanged(bool) override {}
+  void DeviceLinkChanged(PendantNotice) override {}
 };
 
 device::Reader Ini(std::map<std::wstring, std::wstring> values) {

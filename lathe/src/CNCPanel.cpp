@@ -163,9 +163,9 @@ void CCNCPanel::ForwardDeviceKey(const uint8_t* b0, const uint8_t* keyCode, cons
   ::ReleaseSRWLockShared(&m_lock);
 }
 
-void CCNCPanel::DeviceLinkChanged(bool up) {
+void CCNCPanel::DeviceLinkChanged(PendantNotice notice) {
   // One message at most waits; it shows whatever state is latest when it is handled.
-  if (m_linkNotice.exchange(up ? 1 : 0) == -1) PostDeviceLinkNotice();
+  if (m_linkNotice.exchange(static_cast<int>(notice)) == -1) PostDeviceLinkNotice();
 }
 
 void CCNCPanel::SelectorTurned(bool axis, float angle) {
@@ -184,9 +184,20 @@ LRESULT CCNCPanel::OnDeviceLinkNotice(WPARAM, LPARAM) {
   CWnd* main = AfxGetMainWnd();
   if (state < 0 || main == nullptr) return 0;
   const bool english = conSysGetLanguageCode()[0] != 0;
-  const wchar_t* text = state == 1 ? (english ? L"Hardware panel connected" : L"硬件面板已连接")
-                                   : (english ? L"Hardware panel lost: its keys were released"
-                                              : L"硬件面板已断开，其按键已松开");
+  const wchar_t* text = nullptr;
+  switch (static_cast<PendantNotice>(state)) {
+    case PendantNotice::Answered:
+      text = english ? L"Hardware panel connected" : L"硬件面板已连接";
+      break;
+    case PendantNotice::PortOpen:
+      text =
+          english ? L"Hardware panel port open again: waiting for the panel" : L"硬件面板端口已重新打开，等待面板应答";
+      break;
+    case PendantNotice::Lost:
+    default:
+      text = english ? L"Hardware panel lost: its keys were released" : L"硬件面板已断开，其按键已松开";
+      break;
+  }
   auto* bar = DYNAMIC_DOWNCAST(CMFCRibbonStatusBar,
                                CWnd::FromHandlePermanent(::GetDlgItem(main->GetSafeHwnd(), AFX_IDW_STATUS_BAR)));
   if (bar == nullptr) return 0;

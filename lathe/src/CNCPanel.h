@@ -114,7 +114,7 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
     ForwardDeviceKey(b0, keyCode, b2, state);
   }
   // Coalesced to the latest state and shown on the status bar by the UI thread.
-  void DeviceLinkChanged(bool up) override;
+  void DeviceLinkChanged(PendantNotice notice) override;
   // The handwheel drawn in the view turns its knob with the pendant's.
   void SelectorTurned(bool axis, float angle) override;
 
@@ -152,7 +152,7 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
   CoolantCallBack m_pfnCoolant;
   DualMonitorOffFn m_pfnDualMonitorOff;
   HWND m_hPostTarget;
-  std::atomic<int> m_linkNotice{-1};  // the pendant's latest state not yet shown: 0 lost, 1 back
+  std::atomic<int> m_linkNotice{-1};  // the latest PendantNotice not yet shown, -1 none
   std::atomic<HWND> m_hNoticeWnd{nullptr};
   CDeviceLink m_deviceLink;
   CCNCPanel4VMC* m_pPanel4VMC = nullptr;

@@ -30,12 +30,12 @@ struct Owner : IDeviceLinkOwner {
     std::lock_guard<std::mutex> g(m);
     keys.emplace_back(*code, *state);
   }
-  std::vector<bool> changes;  // DeviceLinkChanged, in order
-  void DeviceLinkChanged(bool up) override {
+  std::vector<PendantNotice> changes;  // DeviceLinkChanged, in order
+  void DeviceLinkChanged(PendantNotice notice) override {
     std::lock_guard<std::mutex> g(m);
-    changes.push_back(up);
+    changes.push_back(notice);
   }
-  std::vector<bool> Changes() {
+  std::vector<PendantNotice> Changes() {
     std::lock_guard<std::mutex> g(m);
     return changes;
   }
@@ -218,7 +218,7 @@ TEST(DeviceLink, APulledPortReleasesHeldKeysIsToldAndComesBackWithEveryLamp) {
     ASSERT_TRUE(WaitFor([&] { return owner.Count() == 4; }));
     ASSERT_TRUE(testsupport::PortPair(L"drop")) << "run under tools/with-pty-pair.sh";
     ASSERT_TRUE(WaitFor([&] { return !owner.Changes().empty(); })) << "the lost port was never noticed";
-    EXPECT_EQ(owner.Changes(), std::vector<bool>{false});
+    EXPECT_EQ(owner.Changes(), std::vector<PendantNotice>{PendantNotice::Lost});
     std::lock_guard<std::mutex> g(owner.m);
     // The releases came before the owner was told, the held keys alone, in the order pressed.
     ASSERT_EQ(owner.keys.size(), 6u);
@@ -228,23 +228,27 @@ TEST(DeviceLink, APulledPortReleasesHeldKeysIsToldAndComesBackWithEveryLamp) {
   EXPECT_TRUE(link.IsListening());
   link.ReportLamp(jog, 0, 1);  // reported while lost: kept, written nowhere, never blocks
   ASSERT_TRUE(testsupport::PortPair(L"make"));
-  ASSERT_TRUE(WaitFor([&] { return link.IsPortOpen(); }, 20000)) << "the port was not opened again";
-  testsupport::SerialEnd hw(L"\\\\.\\COM8");
+  testsupport::SerialEnd hw(L"\\\\.\\COM8");  // the pendant on the new pair: no key pressed
   ASSERT_TRUE(hw.IsOpen());
+  // Every lamp kept, once, in code order, as soon as the port is open again; the trainee is told.
+  const std::vector<uint8_t> lamps{0x4C, 0x41, 0x00, 0x00, 0x4C, 0x46, 0x00, 0x01};
   std::vector<uint8_t> got;
   ASSERT_TRUE(WaitFor([&] {
-    hw.Send({0xA0, 0x23, 0x00, 0x01});
-    std::vector<uint8_t> more = hw.Receive(200);
+    std::vector<uint8_t> more = hw.Receive(100);
     got.insert(got.end(), more.begin(), more.end());
-    return owner.Changes().size() == 2;
-  })) << "the pendant was not heard on the new port";
-  EXPECT_TRUE(owner.Changes()[1]);
-  std::vector<uint8_t> rest = hw.Receive(300);
-  got.insert(got.end(), rest.begin(), rest.end());
-  // Every lamp kept, once, in code order, before anything else the key caused.
+    return got.size() >= lamps.size();
+  })) << "no lamp came back without a key";
+  EXPECT_EQ(got, lamps);
+  EXPECT_TRUE(link.IsPortOpen());
+  ASSERT_TRUE(WaitFor([&] { return owner.Changes().size() == 2; }));
+  EXPECT_EQ(owner.Changes()[1], PendantNotice::PortOpen);
+  // Its first key: the pendant answers, and gets the lamps again before anything the key caused.
+  hw.Send({0xA0, 0x23, 0x00, 0x01});
+  ASSERT_TRUE(WaitFor([&] { return owner.Changes().size() == 3; })) << "the pendant was not heard on the new port";
+  EXPECT_EQ(owner.Changes()[2], PendantNotice::Answered);
+  got = hw.Receive(300);
   ASSERT_GE(got.size(), 8u);
-  EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 8),
-            (std::vector<uint8_t>{0x4C, 0x41, 0x00, 0x00, 0x4C, 0x46, 0x00, 0x01}));
+  EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 8), lamps);
 }
 
 TEST(DeviceLink, OffUnlessEnableComIsOne) {

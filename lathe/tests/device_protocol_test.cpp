@@ -309,36 +309,50 @@ TEST(DeviceLinkState, ALostLinkReleasesExactlyTheKeysStillHeldOnceAndTellsOnce) 
   EXPECT_FALSE(told);
 }
 
-TEST(DeviceLinkState, ALostPortIsTriedEveryFewSecondsAndIsBackWhenThePendantAnswers) {
+TEST(DeviceLinkState, ALostPortIsTriedAgainGetsTheLampsWhenItOpensAndIsBackWhenThePendantAnswers) {
   LinkState s;
   s.NoteLamp(0x44, 0, 1);
   EXPECT_TRUE(s.Hear(100).sendLamps) << "the pendant's first packet gets every lamp";
   bool told = false;
-  s.Lose(1000, true, told);
-  EXPECT_FALSE(s.RetryDue(1000 + LinkState::kRetryMs - 1));
-  ASSERT_TRUE(s.RetryDue(1000 + LinkState::kRetryMs));
-  s.Tried(3000, false);
-  EXPECT_FALSE(s.RetryDue(3001));
-  EXPECT_TRUE(s.RetryDue(5000));
-  s.Tried(5000, true);
-  EXPECT_FALSE(s.RetryDue(9000)) << "an open port is not tried again";
+  const uint64_t lost = 1000, retry = lost + LinkState::kRetryMs, again = retry + LinkState::kRetryMs;
+  s.Lose(lost, true, told);
+  EXPECT_FALSE(s.RetryDue(retry - 1));
+  ASSERT_TRUE(s.RetryDue(retry));
+  LinkState::Heard h = s.Tried(retry, false);
+  EXPECT_FALSE(h.sendLamps || h.portOpen || h.back) << "a port that did not open asks nothing";
+  EXPECT_FALSE(s.RetryDue(retry + 1));
+  EXPECT_TRUE(s.RetryDue(again));
+  h = s.Tried(again, true);
+  EXPECT_TRUE(h.sendLamps) << "the lamps go out as soon as the port opens, before any key";
+  EXPECT_TRUE(h.portOpen);
+  EXPECT_FALSE(h.back);
+  EXPECT_FALSE(s.RetryDue(again + 10 * LinkState::kRetryMs)) << "an open port is not tried again";
   EXPECT_TRUE(s.IsLost()) << "an open port is not yet a pendant";
-  LinkState::Heard h = s.Hear(5200);
+  // It fails before the pendant answers: told again (nothing is held), and tried again.
+  EXPECT_TRUE(s.Lose(again + 50, true, told).empty());
+  EXPECT_TRUE(told) << "the trainee must not be left reading that the port is open";
+  EXPECT_TRUE(s.Lose(again + 60, true, told).empty());
+  EXPECT_FALSE(told) << "once";
+  const uint64_t open = again + 50 + LinkState::kRetryMs;
+  ASSERT_TRUE(s.RetryDue(open));
+  EXPECT_TRUE(s.Tried(open, true).portOpen);
+  h = s.Hear(open + 200);
   EXPECT_TRUE(h.back);
-  EXPECT_TRUE(h.sendLamps);
+  EXPECT_TRUE(h.sendLamps) << "again: the pendant may have opened its end after they went out";
+  EXPECT_FALSE(h.portOpen);
   EXPECT_FALSE(s.IsLost());
-  h = s.Hear(5300);
+  h = s.Hear(open + 300);
   EXPECT_FALSE(h.back);
   EXPECT_FALSE(h.sendLamps);
   // A restart of the pendant program alone: silent, then heard again.
-  h = s.Hear(5300 + LinkState::kSilenceMs);
+  h = s.Hear(open + 300 + LinkState::kSilenceMs);
   EXPECT_FALSE(h.back);
   EXPECT_TRUE(h.sendLamps);
   // A port that never opened at start is tried, and told as back once the pendant answers.
   LinkState late;
   late.StartClosed(0);
   EXPECT_TRUE(late.RetryDue(LinkState::kRetryMs));
-  late.Tried(LinkState::kRetryMs, true);
+  EXPECT_TRUE(late.Tried(LinkState::kRetryMs, true).portOpen);
   EXPECT_TRUE(late.Hear(LinkState::kRetryMs + 10).back);
 }
 

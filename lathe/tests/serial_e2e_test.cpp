@@ -2,9 +2,9 @@
 // on COM11 and the real VantorV70B.dll; this test plays the hardware panel on COM12 (the other end
 // of a pseudo-terminal pair). Keys reach the panel, lamps come back as packets, the handwheel
 // moves the axis, and serial garbage changes nothing. The port pair pulled out under a held jog
-// stops the jog and is told; a new pair is served without a restart and gets every lamp again,
-// as does a pendant program that restarts. The core's call log, written when the program ends,
-// says what reached the controller.
+// stops the jog and is told; a new pair is served without a restart and gets every lamp again
+// before any key is pressed, as does a pendant program that restarts. The core's call log, written
+// when the program ends, says what reached the controller.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -205,19 +205,18 @@ TEST(SerialEndToEnd, KeysLampsHandwheelAndGarbageThroughTheRealProgram) {
   panel.received.clear();
   ASSERT_TRUE(testsupport::PortPair(L"make"));
   {
-    Panel again;  // the pendant plugged in again
+    Panel again;  // the pendant plugged in again: no key pressed yet
     ASSERT_TRUE(again.port.IsOpen());
-    bool back = false;
-    for (const DWORD t0 = GetTickCount(); !back && GetTickCount() - t0 < 45000;) {
-      again.Key(35);  // POS: changes no lamp
-      again.Listen(300);
-      back = WaitNotice(frame, L"硬件面板已连接", 10);
-    }
-    EXPECT_TRUE(back) << "the trainee was not told the pendant is back";
-    EXPECT_TRUE(again.ListenFor({0x4C, 0x46, 0x00, 0x01})) << "JOG lamp sent again; " << again.Seen();
+    // Every lamp the screen shows arrives as soon as the port is open again.
+    EXPECT_TRUE(again.ListenFor({0x4C, 0x46, 0x00, 0x01})) << "JOG lamp without a key; " << again.Seen();
     for (uint8_t lamp : {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x65})
       EXPECT_TRUE(again.ListenFor({0x4C, lamp, 0x00, 0x00}, 5000)) << "lamp " << int(lamp) << " off sent again";
     EXPECT_TRUE(again.ListenFor({0x4C, 0x66, 0x00, 0x01}, 5000)) << "feed-hold lamp sent again";
+    EXPECT_TRUE(WaitNotice(frame, L"硬件面板端口已重新打开，等待面板应答"))
+        << "the trainee was not told the port is open again; status: " << StatusNotice(frame).size();
+    // The pendant's first key: it answers.
+    again.Key(35);  // POS: changes no lamp
+    EXPECT_TRUE(WaitNotice(frame, L"硬件面板已连接")) << "the trainee was not told the pendant answers";
   }
   {
     // The pendant program alone restarts on the kept port: after its silence, its first packet
@@ -322,4 +321,46 @@ TEST(SerialEndToEnd, DockingThePanelBackKeepsTheHardwareLamps) {
   panel.Key(99);  // POWER ON
   panel.Key(70);  // JOG
   EXPECT_TRUE(panel.ListenFor({0x4C, 70, 0x00, 0x01})) << "no lamp packet after the panel was docked back";
+}
+
+// In English the status bar tells a replug the same way: lost, the port open again with every
+// lamp sent before any key, and the pendant connected once it answers.
+TEST(SerialEndToEnd, AReplugIsToldInEnglishToo) {
+  const std::wstring dir = ProgDir();
+  WriteText(dir + L"\\com\\com.ini",
+            "[PARAM]\r\nENABLECOM=1\r\nCOMPORT=11\r\nDATABITS=8\r\nBAUD=9600\r\nPARITY=0\r\n\r\n"
+            "[KEY]\r\ncount=1\r\nkey1=63\r\n");
+  WriteText(dir + L"\\config.ini",
+            "[SYSTEM]\r\nsystem=VantorV70B.dll\r\npanel=0\r\nSubSysID=1\r\nlanguage=en\r\n\r\n[MACHINE]\r\nindex=0\r\n");
+  std::wstring exe = dir + L"\\Lathe_test.exe", cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  {
+    Panel panel;
+    ASSERT_TRUE(panel.port.IsOpen()) << "COM12 should be the far end of the test's port pair";
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+    ASSERT_TRUE(panel.WaitServed(99)) << "the program never served the hardware panel; " << ProgramState(pi);
+  }
+  struct Ender {
+    PROCESS_INFORMATION& pi;
+    ~Ender() {
+      HWND frame = FindFrame(pi.dwProcessId);
+      if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
+      testsupport::EndProcess(pi.hProcess, 30000);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+  } ender{pi};
+  HWND frame = FindFrame(pi.dwProcessId);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(testsupport::PortPair(L"drop"));
+  EXPECT_TRUE(WaitNotice(frame, L"Hardware panel lost: its keys were released"));
+  ASSERT_TRUE(testsupport::PortPair(L"make"));
+  Panel again;
+  ASSERT_TRUE(again.port.IsOpen());
+  EXPECT_TRUE(again.ListenFor({0x4C, 0x40, 0x00, 0x00})) << "AUTO lamp without a key; " << again.Seen();
+  EXPECT_TRUE(WaitNotice(frame, L"Hardware panel port open again: waiting for the panel"));
+  again.Key(35);  // POS
+  EXPECT_TRUE(WaitNotice(frame, L"Hardware panel connected"));
 }

@@ -121,7 +121,9 @@ bool CDeviceLink::IsPacketStart(uint8_t b0, uint8_t b1) {
 
 void CDeviceLink::Act(const device::LinkState::Heard& h) {
   if (h.sendLamps) SendAllLamps();
-  if (h.back && m_pOwner) m_pOwner->DeviceLinkChanged(true);
+  if (!m_pOwner) return;
+  if (h.portOpen) m_pOwner->DeviceLinkChanged(PendantNotice::PortOpen);
+  if (h.back) m_pOwner->DeviceLinkChanged(PendantNotice::Answered);
 }
 
 void CDeviceLink::SendAllLamps() {
@@ -163,7 +165,7 @@ void CDeviceLink::Release(const std::vector<device::LinkState::HeldKey>& held, b
   }
   if (told) {
     OutputDebugStringA("device link lost\n");
-    if (m_pOwner) m_pOwner->DeviceLinkChanged(false);
+    if (m_pOwner) m_pOwner->DeviceLinkChanged(PendantNotice::Lost);
   }
 }
 
@@ -174,8 +176,13 @@ void CDeviceLink::TryReopen() {
     if (!m_state.RetryDue(now)) return;
   }
   const bool ok = m_port.Reopen(m_settings.port, m_settings.baud, m_settings.dataBits);
-  std::lock_guard<std::mutex> g(m_stateLock);
-  m_state.Tried(now, ok);
+  device::LinkState::Heard opened;
+  {
+    std::lock_guard<std::mutex> g(m_stateLock);
+    opened = m_state.Tried(now, ok);
+  }
+  if (ok) OutputDebugStringA("device link port open again\n");
+  Act(opened);
 }
 
 void CDeviceLink::CheckModemLines() {

@@ -1,7 +1,7 @@
 // The link to a hardware operator panel on a serial port: com\com.ini, the device key table of
 // the current panel, a listen thread that turns the device's packets into handwheel and selector
 // calls of the controller core and into panel key codes for the plug-in, and lamp packets back.
-// A port that fails (or never opened) is tried again by the listen thread every few seconds;
+// A port that fails (or never opened) is tried again by the listen thread twice a second;
 // what the link keeps meanwhile, and when it releases keys and resends lamps, is LinkState's.
 #pragma once
 #include <windows.h>
@@ -15,6 +15,13 @@
 #include "device/ComPort.h"
 #include "device/DeviceProtocol.h"
 
+// What the trainee is told of the pendant.
+enum class PendantNotice : int {
+  Lost = 0,      // the port failed or the pendant's lines dropped: its held keys were released
+  Answered = 1,  // a packet came from the pendant
+  PortOpen = 2,  // the port opened again; every lamp was sent, the pendant has not answered yet
+};
+
 // What the link needs of its host pane.
 class IDeviceLinkOwner {
  public:
@@ -25,9 +32,8 @@ class IDeviceLinkOwner {
   // keeps the plug-in from being unloaded during the call.
   virtual void PassKeyToPlugin(const uint8_t* b0, const uint8_t* keyCode, const uint8_t* b2,
                                const uint8_t* state) = 0;
-  // The pendant was lost (false) or answers again (true). Called on the listen thread: the
-  // owner tells the trainee without blocking it.
-  virtual void DeviceLinkChanged(bool up) = 0;
+  // Called on the listen thread: the owner tells the trainee without blocking it.
+  virtual void DeviceLinkChanged(PendantNotice notice) = 0;
   // The pendant turned its axis (true) or increment selector to `angle` (listen thread); the
   // core has it already, an on-screen picture of the selector may follow.
   virtual void SelectorTurned(bool /*axis*/, float /*angle*/) {}

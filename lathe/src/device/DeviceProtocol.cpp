@@ -175,7 +175,10 @@ void LinkState::NoteKey(const Packet& p, uint8_t keyCode) {
 }
 
 std::vector<LinkState::HeldKey> LinkState::Lose(uint64_t now, bool portClosed, bool& told) {
-  told = !lost_;
+  // A port that opened again and failed before the pendant answered is told too: the trainee
+  // must not be left reading that it is open.
+  told = !lost_ || openTold_;
+  openTold_ = false;
   if (portClosed) {
     // Not at once: a port that opens but fails its first read must not make the loop spin.
     if (portOpen_) lastTry_ = now;
@@ -187,9 +190,13 @@ std::vector<LinkState::HeldKey> LinkState::Lose(uint64_t now, bool portClosed, b
   return out;
 }
 
-void LinkState::Tried(uint64_t now, bool opened) {
+LinkState::Heard LinkState::Tried(uint64_t now, bool opened) {
   lastTry_ = now;
   portOpen_ = opened;
+  Heard h;
+  h.sendLamps = h.portOpen = opened;
+  openTold_ = opened;
+  return h;
 }
 
 LinkState::Heard LinkState::Lines(bool up, uint64_t now, std::vector<HeldKey>& release, bool& toldLost) {
@@ -209,6 +216,7 @@ LinkState::Heard LinkState::Hear(uint64_t now) {
   if (lost_) {
     if (!portOpen_) return h;  // bytes of a port being closed
     lost_ = false;
+    openTold_ = false;
     h.back = true;
     h.sendLamps = true;
   } else if (!heardOnce_ || now - lastHeard_ >= kSilenceMs) {

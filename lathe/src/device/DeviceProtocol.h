@@ -132,10 +132,11 @@ class LinkState {
   struct Lamp {
     uint8_t code = 0, data = 0, on = 0;
   };
-  // What a packet from the pendant asks of the link before it is decoded.
+  // What a packet from the pendant (before it is decoded), or a port opened again, asks of the link.
   struct Heard {
     bool sendLamps = false;  // every remembered lamp again
-    bool back = false;       // tell the trainee the pendant is back
+    bool portOpen = false;   // tell the trainee the port is open again (the pendant not yet heard)
+    bool back = false;       // tell the trainee the pendant answers again
   };
 
   // A key packet passed to the panel: a press is held until its release or a lost link.
@@ -151,14 +152,17 @@ class LinkState {
     lastTry_ = now;
   }
   bool IsLost() const { return lost_; }
-  // Whether a lost port is due another try to open it, and that one was made.
+  // Whether a lost port is due another try to open it, and that one was made. A port that opens
+  // gets every lamp at once: a lamp is output, a pendant not yet there loses nothing, and one that
+  // is shows the screen's lamps before any key is pressed.
   bool RetryDue(uint64_t now) const { return lost_ && !portOpen_ && now - lastTry_ >= kRetryMs; }
-  void Tried(uint64_t now, bool opened);
+  Heard Tried(uint64_t now, bool opened);
   bool PortOpen() const { return portOpen_; }
   // Modem lines seen (a real port): lines that were up and drop lose the link; lines that come
   // up again make the pendant heard. Ports without modem lines never call this.
   Heard Lines(bool up, uint64_t now, std::vector<HeldKey>& release, bool& toldLost);
-  // A whole packet arrived.
+  // A whole packet arrived. The first after a loss gets every lamp again too: a pendant program
+  // that opened its end after the port came back may have dropped what was sent then.
   Heard Hear(uint64_t now);
 
   void NoteLamp(uint8_t code, uint8_t data, uint8_t on);
@@ -166,9 +170,10 @@ class LinkState {
   void ForgetLamps() { lamps_.clear(); }
   std::vector<Lamp> Lamps() const;
 
-  // A try every two seconds: a port that comes back is served within a few seconds, and a
-  // missing one costs nothing noticeable.
-  static constexpr uint64_t kRetryMs = 2000;
+  // A try twice a second: a port plugged back is served before the trainee reaches for a key
+  // (at two seconds, keys pressed meanwhile were purged by the open), and a missing one costs a
+  // failed open now and then.
+  static constexpr uint64_t kRetryMs = 500;
   // A pendant program that restarts is silent longer than this; a packet after such a silence
   // gets every lamp first (harmless when the pendant had them: the same states again).
   static constexpr uint64_t kSilenceMs = 3000;
@@ -178,6 +183,7 @@ class LinkState {
   std::map<uint8_t, Lamp> lamps_;
   bool lost_ = false;
   bool portOpen_ = true;
+  bool openTold_ = false;  // the trainee heard the port is open again; the pendant has not answered
   bool heardOnce_ = false;
   bool linesUp_ = false;
   uint64_t lastTry_ = 0;

@@ -14,7 +14,8 @@ CONAPI bool CONCALL conTestLogEntry(int index, wchar_t* name, int nameCap, wchar
                                     DWORD* threadId);
 CONAPI int CONCALL conTestCountCalls(const wchar_t* name);  // log entries of that function
 
-// -1 follows config.ini [MACHINE] kind; 0 lathe; 1 milling machine.
+// -1 follows config.ini [MACHINE] kind; 0 lathe; 1 milling machine. The turret takes that
+// machine's station count.
 CONAPI void CONCALL conTestSetMachineKind(int kind);
 CONAPI void CONCALL conTestSetMachinePos(int axis, double value);  // posts the new positions
 CONAPI double CONCALL conTestGetMachinePos(int axis);

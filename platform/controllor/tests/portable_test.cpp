@@ -344,6 +344,37 @@ TEST(Programs, JournaledEditsSurviveAndFold) {
   EXPECT_FALSE(FileExists(PathJoin(dir, L"O0007.cnc")));
 }
 
+// A T word calls a station by its number, or the station that holds a tool of its number.
+TEST(Tables, TWordsCallStationsAndTheToolsMountedOnThem) {
+  ToolMagazine m;
+  EXPECT_TRUE(m.Callable(9999)) << "no turret known: every number";
+  m.Defaults(4);  // tools 1 to 5, the first four on stations 1 to 4
+  ASSERT_EQ(m.tools.size(), 5u);
+  const struct {
+    int tool;
+    bool callable;
+  } before[] = {{1, true}, {4, true}, {5, false}, {99, false}, {-1, false}};
+  for (const auto& c : before) EXPECT_EQ(m.Callable(c.tool), c.callable) << c.tool;
+  m.tools[4].toolNumber = 99;
+  m.stations[1] = 4;  // tool 99 on station 2
+  EXPECT_TRUE(m.Callable(99));
+  EXPECT_TRUE(m.Callable(2)) << "station 2 is still station 2";
+  m.stations[1] = -1;
+  EXPECT_FALSE(m.Callable(99)) << "in the magazine, on no station";
+  // Another machine's turret: twelve stations call up to twelve, the tools mounted stay.
+  m.ready = 3;
+  m.Fit(12);
+  EXPECT_TRUE(m.Callable(12));
+  EXPECT_FALSE(m.Callable(13));
+  EXPECT_EQ(m.stations[3], 3);
+  EXPECT_EQ(m.ready, 3);
+  m.Fit(2);
+  EXPECT_EQ(m.stations, (std::vector<int>{0, -1}));
+  EXPECT_EQ(m.ready, -1) << "the ready station is gone";
+  m.Fit(-5);
+  EXPECT_TRUE(m.stations.empty());
+}
+
 TEST(Tables, OffsetsAndToolsRoundTrip) {
   OffsetTable t;
   EXPECT_TRUE(t.SetOffset(400, 3, 1.25));

@@ -382,6 +382,53 @@ TEST_F(Run, AnalysisErrorRaisesTheAlarmAndRefusesToStart) {
   conOnReset();
 }
 
+// A T word whose tool no station of the turret has stops the program at its block with the alarm
+// that names it, in AUTO and in MDI: nothing of the program runs, the tool shown stays, RESET
+// clears it; the turret's last station is called as before.
+TEST_F(Run, ATWordTheTurretCannotCallStopsAtItsBlock) {
+  const int stations = conGetTurretStationCount();
+  ASSERT_GT(stations, 0);
+  ASSERT_LT(stations, 99);
+  const struct {
+    int kind;  // 0 AUTO, 1 MDI
+    const wchar_t* name;
+    const wchar_t* text;
+    const wchar_t* alarm;
+  } cases[] = {
+      {0, L"O0006", L"G00 X80. Z10.\r\nT9999\r\nG00 X20.\r\nM30\r\n", L"ALARM 032: ILLEGAL TOOL NUMBER (O0006 LINE 2)"},
+      {1, L"O0000", L"T9999\r\n", L"ALARM 032: ILLEGAL TOOL NUMBER (O0000 LINE 1)"},
+      {1, L"O0000", L"G00 X80.\r\nT9901\r\n", L"ALARM 032: ILLEGAL TOOL NUMBER (O0000 LINE 2)"},
+  };
+  const double x = conTestGetMachinePos(0), z = conTestGetMachinePos(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + wcslen(c.text)));
+    g_received.clear();
+    Start(c.kind, c.name, c.text);
+    testsupport::PumpFor(50);
+    EXPECT_FALSE(conIsAutoRun());
+    EXPECT_EQ(Values(WM_SYS_ALARM), std::vector<WPARAM>{WPARAM(0x10000 | 32)});
+    wchar_t info[256] = L"";
+    conGetAlarmInfo(info, 256);
+    EXPECT_STREQ(info, c.alarm);
+    EXPECT_TRUE(Of(WM_SYS_RUN_STATE).empty());
+    EXPECT_TRUE(Of(WM_SYS_SPINDLE_TOOL).empty()) << "the turret turned";
+    EXPECT_EQ(conTestGetMachinePos(0), x);
+    EXPECT_EQ(conTestGetMachinePos(2), z);
+    conOnReset();
+    testsupport::PumpFor(20);
+    EXPECT_EQ(conGetAlarmInfo(info, 256), 0);
+  }
+  wchar_t last[32];
+  swprintf(last, 32, L"T%02d%02d\r\nM30\r\n", stations, stations);
+  g_received.clear();
+  Start(0, L"O0007", last);
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_TRUE(Values(WM_SYS_ALARM).empty());
+  auto shown = Of(WM_SYS_SPINDLE_TOOL);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().lp & 0xFF, stations);
+}
+
 TEST_F(Run, SingleBlockStopsAfterEachBlock) {
   conSbk();
   Start(0, L"O0001", L"G98 G00 X50. Z5.\r\nG00 X60.\r\nG00 Z10.\r\nM30\r\n");

@@ -171,6 +171,24 @@ TEST_F(CaldexCommands, AutoAnalysesAndTheAlarmShowsUntilReset) {
   EXPECT_EQ(status(), quiet);
 }
 
+// A T word in MDI that no station of the turret has: the status line names the alarm and its
+// block until RESET.
+TEST_F(CaldexCommands, AToolTheTurretCannotCallShowsItsAlarm) {
+  Click(3049);
+  PowerOn();
+  auto status = [&] { return Describe()[L"statusline"]; };
+  const std::wstring quiet = status();
+  const int mdi = 1;
+  conSysModeSelect(1);
+  EXPECT_FALSE(conSysAnalysis(&mdi, L"O0000", L"T9999\r\n"));
+  const std::wstring shown = L"报警 032 刀具号非法  O0000 第1行|";
+  testsupport::PumpUntil([&] { return status().find(shown) == 0; });
+  EXPECT_EQ(status().find(shown), 0u) << Narrow(status());
+  Click(2043);  // RESET
+  testsupport::PumpUntil([&] { return status() == quiet; });
+  EXPECT_EQ(status(), quiet);
+}
+
 // Multi-tap on the program page with the test clock; on the position page the second tap
 // replaces nothing; SHIFT types the second character once.
 TEST_F(CaldexCommands, MultiTapAndShift) {

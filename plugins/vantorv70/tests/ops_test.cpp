@@ -352,6 +352,18 @@ TEST_F(V70Ops, CodesFromASecondThreadActAsTheirClicks) {
   conOnRotateMainSpindle(0);
 }
 
+// A T word in MDI that no station of the turret has: the title names the alarm and its block.
+TEST_F(V70Ops, AToolTheTurretCannotCallShowsItsAlarm) {
+  PowerOn();
+  const int mdi = 1;
+  EXPECT_FALSE(conSysAnalysis(&mdi, L"O0000", L"T9999\r\n"));
+  testsupport::PumpMessages();
+  const std::wstring title = State()[L"title"];
+  EXPECT_EQ(title.rfind(L"报警 032 刀具号非法  O0000 第1行|", 0), 0u) << v70btest::Narrow(title);
+  Click(3006);  // RESET
+  EXPECT_EQ(State()[L"alarm"], L"0");
+}
+
 TEST_F(V70Ops, AnAlarmShowsInTheRefFieldAndTitleUntilReset) {
   PowerOn();
   const std::wstring title = State()[L"title"];

@@ -1,7 +1,7 @@
 // Every alarm the core raises is shown on every Vantor panel, in its title line: number, text in
 // the language in force and program line, until RESET clears it. The alarms are raised by the real
-// core: two by the analysis of a program, one by a run past the X travel, one by a rapid into the
-// workpiece, one by a feed into the chuck.
+// core: three by the analysis of a program, one by a run past the X travel, one by a rapid into
+// the workpiece, one by a feed into the chuck.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -90,6 +90,8 @@ struct AlarmCase {
 const AlarmCase kAlarms[] = {
     {L"G21 G99\r\nG01 X20. Z-10. F0.2\r\nM30\r\n", L"报警 022 每转进给时没有主轴转速  O0100 第2行"},
     {L"G00 X60.\r\nG01X20Z-10F\r\nM30\r\n", L"报警 005 地址后没有数据  O0100 第2行"},
+    // a tool no station of the turret has
+    {L"G00 X60.\r\nT9999\r\nG00 X20.\r\nM30\r\n", L"报警 032 刀具号非法  O0100 第2行"},
     {L"G00 U100.\r\nM30\r\n", L"报警 500 超程 +X"},
     {L"G54 G00 X100. Z50.\r\nG00 X20. Z-10.\r\nM30\r\n", L"报警 600 快速移动撞上工件"},
     // a feed along the bar into the jaws: no rapid move, the tool met the chuck

@@ -438,6 +438,8 @@ private:
             if (lathe_) {
                 int tool = tv >= 100 ? tv / 100 : tv;
                 int off = tv >= 100 ? tv % 100 : tv;
+                // Checked before the offset: the tool is what the word is mostly wrong about.
+                if (tool > 0 && !prov_.toolCallable(tool)) fail(ALM_ILLEGAL_TOOL_NUMBER);
                 ToolInfo ti;
                 if (off > 0 && !prov_.toolOffset(off, ti)) fail(ALM_ILLEGAL_OFFSET_NUMBER);
                 Vec3 mach = pos_ + offset();
@@ -449,6 +451,7 @@ private:
                     simple(changed ? Cmd::ToolChange : Cmd::OffsetChange, tool, 0, off);
                 }
             } else {
+                if (tv > 0 && !prov_.toolCallable(tv)) fail(ALM_ILLEGAL_TOOL_NUMBER);
                 pendingTool_ = tv;
             }
         }

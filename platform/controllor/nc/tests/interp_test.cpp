@@ -33,6 +33,7 @@ FakeProviders goldenProviders() {
     ToolInfo h1;
     h1.length = 100;
     p.tools[1] = h1;
+    p.stations = 4;
     return p;
 }
 
@@ -116,6 +117,38 @@ TEST(Interpreter, EndPositionAndModalTable) {
         ASSERT_FALSE(in.commands.empty());
         EXPECT_EQ(c.modal, in.modalAfter(in.commands.size() - 1).gText(c.kind));
     }
+}
+
+// A T word is refused at its own block when the turret (or magazine) has no such tool, before
+// anything of that block happens: the commands end with the block before it.
+TEST(Interpreter, TWordsCallOnlyToolsTheTurretHas) {
+    struct Case { MachineKind kind; const char* word; bool taken; } cases[] = {
+        {MachineKind::Lathe, "T0404", true},  {MachineKind::Lathe, "T0400", true},
+        {MachineKind::Lathe, "T0000", true},  {MachineKind::Lathe, "T4", true},
+        {MachineKind::Lathe, "T0", true},     {MachineKind::Lathe, "T0505", false},
+        {MachineKind::Lathe, "T0501", false}, {MachineKind::Lathe, "T5", false},
+        {MachineKind::Lathe, "T9999", false}, {MachineKind::Lathe, "T12345", false},
+        {MachineKind::Mill, "T4", true},      {MachineKind::Mill, "T0", true},
+        {MachineKind::Mill, "T5", false},     {MachineKind::Mill, "T9999", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        std::string prog = std::string("G00 X10 Z1\n") + c.word + (c.kind == MachineKind::Mill ? " M06" : "") +
+                           "\nG00 X20\nM30";
+        Interpretation in = run(prog, c.kind);
+        if (c.taken) {
+            EXPECT_TRUE(in.ok()) << in.alarm.describe();
+            continue;
+        }
+        ASSERT_FALSE(in.ok());
+        EXPECT_EQ("ALARM 032: ILLEGAL TOOL NUMBER (O0001 LINE 2)", in.alarm.describe());
+        ASSERT_EQ(1u, in.commands.size());
+        EXPECT_EQ(Cmd::Rapid, in.commands.back().kind);
+        EXPECT_EQ(0, in.modalAfter(0).tool);
+    }
+    // Without a turret every number is taken, as before.
+    FakeProviders none;
+    EXPECT_TRUE(run("T9901\nM30", MachineKind::Lathe, &none).ok());
 }
 
 // Arc centres: R picks the short arc, -R the long one; I/K are incremental from the start.

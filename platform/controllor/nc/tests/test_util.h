@@ -14,11 +14,14 @@ inline std::string readFile(const std::string& path) {
     return ss.str();
 }
 
-// Programs by name, tool offsets 1..32 with a few non-zero ones, G54 at zero, G55 shifted.
+// Programs by name, tool offsets 1..32 with a few non-zero ones, G54 at zero, G55 shifted, a
+// turret of `stations` (0: none, every tool number is taken).
 class FakeProviders : public nc::Providers {
 public:
     std::map<std::string, std::string> programs;
     std::map<int, nc::ToolInfo> tools;
+    int stations = 0;
+    bool toolCallable(int tool) override { return stations == 0 || tool <= stations; }
     bool programText(const std::string& name, std::string& text) override {
         auto it = programs.find(name);
         if (it == programs.end()) return false;

@@ -210,6 +210,19 @@ void ToolMagazine::Defaults(int stationCount) {
   ready = stations.empty() ? -1 : 0;
 }
 
+void ToolMagazine::Fit(int stationCount) {
+  const size_t n = stationCount > 0 ? static_cast<size_t>(stationCount) : 0;
+  stations.resize(n, -1);
+  if (ready >= static_cast<int>(n)) ready = -1;
+}
+
+bool ToolMagazine::Callable(int tool) const {
+  if (stations.empty() || (tool >= 1 && tool <= static_cast<int>(stations.size()))) return true;
+  for (int t : stations)
+    if (t >= 0 && t < static_cast<int>(tools.size()) && tools[static_cast<size_t>(t)].toolNumber == tool) return true;
+  return false;
+}
+
 namespace {
 const wchar_t* const kDoubleKeys[] = {L"T_L", L"T_UNUSED", L"T_D", L"T_W", L"T_INSERT_LENGTH", L"T_INSERT_WIDTH",
                                       L"T_INSERT_R", L"T_INSERT_THICKNESS", L"T_PlaceRatio", L"T_NoseR", L"T_Feed",

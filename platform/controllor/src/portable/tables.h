@@ -38,6 +38,11 @@ struct ToolMagazine {
   int ready = -1;             // station index of the ready tool
 
   void Defaults(int stationCount);
+  // Another machine's turret: the stations it shares with this one keep their tools.
+  void Fit(int stationCount);
+  // Whether a T word may call `tool`: a station of that number, or a station holding a tool of
+  // that number (the turret turns to it). Every number while no station is known.
+  bool Callable(int tool) const;
   std::wstring Serialize() const;
   bool Parse(const std::wstring& text, int stationCount);  // false when it holds no magazine
 };

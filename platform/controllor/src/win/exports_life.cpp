@@ -323,12 +323,7 @@ void CONCALL conSwitchMachine(void) {
     c.overTravel = false;
     PostPositions();
   }
-  if (static_cast<int>(c.magazine.stations.size()) != c.params.stationCount) {
-    std::vector<int> old = c.magazine.stations;
-    c.magazine.stations.assign(c.params.stationCount, -1);
-    for (size_t i = 0; i < old.size() && i < c.magazine.stations.size(); ++i) c.magazine.stations[i] = old[i];
-    if (c.magazine.ready >= c.params.stationCount) c.magazine.ready = -1;
-  }
+  c.magazine.Fit(c.params.stationCount);
 }
 
 bool CONCALL conSwitchSystem(const wchar_t* folder, const wchar_t* codeRule, const wchar_t* macroRule) {

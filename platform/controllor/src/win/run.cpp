@@ -55,6 +55,10 @@ class CoreProviders : public nc::Providers {
     }
     return true;
   }
+  bool toolCallable(int tool) override {
+    std::lock_guard<std::recursive_mutex> lock(G().mx);
+    return G().magazine.Callable(tool);
+  }
   nc::Vec3 workOffset(int index) override {
     std::lock_guard<std::recursive_mutex> lock(G().mx);
     const OffsetTable& t = G().offsets;

@@ -21,6 +21,7 @@ enum AlarmCode : int {
     ALM_NO_SPINDLE_SPEED = 22,
     ALM_ILLEGAL_OFFSET_NUMBER = 30,
     ALM_ILLEGAL_DWELL = 31,
+    ALM_ILLEGAL_TOOL_NUMBER = 32,  // a T word calls a tool no station of the turret or magazine has
     ALM_CYCLE_ARGUMENT = 62,
     ALM_CYCLE_BLOCK_NOT_FOUND = 63,
     ALM_CYCLE_CONTOUR = 65,

@@ -16,7 +16,8 @@
 //     G90/G91, G94/G95.
 //   M00 M01 M02 M03 M04 M05 M06 (mill tool change) M08 M09 M30 M98 (P program, L count, or the
 //   long P form with the count before a 4-digit program number: "P21000") M99. S, F, T ("T0101": tool 01 with
-//   offset 01; "T0100" cancels the offset; on a mill T preselects and M06 changes).
+//   offset 01; "T0100" cancels the offset; on a mill T preselects and M06 changes; a tool the
+//   owner's turret or magazine cannot call is refused at its block, Providers::toolCallable).
 // Left out: macros and variables, G10, polar/cylindrical interpolation, the offset tool path of
 //   nose-radius and cutter-radius compensation (positions show the programmed path; milling
 //   G41/G42 do not change what is cut), G71/G72 type II pockets (alarm), chamfering in thread
@@ -108,6 +109,9 @@ public:
     virtual bool toolOffset(int n, ToolInfo& out) { (void)n; (void)out; return n >= 0; }
     // Work offset G54..G59 (index 0..5), in machine coordinates.
     virtual Vec3 workOffset(int index) { (void)index; return {}; }
+    // Whether a T word may call tool `tool` (1 and up): false refuses the word with
+    // ALM_ILLEGAL_TOOL_NUMBER. An owner that keeps no turret or magazine takes every number.
+    virtual bool toolCallable(int tool) { (void)tool; return true; }
 };
 
 struct ModalState {
