@@ -1012,14 +1012,14 @@ def view_commands_round(b, road, n):
     context_command(b, view, ["Down", "Down", "Return"])
     back = settle_view(b, view)
     b.check(back.changed(start, view, 4) < 2000, "measuring left, the 3-D view back")
-    # 关门 / 开门: the display menu's item above its last.
-    for caption in ("关门", "开门"):
+    # 开门 / 关门: the display menu's item above its last, named by what it does.
+    for caption in ("开门", "关门"):
         was = b.screen()
         if not b.check(context_command(b, view, ["Up", "Up", "Return"]), caption + " chosen from the context menu"):
             break
         wait(lambda: b.screen().changed(was, view, 4) > 1000, 20, 0.3)
         moved = settle_view(b, view)
-        b.screen("%s_door_%s" % (n, "open" if caption == "关门" else "shut"))
+        b.screen("%s_door_%s" % (n, "open" if caption == "开门" else "shut"))
         b.check(moved.changed(was, view, 4) > 1000, "%s: the door slides (%d samples changed)"
                 % (caption, moved.changed(was, view, 4)))
     shut = b.screen()
