@@ -305,6 +305,9 @@ class Road:
         picked = picked and self.settled()
         if not b.check(picked, "%s picked from the panel menu (%s > %s)" % (self.name, family, self.name)):
             return False
+        # The pane takes the panel's width: the view is where the frame has put it now.
+        wait(settled_frame(b, "render"), 20, 0.5)
+        self.view = b.rect("render") or self.view
         return self.scroll_keys_into_view()
 
     def settled(self, seconds=20):
