@@ -468,7 +468,7 @@ void CCNCPanel::SwitchPanel(UINT nID) {
   }
   // A hardware panel follows the panel it drives, docked or on the second monitor.
   if (m_deviceLink.IsEnabled()) m_deviceLink.LoadDeviceTable(m_nPanel, m_nSubSysID, m_strPluginFile);
-  if (!hosting) FitPaneToPanel();
+  FitPaneToPanel();
   StorePanel();
 }
 
@@ -506,8 +506,8 @@ UINT CCNCPanel::OfferedCommand(const std::wstring& file, uint8_t subSysId, int p
   for (const auto& item : m_idFile) {
     if (!SameFileName(item.second, file) || m_idSubSysID.at(item.first) != subSysId) continue;
     // A model's variants share its number: the variant of the panel number, else the model's first.
-    if (found == 0 || m_idPanel.at(item.first) == panel) found = item.first;
-    if (m_idPanel.at(item.first) == panel) break;
+    if (m_idPanel.at(item.first) == panel) return item.first;
+    if (found == 0) found = item.first;
   }
   return found;
 }
@@ -633,8 +633,8 @@ int CCNCPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (pick == 0 && !m_idFile.empty()) pick = m_idFile.begin()->first;
     if (pick != 0) {
       DebugLog(L"config.ini [SYSTEM] system=\"" + m_strPluginFile + L"\" SubSysID=" + std::to_wstring(m_nSubSysID) +
-               L" is no panel offered for this machine; starting \"" + m_idModelName[pick] + L"\" of \"" +
-               m_idFile[pick] + L"\"");
+               L" is no panel offered for this machine; starting \"" + m_idFile[pick] + L"\" SubSysID=" +
+               std::to_wstring(m_idSubSysID[pick]));
       m_strPluginFile = m_idFile[pick];
       m_nPanel = m_idPanel[pick];
       m_nSubSysID = m_idSubSysID[pick];

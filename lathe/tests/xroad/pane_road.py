@@ -19,11 +19,11 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from panel_road import PLUGINS, context_command, section_share, settle_view, settled_frame  # noqa: E402
+from panel_road import (PANE, PLUGINS, context_command, drag_pane_to, section_share, settle_view,  # noqa: E402
+                        settled_frame)
 from xroad import Bed, view_drawn, wait  # noqa: E402
 
 SCROLL_VIEW = 65537  # the pane's scroll view, the panel's parent
-PANE = 298  # the docking pane
 PANEL_TAB, MACHINE_TAB = 351, 288  # the ribbon tabs' places under the bed's fonts
 BAR = (100.0, 25.0)  # the default blank: length and radius, millimetres
 
@@ -167,22 +167,15 @@ def fits(b, name, state, n):
 def drag_edge(b, n):
     """The pane's left edge dragged left and back: the pane and the view follow the pointer."""
     view, pane = view_and_pane(b)
-    x, y = pane[0] + 2, pane[1] + pane[3] // 2
     for dx in (-120, 120):
-        b.xdo(*(b.move(x, y) + ["mousedown", 1]))
-        for step in range(1, 7):
-            b.xdo("mousemove", "--sync", x + dx * step // 6, y)
-            time.sleep(0.1)
-        b.xdo("mouseup", 1)
-        b.pointer = (x + dx, y)
-        wait(lambda: (lambda p: p is not None and abs(p[0] - (pane[0] + dx)) <= 2)(b.rect("rect", PANE)), 10, 0.3)
-        now_view, now = view_and_pane(b)
+        now = drag_pane_to(b, pane[0] + dx)
+        now_view = b.rect("render")
         b.screen("%d_dragged_%+d" % (n, dx))
-        b.check(now is not None and abs(now[0] - (pane[0] + dx)) <= 2 and abs(now[2] - (pane[2] - dx)) <= 2 and
+        b.check(now is not None and now[0] == pane[0] + dx and now[2] == pane[2] - dx and
                 now_view is not None and abs(now_view[0] + now_view[2] - now[0]) <= 2,
                 "the pane's edge dragged by %+d: the pane at %s (was %s), the view %s up to it"
                 % (dx, now, pane, now_view))
-        x, pane = x + dx, now or pane
+        pane = now or pane
 
 
 def section_box(shot, view):

@@ -834,6 +834,27 @@ def settled_frame(b, *inner):
     return same
 
 
+PANE = 298  # the docking pane that holds the panel
+
+
+def drag_pane_to(b, left):
+    """The pane's left edge (its splitter) dragged with the pointer to x = left; the pane's place
+    once the frame has laid it out."""
+    pane = b.rect("rect", PANE)
+    if pane is None:
+        return None
+    x, y = pane[0] + 2, pane[1] + pane[3] // 2
+    b.xdo(*(b.move(x, y) + ["mousedown", 1]))
+    for step in range(1, 7):
+        b.xdo("mousemove", "--sync", x + (left - pane[0]) * step // 6, y)
+        time.sleep(0.1)
+    b.xdo("mouseup", 1)
+    b.pointer = (left + 2, y)
+    wait(lambda: (lambda p: p is not None and p[0] == left)(b.rect("rect", PANE)), 10, 0.3)
+    wait(settled_frame(b, "render"), 20, 0.5)
+    return b.rect("rect", PANE)
+
+
 def overlaps(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
