@@ -42,6 +42,11 @@ bool ChildRect(const SysEntryPoints& sys, RECT& rc) {
   return true;
 }
 
+int MachineKind() {
+  const ConMachineParams* p = conGetMachineParams();
+  return p != nullptr ? p->machineKind : 0;
+}
+
 CPoint ScrollPosition(CWnd* host) {
   CScrollView* view = DYNAMIC_DOWNCAST(CScrollView, host);
   return view != nullptr ? view->GetScrollPosition() : CPoint(0, 0);
@@ -123,14 +128,7 @@ CCNCPanel::CCNCPanel(CoolantCallBack coolant, DualMonitorOffFn dualOff, HWND pos
 
 CCNCPanel::~CCNCPanel() {
   UnloadPlugin();
-  if (m_bSystemRead) {
-    wchar_t num[16];
-    conSysWriteConfig(L"\\config.ini", L"SYSTEM", L"system", m_strPluginFile.c_str());
-    swprintf(num, 16, L"%d", m_nPanel);
-    conSysWriteConfig(L"\\config.ini", L"SYSTEM", L"panel", num);
-    swprintf(num, 16, L"%d", (int)m_nSubSysID);
-    conSysWriteConfig(L"\\config.ini", L"SYSTEM", L"SubSysID", num);
-  }
+  if (m_bSystemRead) StoreSystemKeys(hostcfg::PanelKeys{L"system", L"panel", L"SubSysID"});
   if (m_pPanel4VMC != nullptr) {
     if (::IsWindow(m_pPanel4VMC->GetSafeHwnd())) m_pPanel4VMC->DestroyWindow();
     delete m_pPanel4VMC;
@@ -316,6 +314,7 @@ void CCNCPanel::BuildPanelMenu(HMENU& hMenu, LPCWSTR folder) {
     info.family[31] = 0;
     const int count = info.entries != nullptr ? info.count : 0;
     if (m_strFirstPlugin.empty()) m_strFirstPlugin = name;
+    m_acceptedPlugins.push_back(name);
 
     const std::wstring family = info.family;
     HMENU familyMenu = ::CreatePopupMenu();
@@ -480,6 +479,8 @@ void CCNCPanel::SwitchPanel(UINT nID) {
   }
   // A hardware panel follows the panel it drives, docked or on the second monitor.
   if (m_deviceLink.IsEnabled()) m_deviceLink.LoadDeviceTable(m_nPanel, m_nSubSysID, m_strPluginFile);
+  FitPaneToPanel();
+  StorePanel();
 }
 
 void CCNCPanel::FollowMachineKind(HMENU& hMenu) {
@@ -495,19 +496,91 @@ void CCNCPanel::FollowMachineKind(HMENU& hMenu) {
   m_familyMenus.clear();
   m_nNextCommand = ID_PANEL_MENU_FIRST;
   m_strFirstPlugin.clear();
+  m_acceptedPlugins.clear();
   std::wstring folder = m_szPluginFolder;
   if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
   BuildPanelMenu(hMenu, folder.c_str());
-  UINT pick = 0;
+  // The panel last used on a machine of this kind, else the running plug-in's first model for it,
+  // else the menu's first.
+  const hostcfg::SystemSection last = hostcfg::ReadKindPanel(CoreConfigReader(), MachineKind());
+  UINT pick = OfferedCommand(last.system, last.subSysId, last.panel);
   for (const auto& item : m_idFile)
-    if (SameFileName(item.second, file)) {
-      pick = item.first;
-      break;
-    }
+    if (pick == 0 && SameFileName(item.second, file)) pick = item.first;
   if (pick == 0 && !m_idFile.empty()) pick = m_idFile.begin()->first;
   m_strPluginFile.clear();
   m_nCurrentCommand = 0;
   if (pick != 0) SwitchPanel(pick);
+}
+
+UINT CCNCPanel::OfferedCommand(const std::wstring& file, uint8_t subSysId, int panel) const {
+  UINT found = 0;
+  for (const auto& item : m_idFile) {
+    if (!SameFileName(item.second, file) || m_idSubSysID.at(item.first) != subSysId) continue;
+    // A model's variants share its number: the variant of the panel number, else the model's first.
+    if (m_idPanel.at(item.first) == panel) return item.first;
+    if (found == 0) found = item.first;
+  }
+  return found;
+}
+
+bool CCNCPanel::IsAcceptedPlugin(const std::wstring& file) const {
+  for (const std::wstring& name : m_acceptedPlugins)
+    if (SameFileName(name, file)) return true;
+  return false;
+}
+
+void CCNCPanel::StoreSystemKeys(const hostcfg::PanelKeys& keys) {
+  const std::wstring values[3] = {m_strPluginFile, std::to_wstring(m_nPanel), std::to_wstring((int)m_nSubSysID)};
+  const wchar_t* names[3] = {keys.system, keys.panel, keys.subSysId};
+  for (int i = 0; i < 3; ++i) {
+    // The file is written again only where a value changed: switches may come one after another.
+    auto it = m_storedSystem.find(names[i]);
+    if (it != m_storedSystem.end() && it->second == values[i]) continue;
+    if (conSysWriteConfig(L"\\config.ini", L"SYSTEM", names[i], values[i].c_str()))
+      m_storedSystem[names[i]] = values[i];
+    else
+      DebugLog(L"config.ini [SYSTEM] " + std::wstring(names[i]) + L" not stored");
+  }
+}
+
+void CCNCPanel::StorePanel() {
+  if (!m_bSystemRead) return;
+  StoreSystemKeys(hostcfg::PanelKeys{L"system", L"panel", L"SubSysID"});
+  // Only a panel that runs is worth bringing back on this kind of machine.
+  if (m_pPanelInstance != nullptr) StoreSystemKeys(hostcfg::KindPanelKeys(MachineKind()));
+}
+
+void CCNCPanel::FollowPaneHeight() {
+  if (m_hWnd == nullptr) return;
+  CRect pane;
+  GetWindowRect(&pane);
+  if (pane.Width() == m_sizeFitted.cx && pane.Height() != m_sizeFitted.cy) FitPaneToPanel();
+}
+
+void CCNCPanel::FitPaneToPanel() {
+  RECT panel;
+  if (m_deviceLink.IsEnabled() || m_pPanelInstance == nullptr || !ChildRect(m_sys, panel)) return;
+  if (m_pScrollView == nullptr || !::IsWindow(m_pScrollView->GetSafeHwnd()) || IsFloating()) return;
+  CRect pane, paneClient, view, viewClient;
+  GetWindowRect(&pane);
+  GetClientRect(&paneClient);
+  m_pScrollView->GetWindowRect(&view);
+  m_pScrollView->GetClientRect(&viewClient);
+  // The scroll view's own edges, without the scroll bars it shows now.
+  const DWORD style = m_pScrollView->GetStyle();
+  int edges = view.Width() - viewClient.Width();
+  if (style & WS_VSCROLL) edges -= ::GetSystemMetrics(SM_CXVSCROLL);
+  int width = (panel.right - panel.left) + edges + (pane.Width() - paneClient.Width());
+  // A panel taller than the pane scrolls up and down only: its bar takes room beside it.
+  CSize total, page, line;
+  int mode = 0;
+  m_pScrollView->GetDeviceScrollSizes(mode, total, page, line);
+  const int rows = paneClient.Height() - (view.Height() - viewClient.Height()) +
+                   ((style & WS_HSCROLL) ? ::GetSystemMetrics(SM_CYHSCROLL) : 0);
+  if (total.cy > rows) width += ::GetSystemMetrics(SM_CXVSCROLL);
+  m_sizeFitted = CSize(width, pane.Height());
+  // The frame keeps the view a sliver when it is too narrow; the pane then scrolls.
+  if (width != pane.Width()) SetWindowPos(nullptr, 0, 0, width, pane.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool CCNCPanel::IsCurrentPanelCommand(UINT nID) const {
@@ -559,23 +632,30 @@ int CCNCPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_nSubSysID = system.subSysId;
   m_bSystemRead = true;
 
-  // A default install always shows a panel: without a configured plug-in that exists, the first
-  // one the menu found starts, with its first model.
+  // The panel fits the machine: a stored panel the menu does not offer for this machine's kind
+  // (another kind's model, a plug-in no longer in sysdlls) gives way to the one last used on this
+  // kind, else to the menu's first. A plug-in the menu could not load is started as stored, so
+  // its failure is told.
   bool start = true;
-  if (!PluginFileExists(m_strPluginFile)) {
-    if (!m_strFirstPlugin.empty()) {
+  const bool exists = PluginFileExists(m_strPluginFile);
+  if ((!exists || IsAcceptedPlugin(m_strPluginFile)) && OfferedCommand(m_strPluginFile, m_nSubSysID, m_nPanel) == 0) {
+    const hostcfg::SystemSection last = hostcfg::ReadKindPanel(CoreConfigReader(), MachineKind());
+    UINT pick = OfferedCommand(last.system, last.subSysId, last.panel);
+    if (pick == 0 && !m_idFile.empty()) pick = m_idFile.begin()->first;
+    if (pick != 0) {
+      DebugLog(L"config.ini [SYSTEM] system=\"" + m_strPluginFile + L"\" SubSysID=" + std::to_wstring(m_nSubSysID) +
+               L" is no panel offered for this machine; starting \"" + m_idFile[pick] + L"\" SubSysID=" +
+               std::to_wstring(m_idSubSysID[pick]));
+      m_strPluginFile = m_idFile[pick];
+      m_nPanel = m_idPanel[pick];
+      m_nSubSysID = m_idSubSysID[pick];
+    } else if (!exists && !m_strFirstPlugin.empty()) {
       DebugLog(L"config.ini [SYSTEM] system=\"" + m_strPluginFile + L"\" names no plug-in in sysdlls; starting \"" +
                m_strFirstPlugin + L"\"");
       m_strPluginFile = m_strFirstPlugin;
       m_nPanel = 0;
       m_nSubSysID = 0;
-      for (const auto& item : m_idFile) {
-        if (!SameFileName(item.second, m_strFirstPlugin)) continue;
-        m_nPanel = m_idPanel[item.first];
-        m_nSubSysID = m_idSubSysID[item.first];
-        break;
-      }
-    } else {
+    } else if (!exists) {
       // Nothing to start: the pane stays empty, as before any plug-in was installed.
       DebugLog(L"config.ini [SYSTEM] system=\"" + m_strPluginFile + L"\" names no plug-in, and sysdlls has none");
       start = false;
@@ -618,11 +698,11 @@ int CCNCPanel::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     SetScrollArea(kNoPanelWidth, kNoPanelHeight);
   }
 
-  if (!m_deviceLink.IsEnabled()) {
-    RECT rc;
-    if (m_pPanelInstance != nullptr && ChildRect(m_sys, rc))
-      SetWindowPos(nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  if (!m_deviceLink.IsEnabled() && m_pPanelInstance != nullptr) {
+    FitPaneToPanel();
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
   }
+  if (start) StorePanel();
   return 0;
 }
 

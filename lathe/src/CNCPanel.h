@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "HostConfig.h"
 #include "device/DeviceLink.h"
 
 typedef void (*DualMonitorOffFn)();
@@ -91,11 +92,17 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
   void CreateScrollView();
   void SwitchPanel(UINT nID);
   // The models a plug-in offers depend on the machine kind: after a switch to a machine of
-  // another kind the panel ends, the menu is built again and the same plug-in starts with its
-  // first model for the new kind (the menu's first model when the file offers none).
+  // another kind the panel ends, the menu is built again and the panel last used on that kind
+  // starts (else the same plug-in's first model for the kind, else the menu's first).
   void FollowMachineKind(HMENU& hMenu);
   bool IsCurrentPanelCommand(UINT nID) const;
   int GetPanelWidth() const;
+  // With the hardware link off the docked pane takes the panel's width (with room for a vertical
+  // scroll bar when the panel is taller than the pane), the view the rest.
+  void FitPaneToPanel();
+  // After the frame gave the pane another height (docked, maximized, restored): fitted again, as
+  // the panel may need a vertical scroll bar beside it now or no longer. A width dragged stays.
+  void FollowPaneHeight();
   std::wstring GetPluginFileName() const { return m_strPluginFile; }
   BOOL IsDeviceLinkEnabled() const { return m_deviceLink.IsEnabled() ? TRUE : FALSE; }
 
@@ -147,6 +154,15 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
   void LockExclusive();
   void UnlockExclusive();
   bool PluginFileExists(const std::wstring& file) const;
+  // The panel-menu command that starts this model of this plug-in (the variant of `panel` when the
+  // model has several), 0 when the menu offers none.
+  UINT OfferedCommand(const std::wstring& file, uint8_t subSysId, int panel) const;
+  // Loaded and listed by the menu build (a broken file in sysdlls is not).
+  bool IsAcceptedPlugin(const std::wstring& file) const;
+  // The running panel, stored in [SYSTEM] as it is chosen: as the current one and, once it runs, as
+  // the one last used on this kind of machine.
+  void StorePanel();
+  void StoreSystemKeys(const hostcfg::PanelKeys& keys);
 
   CExScrollView* m_pScrollView = nullptr;
   CoolantCallBack m_pfnCoolant;
@@ -173,8 +189,11 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
 
   UINT m_nNextCommand;
   std::wstring m_strFirstPlugin;  // first plug-in the menu build accepted
+  std::vector<std::wstring> m_acceptedPlugins;
+  std::map<std::wstring, std::wstring> m_storedSystem;  // [SYSTEM] values as last written
   bool m_bSystemRead = false;     // [SYSTEM] is written back only when it was read
   CRect m_rcMonitor;
+  CSize m_sizeFitted{0, 0};  // the pane's size when it last took the panel's width
 
   SRWLOCK m_lock = SRWLOCK_INIT;
   std::atomic<bool> m_bSwitching{false};

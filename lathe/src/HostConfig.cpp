@@ -60,13 +60,26 @@ double ToDouble(const std::wstring& text) {
   return std::isfinite(v) ? v : 0;
 }
 
-SystemSection ReadSystem(const Reader& read) {
+namespace {
+SystemSection ReadPanel(const Reader& read, const PanelKeys& keys) {
   SystemSection s;
-  s.system = read(L"SYSTEM", L"system");
-  s.panel = ToInt(read(L"SYSTEM", L"panel"));
+  s.system = read(L"SYSTEM", keys.system);
+  s.panel = ToInt(read(L"SYSTEM", keys.panel));
   if (s.panel < 0) s.panel = 1;
-  s.subSysId = (uint8_t)(ToInt(read(L"SYSTEM", L"SubSysID")) & 0xFF);
+  s.subSysId = (uint8_t)(ToInt(read(L"SYSTEM", keys.subSysId)) & 0xFF);
   return s;
+}
+}  // namespace
+
+SystemSection ReadSystem(const Reader& read) { return ReadPanel(read, PanelKeys{L"system", L"panel", L"SubSysID"}); }
+
+PanelKeys KindPanelKeys(int machineKind) {
+  if (machineKind == 1) return PanelKeys{L"mill_system", L"mill_panel", L"mill_SubSysID"};
+  return PanelKeys{L"lathe_system", L"lathe_panel", L"lathe_SubSysID"};
+}
+
+SystemSection ReadKindPanel(const Reader& read, int machineKind) {
+  return ReadPanel(read, KindPanelKeys(machineKind));
 }
 
 Look ReadLook(const Reader& read) {

@@ -27,6 +27,16 @@ struct SystemSection {
 };
 SystemSection ReadSystem(const Reader& read);
 
+// The panel last started on a machine of a kind, kept in [SYSTEM] under the kind's key names, so
+// that a switch of kind (and a start whose stored panel is another kind's) brings it back.
+struct PanelKeys {
+  const wchar_t* system;
+  const wchar_t* panel;
+  const wchar_t* subSysId;
+};
+PanelKeys KindPanelKeys(int machineKind);  // 1: milling machine, any other value: lathe
+SystemSection ReadKindPanel(const Reader& read, int machineKind);
+
 // [MACHINE] keys of the main window's look.
 struct Look {
   int style = 0;

@@ -306,6 +306,13 @@ void CMainFrame::BuildRibbon() {
       new CMFCRibbonButton(ID_APP_HELP_BUTTON, L"\na", m_PanelImages.ExtractIcon(0), FALSE, nullptr, TRUE));
 }
 
+void CMainFrame::RecalcLayout(BOOL bNotify) {
+  CMDIFrameWndEx::RecalcLayout(bNotify);
+  // The pane's height is the frame's to give; its width then follows the panel. Outside the
+  // layout, so the frame takes the new width as the pane's own.
+  if (!m_bInRecalcLayout) m_wndPanel.FollowPaneHeight();
+}
+
 void CMainFrame::FollowMachineKind() {
   m_wndPanel.FollowMachineKind(m_hPanelMenu);
   // The tab keeps its own copy of the menu.

@@ -43,6 +43,7 @@ class CMainFrame : public CMDIFrameWndEx {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+  void RecalcLayout(BOOL bNotify = TRUE) override;
 
   CCNCPanel& GetPanelPane() { return m_wndPanel; }
   CMFCRibbonBarEx& GetRibbonBar() { return m_wndRibbonBar; }

@@ -116,6 +116,33 @@ TEST(HostConfigDefaults, BrokenValuesFallBackSafely) {
   EXPECT_DOUBLE_EQ(0.0, ReadClampHeight(ini.reader(), 1));
 }
 
+// Each kind keeps its own last panel; a kind byte other than 1 is a lathe's, as the menus read it.
+TEST(HostConfigDefaults, EachMachineKindKeepsItsOwnPanel) {
+  FakeIni ini;
+  ini.Set(L"SYSTEM", L"system", L"VantorV70B.dll")
+      .Set(L"SYSTEM", L"SubSysID", L"1")
+      .Set(L"SYSTEM", L"lathe_system", L"Caldex.dll")
+      .Set(L"SYSTEM", L"lathe_panel", L"-2")
+      .Set(L"SYSTEM", L"lathe_SubSysID", L"256")
+      .Set(L"SYSTEM", L"mill_system", L"VantorV70B.dll")
+      .Set(L"SYSTEM", L"mill_panel", L"3")
+      .Set(L"SYSTEM", L"mill_SubSysID", L"4");
+  struct Case {
+    int kind;
+    const wchar_t* system;
+    int panel;
+    int subSysId;
+  } cases[] = {{0, L"Caldex.dll", 1, 0}, {2, L"Caldex.dll", 1, 0}, {1, L"VantorV70B.dll", 3, 4}};
+  for (const Case& c : cases) {
+    const SystemSection s = ReadKindPanel(ini.reader(), c.kind);
+    EXPECT_EQ(c.system, s.system) << c.kind;
+    EXPECT_EQ(c.panel, s.panel) << c.kind;
+    EXPECT_EQ(c.subSysId, s.subSysId) << c.kind;
+  }
+  FakeIni none;
+  EXPECT_EQ(L"", ReadKindPanel(none.reader(), 1).system) << "nothing stored: no panel of the kind";
+}
+
 TEST(HostConfigDefaults, OemNumberHidesTheApplicationButton) {
   for (int oem : {1, 2, 40}) {
     FakeIni ini;

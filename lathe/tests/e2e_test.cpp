@@ -1317,6 +1317,41 @@ TEST(LatheMenus, TheContextMenuFollowsTheState) {
   EXPECT_GT(back2d, quit);
 }
 
+// The context menu's door item names what choosing it does, in either language: with the door
+// shut it opens it, with the door open it shuts it.
+TEST(LatheMenus, TheDoorItemNamesWhatItDoes) {
+  const std::wstring config = ProgramDir() + L"\\config.ini";
+  KeepFile keep(config);
+  struct Row {
+    const wchar_t* language;
+    const char* opens;
+    const char* shuts;
+  } rows[] = {{L"", "开门", "关门"}, {L"en", "Open door", "Close door"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.opens);
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"SYSTEM", L"language", r.language, config.c_str()));
+    Env env;
+    env.popupLog = Scratch() + L"\\door_popup.log";
+    env.capture = Scratch() + L"\\door_capture.bmp";
+    ::DeleteFileW(env.popupLog.c_str());
+    ::DeleteFileW(env.capture.c_str());
+    Lathe app(env);
+    HWND frame = SceneFrame(app, env);
+    ASSERT_NE(nullptr, frame);
+    auto door = [&] {
+      for (const MenuItemLine& i : ContextMenu(app, env.popupLog))
+        if (i.id == 50009) return i.text;
+      return std::string("(no door item)");
+    };
+    EXPECT_EQ(r.opens, door()) << "the door shut";
+    Command(frame, 50009);
+    EXPECT_EQ(r.shuts, door()) << "the door open";
+    Command(frame, 50009);
+    EXPECT_EQ(r.opens, door()) << "the door shut again";
+    ASSERT_NO_FATAL_FAILURE(app.CloseAndExpectCleanExit(frame, 20000));
+  }
+}
+
 namespace {
 
 struct DispatchRow {

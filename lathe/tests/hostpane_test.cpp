@@ -348,6 +348,15 @@ class Host {
     return testsupport::FindChildWindow(frame_, [](HWND h) { return testsupport::ClassOf(h) == L"RecPanel"; });
   }
 
+  // Ended as a crash or a task manager ends it: nothing of the program's own shutdown runs.
+  void Kill() {
+    if (ok_ && ::WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+      ::TerminateProcess(pi_.hProcess, 1);
+      ::WaitForSingleObject(pi_.hProcess, 20000);
+    }
+    Close();
+  }
+
   DWORD Close() {
     if (!ok_) return 99;
     DWORD code = 98;
@@ -541,26 +550,31 @@ TEST_F(HostPane, SwitchingRestartsOnlyForAnotherFileOrModel) {
 }
 
 // The models on offer follow the machine's kind: a switch to the milling machine builds the menu
-// again and restarts the running plug-in with its first model for a mill, a switch back with its
-// first lathe model; a switch between two lathes leaves menu and panel as they are.
+// again and starts the running plug-in's first model for a mill (none was used on one yet); a
+// switch back brings the lathe panel used before, the next switch to the mill the mill panel
+// picked there; a switch between two lathes leaves menu and panel as they are. Each panel is in
+// config.ini as soon as it runs: a program killed on the mill starts there with that panel again.
 TEST_F(HostPane, MenuAndPanelFollowTheMachineKind) {
-  AddPlugin(L"KA.dll", "family=Alpha\r\nmodels=L1:0:0,L2:0:1\r\nmillmodels=M1:0:3");
+  AddPlugin(L"KA.dll", "family=Alpha\r\nmodels=L1:0:0,L2:0:1\r\nmillmodels=M1:0:3,M2:0:4");
   AddPlugin(L"KB.dll", "family=Beta\r\nmodels=B1:0:0");
   SetSystem(L"KA.dll", L"0", L"1");
   Host host;
   ASSERT_TRUE(host.Start());
   EXPECT_EQ(std::vector<std::string>{"L2(radio)"}, Marked(host.Menus()[0]));
-  // The machine menu's commands: the catalogue's flat lathe, slant lathe and milling machine.
+  // The machine menu's commands: the catalogue's flat lathe, slant lathe and milling machine; a
+  // step's "pick" is a panel chosen from the menu afterwards.
   const unsigned flat = 182, slant = 183, mill = 184;
   struct Step {
     unsigned machine;
     const char* offered;  // models in the menu, in order
     const char* model;    // the plug-in's model started, "" none
     const char* marked;
+    const char* pick;     // then chosen from the panel menu, "" none
   } steps[] = {
-      {mill, "M1 B1", "3", "M1(radio)"},
-      {flat, "L1 L2 B1", "0", "L1(radio)"},
-      {slant, "L1 L2 B1", "", "L1(radio)"},
+      {mill, "M1 M2 B1", "3", "M1(radio)", "M2"},
+      {flat, "L1 L2 B1", "1", "L2(radio)", ""},
+      {slant, "L1 L2 B1", "", "L2(radio)", ""},
+      {mill, "M1 M2 B1", "4", "M2(radio)", ""},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.machine);
@@ -581,7 +595,7 @@ TEST_F(HostPane, MenuAndPanelFollowTheMachineKind) {
     }
     ASSERT_GT(after.size(), menus) << "the menu built again";
     std::string offered;
-    for (const char* m : {"L1", "L2", "M1", "B1"})
+    for (const char* m : {"L1", "L2", "M1", "M2", "B1"})
       if (IdOf(after.back(), m)) offered += std::string(offered.empty() ? "" : " ") + m;
     EXPECT_EQ(step.offered, offered) << Show(after.back());
     ASSERT_GT(calls.size(), before);
@@ -591,10 +605,84 @@ TEST_F(HostPane, MenuAndPanelFollowTheMachineKind) {
     EXPECT_EQ(step.model, Arg(calls[create].args, "model"));
     EXPECT_LT(IndexOf(calls, "KB.dll", "sysCreatDlg", before), 0);
     EXPECT_EQ(std::vector<std::string>{step.marked}, Marked(after.back()));
+    if (*step.pick) {
+      host.Command(IdOf(after.back(), step.pick));
+      host.Settle();
+      EXPECT_EQ(std::vector<std::string>{std::string(step.pick) + "(radio)"}, Marked(host.Menus().back()));
+    }
   }
-  EXPECT_EQ(0u, host.Close());
+  // Killed on the mill with M2: no clean close wrote config.ini.
   EXPECT_EQ("KA.dll", ReadSystem("system"));
-  EXPECT_EQ("0", ReadSystem("SubSysID"));
+  EXPECT_EQ("4", ReadSystem("SubSysID"));
+  host.Kill();
+  Host again;
+  ASSERT_TRUE(again.Start());
+  EXPECT_EQ(std::vector<std::string>{"M2(radio)"}, Marked(again.Menus()[0]));
+  EXPECT_EQ(0u, again.Close());
+}
+
+// A start whose config.ini names a panel the machine's kind is not offered: the panel last used on
+// that kind starts, else the menu's first; what starts is in config.ini at once.
+TEST_F(HostPane, AStoredPanelOfAnotherKindGivesWay) {
+  struct Case {
+    const char* name;
+    const wchar_t* index;   // [MACHINE] index: 0 a lathe, 2 the milling machine
+    const wchar_t* system;  // [SYSTEM] system and SubSysID
+    const wchar_t* sub;
+    const wchar_t* last[3];  // the kind's last panel: file, panel, SubSysID (null: none stored)
+    const char* started;     // plug-in and model started ("first": the menu's first model)
+    const char* model;
+  } cases[] = {
+      {"a lathe model on the mill, none used there", L"2", L"KA.dll", L"1", {}, "first", ""},
+      {"a lathe model on the mill, M2 used there", L"2", L"KA.dll", L"1", {L"KA.dll", L"0", L"4"}, "KA.dll", "4"},
+      {"a mill model on a lathe, L2 used there", L"0", L"KA.dll", L"3", {L"KA.dll", L"0", L"1"}, "KA.dll", "1"},
+      {"a model both kinds offer stays", L"2", L"KB.dll", L"0", {L"KA.dll", L"0", L"4"}, "KB.dll", "0"},
+      {"the kind's last is gone from sysdlls", L"2", L"KA.dll", L"1", {L"Gone.dll", L"0", L"4"}, "first", ""},
+      {"the kind's last is another kind's", L"2", L"KA.dll", L"1", {L"KA.dll", L"0", L"0"}, "first", ""},
+      {"broken values", L"2", L"x\\..", L"-7", {L"", L"zz", L"999"}, "first", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    AddPlugin(L"KA.dll", "family=Alpha\r\nmodels=L1:0:0,L2:0:1\r\nmillmodels=M1:0:3,M2:0:4");
+    AddPlugin(L"KB.dll", "family=Beta\r\nmodels=B1:0:0");
+    ::WritePrivateProfileStringW(L"MACHINE", L"index", c.index, Config().c_str());
+    SetSystem(c.system, L"0", c.sub);
+    const bool mill = wcscmp(c.index, L"2") == 0;
+    const std::wstring kind = mill ? L"mill_" : L"lathe_";
+    const wchar_t* keys[3] = {L"system", L"panel", L"SubSysID"};
+    for (int i = 0; i < 3; ++i)
+      ::WritePrivateProfileStringW(L"SYSTEM", (kind + keys[i]).c_str(), c.last[0] ? c.last[i] : nullptr,
+                                   Config().c_str());
+    Host host;
+    ASSERT_TRUE(host.Start());
+    host.Settle();
+    const Menu menu = host.Menus()[0];
+    // Stored before any close.
+    const std::string system = ReadSystem("system"), sub = ReadSystem("SubSysID");
+    const std::string kindSystem = ReadSystem(mill ? "mill_system" : "lathe_system");
+    const std::string kindSub = ReadSystem(mill ? "mill_SubSysID" : "lathe_SubSysID");
+    host.Kill();
+    std::vector<Call> calls = ReadCalls(RecLog());
+    int create = -1;
+    for (size_t i = 0; i < calls.size(); ++i)
+      if (calls[i].fn == "sysCreatDlg") create = (int)i;
+    ASSERT_GE(create, 0) << "no panel started";
+    std::string started = c.started, model = c.model;
+    if (started == "first") {
+      // The menu's first model: the first item of its first family.
+      ASSERT_GE(menu.size(), 2u);
+      started = menu[1].text == "B1" ? "KB.dll" : "KA.dll";
+      model = menu[1].text == "B1" ? "0" : mill ? "3" : "0";
+    }
+    EXPECT_EQ(started, calls[create].dll);
+    EXPECT_EQ(model, Arg(calls[create].args, "model"));
+    EXPECT_EQ(1u, Marked(menu).size()) << Show(menu);
+    EXPECT_EQ(started, system);
+    EXPECT_EQ(model, sub);
+    EXPECT_EQ(started, kindSystem) << "the panel is the kind's last now";
+    EXPECT_EQ(model, kindSub);
+  }
 }
 
 // A panel-menu command during an automatic run is refused and the running panel stays.

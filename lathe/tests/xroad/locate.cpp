@@ -14,6 +14,13 @@
 //                           notice: "PanelNotice"); nothing without one
 //   others CLASS            x y w h of each visible top-level window of that class of another
 //                           process (a second start's box), from the top
+//   pane ID                 of the visible control ID (a scroll view): "x y w h H V" of its client
+//                           area on the screen and whether its horizontal and vertical scroll bars
+//                           show, then "id x y w h 1 handle class" of each visible window it holds
+//                           and "id x y w h 2 handle class" of each visible window those hold (a
+//                           panel, its keys)
+//   caption TEXT            TEXT ('_' for a blank) drawn black on white in the menus' font, as a
+//                           menu draws its items: "w h", then a line a row of its pixels, 1 for ink
 //   stack                   the program's visible top-level windows from the top of the stacking,
 //                           then the foreground window and the program's UI thread's input state
 // Exit code 1 when the program's main window is not there. "serve" answers such questions read from
@@ -172,6 +179,77 @@ int Answer(int argc, const wchar_t* const* argv) {
       ::GetWindowThreadProcessId(h, &p);
       if (p != pid && p != ::GetCurrentProcessId() && ::IsWindowVisible(h) && ClassOf(h) == argv[2]) PrintRect(h);
     }
+  } else if (what == L"pane" && argc > 2) {
+    HWND h = FindControl(tops, _wtoi(argv[2]));
+    if (!h) {
+      printf("none\n");
+    } else {
+      RECT c{};
+      ::GetClientRect(h, &c);
+      ::MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&c), 2);
+      const LONG style = ::GetWindowLongW(h, GWL_STYLE);
+      printf("%ld %ld %ld %ld %d %d\n", c.left, c.top, c.right - c.left, c.bottom - c.top, (style & WS_HSCROLL) ? 1 : 0,
+             (style & WS_VSCROLL) ? 1 : 0);
+      for (HWND a = ::GetWindow(h, GW_CHILD); a; a = ::GetWindow(a, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(a)) continue;
+        RECT r{};
+        ::GetWindowRect(a, &r);
+        printf("%d %ld %ld %ld %ld 1 %p %ls\n", ::GetDlgCtrlID(a), r.left, r.top, r.right - r.left,
+               r.bottom - r.top, (void*)a, ClassOf(a).c_str());
+        for (HWND b = ::GetWindow(a, GW_CHILD); b; b = ::GetWindow(b, GW_HWNDNEXT)) {
+          if (!::IsWindowVisible(b)) continue;
+          ::GetWindowRect(b, &r);
+          printf("%d %ld %ld %ld %ld 2 %p %ls\n", ::GetDlgCtrlID(b), r.left, r.top, r.right - r.left,
+                 r.bottom - r.top, (void*)b, ClassOf(b).c_str());
+        }
+      }
+    }
+  } else if (what == L"caption" && argc > 2) {
+    std::wstring text = argv[2];
+    for (wchar_t& c : text)
+      if (c == L'_') c = L' ';
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof(ncm);
+    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+    HFONT font = ::CreateFontIndirectW(&ncm.lfMenuFont);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = size.cx;
+    bi.bmiHeader.biHeight = -size.cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bmp != nullptr && size.cx > 0 && size.cy > 0) {
+      HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
+      RECT all{0, 0, size.cx, size.cy};
+      ::FillRect(dc, &all, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+      ::SetTextColor(dc, RGB(0, 0, 0));
+      ::SetBkMode(dc, TRANSPARENT);
+      ::TextOutW(dc, 0, 0, text.c_str(), (int)text.size());
+      ::GdiFlush();
+      printf("%ld %ld\n", size.cx, size.cy);
+      const DWORD* px = static_cast<const DWORD*>(bits);
+      for (LONG y = 0; y < size.cy; ++y) {
+        std::string row;
+        for (LONG x = 0; x < size.cx; ++x) {
+          const DWORD p = px[y * size.cx + x];
+          row += ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) < 3 * 128 ? '1' : '0';
+        }
+        printf("%s\n", row.c_str());
+      }
+      ::SelectObject(dc, oldBmp);
+    } else {
+      printf("none\n");
+    }
+    if (bmp != nullptr) ::DeleteObject(bmp);
+    ::SelectObject(dc, oldFont);
+    ::DeleteDC(dc);
+    ::DeleteObject(font);
   } else if (what == L"stack") {
     // The program's visible top-level windows from the top of the stacking down.
     for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {

@@ -305,6 +305,9 @@ class Road:
         picked = picked and self.settled()
         if not b.check(picked, "%s picked from the panel menu (%s > %s)" % (self.name, family, self.name)):
             return False
+        # The pane takes the panel's width: the view is where the frame has put it now.
+        wait(settled_frame(b, "render"), 20, 0.5)
+        self.view = b.rect("render") or self.view
         return self.scroll_keys_into_view()
 
     def settled(self, seconds=20):
@@ -832,6 +835,27 @@ def settled_frame(b, *inner):
     return same
 
 
+PANE = 298  # the docking pane that holds the panel
+
+
+def drag_pane_to(b, left):
+    """The pane's left edge (its splitter) dragged with the pointer to x = left; the pane's place
+    once the frame has laid it out."""
+    pane = b.rect("rect", PANE)
+    if pane is None:
+        return None
+    x, y = pane[0] + 2, pane[1] + pane[3] // 2
+    b.xdo(*(b.move(x, y) + ["mousedown", 1]))
+    for step in range(1, 7):
+        b.xdo("mousemove", "--sync", x + (left - pane[0]) * step // 6, y)
+        time.sleep(0.1)
+    b.xdo("mouseup", 1)
+    b.pointer = (left + 2, y)
+    wait(lambda: (lambda p: p is not None and p[0] == left)(b.rect("rect", PANE)), 10, 0.3)
+    wait(settled_frame(b, "render"), 20, 0.5)
+    return b.rect("rect", PANE)
+
+
 def overlaps(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
@@ -1013,14 +1037,14 @@ def view_commands_round(b, road, n):
     context_command(b, view, ["Down", "Down", "Return"])
     back = settle_view(b, view)
     b.check(back.changed(start, view, 4) < 2000, "measuring left, the 3-D view back")
-    # 关门 / 开门: the display menu's item above its last.
-    for caption in ("关门", "开门"):
+    # 开门 / 关门: the display menu's item above its last, named by what it does.
+    for caption in ("开门", "关门"):
         was = b.screen()
         if not b.check(context_command(b, view, ["Up", "Up", "Return"]), caption + " chosen from the context menu"):
             break
         wait(lambda: b.screen().changed(was, view, 4) > 1000, 20, 0.3)
         moved = settle_view(b, view)
-        b.screen("%s_door_%s" % (n, "open" if caption == "关门" else "shut"))
+        b.screen("%s_door_%s" % (n, "open" if caption == "开门" else "shut"))
         b.check(moved.changed(was, view, 4) > 1000, "%s: the door slides (%d samples changed)"
                 % (caption, moved.changed(was, view, 4)))
     shut = b.screen()

@@ -4,8 +4,9 @@ the shipped Lathe.exe (the steps of panel_road.py): power on with the emergency 
 an MDI rapid right after the reference return (no tool offset in force yet), a power cycle after a
 jog and a jog after it, an MDI block run and a second one typed after it, the
 emergency stop pressed mid-run, a program of very short blocks held and stopped mid-run (V70B, C5T),
-another panel picked while the machine is powered. Judged by what the panel's windows say and show
-and what the 3-D view shows.
+another panel picked while the machine is powered (its pane of another width dragged back to the
+old one to compare the view). Judged by what the panel's windows say and show and what the 3-D view
+shows.
 
   stray_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS PANEL
 
@@ -16,7 +17,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from panel_road import Road  # noqa: E402
+from panel_road import PANE, Road, drag_pane_to  # noqa: E402
 from xroad import Bed, wait  # noqa: E402
 
 # Per panel: its MDI mode key and the keys that then show the MDI editor (none: the panel's MDI is
@@ -243,7 +244,16 @@ class Stray:
             other.scroll_keys_into_view()
         b.screen("5_switched")
         self.estop_at_power_on(other, "6_switched_powered")
+        # The new panel's pane has its width and the view the rest: the pane's edge dragged back to
+        # where it stood gives the view its width again, to be seen alike, and then the panel's.
+        fitted = b.rect("rect", PANE)
+        old = self.road.view[0] + self.road.view[2]
+        dragged = fitted is not None and fitted[0] != old
+        if dragged:
+            b.check(drag_pane_to(b, old) is not None, "the pane's edge dragged to where it was")
         self.still(before, "after the panel switch")
+        if dragged:
+            b.check(drag_pane_to(b, fitted[0]) == fitted, "the pane's edge dragged back to the panel's width")
         other.click("jog")
         self.moves(other, "xminus", "on the new panel")
         b.screen("7_jogged")

@@ -334,13 +334,22 @@ class Bed:
         return Screen(self, name)
 
     # The program.
-    def start(self):
+    def start(self, settings=None):
+        """The program started on the untouched config.ini, with settings ({(section, key): value})
+        first in their sections (a key's first line is the one read)."""
         for pattern in ("programs", "ncdata"):
             folder = os.path.join(self.prog, pattern)
             for f in os.listdir(folder) if os.path.isdir(folder) else []:
                 if pattern == "ncdata" or f.startswith("O"):
                     os.remove(os.path.join(folder, f))
-        shutil.copy(os.path.join(self.pristine, "config.ini"), os.path.join(self.prog, "config.ini"))
+        config = os.path.join(self.prog, "config.ini")
+        shutil.copy(os.path.join(self.pristine, "config.ini"), config)
+        if settings:
+            text = open(config, encoding="utf-8").read()
+            for (section, key), value in settings.items():
+                text = re.sub(r"(?m)^(\[%s\]\r?\n)" % re.escape(section), lambda m: "%s%s=%s\n" % (m.group(1), key, value),
+                              text, count=1)
+            open(config, "w", encoding="utf-8").write(text)
         # wine-run passes the program's output through; the program is ended at the end of the road.
         self.app = subprocess.Popen([WINE_RUN, self.build, self.stage, os.path.join(self.prog, "Lathe.exe")],
                                     env=self.env, cwd=self.prog, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -350,7 +359,8 @@ class Bed:
         try:
             frame = self.rect("frame")
             if frame:
-                self.xdo("mousemove", "--sync", frame[0] + frame[2] - 14, frame[1] + 10, "click", 1)
+                self.xdo(*(self.move(frame[0] + frame[2] - 14, frame[1] + 10) + ["click", 1]))
+                self.pointer = (frame[0] + frame[2] - 14, frame[1] + 10)
             self.app.wait(30)
         except Exception:
             pass

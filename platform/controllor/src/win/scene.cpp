@@ -833,6 +833,30 @@ D3DXMATRIX MachineWorld() {
   return m;
 }
 
+// The 2-D view's turn of the section plane (the plane of the axis and the turret) about the spindle
+// axis, so that it faces the camera square: the turret stands off the bed's plane, which the host
+// turns to the camera, and a slanted plane would show the diameters shorter than the lengths.
+D3DXMATRIX FacingCamera(const D3DXMATRIX& world, const D3DMATRIX& view) {
+  Scene& s = S();
+  D3DXMATRIX turn, inv;
+  D3DXMatrixIdentity(&turn);
+  if (IsMill() || !D3DXMatrixInverse(&inv, nullptr, &world)) return turn;
+  // The camera's line of sight in the model's own coordinates, across the axis.
+  const D3DXVECTOR3 sight(view._13, view._23, view._33);
+  D3DXVECTOR3 m;
+  D3DXVec3TransformNormal(&m, &sight, &inv);
+  const float len = std::sqrt(m.y * m.y + m.z * m.z);
+  if (len < 1e-6f) return turn;  // looking along the axis: no plane to face
+  const float qy = -m.y / len, qz = -m.z / len;  // towards the camera
+  const D3DXVECTOR3 n = PlaneNormal();
+  const float angle = std::atan2(n.y * qz - n.z * qy, n.y * qy + n.z * qz);
+  D3DXMATRIX to, back, r;
+  D3DXMatrixTranslation(&to, 0, -s.origin.y, -s.origin.z);
+  D3DXMatrixRotationX(&r, angle);
+  D3DXMatrixTranslation(&back, 0, s.origin.y, s.origin.z);
+  return to * r * back;
+}
+
 // Measure mode: the workpiece alone, turned so the chosen side faces the camera (which looks along
 // +z), filling most of a view of width by height pixels, in the middle of what the camera `view`
 // sees. Drawing and picking use the same matrix.
@@ -950,6 +974,10 @@ void SceneRender() {
   if (c.showIn2D) {
     // Over whatever of the machine the 2-D camera meets in front of the axis.
     s.dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    D3DMATRIX view{};
+    s.dev->GetTransform(D3DTS_VIEW, &view);
+    const D3DXMATRIX world = MachineWorld();
+    Prepare(FacingCamera(world, view) * world);
     DrawWorkpiece(Cut::Flat, false);
     if (c.showTrace || c.instantMode) DrawTrace(s.trace2d);
     DrawToolMark();
