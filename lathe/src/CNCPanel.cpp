@@ -42,11 +42,6 @@ bool ChildRect(const SysEntryPoints& sys, RECT& rc) {
   return true;
 }
 
-int MachineKind() {
-  const ConMachineParams* p = conGetMachineParams();
-  return p != nullptr ? p->machineKind : 0;
-}
-
 CPoint ScrollPosition(CWnd* host) {
   CScrollView* view = DYNAMIC_DOWNCAST(CScrollView, host);
   return view != nullptr ? view->GetScrollPosition() : CPoint(0, 0);

@@ -18,6 +18,8 @@ extern HWND g_hMainViewWnd;
 
 // Program folder + relPath (relPath starts with '\').
 CString ProgPath(LPCWSTR relPath = L"");
+// The controller core's kind of the current machine: 1 a milling machine, 0 a lathe.
+int MachineKind();
 
 class CMachiningApp : public CWinAppEx {
  public:

@@ -51,11 +51,6 @@ void __cdecl WorkpieceDialogCallBack(float* f1, float* f2, float* f3, float* f4,
   g_pMachineModel->ApplyWorkpieceSettings(*f1, *f2, *f3, *f4, *f5, *b6, *f7);
 }
 
-int MachineKind() {
-  const ConMachineParams* p = conGetMachineParams();
-  return p != nullptr ? p->machineKind : 0;
-}
-
 double MacProperty(const char* key) {
   char name[32];
   strncpy(name, key, sizeof(name) - 1);

@@ -13,3 +13,8 @@ CString ProgPath(LPCWSTR relPath) {
   path += relPath;
   return path;
 }
+
+int MachineKind() {
+  const ConMachineParams* p = conGetMachineParams();
+  return p != nullptr ? p->machineKind : 0;
+}
