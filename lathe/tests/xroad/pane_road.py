@@ -5,7 +5,8 @@ the X server (xdotool) on the shipped Lathe.exe and judged by the screen:
   the pane takes the panel's width, every key of it on the screen with no scroll bar, the view the
   rest of the frame; the pane's edge dragged with the pointer widens and narrows it, the view
   following;
-- the 2-D view at two widths of the view: the bar's length and diameter at one scale;
+- the 2-D view at three widths of the view, on both lathes: the bar's length and diameter at one
+  scale;
 - the view's menu names what its door item does, its caption read off the screen: 开门 with the door
   shut, 关门 with it open, and started again in English "Open door" and "Close door"; the door slides
   as the item says.
@@ -19,18 +20,13 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from panel_road import (PANE, PLUGINS, context_command, drag_pane_to, section_share, settle_view,  # noqa: E402
-                        settled_frame)
+from panel_road import (PANE, PLUGINS, context_command, drag_pane_to, section_colour, section_share,  # noqa: E402
+                        settle_view, settled_frame)
 from xroad import Bed, view_drawn, wait  # noqa: E402
 
 SCROLL_VIEW = 65537  # the pane's scroll view, the panel's parent
 PANEL_TAB, MACHINE_TAB = 351, 288  # the ribbon tabs' places under the bed's fonts
 BAR = (100.0, 25.0)  # the default blank: length and radius, millimetres
-
-
-def is_section(p):
-    # The section faces' colour (orange), as panel_road's section_share takes it.
-    return p[0] > 150 and 80 < p[1] < 220 and p[2] < 120 and p[0] - p[2] > 90
 
 
 def pane_state(b):
@@ -54,7 +50,7 @@ def panels_of(state):
 
 
 def settled_pane(b, before):
-    """The pane once a panel other than `before`'s (its windows' places) stands still in it."""
+    """The pane once a panel other than `before`'s (other windows) stands still in it."""
     seen = {"last": None, "since": time.time()}
 
     def still():
@@ -90,6 +86,8 @@ def menus(b):
 
 
 def pick_panel(b, machine, name, before):
+    """The panel menu's model picked with the pointer (family, then model); the pane once it holds
+    the new panel."""
     families, models = menu_models(b, machine)
     family = next(f for f in families if name in models[f])
     frame = b.rect("frame")
@@ -146,7 +144,7 @@ def fits(b, name, state, n):
     cx, cy, cw, ch = client
     view, pane = view_and_pane(b)
     shot = b.screen("%d_%s" % (n, name))
-    width = b.screen().w
+    width = shot.w
     # The panels, and their keys (windows with a control id: a nameless dialog some panels keep
     # above their top edge shows nothing).
     out = [h for h in held if (h[5] == 1 or h[0] != 0) and
@@ -155,9 +153,9 @@ def fits(b, name, state, n):
     b.check(not out and bars == (0, 0),
             "%s: its %d windows inside the pane's %d x %d with no scroll bar (outside: %s; bars %s)"
             % (name, len(held), cw, ch, out[:4], bars))
-    # The pane no wider than the panel: no strip of the pane's own colour beside it.
-    strip = (panel[1] + panel[3], cy + 10, cx + cw - panel[1] - panel[3], 200)
-    b.check(strip[2] <= 2, "%s: the pane as wide as the panel (%d pixels beside it)" % (name, strip[2]))
+    # The pane no wider than the panel: the panel reaches the pane's right edge.
+    beside = cx + cw - panel[1] - panel[3]
+    b.check(beside <= 2, "%s: the pane as wide as the panel (%d pixels beside it)" % (name, beside))
     # The view the rest: from the frame's left to the pane, drawn.
     b.check(view is not None and pane is not None and abs(view[0] + view[2] - pane[0]) <= 2 and view_drawn(shot, view),
             "%s: the view %s drawn up to the pane at %s" % (name, view, pane and pane[0]))
@@ -185,7 +183,7 @@ def section_box(shot, view):
     rows, cols = [0] * h, [0] * w
     for i in range(h):
         for j in range(w):
-            if is_section(shot.at(x0 + j, y0 + i)):
+            if section_colour(shot.at(x0 + j, y0 + i)):
                 rows[i] += 1
                 cols[j] += 1
     rows = [i for i in range(h) if rows[i] > 20]

@@ -990,9 +990,14 @@ def settle_view(b, view, seconds=20):
     return last[0]
 
 
+def section_colour(p):
+    # The section faces' colour (orange).
+    return p[0] > 150 and 80 < p[1] < 220 and p[2] < 120 and p[0] - p[2] > 90
+
+
 def section_share(s, r):
-    # The section faces' colour (orange) among the pixels of r.
-    return s.share(r, lambda p: p[0] > 150 and 80 < p[1] < 220 and p[2] < 120 and p[0] - p[2] > 90, step=2)
+    # The section faces' colour among the pixels of r.
+    return s.share(r, section_colour, step=2)
 
 
 def view_commands_round(b, road, n):

@@ -2,7 +2,8 @@
 """The program under a window manager (run by tools/with-managed-desktop.sh), driven as a person
 drives it through the X server: start, a click on the panel, the workpiece dialog opened over the
 3-D view and closed, the view still drawn; the frame on the screen, restored smaller and
-maximized again; no ribbon tip over a menu; a second start's box on top of the running program. The whole road of each panel on the unmanaged bed is
+maximized again; no ribbon tip over a menu; a second start's box on top of the running program;
+the pane's edge dragged, the view following. The whole road of each panel on the unmanaged bed is
 panel_road.py.
 
   trainee_mouse.py BUILD STAGE PROGDIR LOCATE.exe SHOTS
@@ -15,6 +16,7 @@ import sys
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from panel_road import Road, dialog_round, frame_round  # noqa: E402
+from pane_road import drag_edge  # noqa: E402
 from xroad import WINE_RUN, Bed, view_drawn, wait  # noqa: E402
 
 
@@ -70,6 +72,7 @@ def main():
             dialog_round(bed, road.view, "2")
             second_start(bed, road.view, "3")
             frame_round(bed, road.view, "4")
+            drag_edge(bed, 5)
     finally:
         bed.close()
         bed.gif("trainee_mouse.gif")
