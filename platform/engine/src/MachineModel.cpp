@@ -328,6 +328,10 @@ void CMachineModel::Render() {
     m_bResizePending = false;
     TakeSceneSize(w, h);
     ResizeScene(w, h);
+    // Under Wine the first frame shown after the window took a new size can go to the drawable
+    // of the old one: a frame at rest after a maximize left the view's old picture on the screen.
+    // One more frame at the new size follows at the next tick.
+    InvalidateScene();
   }
   if (m_bDeviceLost) {  // lost earlier and usable again without a reset: managed objects survived
     m_bDeviceLost = false;
