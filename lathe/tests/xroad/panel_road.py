@@ -1008,6 +1008,12 @@ def view_commands_round(b, road, n):
     wait(settled_frame(b, "render"), 20, 0.5)
     view = b.rect("render") or road.view
     wait(lambda: view_drawn(b.screen(), view), 20, 0.5)
+
+    def whole(s):
+        # Drawn at the view's own size: its bottom edge too. A picture of the smaller view before
+        # (a busy machine takes a while over the first frame at a new size) leaves it black.
+        return s.share((view[0], view[1] + view[3] - 40, view[2], 30), lambda p: p == (0, 0, 0)) < 0.2
+    b.check(wait(lambda: whole(b.screen()), 60, 0.5), "the view drawn whole at the maximized frame's size")
     settle_view(b, view)
     start = b.screen(n + "_start")
     # 二维显示: the fourth item of the display menu.
