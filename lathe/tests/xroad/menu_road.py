@@ -15,11 +15,10 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from panel_road import Road  # noqa: E402
+from panel_road import Road, open_menus  # noqa: E402
 from xroad import Bed, view_drawn, wait  # noqa: E402
 
 MACHINE_TAB, PANEL_TAB, TAB_Y = 288, 351, 47  # the ribbon's tabs, placed by the bed's fonts
-MENU = "#32768"
 
 
 def slow_program(blocks=40):
@@ -38,8 +37,7 @@ class Menus:
         self.page = None
 
     def menus(self):
-        return [tuple(int(v) for v in line.split()) for line in self.bed.locate("windows", MENU).splitlines()
-                if len(line.split()) == 4]
+        return open_menus(self.bed)
 
     def open_close(self, what, open_it):
         """Opens a menu as a person does and closes it with Escape; whether both were seen."""

@@ -20,8 +20,8 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from panel_road import (PANE, PLUGINS, context_command, drag_pane_to, section_colour, section_share,  # noqa: E402
-                        settle_view, settled_frame)
+from panel_road import (PANE, context_command, drag_pane_to, menu_models, open_menus, section_colour,  # noqa: E402
+                        section_share, settle_view, settled_frame)
 from xroad import Bed, view_drawn, wait  # noqa: E402
 
 SCROLL_VIEW = 65537  # the pane's scroll view, the panel's parent
@@ -67,24 +67,6 @@ def settled_pane(b, before):
     return seen["last"]
 
 
-def menu_models(b, machine):
-    """The panel menu's families and their models in menu order (the plug-ins' files in order)."""
-    families, models = [], {}
-    for f in sorted(os.listdir(os.path.join(b.prog, "sysdlls")), key=str.lower):
-        row = PLUGINS.get(f.lower())
-        if row is None:
-            continue
-        if row[0] not in families:
-            families.append(row[0])
-        models.setdefault(row[0], []).extend(row[1] if machine == "lathe" else row[2])
-    return families, models
-
-
-def menus(b):
-    return [tuple(int(v) for v in line.split()) for line in b.locate("windows", "#32768").splitlines()
-            if len(line.split()) == 4]
-
-
 def pick_panel(b, machine, name, before):
     """The panel menu's model picked with the pointer (family, then model); the pane once it holds
     the new panel."""
@@ -93,14 +75,14 @@ def pick_panel(b, machine, name, before):
     frame = b.rect("frame")
     for attempt in range(3):
         b.click_at(frame[0] + PANEL_TAB + attempt, frame[1] + 47, 0.3)
-        if not wait(lambda: len(menus(b)) == 1, 3, 0.3):
+        if not wait(lambda: len(open_menus(b)) == 1, 3, 0.3):
             continue
-        top = menus(b)[0]
+        top = open_menus(b)[0]
         b.click_at(*b.menu_item_at(top, families.index(family), len(families)), settle=0.3)
-        if not wait(lambda: len(menus(b)) == 2, 3, 0.3):
+        if not wait(lambda: len(open_menus(b)) == 2, 3, 0.3):
             b.type_keys("Escape", "Escape")
             continue
-        sub = next(m for m in menus(b) if m != top)
+        sub = next(m for m in open_menus(b) if m != top)
         b.click_at(*b.menu_item_at(sub, models[family].index(name), len(models[family])), settle=0.3)
         state = settled_pane(b, before)
         if state is not None:

@@ -145,6 +145,26 @@ ROAD = dict(touch=[("zminus", 5.5), ("xminus", None)], touch_moves=True, offsets
             program=PROGRAM, mended="G01X46F0.3")
 
 
+
+def menu_models(b, machine):
+    """The panel menu's families and their models in menu order (the plug-ins' files in order)."""
+    families, models = [], {}
+    for f in sorted(os.listdir(os.path.join(b.prog, "sysdlls")), key=str.lower):
+        row = PLUGINS.get(f.lower())
+        if row is None:
+            continue
+        if row[0] not in families:
+            families.append(row[0])
+        models.setdefault(row[0], []).extend(row[1] if machine == "lathe" else row[2])
+    return families, models
+
+
+def open_menus(b):
+    """The popup menus on the screen (x, y, w, h)."""
+    return [tuple(int(v) for v in line.split()) for line in b.locate("windows", "#32768").splitlines()
+            if len(line.split()) == 4]
+
+
 class Road:
     def __init__(self, bed, name):
         self.bed, self.name, self.p = bed, name, dict(ROAD, **PANELS[name])
@@ -269,21 +289,12 @@ class Road:
         """The ribbon's panel tab ("数控系统"; its place is fixed by the bed's fonts), the family, the
         model, by the keyboard: the menu lists the plug-ins' families in the order of their files."""
         b = self.bed
-        lathe = self.p["machine"] == "lathe"
-        families, models = [], {}
-        for f in sorted(os.listdir(os.path.join(b.prog, "sysdlls")), key=str.lower):
-            row = PLUGINS.get(f.lower())
-            if row is None:
-                continue
-            if row[0] not in families:
-                families.append(row[0])
-            models.setdefault(row[0], []).extend(row[1] if lathe else row[2])
+        families, models = menu_models(b, self.p["machine"])
         family = next(f for f in families if self.name in models[f])
         frame = b.rect("frame")
 
         def menus():
-            return [tuple(int(v) for v in line.split()) for line in b.locate("windows", "#32768").splitlines()
-                    if len(line.split()) == 4]
+            return open_menus(b)
 
         picked = False
         for attempt in range(3):
