@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -837,6 +838,67 @@ TEST_F(Run, OverridesAreReadWhileTheProgramRuns) {
   conTestSetTimeScale(1000);
   ASSERT_TRUE(WaitEnd());
   conSetCallBackRedraw(nullptr);
+}
+
+// Where Z stood after each step of a run, with the machine time until then: read on the core's
+// thread between its steps, so each pair belongs together.
+struct ZSample {
+  double seconds = 0, z = 0;
+  int step = 0;
+};
+std::mutex g_zMx;
+ZSample g_zLast;
+int CONCALL SampleZ(double seconds) {
+  const double z = conTestGetMachinePos(2);
+  std::lock_guard<std::mutex> hold(g_zMx);
+  g_zLast.seconds += seconds;
+  g_zLast.z = z;
+  ++g_zLast.step;
+  return 0;
+}
+ZSample LastZ() {
+  std::lock_guard<std::mutex> hold(g_zMx);
+  return g_zLast;
+}
+
+// The actual feed told to the panel is the rate the axes go on at, in mm/min, whenever an
+// override turns in the middle of a block: under G99 the feed per revolution times the spindle's
+// speed, with both overrides in it.
+TEST_F(Run, TheActualFeedIsTheRateTheAxesMoveAtWhenAnOverrideTurnsMidBlock) {
+  conSetCallBackRedraw(SampleZ);
+  conTestSetTimeScale(5);
+  // 0.1 mm/rev at 1000 rpm: 100 mm/min, so the 100 mm outlast every case below.
+  Start(0, L"O0001", L"G97 M03 S1000\r\nG99 G01 W-100. F0.1\r\nM30\r\n");
+  ASSERT_TRUE(WaitZBelow(-0.5)) << conTestGetMachinePos(2);
+  const struct {
+    double feedOverride, spindleOverride, mmPerMin;
+  } cases[] = {{0.0, 1.0, 0.0}, {1.5, 1.0, 150.0}, {1.5, 0.5, 75.0}, {1.0, 1.2, 120.0}, {0.5, 1.0, 50.0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "feed " << k.feedOverride << " spindle " << k.spindleOverride);
+    g_received.clear();
+    double feed = k.feedOverride, spindle = k.spindleOverride;
+    conSetFeedrate(&feed);
+    conSetSpRate(&spindle);
+    const WPARAM told = static_cast<WPARAM>(std::lround(k.mmPerMin * 1000.0));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !Values(WM_SYS_ACTUAL_FEED).empty() && Values(WM_SYS_ACTUAL_FEED).back() == told; }))
+        << (Values(WM_SYS_ACTUAL_FEED).empty() ? -1.0 : Values(WM_SYS_ACTUAL_FEED).back() / 1000.0);
+    // The switches are the machine's from its next step on: the rate is measured after it,
+    // over two seconds of machine time.
+    const int stepNow = LastZ().step;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return LastZ().step >= stepNow + 2; }));
+    const ZSample from = LastZ();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return LastZ().seconds >= from.seconds + 2.0; }));
+    const ZSample to = LastZ();
+    const double moved = (from.z - to.z) / (to.seconds - from.seconds) * 60.0;
+    EXPECT_NEAR(moved, k.mmPerMin, k.mmPerMin * 0.02 + 1e-9);
+    testsupport::PumpMessages();
+    EXPECT_EQ(Values(WM_SYS_ACTUAL_FEED).back(), told) << "a later message told another rate";
+    EXPECT_TRUE(conIsAutoRun()) << "the block ended before the case was done";
+  }
+  conSetCallBackRedraw(nullptr);
+  double one = 1.0;
+  conSetFeedrate(&one);
+  conSetSpRate(&one);
 }
 
 TEST_F(Run, ManualMotionAfterARunIsWhereTheNextRunStarts) {

@@ -94,9 +94,9 @@ bool Machine::cycleStart() {
     if (state_ == RunState::Hold || state_ == RunState::Stopped) {
         ranBlock_ = false;
         setState(RunState::Running);
-        // The move under way goes on at its planned rate: the hold reported it standing.
+        // The move under way goes on at the switches' rate now: the hold reported it standing.
         if (obs_ && !instant_ && cmdActive_ && cur_.isMotion())
-            obs_->onFeed(cur_.kind == Cmd::Rapid ? 0 : cur_.feed, plan_.v * 60);
+            obs_->onFeed(cur_.kind == Cmd::Rapid ? 0 : cur_.feed, feedNow());
         return true;
     }
     if (state_ != RunState::Idle || !loaded_ || manualMoving()) return false;
@@ -236,6 +236,12 @@ double Machine::rpmAt(const Command& c, const Vec3& p) const {
     }
     rpm = std::min(rpm, cfg_.maxSpindle);
     return rpm * sw_.spindleOverride;
+}
+
+double Machine::feedNow() const {
+    if (state_ != RunState::Running || !cmdActive_ || !cur_.isMotion()) return 0;
+    const double L = pathLength(cur_);
+    return speedAt(cur_, pointAt(cur_, L > 0 ? s_ / L : 1)) * 60;
 }
 
 double Machine::spindleRpm(const Command* c) const {
@@ -446,8 +452,11 @@ double Machine::stepMotion(double dt) {
     const Command& c = cur_;
     double L = pathLength(c);
     if (sw_.feedOverride != lastPlannedFeedOv_ || sw_.rapidOverride != lastPlannedRapidOv_ ||
-        sw_.spindleOverride != lastPlannedSpOv_ || sw_.dryRun != lastDry_)
+        sw_.spindleOverride != lastPlannedSpOv_ || sw_.dryRun != lastDry_) {
         makePlan();
+        // A switch turned mid-move: the panel shows the rate the axes go on at.
+        if (obs_ && !instant_) obs_->onFeed(c.kind == Cmd::Rapid ? 0 : c.feed, plan_.v * 60);
+    }
     if (plan_.v <= 0 && !plan_.css) {
         bool overrideZero = c.kind == Cmd::Rapid ? sw_.rapidOverride <= 0 : sw_.feedOverride <= 0;
         if (overrideZero) { vNow_ = 0; return 0; }   // the operator holds the feed at 0 %
@@ -526,6 +535,8 @@ double Machine::stepMotion(double dt) {
         if (std::fabs(rpm - lastRpmShown_) >= 1) {
             lastRpmShown_ = rpm;
             obs_->onSpindle(rpm, spindleState_);
+            // Per revolution the path follows the spindle's speed.
+            if (plan_.css) obs_->onFeed(c.feed, vNow_ * 60);
         }
     }
     return dt - used;

@@ -55,11 +55,9 @@ void PostShownFeed() {
   Post(WM_SYS_FEED_RATE, static_cast<WPARAM>(f > 0 ? std::lround(f * 1000.0) : 0), 0);
 }
 
+// mm/min, as the axes move: a G99 feed is mm/rev, the spindle's speed turns it into a rate.
 void PostActualFeed() {
-  Core& c = G();
-  // Axes that stand have no actual feed, whatever the last program asked for.
-  const bool moving = c.autoRun && !c.feedHold;
-  double f = moving ? c.programmedFeed * c.feedRate * 1000.0 : 0.0;
+  const double f = RunActualFeed() * 1000.0;
   Post(WM_SYS_ACTUAL_FEED, static_cast<WPARAM>(f > 0 ? std::lround(f) : 0), 0);
 }
 
@@ -254,6 +252,7 @@ void CONCALL conSetSpRate(const double* rate) {
   if (!GoodRate(rate)) return;
   G().spRate = *rate;
   if (G().spindleState) PostSpindle();
+  if (RunUnderWay()) PostActualFeed();
 }
 double CONCALL conGetRapidRate(void) { CON_LOG(); CON_LOCK; return G().rapidRate; }
 void CONCALL conSetRapidRate(double rate) {

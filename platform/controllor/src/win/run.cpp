@@ -581,6 +581,12 @@ bool RunUnderWay() { return R().machine && !Idle(*R().machine); }
 
 bool RunBusy() { return R().machine && R().machine->state() == nc::RunState::Running; }
 
+double RunActualFeed() {
+  if (!RunBusy()) return 0;
+  SyncSwitches();
+  return R().machine->feedNow();
+}
+
 void RunTick(double seconds) {
   Core& c = G();
   Runner& r = R();

@@ -18,6 +18,7 @@ void RunCycleStop();
 void RunReset();             // stop everything, clear alarms, rewind
 bool RunUnderWay();          // running, held or stopped between blocks
 bool RunBusy();              // the core thread must tick quickly
+double RunActualFeed();      // mm/min of the move running under the switches now, else 0
 void RunTick(double seconds);  // core thread, machine time
 void RunForget();            // drop the machine (the next analysis builds a new one)
 void RunPostModal();         // the modal codes in force to the panel (power-on ones without a machine)

@@ -95,6 +95,9 @@ public:
     int partCount() const { return parts_; }
     void setPartCount(int n) { parts_ = n; }
     double cycleTime() const { return cycleTime_; }
+    // mm/min the path moves at now under the switches in force (under G99 the spindle's actual
+    // speed is in it); 0 unless a move is running.
+    double feedNow() const;
     const TimeReport& report() const { return report_; }
     const std::vector<PathPoint>& toolPath() const { return path_; }
     void setRecordPath(bool on) { recordPath_ = on; }
