@@ -31,9 +31,11 @@ struct Recorder : Observer {
     }
     void onCoolant(bool on) override { coolant = on; }
     std::vector<std::pair<double, double>> feeds;   // programmed, actual
+    std::vector<double> feedRpm;                    // the spindle's speed told before each feed
     std::vector<std::string> modals;
     void onFeed(double programmed, double actual) override {
         feeds.push_back({programmed, actual});
+        feedRpm.push_back(lastRpm);
         if (actual > 0) shown.push_back({shownG, shownF, lines.empty() ? -1 : lines.back(), programmed});
     }
     void onModal(const std::string& g, double feed) override {
@@ -235,6 +237,50 @@ TEST_F(Fixture, HoldAndResumeTellTheFeedAndResetTheModalCodes) {
     EXPECT_EQ("G01 G18 G21 G40 G54 G97 G98 F600", rec.modals.back());
     m->reset();
     EXPECT_EQ("G00 G18 G21 G40 G54 G97 G99 F0", rec.modals.back());
+}
+
+// Whatever switch turns mid-move, the actual feed told is the rate the path then moves at, in
+// mm/min: under G99 the feed per revolution times the spindle's speed, both overrides in it.
+TEST_F(Fixture, ASwitchTurnedMidMoveTellsTheRateThePathMovesAt) {
+    load("G97 M03 S1000\nG99 G01 W-100 F0.1\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    m->advance(1.0);
+    ASSERT_EQ(RunState::Running, m->state());
+    const struct { double feed, spindle; bool dry; double mmPerMin; } cases[] = {
+        {0.0, 1.0, false, 0},   {1.5, 1.0, false, 150}, {1.5, 0.5, false, 75},
+        {1.0, 1.2, false, 120}, {0.5, 1.0, true, 500},  {1.0, 1.0, false, 100}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.feed << " " << k.spindle << " " << k.dry);
+        m->switches().feedOverride = k.feed;
+        m->switches().spindleOverride = k.spindle;
+        m->switches().dryRun = k.dry;
+        EXPECT_NEAR(k.mmPerMin, m->feedNow(), 1e-9);
+        rec.feeds.clear();
+        const double z = m->positions().absolute.z;
+        m->advance(0.6);
+        ASSERT_FALSE(rec.feeds.empty()) << "the turned switch told no feed";
+        EXPECT_NEAR(0.1, rec.feeds.back().first, 1e-12) << "the programmed feed stays";
+        EXPECT_NEAR(k.mmPerMin, rec.feeds.back().second, 1e-9);
+        EXPECT_NEAR(k.mmPerMin * 0.01, z - m->positions().absolute.z, 1e-9) << "the path's own rate";
+    }
+    m->feedHold();
+    EXPECT_EQ(0.0, m->feedNow());
+}
+
+// Under G96 a feed per revolution follows the spindle as it follows the diameter.
+TEST_F(Fixture, AFeedPerRevolutionFollowsTheSpindleUnderConstantSurfaceSpeed) {
+    load("G00 X80 Z0\nG96 S100 M03\nG99 G01 X10 F0.2\nM30");
+    ASSERT_TRUE(m->cycleStart());
+    rec.feeds.clear();
+    rec.feedRpm.clear();
+    runFor(0.01);
+    size_t told = 0;
+    for (size_t i = 0; i < rec.feeds.size(); ++i) {
+        if (std::fabs(rec.feeds[i].first - 0.2) > 1e-12 || rec.feeds[i].second <= 0) continue;
+        ++told;
+        EXPECT_NEAR(0.2 * rec.feedRpm[i], rec.feeds[i].second, 1e-6 * rec.feeds[i].second) << i;
+    }
+    EXPECT_GT(told, 100u) << "the rate was not told as the spindle sped up";
 }
 
 // The modal block shows the move that runs: a cycle's rapids as G00, its cuts as G01/G02/G03
