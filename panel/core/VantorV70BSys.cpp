@@ -79,6 +79,8 @@ BOOL CVantorV70BSys::OnInitDialog() {
   m_panelScaler.Apply(module, m_hWnd, static_cast<UINT>(m_nDialogId), 96);
   SwitchSystem();
   CreatePages();
+  // The machine's count outlives a switch of panel: the new pages show it from the start.
+  OnSysNotify(WM_SYS_PART_COUNT, static_cast<WPARAM>(conGetPartCount() & 0xFFFF), 0);
   m_parPage.m_pOwner = this;
   m_parPage.Create(IDD_PAGE_PAR, this);
   m_setPage.m_pOwner = this;

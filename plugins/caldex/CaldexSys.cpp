@@ -99,6 +99,8 @@ BOOL CCaldexSys::OnInitDialog() {
   m_panelScaler.Apply(module, m_hWnd, static_cast<UINT>(m_nDialogId), 96);
   SwitchSystem();
   CreatePages();
+  // The machine's count outlives a switch of panel: the new pages show it from the start.
+  OnSysNotify(WM_SYS_PART_COUNT, static_cast<WPARAM>(conGetPartCount() & 0xFFFF), 0);
   const UINT hide = SWP_HIDEWINDOW | SWP_NOZORDER;
   const int pageTop = L.nScreenTop + L.nTitleHeight;
   if (m_pTitlePage) m_pTitlePage->PlacePage(nullptr, L.nScreenLeft, L.nScreenTop, L.nScreenWidth, L.nTitleHeight, hide);

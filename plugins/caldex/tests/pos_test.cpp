@@ -403,7 +403,8 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
       EXPECT_GE(unit.right - unit.left, 55) << v70btest::Narrow(at);
       EXPECT_EQ(unit.left, value.right) << v70btest::Narrow(at);
     }
-  EXPECT_EQ(d[L"mon.8005.0"], L"工件数|0|");
+  // The machine's count, which an earlier run in this process may have raised.
+  EXPECT_EQ(d[L"mon.8005.0"], L"工件数|" + std::to_wstring(conGetPartCount()) + L"|");
 
   host_->Command((std::wstring(L"prg-set:O0012|") + RunProgram(Mill()) + L"|").c_str());
   Click(2071);  // the program view takes the program the page has now
