@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,8 @@ namespace {
 using v70btest::Narrow;
 
 enum Key {
+  kDown = 2046,
+  kProg = 2069,
   kReset = 2043,
   kPos = 2068,
   kMonitor = 2071,
@@ -215,6 +218,40 @@ TEST_F(CaldexRunScreens, ModeBarSaysNotReadyWhileAnAlarmStands) {
     ASSERT_TRUE(WaitFor([&] { return conGetAlarmInfo(nullptr, 0) == 0 && state() == L"就绪" && D()[L"blinking"] == L"0"; }))
         << Narrow(D()[L"modetexts"]);
     EXPECT_EQ(StateCellInk(bar), ready) << "就绪 drawn again";
+  }
+}
+
+// The program page's Line and Column cells follow the caret when the run moves it, from wherever
+// the trainee left it: each block run under single block shows its line there.
+TEST_F(CaldexRunScreens, ProgramLineCellFollowsTheRun) {
+  // The run's program on the program page, then AUTO.
+  Click(kProg);
+  host_->Command(L"prg-set:O0012|O0012\r\nG98 G00 W-1.\r\nG00 W-1.\r\nG00 W-1.\r\nG00 W-1.\r\nM30\r\n|");
+  Click(kAuto);
+  ASSERT_EQ(D()[L"editorshown"], L"1");
+  ASSERT_TRUE(conSysModeCmp(2));
+  auto caret = [&] { return D()[L"caret"]; };
+  auto line = [&] { return Cell(D()[L"prgstatus"], 3); };
+  for (int i = 0; i < 5; ++i) Click(kDown);
+  const std::wstring start = caret();
+  ASSERT_EQ(start.substr(0, start.find(L',')), L"5") << Narrow(start);
+  ASSERT_EQ(line(), L"5");
+  conTestSetTimeScale(1000);
+  Click(kSingleBlock);
+  const double z0 = conTestGetMachinePos(2);
+  for (int block = 1; block <= 3; ++block) {
+    const std::wstring before = caret();
+    Click(kCycleStart);
+    ASSERT_TRUE(WaitFor([&] { return caret() != before; }))
+        << "block " << block << ": the caret stays at " << Narrow(before) << "; running " << conIsAutoRun() << " Z "
+        << conTestGetMachinePos(2) << " alarm " << conGetAlarmInfo(nullptr, 0);
+    testsupport::PumpMessages();
+    const std::wstring now = caret();
+    EXPECT_EQ(line(), now.substr(0, now.find(L','))) << "block " << block << ": " << Narrow(D()[L"prgstatus"]);
+    EXPECT_EQ(Cell(D()[L"prgstatus"], 5), now.substr(now.find(L',') + 1)) << "block " << block;
+    // The block's move done: the single-block stop, where the next cycle start goes on.
+    ASSERT_TRUE(WaitFor([&] { return std::fabs(conTestGetMachinePos(2) - (z0 - block)) < 1e-3; }))
+        << "block " << block << " Z " << conTestGetMachinePos(2);
   }
 }
 
