@@ -224,7 +224,7 @@ TEST_F(CaldexRunScreens, ModeBarSaysNotReadyWhileAnAlarmStands) {
 // The program page's Line and Column cells follow the caret when the run moves it, from wherever
 // the trainee left it: each block run under single block shows its line there.
 TEST_F(CaldexRunScreens, ProgramLineCellFollowsTheRun) {
-  // The run's program on the program page, then AUTO.
+  // The run's program on the program page (PROG goes to EDIT), then AUTO.
   Click(kProg);
   host_->Command(L"prg-set:O0012|O0012\r\nG98 G00 W-1.\r\nG00 W-1.\r\nG00 W-1.\r\nG00 W-1.\r\nM30\r\n|");
   Click(kAuto);
