@@ -74,16 +74,25 @@ PrgAction PrgSoftKey(int key, bool submenu, const std::string& id, int exec) {
   }
 }
 
-double OffsetValue(const std::wstring& text) {
+bool OffsetValue(const std::wstring& text, double& value) {
+  value = 0.0;
   std::wstring_view v(text);
-  if (!v.empty()) {
-    const wchar_t c = v.front();
-    const bool number = (c >= L'0' && c <= L'9') || c == L'-' || c == L'+' || c == L'.';
-    if (!number) v.remove_prefix(1);
+  if (!v.empty() && ((v.front() >= L'A' && v.front() <= L'Z') || (v.front() >= L'a' && v.front() <= L'z')))
+    v.remove_prefix(1);
+  while (!v.empty() && (v.front() == L' ' || v.front() == L'\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == L' ' || v.back() == L'\t')) v.remove_suffix(1);
+  // Only what a trainee writes as a length: the reader would also take an exponent.
+  std::size_t i = 0, digits = 0, points = 0;
+  if (i < v.size() && (v[i] == L'-' || v[i] == L'+')) ++i;
+  for (; i < v.size(); ++i) {
+    if (v[i] >= L'0' && v[i] <= L'9') ++digits;
+    else if (v[i] == L'.' && points == 0) ++points;
+    else return false;
   }
-  double value = 0.0;
-  if (numtext::ReadPrefix(v, value) == 0 || !std::isfinite(value)) value = 0.0;
-  return value;
+  double read = 0.0;
+  if (digits == 0 || !numtext::Parse(v, read) || !std::isfinite(read)) return false;
+  value = read;
+  return true;
 }
 
 int AxisOfInput(const std::wstring& text) {

@@ -46,9 +46,10 @@ PrgAction PrgSoftKey(int key, bool submenu, const std::string& id, int exec);
 
 // ---- offset page ----
 
-// The typed value: a first character that is neither a digit, a sign nor a point (an axis
-// letter) is dropped; the rest is read as a number from its start (no number gives 0).
-double OffsetValue(const std::wstring& text);
+// The typed value: a first letter (an axis letter) is dropped; the rest must be wholly one
+// number: a sign, digits with at most one point, blanks around it, no exponent. False (value 0)
+// for anything else: an empty entry, a letter alone, "1.2.3", "1E3", "abc".
+bool OffsetValue(const std::wstring& text, double& value);
 // An axis letter X, Y or Z (capital) at the start of the text: 0, 1, 2; -1 otherwise.
 int AxisOfInput(const std::wstring& text);
 

@@ -300,16 +300,30 @@ void CCaldex5Sys::ResetRapidLamp() {
   if (m_nPageIndex == 1 && m_pPosPage) m_pPosPage->ResetView();
 }
 
-void CCaldex5Sys::ShowExecuting() { SetModeBarText(0, L"Executing...", L"加工中..."); }
-void CCaldex5Sys::ShowPause() { SetModeBarText(0, L"Pause", L"暂停"); }
-void CCaldex5Sys::ShowReady() { SetModeBarText(0, L"Ready", L"就绪"); }
+void CCaldex5Sys::ShowExecuting() { ShowStateText(L"Executing...", L"加工中..."); }
+void CCaldex5Sys::ShowPause() { ShowStateText(L"Pause", L"暂停"); }
+void CCaldex5Sys::ShowReady() { ShowStateText(L"Ready", L"就绪"); }
 
-void CCaldex5Sys::ShowReadyState(const int& code, const bool& on) {
-  if (code == 4 || code > 6) return;
+void CCaldex5Sys::ShowStateText(const wchar_t* english, const wchar_t* chinese) {
+  // A run that stops at an alarm, or a RESET that leaves one, never hides it behind 暂停 or 就绪.
+  if (m_modeBar.IsBlinking()) {
+    if (conGetAlarmInfo(nullptr, 0) > 0) {
+      SetModeBarText(0, L"Not Ready", L"未就绪");
+      return;
+    }
+    // Gone without its notice yet (RESET cleared it): the notice finds the bar ready already.
+    m_modeBar.StopBlink(0, 3);
+  }
+  SetModeBarText(0, english, chinese);
+}
+
+void CCaldex5Sys::ShowReadyState(const int&, const bool& on) {
+  // Every alarm number counts: the program's (022 and the like) as much as the machine's.
   if (on) {
     m_modeBar.StartBlink(0, 3);
     SetModeBarText(0, L"Not Ready", L"未就绪");
-  } else {
+  } else if (conGetAlarmInfo(nullptr, 0) == 0) {
+    // One alarm gone may leave another standing (the emergency stop, an over-travel).
     m_modeBar.StopBlink(0, 3);
     SetModeBarText(0, L"Ready", L"就绪");
   }

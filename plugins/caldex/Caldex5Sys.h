@@ -77,6 +77,8 @@ class CCaldex5Sys : public CCaldexSys {
   void ShowMode(const wchar_t* english, const wchar_t* chinese, int lampControl, int sysMode);
   void SetModeLamp(int lampControl);
   void SetModeBarText(int column, const wchar_t* english, const wchar_t* chinese);
+  // The state cell's run or ready text, unless an alarm is shown there.
+  void ShowStateText(const wchar_t* english, const wchar_t* chinese);
   // Soft key n (0..7) pressed on the current page.
   void OnKnob(caldexkeys::Knob knob, int x, int y, const RECT& r);
 };

@@ -227,6 +227,14 @@ void CCaldexOffset::ClearTyped() {
   if (m_pSys) m_pSys->ClearInput();
 }
 
+bool CCaldexOffset::TypedValue(double& value) {
+  if (cp::OffsetValue(static_cast<const wchar_t*>(Typed()), value)) return true;
+  // The kept value stays, and so does the text: the trainee mends it rather than types it again.
+  const wchar_t* sign = conSysLoadLanString2(L"APP_WARNING_FORMAT");
+  AfxMessageBox(sign && sign[0] ? sign : L"Format error!");
+  return false;
+}
+
 // ---- soft keys ----
 
 void CCaldexOffset::OnSoftKeyF(int k) {
@@ -330,7 +338,6 @@ void CCaldexOffset::OnInputKey() {
     ClearTyped();
     return;
   }
-  if (text.empty()) return;
   const int axis = cp::AxisOfInput(text);
   if (axis >= 0) MeasureInput(axis);
   else OffsetInput(m_nInputMode != 0);
@@ -354,7 +361,8 @@ void CCaldexOffset::OffsetInput(bool add) {
   const int row = m_list.m_nItem, column = m_list.m_nSubItem;
   const cp::OffsetCell o = cp::OffsetOfCell(Milling(), m_nSet, row, column);
   if (o.ok) {
-    const double value = cp::OffsetValue(static_cast<const wchar_t*>(Typed()));
+    double value = 0.0;
+    if (!TypedValue(value)) return;
     // Added to what the core holds, not to the rounded text of the cell.
     if (add) conSysAddOffsetValue(&o.number, &o.axis, &value);
     else conSysSetOffsetValue(&o.number, &o.axis, &value);
@@ -376,7 +384,8 @@ void CCaldexOffset::MeasureInput(int axis) {
   const int column = axis == 0 ? 1 : 2;
   const cp::OffsetCell o = cp::OffsetOfCell(false, m_nSet, row, column);
   if (o.ok) {
-    const double value = cp::OffsetValue(static_cast<const wchar_t*>(Typed()));
+    double value = 0.0;
+    if (!TypedValue(value)) return;
     const int other = cp::OtherSetNumber(m_nSet, row);
     const double zero = 0.0;
     double result = 0.0;
@@ -398,7 +407,8 @@ void CCaldexOffset::ShowWork(int system, int axis) {
 void CCaldexOffset::WorkInput(bool measure, bool incremental) {
   int system = 0, axis = 0;
   if (m_nView == kWork && cp::WorkSystemOfCell(m_nWorkRow, m_nWorkColumn, system, axis)) {
-    const double value = cp::OffsetValue(static_cast<const wchar_t*>(Typed()));
+    double value = 0.0;
+    if (!TypedValue(value)) return;
     double result = 0.0;
     if (measure) conWCSMeasure(system, axis, value, &result);
     else conInputWorkCoord(system, axis, value, &result, incremental ? 0 : 1);

@@ -382,4 +382,6 @@ class CCaldexOffset : public CCaldexPage {
   void SelectWork(int row, int column);
   CString Typed();
   void ClearTyped();
+  // The typed value; false when it is not wholly a number: the trainee is told and the text kept.
+  bool TypedValue(double& value);
 };

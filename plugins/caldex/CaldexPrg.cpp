@@ -792,6 +792,9 @@ void CCaldexPrg::OnRunLine(int line) {
   } else if (m_nView == kEditor || m_nView == kFiles || m_nView == kNew || m_nView == kMonitor) {
     if (!conSysModeCmp(2) || !m_editor.GetSafeHwnd()) return;
     m_editor.ShowRunLine(line);
+    // The Line and Column cells say where the caret stands, whoever moved it.
+    ShowCaret();
+    return;
   } else {
     return;
   }

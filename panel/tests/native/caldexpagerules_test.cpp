@@ -66,14 +66,31 @@ TEST(CaldexPageRules, SoftKeyAnswersOfTheProgramPage) {
 TEST(CaldexPageRules, OffsetInputKeepsALeadingPoint) {
   struct Case {
     const wchar_t* text;
+    bool ok;
     double value;
     int axis;
-  } cases[] = {{L"X25.4", 25.4, 0}, {L"25.4", 25.4, -1}, {L".5", 0.5, -1},  {L"-.5", -0.5, -1},
-               {L"Z-3", -3.0, 2},   {L"Y1", 1.0, 1},     {L"x25", 25.0, -1}, {L"W.25", 0.25, -1},
-               {L"", 0.0, -1},      {L"X", 0.0, 0},      {L"abc", 0.0, -1},  {L"1e999", 0.0, -1}};
+  } cases[] = {{L"X25.4", true, 25.4, 0}, {L"25.4", true, 25.4, -1}, {L".5", true, 0.5, -1},
+               {L"-.5", true, -0.5, -1},   {L"Z-3", true, -3.0, 2},    {L"Y1", true, 1.0, 1},
+               {L"x25", true, 25.0, -1},   {L"W.25", true, 0.25, -1},  {L"+7.", true, 7.0, -1},
+               {L" 12 ", true, 12.0, -1},  {L"", false, 0.0, -1},      {L"X", false, 0.0, 0},
+               {L"abc", false, 0.0, -1},   {L"1e999", false, 0.0, -1}};
   for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(OffsetValue(c.text), c.value) << c.text;
+    double value = -1.0;
+    EXPECT_EQ(OffsetValue(c.text, value), c.ok) << c.text;
+    EXPECT_DOUBLE_EQ(value, c.value) << c.text;
     EXPECT_EQ(AxisOfInput(c.text), c.axis) << c.text;
+  }
+}
+
+// A value that is not wholly a number is refused, not read as its leading number or as 0.
+TEST(CaldexPageRules, OffsetInputRefusesWhatIsNotWhollyANumber) {
+  const wchar_t* refused[] = {L"1.2.3", L"1E3",  L"1e3", L"2.5mm", L"--1", L"-",   L".",  L"+",   L"1-",
+                              L"Z",     L"XZ1",  L"X 1 2", L"   ",  L"#5",  L"1,5", L"inf", L"nan", L"0x10",
+                              L"XX",    L"X-"};
+  for (const wchar_t* text : refused) {
+    double value = 99.0;
+    EXPECT_FALSE(OffsetValue(text, value)) << text;
+    EXPECT_EQ(value, 0.0) << text;
   }
 }
 

@@ -303,7 +303,15 @@ TEST_F(CaldexCommands, NoticesReachThePagesAndGiveTheirTextsBack) {
   SendMessageW(panel_, 1338, 0, 0);
   EXPECT_EQ(Page(L"prg").find(L"reload null"), std::wstring::npos);
   EXPECT_EQ(Page(L"prg"), prgBefore);
-  // Run state: the mode bar says so.
+  // Run state: the mode bar says so once no alarm stands; while one stands (the emergency stop
+  // pressed at power on) it keeps saying 未就绪.
+  ASSERT_TRUE(conIsEStop());
+  SendMessageW(panel_, 1336, 0, 0);
+  EXPECT_EQ(Describe()[L"modetexts"].substr(0, 4), L"未就绪|");
+  Click(3049);
+  testsupport::PumpMessages();
+  ASSERT_EQ(conGetAlarmInfo(nullptr, 0), 0);
+  EXPECT_EQ(Describe()[L"modetexts"].substr(0, 3), L"就绪|");
   SendMessageW(panel_, 1336, 1, 0);
   EXPECT_EQ(Describe()[L"modetexts"].substr(0, 6), L"加工中...");
   SendMessageW(panel_, 1336, 0, 0);

@@ -267,4 +267,117 @@ TEST_P(CaldexOffsetPage, WorkCoordinatesInTheirCells) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CaldexOffsetPage, ::testing::Values(0, 1));
 
+// The same page with its message boxes recorded (and answered at once).
+class CaldexOffsetEntries : public CaldexOffsetPage {
+ protected:
+  void SetUp() override {
+    MakeFolder("caldexentry_");
+    ASSERT_NO_FATAL_FAILURE(StartPanel(GetParam(), true));
+    ASSERT_NO_FATAL_FAILURE(PowerOnAndSettle());
+  }
+  // Typed on the panel's keys; a letter that is the second of its key takes a second press in
+  // time (E on F, A on I).
+  void Type(const std::wstring& text) {
+    static const std::map<wchar_t, int> seconds = {{L'E', 2020}, {L'A', 2021}};
+    static const std::map<wchar_t, int> letters = {{L'F', 2020}, {L'O', 2011}, {L'G', 2013}};
+    for (wchar_t c : text) {
+      const auto second = seconds.find(c);
+      const auto letter = letters.find(c);
+      const int key = second != seconds.end() ? second->second : letter != letters.end() ? letter->second : CharKey(c);
+      ASSERT_NE(key, 0) << static_cast<int>(c);
+      clock_ += 5000;
+      host_->Command(L"clock", clock_);
+      Click(key);
+      if (second != seconds.end()) {
+        clock_ += 100;
+        host_->Command(L"clock", clock_);
+        Click(key);
+      }
+    }
+    ASSERT_EQ(Typed(), text);
+  }
+  std::wstring Typed() {
+    std::wstring typed;
+    host_->Command(L"input-text", 0, &typed);
+    return typed;
+  }
+  // Every core call that writes an offset or a work coordinate.
+  std::vector<std::wstring> Writes() {
+    return CoreCalls({L"conSysSetOffsetValue", L"conSysAddOffsetValue", L"conOffsetMeasure", L"conInputWorkCoord",
+                      L"conWCSMeasure"});
+  }
+};
+
+// What is not wholly a number never replaces the kept value, in the offset list and in the work
+// table, absolute or incremental, with INPUT or the incremental soft keys: the core is not asked
+// to write, the cell still shows the kept value, the typed text stays to be mended, and a box
+// says "格式错误！". A number typed after it goes in.
+TEST_P(CaldexOffsetEntries, WhatIsNotANumberKeepsTheValueAndTheText) {
+  const int number = Mill() ? 1 : 201, axis = 0, ext = 0;
+  const uint8_t x = 0;
+  const double kept = 12.5, keptWork = -3.25;
+  double result = 0.0;
+  conSysSetOffsetValue(&number, &axis, &kept);
+  conInputWorkCoord(ext, 0, keptWork, &result, 1);
+  const std::wstring sign = conSysLoadLanString2(L"APP_WARNING_FORMAT");
+  ASSERT_EQ(sign, L"格式错误！");
+  enum How { kAbsolute, kIncremental, kSoftInc, kSoftTeachInc };
+  struct Case {
+    bool work;
+    How how;
+    const wchar_t* text;
+  } cases[] = {
+      {false, kAbsolute, L"1.2.3"},   {false, kAbsolute, L"1E3"},    {false, kAbsolute, L"FOG"},
+      {false, kAbsolute, L""},        {false, kAbsolute, L"X"},      {false, kAbsolute, L"Z-"},
+      {false, kAbsolute, L"-"},       {false, kAbsolute, L"X1.2.3"},   {false, kIncremental, L"2..5"},
+      {false, kIncremental, L""},     {false, kSoftInc, L"1E3"},     {true, kAbsolute, L"1.2.3"},
+      {true, kAbsolute, L""},         {true, kAbsolute, L"X"},       {true, kAbsolute, L"Z1E3"},
+      {true, kIncremental, L"0.5.1"}, {true, kSoftTeachInc, L"1E3"}, {true, kSoftTeachInc, L""},
+  };
+  for (const Case& c : cases) {
+    const std::string what = Narrow(c.text) + (c.work ? " in the work table" : " in the list") + " by " +
+                             std::to_string(static_cast<int>(c.how));
+    // A lathe's letter alone in the list measures, a mill's measures nothing there: nothing to tell.
+    const bool told = !(Mill() && !c.work && (c.text == std::wstring(L"X") || c.text == std::wstring(L"Z-") ||
+                                               c.text == std::wstring(L"X1.2.3")));
+    Click(kOfs);
+    if (c.work) Click(kF5);
+    if (c.how == kIncremental) {
+      ASSERT_NO_FATAL_FAILURE(Type(L"I"));
+      Click(kInput);
+    }
+    ASSERT_NO_FATAL_FAILURE(Type(c.text));
+    conTestClearLog();
+    if (c.how == kSoftInc) Click(kF3);
+    else if (c.how == kSoftTeachInc) Click(kF2);
+    else Click(kInput);
+    EXPECT_EQ(Writes(), std::vector<std::wstring>()) << what;
+    EXPECT_DOUBLE_EQ(Offset(number, axis), kept) << what;
+    EXPECT_DOUBLE_EQ(conSysGetWorkcoord(&ext, &x), keptWork) << what;
+    EXPECT_EQ(c.work ? WorkCell(2, 1) : Cell(0, 1), c.work ? L"-3.250" : L"   12.500") << what;
+    if (told) {
+      EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{sign}) << what;
+      EXPECT_EQ(Typed(), c.text) << what;
+    } else {
+      EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>()) << what;
+    }
+    host_->Command(L"clear-input");
+    if (c.how == kIncremental) {
+      ASSERT_NO_FATAL_FAILURE(Type(L"A"));
+      Click(kInput);
+    }
+    if (c.work) Click(kLeftSoft);
+  }
+  // The page takes a number once the wrong entry is mended.
+  Click(kOfs);
+  ASSERT_NO_FATAL_FAILURE(Type(L"7.5"));
+  Click(kInput);
+  EXPECT_DOUBLE_EQ(Offset(number, axis), 7.5);
+  EXPECT_EQ(Cell(0, 1), L"    7.500");
+  EXPECT_EQ(Typed(), L"");
+  EXPECT_TRUE(boxes_->TakeTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CaldexOffsetEntries, ::testing::Values(0, 1));
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,8 @@ namespace {
 using v70btest::Narrow;
 
 enum Key {
+  kDown = 2046,
+  kProg = 2069,
   kReset = 2043,
   kPos = 2068,
   kMonitor = 2071,
@@ -150,6 +153,106 @@ TEST_F(CaldexRunScreens, MonitorFirstMadeDuringACutShowsWhatThePositionPageShows
   Click(kJog);
   ASSERT_TRUE(WaitFor([&] { return Cell(D()[L"feed.0"], 2) == L"mm/min"; })) << Narrow(D()[L"feed.0"]);
   EXPECT_EQ(Cell(D()[L"mon.feed.0"], 2), L"mm/min");
+}
+
+// Columns of the mode bar's state cell (its left quarter) that hold any ink: 未就绪 is drawn one
+// glyph wider than 就绪.
+int StateCellInk(HWND bar) {
+  int w = 0, h = 0;
+  std::basic_string<DWORD> px;
+  RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (!testsupport::CaptureClient(bar, w, h, px) || w < 16 || h < 8) return -1;
+  const DWORD back = px[static_cast<size_t>(h / 2 * w + 2)];
+  int inked = 0;
+  for (int x = 3; x < w / 4 - 3; ++x)
+    for (int y = 3; y < h - 3; ++y)
+      if ((px[static_cast<size_t>(y * w + x)] & 0xFFFFFF) != (back & 0xFFFFFF)) {
+        ++inked;
+        break;
+      }
+  return inked;
+}
+
+// While an alarm stands the mode bar's state cell says 未就绪 and its alarm cell blinks, whatever
+// the alarm's number: the program's alarms at cycle start (022, no spindle speed for a feed per
+// revolution; 004, a number without its address) and one that stops a run, whose end would
+// otherwise write 暂停 over it. RESET clears the alarm and the bar says 就绪 again, as drawn.
+TEST_F(CaldexRunScreens, ModeBarSaysNotReadyWhileAnAlarmStands) {
+  HWND bar = GetDlgItem(panel_, 1075);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(D()[L"modebar"], L"1");
+  auto state = [&] { return Cell(D()[L"modetexts"], 0); };
+  // The emergency stop released in the set-up: its notice heard.
+  ASSERT_TRUE(WaitFor([&] { return state() == L"就绪"; })) << Narrow(D()[L"modetexts"]) << " alarm "
+                                                           << conGetAlarmInfo(nullptr, 0);
+  const int ready = StateCellInk(bar);
+  ASSERT_GT(ready, 0);
+  Click(kAuto);
+  conTestSetTimeScale(1000);
+  const struct {
+    const char* what;
+    const wchar_t* program;
+    int code;  // 0: any (what the run runs into first)
+  } cases[] = {
+      {"022 at cycle start", L"O0012\r\nG99 G01 W-1. F0.2\r\nM30\r\n", 22},
+      {"004 at cycle start", L"O0012\r\nG98 G00 W-1.\r\n5\r\nM30\r\n", 4},
+      {"in the run", L"O0012\r\nG98 G01 W-3000. F5000.\r\nM30\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_->Command((std::wstring(L"prg-set:O0012|") + c.program + L"|").c_str());
+    Click(kCycleStart);
+    ASSERT_TRUE(WaitFor([&] {
+      return conGetAlarmInfo(nullptr, 0) > 0 && !conIsAutoRun() && state() == L"未就绪" && D()[L"blinking"] == L"1";
+    })) << Narrow(D()[L"modetexts"]) << " alarm " << conGetAlarmInfo(nullptr, 0);
+    testsupport::PumpMessages();
+    wchar_t alarm[256] = L"";
+    conGetAlarmInfo(alarm, 256);
+    if (c.code) {
+      EXPECT_NE(std::wstring(alarm).find(L"0" + std::to_wstring(c.code)), std::wstring::npos) << Narrow(alarm);
+    }
+    EXPECT_EQ(state(), L"未就绪") << Narrow(alarm);
+    EXPECT_EQ(D()[L"blinking"], L"1");
+    EXPECT_GT(StateCellInk(bar), ready) << "未就绪 drawn";
+    Click(kReset);
+    ASSERT_TRUE(WaitFor([&] { return conGetAlarmInfo(nullptr, 0) == 0 && state() == L"就绪" && D()[L"blinking"] == L"0"; }))
+        << Narrow(D()[L"modetexts"]);
+    EXPECT_EQ(StateCellInk(bar), ready) << "就绪 drawn again";
+  }
+}
+
+// The program page's Line and Column cells follow the caret when the run moves it, from wherever
+// the trainee left it: each block run under single block shows its line there.
+TEST_F(CaldexRunScreens, ProgramLineCellFollowsTheRun) {
+  // The run's program on the program page (PROG goes to EDIT), then AUTO.
+  Click(kProg);
+  host_->Command(L"prg-set:O0012|O0012\r\nG98 G00 W-1.\r\nG00 W-1.\r\nG00 W-1.\r\nG00 W-1.\r\nM30\r\n|");
+  Click(kAuto);
+  ASSERT_EQ(D()[L"editorshown"], L"1");
+  ASSERT_TRUE(conSysModeCmp(2));
+  auto caret = [&] { return D()[L"caret"]; };
+  auto line = [&] { return Cell(D()[L"prgstatus"], 3); };
+  for (int i = 0; i < 5; ++i) Click(kDown);
+  const std::wstring start = caret();
+  ASSERT_EQ(start.substr(0, start.find(L',')), L"5") << Narrow(start);
+  ASSERT_EQ(line(), L"5");
+  conTestSetTimeScale(1000);
+  Click(kSingleBlock);
+  const double z0 = conTestGetMachinePos(2);
+  for (int block = 1; block <= 3; ++block) {
+    const std::wstring before = caret();
+    Click(kCycleStart);
+    ASSERT_TRUE(WaitFor([&] { return caret() != before; }))
+        << "block " << block << ": the caret stays at " << Narrow(before) << "; running " << conIsAutoRun() << " Z "
+        << conTestGetMachinePos(2) << " alarm " << conGetAlarmInfo(nullptr, 0);
+    testsupport::PumpMessages();
+    const std::wstring now = caret();
+    EXPECT_EQ(line(), now.substr(0, now.find(L','))) << "block " << block << ": " << Narrow(D()[L"prgstatus"]);
+    EXPECT_EQ(Cell(D()[L"prgstatus"], 5), now.substr(now.find(L',') + 1)) << "block " << block;
+    // The block's move done: the single-block stop, where the next cycle start goes on.
+    ASSERT_TRUE(WaitFor([&] { return std::fabs(conTestGetMachinePos(2) - (z0 - block)) < 1e-3; }))
+        << "block " << block << " Z " << conTestGetMachinePos(2);
+  }
 }
 
 }  // namespace

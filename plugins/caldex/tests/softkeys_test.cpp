@@ -229,7 +229,8 @@ TEST_F(CaldexKeys, PushButtonClicksToggleAndCaptionHalves) {
 }
 
 // The mode bar: an alarm blinks cell 3 between the blink and the steady pair, one phase per
-// tick of its own timer; the cell table's blink timer stays unused; code 4 changes nothing.
+// tick of its own timer; the cell table's blink timer stays unused; every alarm number counts
+// (4 and 22 as much as 1).
 TEST_F(CaldexKeys, ModeBarBlinkPhasesAndReadyTexts) {
   Start(true);
   auto cell3 = [&] {
@@ -239,8 +240,14 @@ TEST_F(CaldexKeys, ModeBarBlinkPhasesAndReadyTexts) {
   };
   const std::wstring steady = cell3();
   EXPECT_EQ(steady, L"FAFAFA/000000");
-  host_->Command(L"ready-state", 4 | 0x100);
-  EXPECT_EQ(Describe()[L"blinking"], L"0");
+  for (int code : {4, 22}) {
+    host_->Command(L"ready-state", code | 0x100);
+    EXPECT_EQ(Describe()[L"blinking"], L"1") << code;
+    EXPECT_EQ(Describe()[L"modetexts"], L"Not Ready|||Alarm|") << code;
+    host_->Command(L"ready-state", code);
+    EXPECT_EQ(Describe()[L"blinking"], L"0") << code;
+    EXPECT_EQ(Describe()[L"modetexts"], L"Ready|||Alarm|") << code;
+  }
   host_->Command(L"ready-state", 1 | 0x100);
   auto f = Describe();
   EXPECT_EQ(f[L"blinking"], L"1");
