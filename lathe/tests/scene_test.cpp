@@ -364,12 +364,18 @@ TEST_F(Scene, OnTheMillTheHeadStandsWhereTheMachinePositionPutsIt) {
   };
   // The head as the model builds it: x -220..220, y 100..700, z from -160, over the nose at y -80.
   const D3DXVECTOR3 nose0(0, -80, 0), headLowFront(0, 100, -160), headLeftMid(-220, 400, -160);
+  // The block stands in the middle of the travel (X-300 Y-200): the moves go from over its centre.
+  // At the reference the head stands at the back right, behind the enclosure's frame from this
+  // camera: there the view is not looked at.
   struct Case {
     double x, y, z;
     const char* what;
+    bool seen;
   } cases[] = {
-      {0, 0, 0, "the reference"}, {-100, 0, 0, "X -100"},       {0, -60, 0, "Y -60"},
-      {0, 0, -50, "Z -50"},       {-80, -40, -30, "X, Y and Z"}, {0, 0, -100, "Z at the block's top"},
+      {-300, -200, 0, "over the block", true},      {-400, -200, 0, "X -100", true},
+      {-300, -260, 0, "Y -60", true},               {-300, -200, -50, "Z -50", true},
+      {-380, -240, -30, "X, Y and Z", true},        {-300, -200, -100, "Z at the block's top", true},
+      {0, 0, 0, "the reference", false},
   };
   D3DXVECTOR3 headRef(0, 0, 0), tipRef(0, 0, 0);
   for (const Case& c : cases) {
@@ -394,13 +400,13 @@ TEST_F(Scene, OnTheMillTheHeadStandsWhereTheMachinePositionPutsIt) {
     EXPECT_NEAR(nose.y, holder.y, 1e-3) << c.what;
     EXPECT_NEAR(nose.z, holder.z, 1e-3) << c.what;
     const D3DXVECTOR3 tip(t, a, b);  // from the clamp origin
-    if (c.x == 0 && c.y == 0 && c.z == 0) {
+    if (&c == cases) {
       headRef = hd;
       tipRef = tip;
     }
     // The head, the spindle and the coolant pipe moved by what the axes did (model x, y, z are the
     // machine's X, Z and Y), as the tool did.
-    const D3DXVECTOR3 moved((float)c.x, (float)c.z, (float)c.y);
+    const D3DXVECTOR3 moved((float)(c.x - cases[0].x), (float)(c.z - cases[0].z), (float)(c.y - cases[0].y));
     for (int k = 0; k < 3; ++k) {
       EXPECT_NEAR((&hd.x)[k] - (&headRef.x)[k], (&moved.x)[k], 1e-3) << c.what << " head axis " << k;
       EXPECT_NEAR((&tip.x)[k] - (&tipRef.x)[k], (&moved.x)[k], 1e-3) << c.what << " tool tip axis " << k;
@@ -409,6 +415,7 @@ TEST_F(Scene, OnTheMillTheHeadStandsWhereTheMachinePositionPutsIt) {
     }
     // The view: the head drawn just inside its lower and left edges where the position puts them,
     // and not just below (where a head left higher would still show).
+    if (!c.seen) continue;
     const D3DXVECTOR3 shift = nose - nose0;
     const struct {
       D3DXVECTOR3 p;

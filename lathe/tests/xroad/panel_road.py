@@ -120,15 +120,26 @@ PANELS = {
         parts=(1059, 1, 1, 0, 0),
         before_cycle=["pos"]),
 }
-# Caldex on the milling machine: the C5T's keys; the tool comes down from 100 mm over the block
-# and touches its top with Z down, its length goes in as H on the offset page (its list opens on
-# tool 1's H), the program mills.
+# Caldex on the milling machine: the C5T's keys; the class's mill holds a 10 mm end mill as tool 1
+# in its spindle. The tool is located over the block's centre (the block stands in the middle of
+# the travel, away from the reference) and touches its top with Z down, its length goes in as H on
+# the offset page (its list opens on tool 1's H; typed, so no return to the reference), the
+# program mills from the centre and back, the groove shows in the 2-D view.
 PANELS["C5M"] = dict(
-    PANELS["C5T"], machine="mill", offset_page=["ofs"],
+    PANELS["C5T"], machine="mill", offset_page=["ofs"], locate=True, magazine="end_mill", groove=True,
     touch=[("zminus", None)], offsets=["-100."], imports=[], unwritable=False,
-    # A step 10 mm deep along the block's front edge (work Y-25, facing the view), 50 mm long.
-    program=["G90G95G54G43H1M03S1000", "G00X-60Y-25Z5", "G01Z-10F", "X-10", "G00Z100", "X0Y0", "M30"],
+    # A step 10 mm deep along the block's front edge (work Y-25, facing the view), 50 mm long; a
+    # groove 2 mm deep across the top; back over the centre, where it was located before the run.
+    program=["G90G95G54G43H1M03S1000", "G00X-60Y-25Z5", "G01Z-10F", "X-10", "G00Z5", "X-30Y5", "G01Z-2",
+             "X30", "G00Z10", "X0Y0", "M30"],
     mended="G01Z-10F0.3")
+
+# Tool magazines a row sets up before the program starts (ncdata\Tool.ini, as the tool dialog
+# writes it): one tool, number 1 at station 1, made ready.
+MAGAZINES = {
+    "end_mill": "[MAGAZINE]\r\ncount=1\r\nstations=10\r\nready=0\r\nstation1=0\r\n[TOOL0]\r\nT_L=80\r\nT_D=10\r\n"
+                "T_W=10\r\nT_Feed=0.2\r\nT_RPM=1000\r\nT_PlaceRatio=0.5\r\nT_TN=1\r\nT_SN=1\r\nT_TYPE=22\r\n",
+}
 
 # Where each machine's part is in the 3-D view as it opens, as shares of the view (x0, y0, x1, y1).
 MACHINES = {"lathe": (0.36, 0.48, 0.46, 0.55), "mill": (0.45, 0.52, 0.55, 0.65)}
@@ -442,6 +453,7 @@ class Road:
         touches the bar with the spindle stopped: ALM 601 (a manual move's) at the touch."""
         b = self.bed
         self.click("jog")
+        located = self.locate_centre() if self.p.get("locate") else None
         for key, seconds in self.p["touch"]:
             self.show([self.key(key)])
             if seconds is None:
@@ -459,16 +471,33 @@ class Road:
             seen = {}
 
             def lower():
-                seen["shift"], seen["box"] = moved_down(self.referenced, b.screen(), self.view)
-                return seen["shift"] > 4
+                seen["shift"], seen["box"] = moved_down(located or self.referenced, b.screen(), self.view)
+                return seen["shift"] > (0 if located else 4)
             b.check(wait(lower, 20, 1.0), "the head drawn lower at the touch than at the reference (moved %s px, "
                     "what changed: %s)" % (seen.get("shift"), seen.get("box")))
+
+    def locate_centre(self, least=500):
+        """定位到中心 from the view's context menu (the location submenu, third item from the bottom):
+        the head comes over the block's centre, inside the travel: no alarm. The screen then. From
+        the reference the head travels far (least: samples changed in the view), from the block's
+        top 10 mm up."""
+        b = self.bed
+        before = settle_view(b, self.view)
+        chosen = context_command(b, self.view, ["Up", "Up", "Up", "Right", "Return"])
+        moved = wait(lambda: b.screen().changed(before, self.view, 4) > least, 20, 0.5)
+        after = settle_view(b, self.view)
+        b.screen("3_located")
+        t = self.title()
+        b.check(chosen and moved and "报警" not in t,
+                "定位到中心 brings the head over the block with no alarm (%s): %s" % (after.changed(before, self.view, 4), t))
+        return after
 
     def offsets(self):
         # Back to the reference position; tool 1's offsets put in there on the offset page.
         b = self.bed
         # A touch that did not move the tool leaves it at the reference: nothing to see coming back.
-        b.check(self.reference(again=self.p["touch_moves"]), "back at the reference position")
+        if not self.p.get("locate"):
+            b.check(self.reference(again=self.p["touch_moves"]), "back at the reference position")
         b.log("offsets")
         self.click("jog")
         self.press(self.p["offset_page"])
@@ -560,6 +589,8 @@ class Road:
     def run(self):
         b = self.bed
         table, rows, cols, row, col = self.p["parts"]
+        if self.p.get("locate"):
+            self.locate_centre(least=20)
         self.click("auto")
         self.press(self.p["before_cycle"])
         # The mode's page may come a moment after its key on a busy machine.
@@ -1011,6 +1042,33 @@ def section_share(s, r):
     return s.share(r, section_colour, step=2)
 
 
+def cut_floor_colour(p):
+    # A milling cutter's floors: the cut faces' colour lit from above (yellow), not the block's
+    # faces nor the path's lines.
+    return p[0] > 200 and p[1] > 150 and p[2] < 170 and p[0] - p[2] > 80
+
+
+def groove_round(b, road, n):
+    """The mill's groove from above: the 2-D view (a view down on the block) shows the floors the
+    cutter left in the cut faces' colour; the 3-D view back as it was."""
+    view = b.rect("render") or road.view
+    x, y, w, h = view
+    middle = (x + w // 4, y + h // 4, w // 2, h // 2)
+    start = settle_view(b, view)
+    if b.check(context_command(b, view, ["Down"] * 4 + ["Return"]), "二维显示 chosen from the context menu"):
+        wait(lambda: b.screen().share(middle, cut_floor_colour, step=2) > 0.005, 20, 0.5)
+        flat = settle_view(b, view)
+        b.screen(n + "_groove_2d")
+        share = flat.share(middle, cut_floor_colour, step=2)
+        b.check(share > 0.005, "the 2-D view shows the step and the groove cut into the block (%.2f %% of its "
+                "middle)" % (share * 100))
+        context_command(b, view, ["Down"] * 4 + ["Return"])
+        back = settle_view(b, view)
+        b.screen(n + "_groove_back")
+        b.check(back.changed(start, view, 4) < 2000, "the 3-D view back as it was (%d samples changed)"
+                % back.changed(start, view, 4))
+
+
 def view_commands_round(b, road, n):
     """After the cut, the view's commands as their captions say: the 2-D view shows the part's
     section and goes back; front measuring shows the part and a click on it reads a point; the door
@@ -1135,7 +1193,8 @@ def main():
     name = sys.argv[6]
     bed = Bed(sys.argv[1:6], "road_" + name)
     road = Road(bed, name)
-    bed.start()
+    magazine = road.p.get("magazine")
+    bed.start(files={os.path.join("ncdata", "Tool.ini"): MAGAZINES[magazine]} if magazine else None)
     try:
         if road.started() and road.pick_machine() and road.pick_panel():
             bed.screen("1_picked")
@@ -1145,6 +1204,8 @@ def main():
             road.offsets()
             road.program()
             road.run()
+            if road.p.get("groove"):
+                groove_round(bed, road, "13")
             road.pages()
             if road.p.get("dialog"):
                 road.dialog_round()

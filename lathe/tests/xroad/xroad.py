@@ -334,14 +334,20 @@ class Bed:
         return Screen(self, name)
 
     # The program.
-    def start(self, settings=None):
+    def start(self, settings=None, files=None):
         """The program started on the untouched config.ini, with settings ({(section, key): value})
-        first in their sections (a key's first line is the one read)."""
+        first in their sections (a key's first line is the one read), and files ({path in the
+        program folder: text}) written into the emptied folders, as a set-up left them."""
         for pattern in ("programs", "ncdata"):
             folder = os.path.join(self.prog, pattern)
             for f in os.listdir(folder) if os.path.isdir(folder) else []:
                 if pattern == "ncdata" or f.startswith("O"):
                     os.remove(os.path.join(folder, f))
+        for path, text in (files or {}).items():
+            full = os.path.join(self.prog, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8", newline="") as f:
+                f.write(text)
         config = os.path.join(self.prog, "config.ini")
         shutil.copy(os.path.join(self.pristine, "config.ini"), config)
         if settings:

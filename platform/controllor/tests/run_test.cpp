@@ -1034,7 +1034,83 @@ TEST_F(Run, MillingProgramMovesThreeAxes) {
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"100.000");
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 1), L"-50.000");
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"50.000");
-  EXPECT_NEAR(conTestGetMachinePos(1), -50.0, 1e-6);
+  EXPECT_NEAR(conTestGetMachinePos(1), -200.0 - 50.0, 1e-6) << "the work systems count from the block's place";
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+}
+
+// The milling machine's block stands in the middle of the travel: a way round the largest block
+// the workpiece dialog takes, 20 mm clear of each side and below its top, stays inside the limits,
+// and locating the tool at the centre puts it over the block, 10 mm above it.
+TEST_F(Run, TheMillsBlockAndTheWayRoundItLieInsideTheTravel) {
+  conTestSetMachineKind(1);
+  conSysInitializeSysController();
+  conSetSystemHwnd(hwnd_);
+  D3DMATERIAL9 m{};
+  WorkpieceRecord wp{};
+  wp.values[0] = 200;  // X
+  wp.values[6] = 150;  // Y
+  wp.values[7] = 150;  // Z
+  conWPReset(&m, &m, &m, &wp);
+  for (int axis = 0; axis < 3; ++axis) conInputWorkCoord(1, axis, axis == 2 ? -100 : 0, nullptr, 1);
+  conInitPos();
+  testsupport::PumpFor(20);
+  g_received.clear();
+  Start(0, L"O0001",
+        L"G90 G54 G00 X-120. Y-95. Z5.\r\nZ-10.\r\nX120.\r\nY95.\r\nX-120.\r\nY-95.\r\nG00 Z100.\r\nM30\r\n");
+  ASSERT_TRUE(WaitEnd());
+  wchar_t info[128] = L"";
+  conGetAlarmInfo(info, 128);
+  EXPECT_STREQ(info, L"");
+  EXPECT_TRUE(Of(WM_SYS_ALARM).empty());
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"-120.000");
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 1), L"-95.000");
+  const double ran[3] = {-300.0 - 120, -200.0 - 95, 0};
+  for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(conTestGetMachinePos(axis), ran[axis], 1e-6) << axis;
+  conSysModeSelect(1);
+  const int centre = 0;
+  conLocate(&centre);
+  testsupport::PumpFor(20);
+  const double located[3] = {-300, -200, -90};
+  for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(conTestGetMachinePos(axis), located[axis], 1e-6) << axis;
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"0.000");
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 1), L"0.000");
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"10.000");
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+}
+
+// A feed down past the block stops with the tool's point on the table's top (the block stands on
+// its 30 mm clamp), with the table's alarm told with the block's line.
+TEST_F(Run, TheMillsSpindleStopsAboveTheTable) {
+  conTestSetMachineKind(1);
+  conSysInitializeSysController();
+  conSetSystemHwnd(hwnd_);
+  D3DMATERIAL9 m{};
+  WorkpieceRecord wp{};
+  wp.values[0] = 100;
+  wp.values[6] = 50;
+  wp.values[7] = 50;
+  conWPReset(&m, &m, &m, &wp);
+  const int vice = 0;
+  const float clamp = 30;
+  conClampPlace(&vice, &clamp);
+  for (int axis = 0; axis < 3; ++axis) conInputWorkCoord(1, axis, axis == 2 ? -100 : 0, nullptr, 1);
+  conInitPos();
+  testsupport::PumpFor(20);
+  g_received.clear();
+  Start(0, L"O0001", L"G90 G54 G00 X0. Y0. Z5.\r\nM03 S1000\r\nG01 Z-150. F3000.\r\nG00 Z100.\r\nM30\r\n");
+  ASSERT_TRUE(WaitEnd());
+  wchar_t info[128] = L"";
+  conGetAlarmInfo(info, 128);
+  EXPECT_STREQ(info, L"ALARM 606: TOOL HIT TABLE (O0001 LINE 3)");
+  auto alarms = Values(WM_SYS_ALARM);
+  ASSERT_FALSE(alarms.empty());
+  EXPECT_EQ(alarms.back(), WPARAM(0x10000 | 606));
+  EXPECT_NEAR(conTestGetMachinePos(2), -100.0 - 50 - 30, 1e-6) << "on the table's top";
+  conOnReset();
+  const float none = 0;
+  conClampPlace(&vice, &none);
   conTestSetMachineKind(0);
   conSysInitializeSysController();
 }

@@ -491,6 +491,60 @@ TEST_F(Scene, AMillCutsItsBlockAndTheDrawingFollows) {
   conSysInitializeSysController();
 }
 
+// A groove inside the block's top, cut by the end mill the spindle holds (the program calls no
+// tool), shows from above in the cut faces' colour, in the 3-D view and in the 2-D one alike; the
+// top beside it keeps its own.
+TEST_F(Scene, AGrooveInTheTopShowsFromAbove) {
+  conTestSetMachineKind(1);
+  conSysInitializeSysController();
+  conSetSystemHwnd(panel_);
+  ToolRecord mill{};
+  mill.toolNumber = 9;
+  mill.type = CON_TOOL_END_MILL;
+  mill.diameter = 10;
+  ASSERT_TRUE(conToolAppendTool(&mill));
+  const int index = conToolGetToolCount() - 1;
+  uint8_t first = 1, flag = 1;
+  ASSERT_TRUE(conPutToolNoMesh(&index, &first, &flag));
+  const TurretHolder station{0};
+  ASSERT_TRUE(conTurretToolReady(&station));
+  D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
+  WorkpieceRecord wp{};
+  wp.values[0] = 100;  // X
+  wp.values[6] = 50;   // Y
+  wp.values[7] = 50;   // Z
+  conWPReset(&a, &b, &c, &wp);
+  conTestSetMachinePos(0, 0);
+  conTestSetMachinePos(1, 0);
+  conTestSetMachinePos(2, 0);
+  conInputWorkCoord(1, 0, 0, nullptr, 1);
+  conInputWorkCoord(1, 1, 0, nullptr, 1);
+  conInputWorkCoord(1, 2, -100, nullptr, 1);  // work Z0 on the block's top
+  // straight down on the top (model y -390), work Y up the picture
+  D3DXVECTOR3 eye(0, -150, 0), at(0, -390, 0), up(0, 0, 1);
+  D3DXMatrixLookAtLH(&view_, &eye, &at, &up);
+  const POINT groove = Screen(0, -392, 0), beside = Screen(0, -390, 12), end = Screen(-42, -390, 0);
+  ASSERT_TRUE(Run(L"G54 G90 G00 X-30. Y0. Z5.\r\nM03 S1000\r\nG01 Z-2. F600\r\nX30.\r\nG00 Z20.\r\nM30\r\n"));
+  EXPECT_FALSE(Alarmed(600));
+  double h = 0;
+  ASSERT_TRUE(conTestStockHeight(0, 4, &h));
+  EXPECT_NEAR(h, -2, 1e-3) << "as wide as the cutter";
+  ASSERT_TRUE(conTestStockHeight(0, 6, &h));
+  EXPECT_NEAR(h, 0, 1e-3);
+  for (uint8_t twoD : {0, 1}) {
+    SCOPED_TRACE(twoD ? "2-D" : "3-D");
+    conSetShowIn2D(&twoD);
+    Frame();
+    EXPECT_EQ(At(groove), kC) << "the groove's floor";
+    EXPECT_EQ(At(beside), kA) << "the top beside it";
+    EXPECT_EQ(At(end), kA) << "past the groove's end";
+  }
+  const uint8_t off = 0;
+  conSetShowIn2D(&off);
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+}
+
 TEST_F(Scene, InstantAnalysisDrawsItsOwnCutAndPath) {
   Frame();
   POINT shoulder = Screen(ModelX(-10), 22.5f, 0);
@@ -794,11 +848,13 @@ TEST_F(Scene, ProgramRunsMeetThePartWhereTheToolPhysicallyIs) {
       {"bore tool, offsets measured", kTube, 4, -200, -100, bore, -50, 0, -50, 0, ring(17, 15, 20), 0.01},
       {"bore tool, X offset 5 mm over: 2.5 mm wider", kTube, 4, -195, -100, bore, -45, 0, -50, 0, ring(19.5, 15, 20), 0.01},
       {"bore tool, no offset: G00 W-10", kTube, 0, 0, 0, L"T0400\r\nG00 W-10.\r\n", 0, 0, -10, 0, 0, 1},
+      // The mill's work systems count from the block's place, X-300 Y-200, the middle of the travel.
       {"mill, no length: G91 G00 Z-10", kBlock, 0, 0, 0, L"G91 G00 Z-10.\r\n", 0, 0, -10, 0, 0, 1},
-      {"mill, no length: G00 X-30. Y-10. Z-60.", kBlock, 0, 0, 0, L"G90 G00 X-30. Y-10. Z-60.\r\n", -30, -10, -60, 0, 0, 1},
-      {"mill, no length: a rapid 5 mm into the block", kBlock, 0, 0, 0, L"G90 G00 Z-105.\r\n", 0, 0, -100, 600, 0, 1},
-      {"mill, length measured", kBlock, 1, 0, -100, step, -10, -25, -50, 0, stepArea * 10, 0.02},
-      {"mill, length 5 mm over: 5 mm shallower", kBlock, 1, 0, -95, step, -10, -25, -45, 0, stepArea * 5, 0.02},
+      {"mill, no length: G00 X-30. Y-10. Z-60.", kBlock, 0, 0, 0, L"G90 G00 X-30. Y-10. Z-60.\r\n", -330, -210, -60, 0, 0, 1},
+      {"mill, no length: a rapid 5 mm into the block", kBlock, 0, 0, 0, L"G90 G00 X0. Y0.\r\nZ-105.\r\n", -300, -200,
+       -100, 600, 0, 1},
+      {"mill, length measured", kBlock, 1, 0, -100, step, -310, -225, -50, 0, stepArea * 10, 0.02},
+      {"mill, length 5 mm over: 5 mm shallower", kBlock, 1, 0, -95, step, -310, -225, -45, 0, stepArea * 5, 0.02},
   };
   D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
   auto volume = [](bool mill) {

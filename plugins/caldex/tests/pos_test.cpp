@@ -136,7 +136,9 @@ TEST_P(CaldexPosPage, SoftKeyOneCyclesTheViews) {
                                  d[L"postable.2"].substr(0, d[L"postable.2"].find(L'|')) + L"," +
                                  d[L"postable.3"].substr(0, d[L"postable.3"].find(L'|'));
     EXPECT_EQ(letters, Mill() ? L"X,Y,Z" : s.letters) << view;
-    EXPECT_EQ(d[L"postable.1"].substr(d[L"postable.1"].find(L'|')), L"|0.000|") << view;
+    // At the reference; a mill's absolute coordinates count from its block, 300 mm to the left.
+    const bool fromBlock = Mill() && view == 2;
+    EXPECT_EQ(d[L"postable.1"].substr(d[L"postable.1"].find(L'|')), fromBlock ? L"|300.000|" : L"|0.000|") << view;
     std::wstring panes;
     for (int p = 0; p < 3; ++p) {
       const std::wstring r = d[L"pane" + std::to_wstring(p) + L".0"];
@@ -386,7 +388,8 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
                                       << r.right << "," << r.bottom;
   }
   EXPECT_EQ(d[L"mon.coords.0"], L"[相对坐标]|||[绝对坐标]|||[机械坐标]||");
-  EXPECT_EQ(d[L"mon.coords.2"], Mill() ? L"Y|0.000||Y|0.000||Y|0.000|" : L"||||||||");
+  // A mill's absolute Y counts from its block, 200 mm in front of the reference.
+  EXPECT_EQ(d[L"mon.coords.2"], Mill() ? L"Y|0.000||Y|200.000||Y|0.000|" : L"||||||||");
   EXPECT_EQ(d[L"mon.gcode.0"], L"G码状态||G1|");
   EXPECT_EQ(d[L"mon.gcode.1"], L"G00|G97|G90|");
   EXPECT_EQ(d[L"mon.rates.0"], L"G00倍率:|F0|%|");
@@ -441,8 +444,9 @@ TEST_P(CaldexPosPage, TheMonitorShowsARunningProgram) {
     else EXPECT_GT(n, 10) << v70btest::Narrow(cell);
   }
   ASSERT_TRUE(ResumeToTheEnd());
-  // No offsets in force: relative, absolute and machine coordinates agree.
-  const std::wstring x = Mill() ? L"X|-40.000||X|-40.000||X|-40.000|" : L"U|-20.000||X|-20.000||X|-20.000|";
+  // No offsets in force: relative, absolute and machine coordinates agree (a mill's absolute X
+  // counting from its block, 300 mm to the left of the reference).
+  const std::wstring x = Mill() ? L"X|-40.000||X|260.000||X|-40.000|" : L"U|-20.000||X|-20.000||X|-20.000|";
   const std::wstring z = Mill() ? L"Z|-12.000||Z|-12.000||Z|-12.000|" : L"W|-32.000||Z|-32.000||Z|-32.000|";
   testsupport::PumpUntil([&] {
     d = D();

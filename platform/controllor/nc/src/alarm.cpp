@@ -43,6 +43,7 @@ const char* alarmText(int code) {
     case ALM_BAR_COLLISION: return "BORING BAR HIT WORKPIECE";
     case ALM_CHUCK_COLLISION: return "TOOL HIT CHUCK";
     case ALM_HOLDER_CHUCK_COLLISION: return "TOOL HOLDER HIT CHUCK";
+    case ALM_TABLE_COLLISION: return "TOOL HIT TABLE";
     default: return "";
     }
 }

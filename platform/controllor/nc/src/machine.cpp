@@ -163,6 +163,13 @@ void Machine::reset() {
     emitPositions(true);
 }
 
+void Machine::setToolInUse(int tool) {
+    if (state_ != RunState::Idle && state_ != RunState::Alarm) return;
+    tool_ = tool > 0 ? tool : 0;
+    toolInfo_ = ToolInfo{};
+    if (tool_ > 0) prov_.toolOffset(tool_, toolInfo_);
+}
+
 bool Machine::manualMoving() const {
     for (int i = 0; i < 3; ++i) if (jogDir_[i] || hasTarget_[i]) return true;
     return false;

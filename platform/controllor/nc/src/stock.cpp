@@ -289,6 +289,7 @@ int collisionAlarm(Contact c, bool manual) {
     case Contact::Bar: return ALM_BAR_COLLISION;
     case Contact::ChuckTool: return ALM_CHUCK_COLLISION;
     case Contact::ChuckHolder: return ALM_HOLDER_CHUCK_COLLISION;
+    case Contact::Table: return ALM_TABLE_COLLISION;
     }
     return ALM_NONE;
 }
@@ -815,11 +816,26 @@ double MillStock::sweep(const Vec3& a, const Vec3& b, bool rapid, const ToolInfo
     double len = (b - a).norm();
     long n = std::max(1L, long(std::ceil(len / (cell_ * 0.5))));
     n = std::min(n, kMaxPieces);
-    for (long k = 0; k <= n; ++k) {
-        Vec3 p = a + (b - a) * (double(k) / double(n));
-        if (!cutAt(p.x, p.y, p.z, tool, rapid)) return double(std::max(0L, k - 1)) / double(n);
+    contact_ = Contact::None;
+    // The table stops a point that comes down onto it where it reaches the table's top; the way
+    // down to there still cuts. A point left below it (a lower block set since) may climb out.
+    double limit = 1;
+    if (table_ && b.z < tableZ_ - kEps && b.z < a.z) {
+        limit = a.z > tableZ_ ? (a.z - tableZ_) / (a.z - b.z) : 0;
+        contact_ = Contact::Table;
     }
-    return 1;
+    double before = 0;
+    for (long k = 0; k <= n; ++k) {
+        double t = std::min(limit, double(k) / double(n));
+        Vec3 p = a + (b - a) * t;
+        if (!cutAt(p.x, p.y, p.z, tool, rapid)) {
+            contact_ = Contact::Tool;
+            return before;
+        }
+        before = t;
+        if (t >= limit) break;
+    }
+    return limit;
 }
 
 } // namespace nc

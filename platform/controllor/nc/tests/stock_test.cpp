@@ -299,6 +299,81 @@ TEST(LatheStockModel, TheStockIsMetAtThePartsZeroWhateverTheOffsets) {
     }
 }
 
+// The table under the block stops the tool's point at its top, whatever the move: the way down to
+// it still cuts, a move that stays above it is whole, and the contact names the table.
+TEST(MillStockModel, TheTableStopsThePointAtItsTop) {
+    struct Case {
+        const char* what;
+        Vec3 a, b;
+        bool rapid;
+        double fraction;
+        Contact contact;
+        double cutTo;  // the block's height at (50, 50) afterwards
+    } cases[] = {
+        {"a feed plunge through the block", {50, 50, 5}, {50, 50, -150}, false, 85.0 / 155.0, Contact::Table, -20},
+        {"a feed plunge beside the block", {150, 50, 5}, {150, 50, -150}, false, 85.0 / 155.0, Contact::Table, 0},
+        {"a slanted feed past the table", {40, 50, -10}, {60, 50, -90}, false, 70.0 / 80.0, Contact::Table, -20},
+        {"down to the table's top", {150, 50, 5}, {150, 50, -80}, false, 1, Contact::None, 0},
+        {"a rapid onto the block stops at the block", {50, 50, 5}, {50, 50, -150}, true, 5.0 / 155.0, Contact::Tool, 0},
+        {"already on the table, sideways", {150, 50, -80}, {180, 50, -80}, true, 1, Contact::None, 0},
+        {"up from below the table", {150, 50, -90}, {150, 50, 10}, true, 1, Contact::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MillStock stock(0, 0, 100, 100, -20, 0, 0.5);
+        stock.setTable(-80);
+        ToolInfo t;
+        t.diameter = 10;
+        EXPECT_NEAR(c.fraction, stock.sweep(c.a, c.b, c.rapid, t), 0.01);
+        if (c.contact != Contact::None) {
+            EXPECT_EQ(c.contact, stock.lastContact());
+        }
+        EXPECT_NEAR(c.cutTo, stock.heightAt(50, 50), 1e-6);
+    }
+    EXPECT_EQ(ALM_TABLE_COLLISION, collisionAlarm(Contact::Table, false));
+    EXPECT_EQ(ALM_TABLE_COLLISION, collisionAlarm(Contact::Table, true));
+    EXPECT_STREQ("TOOL HIT TABLE", alarmText(ALM_TABLE_COLLISION));
+}
+
+// A program that runs the spindle down past the block stops at the table with the table's alarm,
+// told with the block's line.
+TEST(MillStockModel, AProgramStopsAtTheTableOnItsLine) {
+    FakeProviders prov;
+    ToolInfo t;
+    t.diameter = 10;
+    prov.tools[1] = t;
+    MillStock stock(0, 0, 100, 100, -20, 0, 0.5);
+    stock.setTable(-50);
+    Machine m(millConfig(), prov);
+    m.setMachinePosition({0, 0, 50});
+    m.setStock(&stock);
+    ASSERT_FALSE(bool(m.analyse("O0001", "T1 M06\nS1000 M03\nG00 X50 Y50 Z5\nG01 Z-150 F300\nG00 Z50\nM30")));
+    m.runInstant();
+    EXPECT_EQ(ALM_TABLE_COLLISION, m.alarm().code);
+    EXPECT_EQ(3, m.alarm().line);
+    EXPECT_EQ("ALARM 606: TOOL HIT TABLE (O0001 LINE 4)", m.alarm().describe());
+    EXPECT_NEAR(-50, m.positions().machine.z, 1e-6);
+    EXPECT_NEAR(-20, stock.heightAt(50, 50), 1e-6) << "cut through on the way";
+}
+
+// Without a T word a milling program cuts with the tool the spindle holds.
+TEST(MillStockModel, AProgramWithoutATWordCutsWithTheToolInUse) {
+    FakeProviders prov;
+    ToolInfo t;
+    t.diameter = 10;
+    prov.tools[4] = t;
+    MillStock stock(0, 0, 100, 100, -20, 0, 0.5);
+    Machine m(millConfig(), prov);
+    m.setMachinePosition({0, 0, 50});
+    m.setStock(&stock);
+    m.setToolInUse(4);
+    ASSERT_FALSE(bool(m.analyse("O0001", "S1000 M03\nG00 X20 Y50 Z5\nG01 Z-2 F300\nX80\nG00 Z50\nM30")));
+    ASSERT_TRUE(m.runInstant());
+    EXPECT_FALSE(bool(m.alarm()));
+    for (double y : {46.0, 50.0, 54.0}) EXPECT_NEAR(-2, stock.heightAt(50, y), 1e-6) << "Y" << y;
+    EXPECT_NEAR(0, stock.heightAt(50, 56), 1e-6);
+}
+
 // Milling cutters leave their own bottoms: flat, ball, bull nose, drill point.
 // A tool without a diameter (a turning insert in a milling spindle, or none) is a point: wherever
 // it falls on the cell grid, the block stops a rapid plunge at its top and a feed plunge cuts there.

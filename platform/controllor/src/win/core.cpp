@@ -291,7 +291,9 @@ double AbsPos(int axis) {
   if (axis < 0 || axis > 2) return 0;
   double offset = 0;
   if (RunOffset(axis, offset)) return c.mac[axis] - offset;
-  return c.mac[axis] - c.offsets.Work(c.activeSystem, axis) - c.offsets.Work(0, axis);
+  double base[3];
+  RunWorkBase(base);
+  return c.mac[axis] - base[axis] - c.offsets.Work(c.activeSystem, axis) - c.offsets.Work(0, axis);
 }
 
 double RelPos(int axis) {

@@ -119,6 +119,7 @@ void CONCALL conClampPlace(const int* kind, const float* height) {
   CON_LOCK;
   if (kind) G().clampKind = *kind;
   if (height && std::isfinite(*height)) G().clampHeight = *height;
+  WPPlaceChuck();  // the mill's table lies the clamp's height under the block
   SceneWorkpieceChanged();
 }
 

@@ -466,7 +466,9 @@ double CONCALL conWCSMeasure(int system, int axis, double value, double* result)
   }
   // The current position shall read `value` in that system.
   double other = system == 0 ? c.offsets.Work(c.activeSystem, axis) : c.offsets.Work(0, axis);
-  double v = c.mac[axis] - value - other;
+  double base[3];
+  RunWorkBase(base);
+  double v = c.mac[axis] - base[axis] - value - other;
   if (!c.offsets.SetWork(system, axis, v)) {
     if (result) *result = c.offsets.Work(system, axis);
     return c.offsets.Work(system, axis);

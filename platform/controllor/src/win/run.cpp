@@ -63,7 +63,9 @@ class CoreProviders : public nc::Providers {
     std::lock_guard<std::recursive_mutex> lock(G().mx);
     const OffsetTable& t = G().offsets;
     nc::Vec3 v;
-    for (int a = 0; a < 3; ++a) v[a] = t.Work(index + 1, a) + t.Work(0, a);
+    double base[3];
+    RunWorkBase(base);
+    for (int a = 0; a < 3; ++a) v[a] = base[a] + t.Work(index + 1, a) + t.Work(0, a);
     return v;
   }
 };
@@ -383,6 +385,18 @@ nc::Machine* Ensure() {
 
 bool Idle(const nc::Machine& m) { return m.state() == nc::RunState::Idle || m.state() == nc::RunState::Alarm; }
 
+// The tool in the spindle or at the turret's working station: the last one a program called, else
+// the one the operator made ready.
+int ToolInUse() {
+  Core& c = G();
+  int tool = c.runTool;
+  if (tool <= 0 && c.magazine.ready >= 0 && c.magazine.ready < static_cast<int>(c.magazine.stations.size())) {
+    int t = c.magazine.stations[static_cast<size_t>(c.magazine.ready)];
+    if (t >= 0 && t < static_cast<int>(c.magazine.tools.size())) tool = c.magazine.tools[static_cast<size_t>(t)].toolNumber;
+  }
+  return tool;
+}
+
 // Manual motion moves Core::mac; the machine takes it over before it plans from there.
 void SyncPosition(nc::Machine& m) {
   if (!Idle(m)) return;
@@ -393,6 +407,8 @@ void SyncPosition(nc::Machine& m) {
   Runner& r = R();
   r.observer.quiet = true;
   if (differs) m.setMachinePosition(nc::Vec3{c.mac[0], c.mac[1], c.mac[2]});
+  // A milling program that calls no tool cuts with the one in the spindle, as a jog does.
+  if (IsMill()) m.setToolInUse(ToolInUse());
   m.refreshOffsets();
   m.setPartCount(c.partCount);
   r.observer.quiet = false;
@@ -428,8 +444,21 @@ void RunSetStock(nc::Stock* stock) {
 
 void RunPartZero(double out[3]) {
   Core& c = G();
-  const double* point = IsMill() ? kMillToolPointAtReference : kToolPointAtReference;
-  for (int i = 0; i < 3; ++i) out[i] = c.reference[i] - point[i];
+  if (IsMill()) {
+    for (int i = 0; i < 2; ++i) out[i] = (c.limits[i][0] + c.limits[i][1]) / 2;
+    out[2] = c.reference[2] - kMillToolHeightAtReference;
+    return;
+  }
+  for (int i = 0; i < 3; ++i) out[i] = c.reference[i] - kToolPointAtReference[i];
+}
+
+void RunWorkBase(double out[3]) {
+  out[0] = out[1] = out[2] = 0;
+  if (!IsMill()) return;
+  double zero[3];
+  RunPartZero(zero);
+  out[0] = zero[0];
+  out[1] = zero[1];
 }
 
 void RunToolPoint(const double mac[3], double out[3]) {
@@ -468,11 +497,7 @@ double RunManualMove(const double from[3], const double to[3], bool rapid) {
     a.x /= 2;
     b.x /= 2;
   }
-  int tool = c.runTool;
-  if (tool <= 0 && c.magazine.ready >= 0 && c.magazine.ready < static_cast<int>(c.magazine.stations.size())) {
-    int t = c.magazine.stations[static_cast<size_t>(c.magazine.ready)];
-    if (t >= 0 && t < static_cast<int>(c.magazine.tools.size())) tool = c.magazine.tools[static_cast<size_t>(t)].toolNumber;
-  }
+  const int tool = ToolInUse();
   nc::ToolInfo info;
   if (tool > 0) r.providers.toolOffset(tool, info);
   bool cuts = !rapid && c.spindleState != 0;
@@ -691,6 +716,7 @@ bool RunInstant(HWND dialog) {
     preview = std::make_unique<nc::Machine>(Config(), r.providers, nullptr);
     preview->switches().blockSkip = c.skip;
     preview->setRecordPath(true);
+    if (IsMill()) preview->setToolInUse(ToolInUse());
     if (WP().lathe) stock = std::make_unique<nc::LatheStock>(*WP().lathe);
     else if (WP().mill) stock = std::make_unique<nc::MillStock>(*WP().mill);
     preview->setStock(stock.get());

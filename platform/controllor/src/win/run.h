@@ -29,17 +29,23 @@ bool RunOffset(int axis, double& offset);
 
 // Where the ready tool's point physically stands at the reference position, in part coordinates:
 // a lathe's turret holds it clear of the largest bar, in front of its face (diameter, Y, Z from
-// the face); a mill's spindle over the block's centre, above its top. Every tool stands there, so
-// offsets measured against the part (at the reference: X200 Z100, a mill's length -100) make the
-// work position read where the tool physically is.
+// the face). Every tool stands there, so offsets measured against the part (at the reference:
+// X200 Z100) make the work position read where the tool physically is.
 constexpr double kToolPointAtReference[3] = {200.0, 0.0, 100.0};
-constexpr double kMillToolPointAtReference[3] = {0.0, 0.0, 100.0};
+// A mill's block stands in the middle of the X and Y travel, so that the whole block and a tool's
+// way round it can be reached; the spindle's point stands this far over its top at the reference
+// (a length offset of -100 measured against the top).
+constexpr double kMillToolHeightAtReference = 100.0;
 // Machine position (operator units) at which the tool's point stands at the part's zero.
 void RunPartZero(double out[3]);
 // Part position (operator units) of the ready tool's point at machine position `mac`: where it
 // physically is, whatever offsets are in force. Runs, manual moves and the drawing meet the
 // stock there.
 void RunToolPoint(const double mac[3], double out[3]);
+// Machine position the work systems count from: on a mill the block's place in X and Y (its
+// fixture; the panels keep no Y row of work offsets), so that work X0 Y0 with zero offsets is the
+// block's centre; zero on a lathe.
+void RunWorkBase(double out[3]);
 
 // Manual motion (jog, step, handwheel) from machine position `from` to `to` through the
 // workpiece with the ready tool: with the spindle turning a feed cuts; a rapid, or any move with

@@ -64,8 +64,10 @@ struct Scene {
   std::vector<float> outer, inner;  // stock samples the mesh shows
   std::vector<VN> section;          // section faces (both halves), rebuilt when the stock changes
   std::vector<VN> section2d;        // the same in the plane of the axis and the turret (the 2-D view's)
-  // Mill mesh: two triangles per cell, row-major; walls rebuilt with the cells.
+  // Mill mesh: two triangles per cell, row-major (a cut cell's collapsed: it is drawn among the
+  // cut faces); the cut faces and the walls, outside and inside, rebuilt with the cells.
   std::vector<VN> cellsV;
+  std::vector<VN> cutV;
   int nx = 0, ny = 0;
   std::vector<float> heights;
   std::vector<VN> walls;
@@ -94,6 +96,7 @@ void ReleaseMeshes() {
   s.innerV.clear();
   s.index.clear();
   s.cellsV.clear();
+  s.cutV.clear();
   s.rings = s.nx = s.ny = 0;
   s.drawn = nullptr;
   s.version = ~0u;
@@ -278,6 +281,9 @@ void UpdateLatheMesh(const nc::LatheStock& st) {
 
 // ---- mill mesh ----------------------------------------------------------------------------------------
 
+// The block's top is at part Z 0: a cell below it was cut.
+bool CellCut(float h) { return h < -1e-3f; }
+
 void WriteCells(const nc::MillStock& st, int row0, int row1, bool full) {
   Scene& s = S();
   (void)full;
@@ -291,9 +297,29 @@ void WriteCells(const nc::MillStock& st, int row0, int row1, bool full) {
       double x0 = -w.length / 2 + i * c, y0 = -w.width / 2 + j * c;
       D3DXVECTOR3 a = MillPoint(x0, y0, h), b = MillPoint(x0 + c, y0, h), cc = MillPoint(x0 + c, y0 + c, h),
                   d = MillPoint(x0, y0 + c, h);
+      if (CellCut(h)) b = cc = d = a;
       VN q[4] = {{a.x, a.y, a.z, 0, 1, 0}, {b.x, b.y, b.z, 0, 1, 0}, {cc.x, cc.y, cc.z, 0, 1, 0}, {d.x, d.y, d.z, 0, 1, 0}};
       *v++ = q[0]; *v++ = q[1]; *v++ = q[2];
       *v++ = q[0]; *v++ = q[2]; *v++ = q[3];
+    }
+}
+
+// The floors the cutter left, in the cut faces' colour, so that a pocket or a groove shows from
+// above (the 2-D view looks down on the block) as well as from the side.
+void BuildCutFaces(const nc::MillStock& st) {
+  Scene& s = S();
+  const Workpiece& w = WP();
+  s.cutV.clear();
+  const double c = st.cell();
+  for (int j = 0; j < s.ny; ++j)
+    for (int i = 0; i < s.nx; ++i) {
+      float h = s.heights[static_cast<size_t>(j) * static_cast<size_t>(s.nx) + static_cast<size_t>(i)];
+      if (!CellCut(h)) continue;
+      double x0 = -w.length / 2 + i * c, y0 = -w.width / 2 + j * c;
+      D3DXVECTOR3 a = MillPoint(x0, y0, h), b = MillPoint(x0 + c, y0, h), cc = MillPoint(x0 + c, y0 + c, h),
+                  d = MillPoint(x0, y0 + c, h);
+      VN q[4] = {{a.x, a.y, a.z, 0, 1, 0}, {b.x, b.y, b.z, 0, 1, 0}, {cc.x, cc.y, cc.z, 0, 1, 0}, {d.x, d.y, d.z, 0, 1, 0}};
+      s.cutV.insert(s.cutV.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
     }
 }
 
@@ -318,6 +344,26 @@ void BuildWalls(const nc::MillStock& st) {
     quad(x0, y0 + j * c, x0, y0 + (j + 1) * c, h(0, j), -1, 0);
     quad(x0 + s.nx * c, y0 + j * c, x0 + s.nx * c, y0 + (j + 1) * c, h(s.nx - 1, j), 1, 0);
   }
+  // Inside: the step between two neighbouring cells of different heights, facing the lower one.
+  auto step = [&](double xa, double ya, double xb, double yb, float lo, float hi, float nx, float nz) {
+    D3DXVECTOR3 a = MillPoint(xa, ya, lo), b = MillPoint(xb, yb, lo), cc = MillPoint(xb, yb, hi), d = MillPoint(xa, ya, hi);
+    VN q[4] = {{a.x, a.y, a.z, nx, 0, nz}, {b.x, b.y, b.z, nx, 0, nz}, {cc.x, cc.y, cc.z, nx, 0, nz}, {d.x, d.y, d.z, nx, 0, nz}};
+    s.walls.insert(s.walls.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+  };
+  for (int j = 0; j < s.ny; ++j)
+    for (int i = 0; i < s.nx; ++i) {
+      const float here = h(i, j);
+      if (i + 1 < s.nx) {
+        const float next = h(i + 1, j), x = static_cast<float>(x0 + (i + 1) * c);
+        if (here != next)
+          step(x, y0 + j * c, x, y0 + (j + 1) * c, std::min(here, next), std::max(here, next), here < next ? -1.0f : 1.0f, 0);
+      }
+      if (j + 1 < s.ny) {
+        const float next = h(i, j + 1), y = static_cast<float>(y0 + (j + 1) * c);
+        if (here != next)
+          step(x0 + i * c, y, x0 + (i + 1) * c, y, std::min(here, next), std::max(here, next), 0, here < next ? -1.0f : 1.0f);
+      }
+    }
 }
 
 bool CreateMillMesh(const nc::MillStock& st) {
@@ -327,6 +373,7 @@ bool CreateMillMesh(const nc::MillStock& st) {
   s.cellsV.assign(static_cast<size_t>(s.nx) * static_cast<size_t>(s.ny) * 6, VN{});
   s.heights = st.heights();
   WriteCells(st, 0, s.ny - 1, true);
+  BuildCutFaces(st);
   BuildWalls(st);
   return true;
 }
@@ -346,6 +393,7 @@ void UpdateMillMesh(const nc::MillStock& st) {
   if (r1 < 0) return;
   s.heights = h;
   WriteCells(st, r0, r1, false);
+  BuildCutFaces(st);
   BuildWalls(st);
 }
 
@@ -779,6 +827,7 @@ void DrawWorkpiece(Cut cut, bool wire) {
     }
   } else if (!s.cellsV.empty()) {
     DrawTriangles(s.cellsV, s.matA);
+    DrawTriangles(s.cutV, s.matC);
     DrawTriangles(s.walls, s.matB);
   }
   s.dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);

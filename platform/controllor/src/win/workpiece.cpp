@@ -76,6 +76,11 @@ bool WPRecordSane(const WorkpieceRecord& r) {
 
 void WPPlaceChuck() {
   Workpiece& w = WP();
+  if (w.mill) {
+    // the block stands on its clamp, the clamp on the table (where the drawing puts them)
+    const double clamp = std::isfinite(G().clampHeight) && G().clampHeight > 0 ? G().clampHeight : 0;
+    w.mill->setTable(-w.height - clamp);
+  }
   if (!w.lathe) return;
   // where the drawing puts them: jaws 30 mm deep on the part from 1 to 40 mm beyond its radius,
   // or a flange plate 30 mm beyond it, 10 mm behind the chuck face

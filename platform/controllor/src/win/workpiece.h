@@ -6,8 +6,9 @@
 // 3 grip length, 4 bore depth, 5 face chamfer, 6 and 7 the milling block's width (Y) and height
 // (Z); byte flag: material. Zero or nonsense values fall back to a 100 x 50 mm bar (a 100 x 50 x
 // 50 mm block on a milling machine).
-// Work coordinates: the lathe stock's right face is at Z 0 and its chuck end at Z -L; the mill
-// block's top is at Z 0, centred on X 0 Y 0.
+// Part coordinates: the lathe stock's right face is at Z 0 and its chuck end at Z -L; the mill
+// block's top is at Z 0, centred on X 0 Y 0, on its clamp on the table (where the part's zero
+// stands in the machine: run.h).
 #pragma once
 #include <memory>
 
@@ -37,7 +38,8 @@ Workpiece& WP();
 void WPBuild();
 // Turns the part around: its chuck end becomes the face (lock held).
 void WPTurnaround();
-// Tells the lathe stock where the chuck's jaws or flange stand (lock held).
+// Tells the lathe stock where the chuck's jaws or flange stand, the mill's where its table's top
+// is (lock held).
 void WPPlaceChuck();
 // The blank in force as a record (what the workpiece dialog shows and a blank file holds).
 WorkpieceRecord WPRecord();

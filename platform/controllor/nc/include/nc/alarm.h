@@ -44,6 +44,7 @@ enum AlarmCode : int {
     ALM_BAR_COLLISION = 603,
     ALM_CHUCK_COLLISION = 604,
     ALM_HOLDER_CHUCK_COLLISION = 605,
+    ALM_TABLE_COLLISION = 606,   // a milling cutter came down onto the machine's table
 };
 
 // The fixed text of an alarm number ("" for unknown numbers).

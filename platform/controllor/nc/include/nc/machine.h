@@ -126,6 +126,10 @@ public:
     void setStock(Stock* s) { stock_ = s; }
     Stock* stock() const { return stock_; }
 
+    // The tool the spindle holds before a program calls one (the operator's pick, or the last
+    // one called): until the program's own T word its shape meets the stock. Only while idle.
+    void setToolInUse(int tool);
+
     void spindleManual(int state);   // 0 stop, 1 cw, 2 ccw at the last S
     void coolantManual(bool on);
 

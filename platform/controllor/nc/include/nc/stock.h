@@ -9,7 +9,7 @@
 namespace nc {
 
 // What a move ran into, when a sweep returned less than all of it.
-enum class Contact { None, Tool, Holder, Bar, ChuckTool, ChuckHolder };
+enum class Contact { None, Tool, Holder, Bar, ChuckTool, ChuckHolder, Table };
 // The alarm text for a contact; null for None.
 const char* contactText(Contact c);
 // The alarm a contact raises: the tool's edge meets material only on a rapid (a program's) or a
@@ -113,10 +113,18 @@ public:
     double cell() const { return cell_; }
     const std::vector<float>& heights() const { return h_; }
     double heightAt(double x, double y) const;
+    Contact lastContact() const override { return contact_; }
+    // The top of the machine's table under the block (part Z): no move may take the tool's point
+    // below it, anywhere.
+    void setTable(double z) { table_ = true; tableZ_ = z; }
+    void clearTable() { table_ = false; }
 
 private:
     bool cutAt(double x, double y, double z, const ToolInfo& tool, bool rapid);
     double x0_, y0_, bottom_, cell_;
+    bool table_ = false;
+    double tableZ_ = 0;
+    Contact contact_ = Contact::None;
     int nx_, ny_;
     std::vector<float> h_;
     unsigned version_ = 1;
