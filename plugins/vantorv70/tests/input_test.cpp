@@ -208,6 +208,27 @@ TEST_F(V70Input, TheOffsetPageRefusesAnotherAxisAndWhatFollowsIt) {
   }
 }
 
+// The setting page's work-coordinate entry follows the same rule: one address, then digits.
+TEST_F(V70Input, TheWorkCoordinateEntryRefusesASecondAddress) {
+  Start();
+  Click(3050);
+  Click(2047);  // SET
+  Click(2004);  // 设置3: the work coordinates
+  ASSERT_EQ(State()[L"input"], L"地址");
+  for (bool pc : {true, false}) {
+    SCOPED_TRACE(pc ? "PC keyboard" : "panel keys");
+    ASSERT_NO_FATAL_FAILURE(Type(L"X10Z5", pc));
+    auto f = State();
+    EXPECT_EQ(f[L"input"], L"数字X 10");
+    EXPECT_EQ(f[L"inputshown"], L"数字X 10Z");
+    EXPECT_EQ(f[L"inputrefused"], L"1");
+    ASSERT_NO_FATAL_FAILURE(Type(L"\b", pc));
+    f = State();
+    EXPECT_EQ(f[L"input"], L"地址");
+    EXPECT_EQ(f[L"inputrefused"], L"0");
+  }
+}
+
 // CAN ends a refusal on the offset page too; so does leaving the page and coming back.
 TEST_F(V70Input, CancelOrAnotherPageEndsTheRefusal) {
   Start();
