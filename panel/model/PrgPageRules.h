@@ -20,6 +20,9 @@ enum PrgView {
 // The view the PRG key moves to from `view` (unknown codes stay).
 int PrgNextViewOnPageKey(int view);
 
+// The MDI view's prompt when it refuses a key outside MDI mode: the mode to select.
+inline constexpr wchar_t kPrgSelectMdiMode[] = L"请选择录入方式";
+
 // Programs the directory holds; the counts and creating beyond it follow this number.
 constexpr int kPrgCapacity = 144;
 constexpr int kPrgGridColumns = 6;

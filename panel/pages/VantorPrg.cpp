@@ -844,8 +844,11 @@ void CVantorPrg::InputChar(wchar_t ch) {
       return;
     }
     case PRG_VIEW_MDI:
-      // The view the PRG key reaches in EDIT mode too: what it shows takes the keys there.
-      if (MdiEditable() && m_mdiEditor.GetSafeHwnd()) m_mdiEditor.InputKey(ch);
+      if (!MdiEditable()) {
+        RefuseMdiKey();
+        return;
+      }
+      if (m_mdiEditor.GetSafeHwnd()) m_mdiEditor.InputKey(ch);
       return;
     default: return;
   }
@@ -927,7 +930,12 @@ void CVantorPrg::OnInsertKey() {
 void CVantorPrg::InsertTypedText(const CString& typed) {
   CCtrlPrgEdit* editor = nullptr;
   if (m_nView == PRG_VIEW_MDI) {
-    if (MdiEditable() && m_mdiEditor.GetSafeHwnd()) editor = &m_mdiEditor;
+    // Refused outside MDI mode; the typed text stays on the input line.
+    if (!MdiEditable()) {
+      RefuseMdiKey();
+      return;
+    }
+    if (m_mdiEditor.GetSafeHwnd()) editor = &m_mdiEditor;
   } else if (EditorVisible()) {
     if (RefuseEditWithoutProgram()) return;
     editor = &m_editor;
@@ -950,7 +958,12 @@ bool CVantorPrg::RefuseEditWithoutProgram() {
   return true;
 }
 
-bool CVantorPrg::MdiEditable() const { return conSysModeCmp(1) || conSysModeCmp(0); }
+bool CVantorPrg::MdiEditable() const { return conSysModeCmp(1); }
+
+// The prompt line is set back to "输入程序:" whenever the view is shown, a mode change included.
+void CVantorPrg::RefuseMdiKey() {
+  if (m_prompt.GetSafeHwnd()) m_prompt.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPrgSelectMdiMode));
+}
 
 bool CVantorPrg::AcceptsPopupInput() { return false; }
 
@@ -972,6 +985,7 @@ void CVantorPrg::DescribeForTest(std::wstring& out) {
   out += L"caret=" + std::to_wstring(m_editor.m_nCurLine) + L"\n";
   out += L"mdicaret=" + std::to_wstring(m_mdiEditor.m_nCurLine) + L"\n";
   out += L"mdicursor=" + std::to_wstring(m_mdiEditor.m_bCursorEnabled ? 1 : 0) + L"\n";
+  out += L"prompt\t" + std::wstring(m_prompt.m_strText.GetString()) + L"\n";
   if (m_head.GetSafeHwnd() && m_head.m_rows[1].GetSize() >= 4)
     out += L"counts\t" + W(m_head.m_rows[1][1].text) + L"\t" + W(m_head.m_rows[1][3].text) + L"\n";
   out += L"gridcursor=" + std::to_wstring(m_grid.m_nItem) + L"," + std::to_wstring(m_grid.m_nSubItem) + L"\n";

@@ -165,8 +165,11 @@ class CVantorPrg : public CVantorPageBase {
   // A program to edit is current; without one an edit is refused with the warning (true).
   bool HasCurrentProgram() const;
   bool RefuseEditWithoutProgram();
-  // The MDI editor takes keys in MDI mode and in EDIT mode, where the PRG key reaches it too.
+  // The MDI editor takes keys in MDI mode only: the view shows in other modes too, and what it
+  // took there would be gone at the next mode change.
   bool MdiEditable() const;
+  // A key refused by the MDI view outside MDI mode: the view's prompt names the mode to select.
+  virtual void RefuseMdiKey();
   UINT InputLineCode(wchar_t ch) const;
   // INSERT with a text that is no program name: the text at the caret of the editor shown.
   void InsertTypedText(const CString& typed);

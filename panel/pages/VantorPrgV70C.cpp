@@ -509,6 +509,7 @@ void CVantorPrgV70C::UpdateSoftKeys() {
 void CVantorPrgV70C::OnModeChanged() {
   StorePendingEdit();
   ClosePopup();
+  if (m_mdiPage.GetSafeHwnd()) m_mdiPage.SetHeaderTitle(L"输入程序:");
   const double feed = conGetFeedRate();
   conSetFeedrate(&feed);
   ShowFeedLabelOfMode();
@@ -697,7 +698,17 @@ void CVantorPrgV70C::InputChar(wchar_t ch) {
     }
     return;
   }
-  if (m_nView == PRG_VIEW_MDI) m_mdiPage.InputChar(ch);
+  if (m_nView != PRG_VIEW_MDI) return;
+  if (!conSysModeCmp(1)) {
+    RefuseMdiKey();
+    return;
+  }
+  m_mdiPage.InputChar(ch);
+}
+
+// The MDI sub-page's header is its prompt; a mode change sets it back.
+void CVantorPrgV70C::RefuseMdiKey() {
+  if (m_mdiPage.GetSafeHwnd()) m_mdiPage.SetHeaderTitle(kPrgSelectMdiMode);
 }
 
 void CVantorPrgV70C::OnInputKey() {
@@ -826,6 +837,12 @@ void CVantorPrgV70C::GetMdiText(std::wstring& text) { m_mdiPage.GetMdiText(text)
 void CVantorPrgV70C::DescribeForTest(std::wstring& out) {
   CVantorPrg::DescribeForTest(out);
   out += L"level=" + std::to_wstring(m_bInputLevel ? 1 : 0) + L"\n";
+  if (m_mdiPage.m_bHeader && m_mdiPage.m_header.GetSafeHwnd())
+    out += L"mdiprompt\t" + W(m_mdiPage.m_header.GetCellText(0, 0)) + L"\n";
+  std::wstring mdiText = m_mdiPage.m_editor.GetSafeHwnd() ? m_mdiPage.m_editor.GetText() : L"";
+  for (wchar_t& ch : mdiText)
+    if (ch == L'\n') ch = L'|';
+  out += L"mditext\t" + mdiText + L"\n";
   out += L"macro=" + std::to_wstring(m_bMacroEdit ? 1 : 0) + L"\n";
   out += L"action=" + std::to_wstring(m_nPopupAction) + L"\n";
   out += L"selected\t" + W(SelectedFile()) + L"\n";

@@ -75,6 +75,7 @@ class CVantorPrgV70C : public CVantorPrg {
   void OnPageDown() override;
   void OnPageUp() override;
   void OnModeChanged() override;
+  void RefuseMdiKey() override;
   void OnInputKey() override;
   bool AcceptsPopupInput() override;
   void UpdateTitle() override;

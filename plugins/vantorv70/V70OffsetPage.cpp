@@ -187,6 +187,11 @@ void CVantorV70Offset::MeasureOffset(double value) {
   if (m_pPanel) m_pPanel->m_inputLine.SetTextValue(L"");
 }
 
+wchar_t CVantorV70Offset::CellLetter() const {
+  const int column = m_list.m_nSubItem;
+  return column >= 1 && column <= 4 ? L"XZRT"[column - 1] : 0;
+}
+
 void CVantorV70Offset::SetMachineCell(int cell, const CString& text) {
   if (!m_machine.GetSafeHwnd() || cell < 0 || cell > 2) return;
   m_machine.SetCellText(text, 0, cell);

@@ -19,6 +19,8 @@ class CVantorV70Offset : public CVantorV70Page {
   void FillOffsetList();
   // IN: the value is measured for the current cell's tool and axis; the cell shows the result.
   void MeasureOffset(double value);
+  // The address of the current cell's column (X, Z, R, T), 0 off the value columns.
+  wchar_t CellLetter() const;
   // The machine-position row (cell 0..2) as the panel's position notices write it.
   void SetMachineCell(int cell, const CString& text);
 

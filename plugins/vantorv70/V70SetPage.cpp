@@ -188,7 +188,10 @@ void CVantorV70Set::InputChar(wchar_t c) {
   if (!m_pPanel) return;
   const bool letter = (c >= L'A' && c <= L'Z') || c == L'#' || c == L'/';
   const bool digit = (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
-  if ((letter && !IsDigitInput()) || (digit && IsDigitInput())) m_pPanel->m_inputLine.AppendChar(c);
+  if (letter && IsDigitInput())
+    m_pPanel->m_inputLine.RefuseLetter(c);  // one address per entry
+  else if ((letter && !IsDigitInput()) || (digit && IsDigitInput()))
+    m_pPanel->m_inputLine.AppendChar(c);
 }
 
 // Only in the work-coordinate view: IN must not move a zero offset the user cannot see. The typed

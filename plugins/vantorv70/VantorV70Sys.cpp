@@ -7,6 +7,7 @@
 #include "PanelHandlers.h"
 #include "PanelPaint.h"
 #include "PluginGlobals.h"
+#include "PrgPageRules.h"
 #include "V70KeyCodes.h"
 #include "V70Widgets.h"
 #include "V70Layout.h"
@@ -217,7 +218,7 @@ BOOL CVantorV70SYS::OnInitDialog() {
     m_refField.SetText(L"机械回零");
   }
   m_inputLine.m_crBackground = kScreenColour;
-  m_inputLine.m_crText = 0xFAFAFA;
+  m_inputLine.SetTextColour(0xFAFAFA);
   m_inputLine.m_pFont = &m_screenFont;
   if (m_inputLine.GetSafeHwnd()) m_inputLine.RedrawWindow();
 
@@ -683,12 +684,16 @@ const wchar_t kDigitKeys[12] = {L'7', L'8', L'9', L'4', L'5', L'6', L'1', L'2', 
 void CVantorV70SYS::OnMdiKey(int id) {
   if (!m_bPowered) return;  // one rule for clicks, hardware codes and the PC keyboard
   const bool prg = m_nPageIndex == 2;
+  const bool edits = (id >= 2008 && id <= 2039) || id == 2049 || id == 2050 || id == 2051 || id == 2054;
+  if (edits && RefusedByMdiView()) {
+    m_bChg = 0;
+    return;
+  }
   if (id >= 2008 && id <= 2026) {
     for (const LetterKey& k : kLetterKeys) {
       if (k.id != id) continue;
       const wchar_t c = m_bChg && k.second ? k.second : k.first;
-      if (prg && !m_inputLine.IsDigitMode()) m_inputLine.AppendChar(c);
-      if (m_nPageIndex == 6) m_setPage.InputChar(c);
+      InputLetter(c);
     }
   } else if (id >= 2028 && id <= 2039) {
     const wchar_t c = kDigitKeys[id - 2028];
@@ -725,9 +730,13 @@ void CVantorV70SYS::OnMdiKey(int id) {
     } else if (prg) {
       m_prgPage.OnInputKey();
     } else if (m_nPageIndex == 3) {
-      double value = 0.0;
-      m_inputLine.GetDouble(&value);
-      m_offsetPage.MeasureOffset(value);
+      // A refused entry that took nothing ends without a value: an empty line would measure 0.
+      if (!m_inputLine.Refused() || !m_inputLine.Text().empty()) {
+        double value = 0.0;
+        m_inputLine.GetDouble(&value);
+        m_offsetPage.MeasureOffset(value);
+      }
+      if (m_inputLine.Refused()) m_inputLine.SetTextValue(L"");
     } else if (m_nPageIndex == 6) {
       if (m_setPage.IsDigitInput()) m_setPage.MeasureWorkCoord();
     }
@@ -953,12 +962,40 @@ void CVantorV70SYS::OnCursorKey(int id) {
   }
 }
 
+// One address letter, from the panel's keys or the PC keyboard alike. An entry holds one address:
+// a second one is refused. The offset page's values are digits only: the cell's own address
+// before them is passed over (X200. on an X cell), any other letter refused (Z-5. on an X cell).
+void CVantorV70SYS::InputLetter(wchar_t c) {
+  if (m_nPageIndex == 2) {
+    if (m_inputLine.IsDigitMode())
+      m_inputLine.RefuseLetter(c);
+    else
+      m_inputLine.AppendChar(c);
+  } else if (m_nPageIndex == 3) {
+    if (c != m_offsetPage.CellLetter() || !m_inputLine.Text().empty()) m_inputLine.RefuseLetter(c);
+  } else if (m_nPageIndex == 6) {
+    m_setPage.InputChar(c);
+  }
+}
+
+// The MDI table takes its words in MDI mode only. Reached by its soft key in another mode, its
+// view refuses what would be typed for it and names the mode on the input line (CAN clears it).
+bool CVantorV70SYS::RefusedByMdiView() {
+  if (m_nPageIndex != 2 || m_bMenuLevel || m_prgPage.m_nView != CVantorV70Prg::VIEW_MDI || conSysModeCmp(1)) return false;
+  m_inputLine.RefuseWithSign(kPrgSelectMdiMode);
+  return true;
+}
+
 void CVantorV70SYS::TypeChar(wchar_t c) {
   if (!m_bPowered) return;
+  if (c != L' ' && RefusedByMdiView()) {
+    m_bChg = 0;
+    return;
+  }
   switch (m_nPageIndex) {
     case 2:
       if ((c >= L'A' && c <= L'Z') || c == L'#' || c == L'/') {
-        if (!m_inputLine.IsDigitMode()) m_inputLine.AppendChar(c);
+        InputLetter(c);
       } else if ((c >= L'0' && c <= L'9') || c == L'-' || c == L'.') {
         if (m_inputLine.IsDigitMode()) m_inputLine.AppendChar(c);
       } else if (c == L';') {
@@ -968,6 +1005,7 @@ void CVantorV70SYS::TypeChar(wchar_t c) {
       break;
     case 3:
       if ((c >= L'0' && c <= L'9') || c == L'.' || c == L'-') m_inputLine.AppendRaw(c);
+      if ((c >= L'A' && c <= L'Z') || c == L'#' || c == L'/') InputLetter(c);
       break;
     case 4:
       if (c >= L'0' && c <= L'9') m_inputLine.AppendOffsetDigit(c);
@@ -1397,6 +1435,8 @@ void CVantorV70SYS::DescribeForTest(std::wstring& out) {
   for (int i = 0; i < m_title.m_cells.GetSize(); ++i) title += (i ? L"|" : L"") + std::wstring(m_title.m_cells[i].text.GetString());
   out += L"title=" + title + L"\n";
   out += L"ref=" + std::wstring(m_refField.m_strText.GetString()) + L"\n";
+  out += L"inputrefused=" + std::to_wstring(m_inputLine.Refused() ? 1 : 0) + L"\n";
+  out += L"inputshown=" + m_inputLine.Shown() + L"\n";
   std::wstring labels, highlights;
   for (int i = 1; i < m_softKeys.m_cells.GetSize(); i += 3) {
     labels += (i > 1 ? L"|" : L"") + std::wstring(m_softKeys.m_cells[i].text.GetString());

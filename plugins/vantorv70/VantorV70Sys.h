@@ -114,6 +114,8 @@ class CVantorV70SYS : public CSystemBase {
   void OnCursorKey(int id);
   // A character typed on the PC keyboard, by the page's rules.
   void TypeChar(wchar_t c);
+  void InputLetter(wchar_t c);
+  bool RefusedByMdiView();
   // The PC keyboard mapped to the panel's keys, and the keys that act while held (jog, jog
   // spindle). The host offers every message of its pane here.
   BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -40,8 +40,10 @@ TEST_F(V70Prg, TypedKeysGiveTheInputLineTexts) {
     int key;
     const wchar_t* input;
   } steps[] = {
-      {2013, L"数字X "},     {2034, L"数字X 1"},    {2038, L"数字X 10"},  {2015, L"数字X 10"},  // a letter in digit mode: nothing
-      {2039, L"数字X 10."}, {2039, L"数字X 10."}, {2032, L"数字X 10.5"}, {2053, L"地址"},      // CAN
+      {2013, L"数字X "},     {2034, L"数字X 1"},    {2038, L"数字X 10"},
+      {2039, L"数字X 10."}, {2039, L"数字X 10."}, {2032, L"数字X 10.5"},
+      {2015, L"数字X 10.5"}, {2032, L"数字X 10.5"},  // a letter in digit mode: refused, and what follows it
+      {2053, L"地址"},       // CAN
       {2028, L"地址"},       // a digit before the letter: nothing
       {2052, L"地址"},       {2011, L"数字Q "},    // CHG: the second letter
       {2053, L"地址"},       {2011, L"数字P "},    // CHG lasts one key

@@ -282,25 +282,49 @@ TEST_F(Screens, ProgramOpenedOnTheProgramPageIsShownOnThePositionPage) {
   EXPECT_EQ(Page(L"pos")[L"panetext"], L"O5|G00 X5|%|");
 }
 
-// V70B: EDIT, then PRG from the directory shows the MDI view with the input line: what is typed
-// there lands in the MDI editor, EOB included.
-TEST_F(Screens, TypingInTheMdiViewReachedInEditModeIsKept) {
-  ASSERT_NO_FATAL_FAILURE(Start(kV70B));
-  Click(kEdit);
-  ASSERT_EQ(Page(L"prg")[L"view"], L"1");
-  Click(kPrg);
-  ASSERT_EQ(Page(L"prg")[L"view"], L"7");
-  Type(L"G00X1;");
-  EXPECT_EQ(Page(L"prg")[L"mdi"], L"G00X1|");
-  Click(kCan);
-  Click(kCan);
-  EXPECT_EQ(Page(L"prg")[L"mdi"], L"G00X");
-  // MDI mode runs what was typed.
-  Click(kMdi);
-  conTestClearLog();
-  Click(kCycleStart);
-  EXPECT_EQ(Analysed(), L"conSysAnalysis(&1, \"O0000\", \"G00X\")");
+// The MDI view outside MDI mode (a second PRG in EDIT on V70B and V50E; on V70C and V70I the view
+// kept from MDI mode by AUTO and PRG) takes no key: its prompt names the mode to select instead,
+// and the text typed before stays as it was. In MDI mode the prompt is back and the keys go in.
+using MdiViewOutsideMdi = ScreensOf;
+TEST_P(MdiViewOutsideMdi, TakesNoKeyAndNamesTheModeToSelect) {
+  struct Case {
+    Model model;
+    std::vector<int> reach;
+    const wchar_t* prompt;  // the field of the MDI view's prompt
+    const wchar_t* text;    // the field of its editor's text
+  } cases[] = {
+      {kV70B, {kEdit, kPrg}, L"prompt", L"mdi"},
+      {kV50E, {kEdit, kPrg}, L"prompt", L"mdi"},
+      {kV70C, {kAuto, kPrg}, L"mdiprompt", L"mditext"},
+      {kV70I, {kAuto, kPrg}, L"mdiprompt", L"mditext"},
+  };
+  for (const Case& c : cases) {
+    if (c.model != GetParam()) continue;
+    ASSERT_NO_FATAL_FAILURE(Start(c.model));
+    Click(kMdi);
+    Type(L"G00X1");
+    auto prg = Page(L"prg");
+    ASSERT_EQ(prg[c.text], L"G00X1");
+    EXPECT_EQ(prg[c.prompt], L"输入程序:");
+    for (int key : c.reach) Click(key);
+    ASSERT_FALSE(conSysModeCmp(1));
+    ASSERT_EQ(Page(L"prg")[L"view"], L"7");
+    Type(L"Z2;");
+    Click(kCan);
+    prg = Page(L"prg");
+    EXPECT_EQ(prg[c.text], L"G00X1");
+    EXPECT_EQ(prg[c.prompt], L"请选择录入方式");
+    Click(kMdi);
+    prg = Page(L"prg");
+    EXPECT_EQ(prg[c.prompt], L"输入程序:");
+    Type(L"Z2");
+    EXPECT_EQ(Page(L"prg")[c.text], L"G00X1Z2");
+    conTestClearLog();
+    Click(kCycleStart);
+    EXPECT_EQ(Analysed(), L"conSysAnalysis(&1, \"O0000\", \"G00X1Z2\")");
+  }
 }
+INSTANTIATE_TEST_SUITE_P(Panels, MdiViewOutsideMdi, ::testing::Values(kV50E, kV70B, kV70C, kV70I), ModelName);
 
 // V70B: the MDI view's position pane shows both tables whole, side by side above the prompt.
 TEST_F(Screens, MdiViewShowsTheWholePositionPane) {
