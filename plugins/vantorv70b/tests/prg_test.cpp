@@ -741,12 +741,12 @@ class FailingImport : public FailingStore {
     EXPECT_EQ(boxes[1], conSysLoadLanString2(L"APP_WRITEFAILED"));
     const std::wstring name = answer == IDYES ? L"O0003" : L"O0004";
     EXPECT_EQ(Prg(L"name"), name);
-    EXPECT_EQ(Prg(L"text").find(L"O1234|G00 X42 Z2|M30"), 0u) << Narrow(Prg(L"text"));
+    EXPECT_EQ(Prg(L"text").find(name + L"|G00 X42 Z2|M30"), 0u) << Narrow(Prg(L"text"));  // named as stored
     EXPECT_EQ(Prg(L"unsaved"), L"1");
     EXPECT_TRUE(TitleMarked());
     EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
     Type(L"N");
-    EXPECT_EQ(Prg(L"text").find(L"NO1234|G00 X42 Z2"), 0u) << Narrow(Prg(L"text"));
+    EXPECT_EQ(Prg(L"text").find(L"N" + name + L"|G00 X42 Z2"), 0u) << Narrow(Prg(L"text"));
     EXPECT_EQ(Stored(3), kept);
     EXPECT_EQ(Stored(4), "<missing>");
     // The store works again: leaving EDIT stores the import under its name.
@@ -754,7 +754,7 @@ class FailingImport : public FailingStore {
     fault4.Clear();
     Click(kAuto);
     EXPECT_EQ(Prg(L"unsaved"), L"0");
-    EXPECT_EQ(Stored(keptAs).find("NO1234\nG00 X42 Z2"), 0u) << Stored(keptAs);
+    EXPECT_EQ(Stored(keptAs).find("N" + Narrow(name) + "\nG00 X42 Z2"), 0u) << Stored(keptAs);
     if (keptAs != 3) {
       EXPECT_EQ(Stored(3), kept);
     }
