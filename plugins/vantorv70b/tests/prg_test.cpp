@@ -626,13 +626,18 @@ TEST_F(FailingStore, CreateDeleteAndExportThatFailAreTold) {
   Type(L"O5");
   Click(kDown);
   ASSERT_EQ(Prg(L"name"), L"O0005");
-  v70btest::StoreFault held(dir_, 5, v70btest::StoreFault::kHeld);
   Click(kF5);  // the directory, its cursor on the current program
   ASSERT_EQ(Prg(L"gridcursor"), L"0,3");
-  Click(kDel);
-  EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_DELETED")});
-  EXPECT_NE(Prg(L"grid").find(L"O0005"), std::wstring::npos);
-  EXPECT_NE(Stored(5), "<missing>");
+  const std::wstring file5 = dir_ + L"\\programs\\O0005.cnc";
+  // The delete answers no, or yes while the file stays (the last: the file goes once let go).
+  for (auto kind : {v70btest::StoreFault::kHeld, v70btest::StoreFault::kHeldDeletable}) {
+    v70btest::StoreFault held(dir_, 5, kind);
+    Click(kDel);
+    EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_DELETED")}) << kind;
+    EXPECT_NE(Prg(L"grid").find(L"O0005"), std::wstring::npos) << kind;
+    EXPECT_NE(GetFileAttributesW(file5.c_str()), INVALID_FILE_ATTRIBUTES) << kind;
+    EXPECT_TRUE(conSysFindCNC(5)) << kind;
+  }
   const std::wstring out = dir_ + L"\\out.cnc";
   ASSERT_TRUE(CreateDirectoryW((out + L".tmp~").c_str(), nullptr));
   EXPECT_EQ(host_->sysExprotCnc(out.c_str()), 0);
