@@ -351,11 +351,14 @@ bool CCaldexPrg::DeleteSelectedFile() {
 void CCaldexPrg::DeleteAllPrograms() {
   if (!conSysDelCncNumInArray(L"O-9999") && !conIsPrgLock()) PrgTellNotDeleted();
   FillFileList();
-  // No program is left: none is current, and the editor shows none.
-  if (m_editor.GetSafeHwnd()) m_editor.Clear();
-  m_store.MarkStored(m_editor, false);
-  SetCurrent(L"", 0);
-  SetTitleProgram(0);
+  // The program open stays when it could not be deleted; else none is current, and the editor
+  // shows none.
+  if (m_nNumber < 1 || !conSysFindCNC(m_nNumber)) {
+    if (m_editor.GetSafeHwnd()) m_editor.Clear();
+    m_store.MarkStored(m_editor, false);
+    SetCurrent(L"", 0);
+    SetTitleProgram(0);
+  }
   m_nPopup = kPopupNone;
   if (m_pSys) {
     std::string id;

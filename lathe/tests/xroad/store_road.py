@@ -218,6 +218,10 @@ class Store:
         wait(lambda: line in self.stored(chosen), 20)
         b.check(line in self.stored(chosen), "%s: stored under O%04d once the store works: %s"
                 % (what, chosen, " ".join(self.stored(chosen).split())))
+        # The file's own O line (another program's name) gives way to the name it is stored under.
+        first = [w for w in self.stored(chosen).replace("\r", "\n").split("\n") if w.strip() not in ("", "%")][:1]
+        b.check(first and first[0].split()[0] == "O%04d" % chosen, "%s: its O line names O%04d: %s"
+                % (what, chosen, first))
         for n in kept:
             b.check(self.stored(n) == before[n], "%s: O%04d kept unchanged" % (what, n))
         b.check(wait(lambda: self.notice() == "", 10), "%s: the notice gone once stored" % what)

@@ -914,6 +914,58 @@ TEST_F(Core, StoresThatCannotBeWrittenFailAndKeepTheOldText) {
   }
 }
 
+// A program whose file will not go stays in the store, in the list file and open: whether the
+// delete answers no (another program holds the file) or yes while the file stays (it holds it
+// and lets it be deleted: the file goes only when it lets go). A core started afresh shows the
+// same; deleting every program takes the others and keeps that one open.
+TEST_F(Core, AProgramWhoseFileStaysIsNotDeleted) {
+  const std::wstring programs = dir_ + L"\\programs\\", file = programs + L"O0200.cnc";
+  struct Holder {
+    const char* what;
+    DWORD share;
+  } holders[] = {{"delete refused", FILE_SHARE_READ | FILE_SHARE_WRITE},
+                 {"delete pending", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}};
+  const int zero = 0;
+  for (const Holder& h : holders) {
+    SCOPED_TRACE(h.what);
+    conSysDelCncNumInArray(L"O-9999");
+    ASSERT_NE(conSysCreatCodeForChar(L"O0100"), nullptr);
+    ASSERT_NE(conSysCreatCodeForChar(L"O0200"), nullptr);  // open, and the last opened
+    HANDLE holder = CreateFileW(file.c_str(), GENERIC_READ, h.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    for (const wchar_t* name : {L"O0200", L"O-9999"}) {
+      EXPECT_FALSE(conSysDelCncNumInArray(name)) << name;
+      EXPECT_TRUE(conSysFindCNC(200));
+      EXPECT_TRUE(Exists(file));
+      EXPECT_NE(ReadAll(programs + L"programs.lst").find(L"O0200"), std::wstring::npos);
+      EXPECT_EQ(Joined(conSysGetCode(&zero)), L"O0200|%");
+    }
+    EXPECT_FALSE(conSysFindCNC(100));  // deleting every program took the one that could go
+    Restart();
+    EXPECT_EQ(conSysReadPrgNameFile(), 1);
+    EXPECT_EQ(conSysGetLastOpenedCNC(), 200);
+    CloseHandle(holder);
+    if (Exists(file)) {
+      EXPECT_TRUE(conSysDelCncNumInArray(L"O0200"));
+      EXPECT_FALSE(Exists(file));
+    }
+    EXPECT_EQ(conSysReadPrgNameFile(), 0);
+  }
+}
+
+// A file taken in under another program's name (the name the import chose) says that name on its
+// O line, in the core's copy and in the file stored.
+TEST_F(Core, AnImportStoredUnderAnotherNameSaysThatName) {
+  const std::wstring in = dir_ + L"\\import";
+  CreateDirectoryW(in.c_str(), nullptr);
+  WriteBytes(in + L"\\part.nc", "O0100 (SHAFT)\r\nG00 X10\r\nM30\r\n");
+  uint8_t one = 1, zero = 0;
+  EXPECT_EQ(Joined(conSysOpenFile(in.c_str(), L"part.nc", L"O0101", &one, &zero)), L"O0101 (SHAFT)|G00 X10|M30");
+  ASSERT_TRUE(conSysWriteFile(L"O0101", 0));
+  EXPECT_EQ(ReadAll(dir_ + L"\\programs\\O0101.cnc"), L"O0101 (SHAFT)\r\nG00 X10\r\nM30");
+  EXPECT_EQ(Joined(conSysOpenFile(in.c_str(), L"part.nc", L"O0100", &one, &zero)), L"O0100 (SHAFT)|G00 X10|M30");
+}
+
 // An edit of the current program travels as the lines it changed; anything that does not fit the
 // core's copy is refused without a change, and a failing save keeps the old lines.
 TEST_F(Core, LineEditsOfTheCurrentProgram) {

@@ -283,6 +283,87 @@ TEST(Programs, StoreFollowsTheFolder) {
   EXPECT_EQ(s.lastOpened(), 0);
 }
 
+// A list that cannot be written keeps the program: nothing leaves the store, its file or the list
+// file, and a store read afresh (a restart) shows the same. Once the list can be written the
+// delete goes through, and the program stays gone after a restart.
+TEST(Programs, ADeleteTheListCannotTakeKeepsTheProgram) {
+  const std::wstring dir = testsupport::ScratchDir(L"store_delete");
+  ProgramStore s;
+  s.SetRoot(dir);
+  s.Reload();
+  ASSERT_TRUE(s.Save(100, L"O0100"));
+  ASSERT_TRUE(s.Save(200, L"O0200"));
+  s.SetLastOpened(200);
+  std::string list;
+  ASSERT_TRUE(ReadFileBytes(PathJoin(dir, L"programs.lst"), list));
+  const std::wstring blocked = PathJoin(dir, L"programs.lst.tmp~");
+  ASSERT_TRUE(MakeDirs(blocked));  // where the list's new text would be written
+  auto restarted = [&] {
+    ProgramStore again;
+    again.SetRoot(dir);
+    again.Reload();
+    return again;
+  };
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all ? "every program" : "one program");
+    if (all) EXPECT_EQ(s.RemoveAll(), 0);
+    else EXPECT_FALSE(s.Remove(200));
+    EXPECT_EQ(s.Count(), 2);
+    EXPECT_TRUE(s.Exists(200));
+    EXPECT_EQ(s.lastOpened(), 200);
+    EXPECT_TRUE(FileExists(s.PathOf(200)));
+    std::string now;
+    ASSERT_TRUE(ReadFileBytes(PathJoin(dir, L"programs.lst"), now));
+    EXPECT_EQ(now, list);
+    ProgramStore again = restarted();
+    EXPECT_EQ(again.Count(), 2);
+    EXPECT_EQ(again.lastOpened(), 200);
+  }
+  ASSERT_TRUE(RemoveFile(blocked));
+  EXPECT_TRUE(s.Remove(200));
+  EXPECT_FALSE(FileExists(s.PathOf(200)));
+  EXPECT_EQ(s.Count(), 1);
+  EXPECT_EQ(s.lastOpened(), 0);
+  ProgramStore again = restarted();
+  EXPECT_EQ(again.Count(), 1);
+  EXPECT_FALSE(again.Exists(200));
+  EXPECT_EQ(again.lastOpened(), 0);
+}
+
+// A program taken in under a name says that name on its leading O line; the rest of the text,
+// and a text without an O line, stay as they are.
+TEST(Programs, TheLeadingOLineNamesTheProgram) {
+  struct Case {
+    const wchar_t* text;
+    int number;
+    const wchar_t* then;
+  } cases[] = {
+      {L"O0100|G00 X1|M30", 101, L"O0101|G00 X1|M30"},
+      {L"%|O1234 (PART A)|M30|%", 101, L"%|O0101 (PART A)|M30|%"},
+      {L"  o55|M30", 7, L"  O0007|M30"},
+      {L"O0101|M30", 101, L"O0101|M30"},
+      {L"O101|M30", 101, L"O101|M30"},    // the same program
+      {L"G00 X1|O0100", 101, L"G00 X1|O0100"},  // no leading O line
+      {L"OFFSET|M30", 101, L"OFFSET|M30"},
+      {L"||%", 101, L"||%"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::wstring> lines;
+    std::wstring t = c.text;
+    for (size_t at = 0;;) {
+      const size_t bar = t.find(L'|', at);
+      lines.push_back(t.substr(at, bar == std::wstring::npos ? std::wstring::npos : bar - at));
+      if (bar == std::wstring::npos) break;
+      at = bar + 1;
+    }
+    std::wstring then;
+    const bool changed = NameProgramLine(lines, c.number);
+    for (size_t i = 0; i < lines.size(); ++i) then += (i ? L"|" : L"") + lines[i];
+    EXPECT_EQ(then, c.then) << std::string(t.begin(), t.end());
+    EXPECT_EQ(changed, then != t);
+  }
+}
+
 // Edits of a few lines go to the program's journal, flushed at once; any reader of the store (a
 // new store after a power cut included) gets the program with them, and a whole write folds them.
 TEST(Programs, JournaledEditsSurviveAndFold) {

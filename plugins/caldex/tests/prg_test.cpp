@@ -223,6 +223,39 @@ TEST_F(CaldexPrgStored, DeleteOtherCurrentAndAll) {
   EXPECT_EQ(Stored(40), "<missing>");
 }
 
+// A program whose file will not go (another program holds it, letting it be deleted only once it
+// lets go) is told as not deleted, by the delete and by delete all; it stays listed, stored and
+// open. Delete all takes the others.
+TEST_F(CaldexPrgStored, ADeleteTheStoreCannotDoIsToldAndKeepsTheProgram) {
+  OpenProgramMenu();
+  CreateOrOpen(L"12");
+  ASSERT_EQ(D()[L"prgname"], L"O0012");
+  const std::wstring file = dir_ + L"\\programs\\O0012.cnc";
+  HANDLE holder = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const std::vector<std::wstring> told(1, conSysLoadLanString2(L"APP_PRG_NOT_DELETED"));
+  Click(kF4);
+  ASSERT_EQ(D()[L"filesel"], L"O0012");
+  Click(kF1);
+  EXPECT_EQ(boxes_->TakeTexts(), told);
+  auto d = D();
+  EXPECT_EQ(d[L"files"], L"O0005:1K O0012:1K O0040:1K ");
+  EXPECT_EQ(d[L"prgname"], L"O0012");
+  EXPECT_EQ(d[L"editor"], L"O0012|G0X12|G1Z-3|M30|%|");
+  EXPECT_TRUE(conSysFindCNC(12));
+  Click(kLeftSoft);
+  Click(kF5);
+  Click(kF1);
+  EXPECT_EQ(boxes_->TakeTexts(), told);
+  d = D();
+  EXPECT_EQ(d[L"files"], L"O0012:1K ");
+  EXPECT_EQ(d[L"prgname"], L"O0012");
+  EXPECT_EQ(d[L"editor"], L"O0012|G0X12|G1Z-3|M30|%|");
+  EXPECT_EQ(Stored(5), "<missing>");
+  CloseHandle(holder);
+}
+
 // Remove line (F2, F1) deletes the editor's line and the store's; search (F3, text, F1) moves
 // the caret to the next line holding the text.
 TEST_F(CaldexPrgStored, RemoveLineIsStoredAndSearchFinds) {
@@ -663,14 +696,14 @@ TEST_F(CaldexPrgStored, ImportGoesIntoTheProgramPageAndIsListed) {
   EXPECT_NE(asked[0].find(L"O0013"), std::wstring::npos);
   auto d = D();
   EXPECT_EQ(d[L"prgname"], L"O0013");
-  EXPECT_EQ(d[L"editor"].substr(0, 21), L"O1234|G00 X42 Z2|M30|");
+  EXPECT_EQ(d[L"editor"].substr(0, 21), L"O0013|G00 X42 Z2|M30|");  // named as stored
   EXPECT_EQ(d[L"files"], L"O0005:1K O0012:1K O0013:1K O0040:1K ");
   EXPECT_EQ(d[L"filesel"], L"O0013");
   EXPECT_NE(Stored(13).find("G00 X42 Z2"), std::string::npos);
   const std::string o12 = Stored(12);
   Type(L"N");
   EXPECT_EQ(Stored(12), o12);
-  EXPECT_EQ(Stored(13).find("NO1234"), 0u) << Stored(13);
+  EXPECT_EQ(Stored(13).find("NO0013"), 0u) << Stored(13);
   // A file that is no program: refused with a message naming it, nothing changes.
   WriteBytes(dir_ + L"\\bin.nc", std::string("G00\0\x01\x02\xFF", 7));
   d = D();
@@ -683,7 +716,7 @@ TEST_F(CaldexPrgStored, ImportGoesIntoTheProgramPageAndIsListed) {
   // Export writes what the page shows.
   const std::wstring out = dir_ + L"\\out.cnc";
   EXPECT_EQ(host_->sysExprotCnc(out.c_str()), 1);
-  EXPECT_EQ(testsupport::ReadAll(out).find("NO1234\r\nG00 X42 Z2"), 0u);
+  EXPECT_EQ(testsupport::ReadAll(out).find("NO0013\r\nG00 X42 Z2"), 0u);
 }
 
 // A store that fails: told once per spell in the panel's language, the text kept on the screen
@@ -845,13 +878,13 @@ class CaldexFailingImport : public CaldexFailingStore {
     const std::wstring name = answer == IDYES ? L"O0012" : L"O0013";
     auto d = D();
     EXPECT_EQ(d[L"prgname"], name);
-    EXPECT_EQ(d[L"editor"].find(L"O1234|G00 X42 Z2|M30"), 0u) << Narrow(d[L"editor"]);
+    EXPECT_EQ(d[L"editor"].find(name + L"|G00 X42 Z2|M30"), 0u) << Narrow(d[L"editor"]);  // named as stored
     EXPECT_EQ(d[L"prgunsaved"], L"1");
     EXPECT_NE(d[L"prgstatus"].find(name + L" " + conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos)
         << Narrow(d[L"prgstatus"]);
     EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
     Type(L"N");
-    EXPECT_EQ(D()[L"editor"].find(L"NO1234|G00 X42 Z2"), 0u) << Narrow(D()[L"editor"]);
+    EXPECT_EQ(D()[L"editor"].find(L"N" + name + L"|G00 X42 Z2"), 0u) << Narrow(D()[L"editor"]);
     EXPECT_EQ(Stored(12), kept);
     EXPECT_EQ(Stored(13), "<missing>");
     // The store works again: leaving EDIT stores the import under its name.
@@ -860,7 +893,7 @@ class CaldexFailingImport : public CaldexFailingStore {
     Click(kAuto);
     d = D();
     EXPECT_EQ(d[L"prgunsaved"], L"0");
-    EXPECT_EQ(Stored(keptAs).find("NO1234\nG00 X42 Z2"), 0u) << Stored(keptAs);
+    EXPECT_EQ(Stored(keptAs).find("N" + Narrow(name) + "\nG00 X42 Z2"), 0u) << Stored(keptAs);
     if (keptAs != 12) {
       EXPECT_EQ(Stored(12), kept);
     }

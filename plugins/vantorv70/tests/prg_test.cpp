@@ -800,7 +800,7 @@ class V70FailingImport : public V70Prg {
     const std::wstring name = answer == IDYES ? L"O0005" : L"O0006";
     auto f = State();
     EXPECT_EQ(f[L"prg"].substr(0, 5), name);
-    EXPECT_EQ(f[L"prgtext"], L"O1234|G00 X42 Z2|M30");
+    EXPECT_EQ(f[L"prgtext"], name + L"|G00 X42 Z2|M30");  // named as stored
     EXPECT_NE(f[L"title"].find(name + L" " + conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos)
         << v70btest::Narrow(f[L"title"]);
     EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
@@ -813,7 +813,7 @@ class V70FailingImport : public V70Prg {
     f = State();
     EXPECT_EQ(f[L"title"].find(conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos);
     const std::wstring keptFile = keptAs == 5 ? file5 : file6;
-    EXPECT_NE(testsupport::ReadAll(keptFile).find("O1234\r\nG00 X42 Z2"), std::string::npos) << testsupport::ReadAll(keptFile);
+    EXPECT_NE(testsupport::ReadAll(keptFile).find(v70btest::Narrow(name) + "\r\nG00 X42 Z2"), std::string::npos) << testsupport::ReadAll(keptFile);
     if (keptAs != 5) {
       EXPECT_EQ(testsupport::ReadAll(file5), kept);
     }

@@ -428,7 +428,7 @@ TEST_F(V70Shell, ImportAsksBeforeShowingAndThenShowsTheTextUnderTheChosenName) {
   EXPECT_TRUE(asked == before) << "the open program's text on the screen behind the question";
   auto f = State();
   EXPECT_EQ(f[L"prg"].substr(0, 5), L"O0006");
-  EXPECT_EQ(f[L"prgtext"], L"O1234|G00 X42 Z2|M30");
+  EXPECT_EQ(f[L"prgtext"], L"O0006|G00 X42 Z2|M30");  // named as stored
   EXPECT_EQ(f[L"title"].substr(f[L"title"].find(L'|') + 1, 5), L"O0006");
   // What shows without a repaint is the text the view holds.
   ASSERT_TRUE(testsupport::CaptureWindow(text, w, h, after));

@@ -106,9 +106,9 @@ StoreFault::StoreFault(const std::wstring& dir, int number, Kind kind) {
   wchar_t name[32];
   swprintf(name, 32, L"\\programs\\O%04d.cnc", number);
   const std::wstring file = dir + name;
-  if (kind == kHeld) {
-    m_held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
+  if (kind == kHeld || kind == kHeldDeletable) {
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (kind == kHeldDeletable ? FILE_SHARE_DELETE : 0);
+    m_held = CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
   } else if (CreateDirectoryW((file + L".tmp~").c_str(), nullptr)) {
     m_folder = file + L".tmp~";
   }

@@ -44,7 +44,10 @@ std::string StoredProgram(const std::wstring& dir, int number);
 // its new file: this stops an administrator too, where a read-only attribute would not).
 class StoreFault {
  public:
-  enum Kind { kHeld, kFolder };
+  // kHeld: another program holds the file; kHeldDeletable: it holds it and lets it be deleted, so a
+  // delete answers yes while the file stays until it lets go; kFolder: the save's new file cannot
+  // be made.
+  enum Kind { kHeld, kHeldDeletable, kFolder };
   StoreFault(const std::wstring& dir, int number, Kind kind);
   ~StoreFault() { Clear(); }
   StoreFault(const StoreFault&) = delete;

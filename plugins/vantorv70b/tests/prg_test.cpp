@@ -626,13 +626,18 @@ TEST_F(FailingStore, CreateDeleteAndExportThatFailAreTold) {
   Type(L"O5");
   Click(kDown);
   ASSERT_EQ(Prg(L"name"), L"O0005");
-  v70btest::StoreFault held(dir_, 5, v70btest::StoreFault::kHeld);
   Click(kF5);  // the directory, its cursor on the current program
   ASSERT_EQ(Prg(L"gridcursor"), L"0,3");
-  Click(kDel);
-  EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_DELETED")});
-  EXPECT_NE(Prg(L"grid").find(L"O0005"), std::wstring::npos);
-  EXPECT_NE(Stored(5), "<missing>");
+  const std::wstring file5 = dir_ + L"\\programs\\O0005.cnc";
+  // The delete answers no, or yes while the file stays (the last: the file goes once let go).
+  for (auto kind : {v70btest::StoreFault::kHeld, v70btest::StoreFault::kHeldDeletable}) {
+    v70btest::StoreFault held(dir_, 5, kind);
+    Click(kDel);
+    EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_PRG_NOT_DELETED")}) << kind;
+    EXPECT_NE(Prg(L"grid").find(L"O0005"), std::wstring::npos) << kind;
+    EXPECT_NE(GetFileAttributesW(file5.c_str()), INVALID_FILE_ATTRIBUTES) << kind;
+    EXPECT_TRUE(conSysFindCNC(5)) << kind;
+  }
   const std::wstring out = dir_ + L"\\out.cnc";
   ASSERT_TRUE(CreateDirectoryW((out + L".tmp~").c_str(), nullptr));
   EXPECT_EQ(host_->sysExprotCnc(out.c_str()), 0);
@@ -741,12 +746,12 @@ class FailingImport : public FailingStore {
     EXPECT_EQ(boxes[1], conSysLoadLanString2(L"APP_WRITEFAILED"));
     const std::wstring name = answer == IDYES ? L"O0003" : L"O0004";
     EXPECT_EQ(Prg(L"name"), name);
-    EXPECT_EQ(Prg(L"text").find(L"O1234|G00 X42 Z2|M30"), 0u) << Narrow(Prg(L"text"));
+    EXPECT_EQ(Prg(L"text").find(name + L"|G00 X42 Z2|M30"), 0u) << Narrow(Prg(L"text"));  // named as stored
     EXPECT_EQ(Prg(L"unsaved"), L"1");
     EXPECT_TRUE(TitleMarked());
     EXPECT_EQ(testsupport::ShownNotice(), conSysLoadLanString2(L"APP_PRG_NOT_STORED"));
     Type(L"N");
-    EXPECT_EQ(Prg(L"text").find(L"NO1234|G00 X42 Z2"), 0u) << Narrow(Prg(L"text"));
+    EXPECT_EQ(Prg(L"text").find(L"N" + name + L"|G00 X42 Z2"), 0u) << Narrow(Prg(L"text"));
     EXPECT_EQ(Stored(3), kept);
     EXPECT_EQ(Stored(4), "<missing>");
     // The store works again: leaving EDIT stores the import under its name.
@@ -754,7 +759,7 @@ class FailingImport : public FailingStore {
     fault4.Clear();
     Click(kAuto);
     EXPECT_EQ(Prg(L"unsaved"), L"0");
-    EXPECT_EQ(Stored(keptAs).find("NO1234\nG00 X42 Z2"), 0u) << Stored(keptAs);
+    EXPECT_EQ(Stored(keptAs).find("N" + Narrow(name) + "\nG00 X42 Z2"), 0u) << Stored(keptAs);
     if (keptAs != 3) {
       EXPECT_EQ(Stored(3), kept);
     }

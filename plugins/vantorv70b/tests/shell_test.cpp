@@ -290,7 +290,7 @@ TEST_F(V70BShell, ImportThenExportRoundTripsChineseComments) {
   std::wstring out = dir_ + L"\\导出.cnc";
   EXPECT_EQ(host_->sysExprotCnc(out.c_str()), 1);
   std::wstring exported = ReadUtf8(out);
-  std::wstring expected = kProgram;
+  std::wstring expected = L"O0001" + std::wstring(kProgram).substr(5);  // its O line names it as stored
   for (size_t at = 0; (at = expected.find(L'\n', at)) != std::wstring::npos; at += 2) expected.replace(at, 1, L"\r\n");
   EXPECT_EQ(exported, expected);
 }

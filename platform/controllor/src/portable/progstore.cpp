@@ -81,6 +81,25 @@ int ExtractNNumber(const std::wstring& line) {
   return static_cast<int>(v);
 }
 
+bool NameProgramLine(std::vector<std::wstring>& lines, int number) {
+  for (std::wstring& line : lines) {
+    size_t i = 0;
+    while (i < line.size() && (line[i] == L' ' || line[i] == L'\t')) ++i;
+    if (i == line.size() || line[i] == L'%') continue;
+    if (line[i] != L'O' && line[i] != L'o') return false;
+    size_t end = i + 1;
+    long long named = 0;
+    while (end < line.size() && line[end] >= L'0' && line[end] <= L'9') {
+      if (named < 100000) named = named * 10 + (line[end] - L'0');
+      ++end;
+    }
+    if (end == i + 1 || named == number) return false;
+    line.replace(i, end - i, ProgramName(number));
+    return true;
+  }
+  return false;
+}
+
 namespace {
 void Clamp(const std::vector<std::wstring>& lines, int& line, int& item) {
   if (line < 0) line = 0;
@@ -359,10 +378,12 @@ int ProgramStore::Reload() {
   return Count();
 }
 
-bool ProgramStore::SaveList() const {
+bool ProgramStore::SaveList() const { return WriteList(numbers_, lastOpened_); }
+
+bool ProgramStore::WriteList(const std::vector<int>& numbers, int last) const {
   std::wstring text = L"; programs of the store, in list order\r\n";
-  if (lastOpened_ > 0) text += L"last=" + ProgramName(lastOpened_) + L"\r\n";
-  for (int n : numbers_) text += ProgramName(n) + L"\r\n";
+  if (last > 0) text += L"last=" + ProgramName(last) + L"\r\n";
+  for (int n : numbers) text += ProgramName(n) + L"\r\n";
   return WriteFileAtomic(PathJoin(root_, L"programs.lst"), ToUtf8(text));
 }
 
@@ -390,15 +411,26 @@ bool ProgramStore::Save(int number, const std::wstring& text) {
   return true;
 }
 
+// The list is written without the program before its file goes, and a program leaves the store
+// only once its file is seen gone: a delete may answer yes and leave the file (Wine, a file the
+// folder will not give up), and a folder that takes no list takes no delete either.
 bool ProgramStore::Remove(int number) {
   if (!Exists(number)) return false;
-  if (!RemoveFile(PathOf(number)) && FileExists(PathOf(number))) return false;
+  std::vector<int> kept = numbers_;
+  kept.erase(kept.begin() + IndexOf(number));
+  const int last = lastOpened_ == number ? 0 : lastOpened_;
+  if (!WriteList(kept, last)) return false;
+  const std::wstring path = PathOf(number);
+  RemoveFile(path);
+  if (FileExists(path)) {
+    SaveList();  // the list names it again; should that fail too, Reload goes by the files
+    return false;
+  }
   RemoveFile(JournalOf(number));
   journals_.erase(std::remove_if(journals_.begin(), journals_.end(), [&](const Journal& j) { return j.number == number; }),
                   journals_.end());
-  numbers_.erase(numbers_.begin() + IndexOf(number));
-  if (lastOpened_ == number) lastOpened_ = 0;
-  SaveList();
+  numbers_ = std::move(kept);
+  lastOpened_ = last;
   return true;
 }
 

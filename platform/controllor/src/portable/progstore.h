@@ -26,6 +26,11 @@ std::wstring JoinWords(const std::vector<std::wstring>& words);
 // N number of a line ("N120 G01..." gives 120; a leading '/' is skipped); -1 without one.
 int ExtractNNumber(const std::wstring& line);
 
+// The leading O line (the first that is neither blank nor '%') made to name program `number` when
+// it names another; the rest of the line stays. False when nothing changed (no O line, or the same
+// number).
+bool NameProgramLine(std::vector<std::wstring>& lines, int number);
+
 // Word edits on a program held as lines. Each keeps at least one line and answers the cursor.
 void InsertWords(std::vector<std::wstring>& lines, const std::wstring& text, int& line, int& item);
 void ReplaceWord(std::vector<std::wstring>& lines, const std::wstring& text, int& line, int& item);
@@ -55,8 +60,9 @@ class ProgramStore {
   bool Fold(int number);
   size_t JournalBytes(int number) const;  // of a journal this store writes to; 0 without
   std::wstring JournalOf(int number) const;
+  // True once the program's file is gone and the list no longer names it; else it stays stored.
   bool Remove(int number);
-  int RemoveAll();
+  int RemoveAll();  // answers how many went
   int SizeOf(int number) const;                     // characters of the stored text
   int Next(int current) const;                      // wraps; 1 when empty
   int Prev(int current) const;
@@ -66,6 +72,7 @@ class ProgramStore {
 
  private:
   void Insert(int number);
+  bool WriteList(const std::vector<int>& numbers, int last) const;
   // The program file a journal applies to: its size in bytes and hash.
   struct Base {
     size_t bytes = 0;

@@ -223,8 +223,11 @@ bool CONCALL conSysDelCncNumInArray(const wchar_t* name) {
   if (!name || c.prgLock) return false;
   if (std::wstring(name) == L"O-9999") {
     Store().RemoveAll();
-    c.current.clear();
-    c.currentNumber = 0;
+    // A program that could not be deleted stays, and stays open when it was.
+    if (!Store().Exists(c.currentNumber)) {
+      c.current.clear();
+      c.currentNumber = 0;
+    }
     return Store().Count() == 0;
   }
   int n = 0;
@@ -253,7 +256,11 @@ const ConProgramText* CONCALL conSysOpenFile(const wchar_t* folder, const wchar_
   if (CheckProgramBytes(bytes) != ProgramBytes::kText) return nullptr;
   c.current = SplitLines(DecodeText(bytes));
   int n = 0;
-  if (progName && ParseProgramName(progName, n)) c.currentNumber = n;
+  if (progName && ParseProgramName(progName, n)) {
+    c.currentNumber = n;
+    // Taken in under that name, the text says so from its first line.
+    NameProgramLine(c.current, n);
+  }
   return KeepText(c.current);
 }
 
