@@ -675,6 +675,36 @@ TEST_F(Notify, AHandwheelTurnMovesByItsDivisionsInAnyNumberOfEvents) {
   }
 }
 
+// On the milling machine the handwheel's axis knob reaches every axis: its first three positions
+// move X, Y and Z, the fourth none of them; on the lathe the second (Y) moves nothing.
+TEST_F(Notify, TheAxisKnobsPositionsMoveTheirAxes) {
+  const float kDivision = 0.06283186f;
+  struct Knob {
+    float angle;
+    int millAxis, latheAxis;  // the axis a division moves (-1: none)
+  } knobs[] = {{0.7853982f, 0, 0}, {0.0f, 1, -1}, {-0.7853982f, 2, 2}, {-1.5707964f, -1, -1}};
+  for (int kind : {1, 0}) {
+    conTestSetMachineKind(kind);
+    conOnPowerOnControllor(1);
+    conSysModeSelect(7);
+    conOnSelIncRate(-1.5707964f);  // 1 mm a division
+    for (const Knob& k : knobs) {
+      const int axis = kind == 1 ? k.millAxis : k.latheAxis;
+      double start[3];
+      for (int a = 0; a < 3; ++a) {
+        conTestSetMachinePos(a, -100);
+        start[a] = conTestGetMachinePos(a);
+      }
+      conOnSelAxis(k.angle);
+      conOnJogAxisByHnd(-kDivision);
+      for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(conTestGetMachinePos(a), start[a] - (a == axis ? 1.0 : 0.0), 1e-9)
+            << (kind ? "mill" : "lathe") << ", knob at " << k.angle << ", axis " << a;
+    }
+    conOnPowerOnControllor(0);
+  }
+}
+
 // The part of a division left over belongs to the step, axis and mode it was turned at; turning
 // back undoes it.
 TEST_F(Notify, TheHandwheelsLeftOverDivisionIsDroppedWhenTheSettingsChange) {
