@@ -4,11 +4,14 @@ on the shipped Lathe.exe with the V70B panel picked after another one: in handwh
 at the step its knob shows after the switch (x10) barely moves the tool; the step knob dragged to
 x1000, one angle turned slowly (many small motions) and back quickly (a few large ones), and the
 other way round, brings the tool back to where it stood each time, after it moved it well away.
-Judged by what the 3-D view shows outside the handwheel.
+Judged by the position page and what the 3-D view shows outside the handwheel. With "mill": on the
+milling machine (V70MI, no Y jog keys) the axis knob reaches Y and the wheel moves it, and G28 Y
+takes Y to the reference and lights its lamp.
 
-  wheel_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS
+  wheel_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS [mill]
 
-Screenshots go to SHOTS/wheel_<n>.png, joined into SHOTS/wheel.gif."""
+Screenshots go to SHOTS/wheel_<n>.png (wheel_mill_<n>.png), joined into SHOTS/wheel.gif
+(wheel_mill.gif)."""
 import math
 import os
 import sys
@@ -16,8 +19,8 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from panel_road import Road  # noqa: E402
-from xroad import Bed, wait  # noqa: E402
+from panel_road import PANELS, VANTOR, VANTOR_KEYS, Road  # noqa: E402
+from xroad import Bed, changed_box, wait  # noqa: E402
 
 HANDWHEEL_MODE = 3058  # the V70B's handwheel mode key
 POSITION_TABLE = 1052  # the V70B's position page (its values)
@@ -160,10 +163,89 @@ class Wheel:
         return self.standing(p.hole)
 
 
+# The V70MI on the milling machine: the V70B's keys, no Y jog keys; its lamp strip (X, Y, Z, ALM,
+# READY, RUN) shows the axes' reference.
+PANELS["V70MI"] = dict(VANTOR, keys=dict(VANTOR_KEYS, ref=3034, mdi=3033), machine="mill", layout=None, lamps=[])
+LAMP_STRIP = 1072
+
+
+def strip_lit(b, shot, item):
+    """Whether the lamp of the strip's item (0: X, 1: Y, 2: Z) is lit: green about its middle."""
+    r = b.rect("rect", LAMP_STRIP)
+    if r is None:
+        return None
+    x, y, w, h = r
+    cx = x + w * (2 * item + 1) // 12
+    return shot.share((cx - 8, y, 17, h // 2), lambda p: p[1] > 150 and p[1] > p[0] + 60, 1) > 0.02
+
+
+def middle_of_three(shot, box):
+    """Whether the box lies on the middle one of three rows of dark ink in its columns (X, Y and Z's
+    values, one above another)."""
+    x0, y0, x1, y1 = box
+    rows = [y for y in range(max(0, y0 - 150), min(shot.h, y1 + 150))
+            if any(max(shot.at(x, y)) < 90 for x in range(x0, x1 + 1, 2))]
+    bands = []
+    for y in rows:
+        if bands and y - bands[-1][1] <= 4:
+            bands[-1][1] = y
+        else:
+            bands.append([y, y])
+    mid = (y0 + y1) // 2
+    at = [i for i, (a, b) in enumerate(bands) if a - 4 <= mid <= b + 4]
+    return len(at) == 1 and 0 < at[0] < len(bands) - 1
+
+
+def mill(bed):
+    """On the milling machine (V70MI, no Y jog keys) the axis knob reaches Y and the wheel moves it;
+    G28 Y then takes Y to the reference and lights its lamp."""
+    road = Road(bed, "V70MI")
+    if not (road.started() and road.pick_machine() and road.pick_panel()):
+        return
+    bed.screen("0_mill")
+    road.click("estop")
+    road.click("power", 1.0)
+    road.reference()
+    road.k["hnd"] = HANDWHEEL_MODE
+    bed.find_keys(list(road.k.values()) + [LAMP_STRIP])
+    road.click("hnd")
+    wheel = Wheel(bed, road)
+    p = Pendant(bed.screen(), road.view)
+    if not bed.check(p.found(), "the handwheel found in the view on the mill"):
+        return
+    before = wheel.standing(p.hole)
+    bed.check(strip_lit(bed, before, 1) is False, "Y's lamp dark after the reference return of X and Z")
+    wheel.detents(p.knobs[1], p.knob_radius, 1)  # X -> Y
+    time.sleep(0.8)
+    wheel.detents(p.knobs[0], p.knob_radius, 2)  # x10 -> x1000
+    panel = (road.view[0] + road.view[2], road.view[1], bed.screen().w - road.view[0] - road.view[2], road.view[3])
+    start = wheel.standing(p.hole)
+    moved = wheel.turn(p, TURN, 6)
+    bed.screen("1_mill_y_turned")
+    box = changed_box(moved, start, panel, 2)
+    bed.check(box is not None and middle_of_three(start, box),
+              "the wheel at the axis knob's second position moves Y on the mill: the middle of the position "
+              "page's three values changed (%s)" % (box,))
+    road.click("mdi")
+    bed.type_text("G91G28Y0\n")
+    road.click("cycle")
+    lit = wait(lambda: strip_lit(bed, bed.screen(), 1), 30, 0.5)
+    bed.screen("2_mill_g28_y")
+    bed.check(lit, "MDI G91 G28 Y0 lights Y's lamp")
+
+
 def main():
-    bed = Bed(sys.argv[1:6], "wheel")
-    road = Road(bed, "V70B")
+    bed = Bed(sys.argv[1:6], "wheel" if len(sys.argv) < 7 else "wheel_" + sys.argv[6])
     bed.start()
+    if len(sys.argv) > 6 and sys.argv[6] == "mill":
+        try:
+            mill(bed)
+        finally:
+            bed.close()
+            bed.gif("wheel_mill.gif")
+        bed.finish()
+        return
+    road = Road(bed, "V70B")
     try:
         if not (road.started() and Road(bed, "V70C").pick_panel() and road.pick_panel()):
             return
