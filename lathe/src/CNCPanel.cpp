@@ -387,6 +387,7 @@ void CCNCPanel::StartPlugin(HWND parent, const std::wstring& file, uint8_t* subS
   HWND hParent = parent;
   m_sys.sysCreatDlg(&hParent, x, y, subSysId, width, height);
   NoteStartupTime("plug-in dialog created");
+  if (g_pMachineModel != nullptr) g_pMachineModel->RetellSelectors();
   if (m_sys.sysSetCoolantCallBack != nullptr) m_sys.sysSetCoolantCallBack(m_pfnCoolant);
   void* instance = m_sys.sysGetSYSInstance != nullptr ? m_sys.sysGetSYSInstance() : nullptr;
   LockExclusive();

@@ -124,7 +124,18 @@ SelectorStep StepSelector(float S, float d) {
   for (const Row& r : rows) {
     if ((r.sign > 0 ? d > 0 : d < 0) && S > r.lo && S < r.hi) return {r.to, r.to - S, true};
   }
-  return {S + d, d, false};
+  // A quick drag over the small knob turns it far in one event: it stops in the first detent on
+  // its way, so no position is passed unreported and the knob never turns beyond its ends.
+  const float to = S + d;
+  const float stops[] = {kQuarter, 0.0f, -kQuarter, -kHalf};
+  if (d < 0) {
+    for (float stop : stops)
+      if (stop < S && to <= stop) return {stop, stop - S, true};
+  } else {
+    for (int i = 3; i >= 0; --i)
+      if (stops[i] > S && to >= stops[i]) return {stops[i], stops[i] - S, true};
+  }
+  return {to, d, false};
 }
 
 AlarmLampState::Action StepAlarmLamp(bool powerOn, bool alarm, float dt, float& t) {
@@ -701,6 +712,13 @@ void CDerivedMachineModel::DragSelector(CMeshInfo* mesh, POINT pt, const char* s
     conOnSelAxis(value);
   else
     conOnSelIncRate(value);
+}
+
+void CDerivedMachineModel::RetellSelectors() {
+  if (m_pHandwheel == nullptr) return;  // the scene's load tells the core the knobs' first positions
+  const float axis = m_pendantAxis.load(), inc = m_pendantInc.load();
+  conOnSelAxis(axis != kNoTurn ? axis : m_axisAngle);
+  conOnSelIncRate(inc != kNoTurn ? inc : m_incAngle);
 }
 
 bool CDerivedMachineModel::DragPart(CMeshInfo* mesh, POINT pt, const wchar_t* frame) {

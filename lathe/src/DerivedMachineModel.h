@@ -93,6 +93,9 @@ class CDerivedMachineModel : public CMachineModel {
   // The hardware panel turned a selector to `angle` (any thread): the on-screen knob shows the
   // same position from the next frame on.
   void FollowSelector(bool axis, float angle) { (axis ? m_pendantAxis : m_pendantInc).store(angle); }
+  // A plug-in's start sets the core's axis and step its own way: the knobs on the screen stay
+  // where they are, so the core hears their positions again.
+  void RetellSelectors();
 
   // ---- render window ----
   LRESULT HandleSceneMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

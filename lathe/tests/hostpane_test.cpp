@@ -549,6 +549,57 @@ TEST_F(HostPane, SwitchingRestartsOnlyForAnotherFileOrModel) {
   EXPECT_EQ("1", ReadSystem("SubSysID"));
 }
 
+// A plug-in's start sets the core's axis and step its own way while the handwheel's knobs stay
+// where they are: after every start the core hears both knobs again, before the panel runs.
+TEST_F(HostPane, EveryPanelStartRetellsTheHandwheelsKnobs) {
+  AddPlugin(L"WA.dll", "family=Alpha\r\nmodels=A1:0:0,A2:0:1");
+  AddPlugin(L"WB.dll", "family=Beta\r\nmodels=B1:0:0");
+  SetSystem(L"WA.dll", L"0", L"0");
+  // The scene stands once its first frame is kept: the handwheel is there by then.
+  const std::wstring capture = Scratch() + L"\\wheel_scene.bmp";
+  ::DeleteFileW(capture.c_str());
+  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", capture.c_str());
+  Host host;
+  const bool started = host.Start();
+  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
+  ASSERT_TRUE(started);
+  DWORD start = ::GetTickCount();
+  while (::GetFileAttributesW(capture.c_str()) == INVALID_FILE_ATTRIBUTES && ::GetTickCount() - start < 120000 &&
+         host.Running())
+    ::Sleep(100);
+  ASSERT_NE(::GetFileAttributesW(capture.c_str()), INVALID_FILE_ATTRIBUTES) << "the scene never stood";
+  Menu first = host.Menus()[0];
+  const unsigned a2 = IdOf(first, "A2"), b1 = IdOf(first, "B1");
+  ASSERT_TRUE(a2 && b1) << Show(first);
+  struct Step {
+    unsigned id;
+    const char* dll;
+  } steps[] = {{b1, "WB.dll"}, {a2, "WA.dll"}};
+  const size_t before = ReadCalls(RecLog()).size();
+  for (const Step& step : steps) {
+    host.Command(step.id);
+    host.Settle();
+  }
+  EXPECT_EQ(0u, host.Close());
+  // The core's log is written at the end.
+  std::vector<Call> calls = ReadCalls(RecLog());
+  std::vector<std::string> core = CoreLines();
+  ASSERT_GE(CoreIndex(core, "conOnSelIncRate"), 0) << "no handwheel in the scene";
+  size_t from = before;
+  for (const Step& step : steps) {
+    const int create = IndexOf(calls, step.dll, "sysCreatDlg", from);
+    const int instance = IndexOf(calls, step.dll, "sysGetSYSInstance", (size_t)std::max(create, 0));
+    ASSERT_GE(create, 0) << step.dll;
+    ASSERT_GT(instance, create) << step.dll;
+    from = (size_t)instance;
+    for (const char* fn : {"conOnSelAxis", "conOnSelIncRate"}) {
+      const int told = CoreIndex(core, fn, calls[create].core);
+      EXPECT_GE(told, calls[create].core) << step.dll << " " << fn;
+      EXPECT_LT(told, calls[instance].core) << step.dll << " " << fn << ": not told before the panel runs";
+    }
+  }
+}
+
 // The models on offer follow the machine's kind: a switch to the milling machine builds the menu
 // again and starts the running plug-in's first model for a mill (none was used on one yet); a
 // switch back brings the lathe panel used before, the next switch to the mill the mill panel

@@ -509,6 +509,14 @@ TEST(SceneRules, SelectorDetents) {
       {-60 * kDeg, -1 * kDeg, -kHalf, true},        // into -pi/2
       {-80 * kDeg, 1 * kDeg, -kQuarter, true},      // up into -pi/4
       {0.5f * kDeg, 0.2f * kDeg, 0.7f * kDeg, false},  // below 1 degree: free
+      // A quick drag turns far in one event: the first detent on the way holds it.
+      {kQuarter, -1.5f, 0.0f, true},
+      {kQuarter, -3.0f, 0.0f, true},
+      {0.0f, -2.0f, -kQuarter, true},
+      {-kQuarter, -1.0f, -kHalf, true},
+      {-kHalf, 3.0f, -kQuarter, true},
+      {-10 * kDeg, 2.0f, 0.0f, true},
+      {30 * kDeg, 1.0f, kQuarter, true},
   };
   for (const Case& c : cases) {
     SelectorStep s = StepSelector(c.value, c.delta);
@@ -526,6 +534,22 @@ TEST(SceneRules, SelectorDetents) {
   }
   EXPECT_FLOAT_EQ(S, kQuarter);
   EXPECT_EQ(reports, 1);
+  // Dragged both ways in steps of any size, the knob reports every position once on its way, in
+  // order, and stays within its ends.
+  for (float step : {0.3f * kDeg, 7 * kDeg, 0.6f, 2.5f}) {
+    std::vector<float> reported;
+    S = kQuarter;
+    for (float sign : {-1.0f, 1.0f}) {
+      for (int i = 0; i < 2000 && reported.size() < (sign < 0 ? 3u : 6u); ++i) {
+        SelectorStep s = StepSelector(S, sign * step);
+        S = s.value;
+        EXPECT_GE(S, -kHalf) << step;
+        EXPECT_LE(S, kQuarter) << step;
+        if (s.report) reported.push_back(S);
+      }
+    }
+    EXPECT_EQ(reported, (std::vector<float>{0.0f, -kQuarter, -kHalf, -kQuarter, 0.0f, kQuarter})) << step;
+  }
 }
 
 TEST(SceneRules, AlarmLampBlinksEightTenthsOfEverySecond) {
@@ -792,26 +816,115 @@ TEST_F(Scene, CycleStartOnTheHandwheelPostsOneNoticePerRelease) {
   EXPECT_EQ(CountPosted(g_panel, WM_SYS_CYCLE_START), 0);
 }
 
+// The wheel turns on the screen the way the pointer drags it, and the core hears the angle the
+// wheel turned (a quarter turn: pi/2).
 TEST_F(Scene, TurningTheHandwheelJogsByTheDraggedAngle) {
   CMeshInfo* wheel = model->m_pHandwheel;
   ASSERT_NE(wheel, nullptr);
   D3DXFRAME_EXTENDED* part = FindFrameByName(wheel->pFrameRoot, L"wheel");
   ASSERT_NE(part, nullptr);
   _CAMERA* cam = model->GetCamera(1);
-  D3DXVECTOR3 centre(part->PartMatrix._41, part->PartMatrix._42, part->PartMatrix._43), s;
-  D3DXVec3Project(&s, &centre, &model->m_handwheelViewport, &cam->matProj, &cam->matView, &model->m_matHandwheel);
+  auto seen = [&](const D3DXVECTOR3& local) {
+    D3DXVECTOR3 in, out;
+    D3DXVec3TransformCoord(&in, &local, &part->PartMatrix);
+    D3DXVec3Project(&out, &in, &model->m_handwheelViewport, &cam->matProj, &cam->matView, &model->m_matHandwheel);
+    return out;
+  };
+  const D3DXVECTOR3 s = seen(D3DXVECTOR3(0, 0, 0));
+  // The on-screen angle (counter-clockwise) of a mark on the wheel's rim round its centre.
+  auto markAngle = [&] {
+    const D3DXVECTOR3 m = seen(D3DXVECTOR3(0, 20, 0));
+    return std::atan2(-(m.y - s.y), m.x - s.x);
+  };
   const POINT right = {(LONG)s.x + 40, (LONG)s.y}, up = {(LONG)s.x, (LONG)s.y - 40};
   const size_t before = CoreCalls(L"conOnJogAxisByHnd").size();
   const D3DXMATRIX start = part->PartMatrix;
+  float was = markAngle();
   model->ClickPart(wheel, right, L"wheel");
-  model->DragPart(wheel, up, L"wheel");
+  model->DragPart(wheel, up, L"wheel");  // a quarter turn counter-clockwise
   auto jogs = CoreCalls(L"conOnJogAxisByHnd");
   ASSERT_EQ(jogs.size(), before + 1);
-  EXPECT_NEAR(_wtof(jogs.back().c_str()), -kHalf, 0.05) << jogs.back();
+  const double quarter = _wtof(jogs.back().c_str());
+  EXPECT_NEAR(std::fabs(quarter), kHalf, 0.05) << jogs.back();
   EXPECT_NE(memcmp(&start, &part->PartMatrix, sizeof(start)), 0) << "the wheel did not turn";
-  model->DragPart(wheel, right, L"wheel");
+  float turned = markAngle() - was;
+  CheckRadian(0.0f, turned);
+  EXPECT_GT(turned, 0.8f) << "the wheel turned against the drag";
+  was = markAngle();
+  model->DragPart(wheel, right, L"wheel");  // and back
   jogs = CoreCalls(L"conOnJogAxisByHnd");
-  EXPECT_NEAR(_wtof(jogs.back().c_str()), kHalf, 0.05) << jogs.back();
+  EXPECT_NEAR(_wtof(jogs.back().c_str()), -quarter, 0.05) << jogs.back();
+  turned = markAngle() - was;
+  CheckRadian(0.0f, turned);
+  EXPECT_LT(turned, -0.8f) << "the wheel turned against the drag";
+}
+
+// The axis knob dragged round by the pointer, in small steps or large: it turns the way the
+// pointer goes and the core takes each of its positions in turn (X, Y, Z, the fourth), and back.
+TEST_F(Scene, DraggingTheAxisKnobReachesEveryPositionInTurn) {
+  CMeshInfo* wheel = model->m_pHandwheel;
+  ASSERT_NE(wheel, nullptr);
+  D3DXFRAME_EXTENDED* knob = FindFrameByName(wheel->pFrameRoot, L"switch1");
+  ASSERT_NE(knob, nullptr);
+  _CAMERA* cam = model->GetCamera(1);
+  auto seen = [&](const D3DXVECTOR3& local) {
+    D3DXVECTOR3 in, out;
+    D3DXVec3TransformCoord(&in, &local, &knob->PartMatrix);
+    D3DXVec3Project(&out, &in, &model->m_handwheelViewport, &cam->matProj, &cam->matView, &model->m_matHandwheel);
+    return out;
+  };
+  const D3DXVECTOR3 c = seen(D3DXVECTOR3(0, 0, 0));
+  auto markAngle = [&] {
+    const D3DXVECTOR3 m = seen(D3DXVECTOR3(0, 9, 0));
+    return std::atan2(-(m.y - c.y), m.x - c.x);
+  };
+  auto pointer = [&](float angle) {
+    return POINT{(LONG)std::lround(c.x + 30 * std::cos(angle)), (LONG)std::lround(c.y - 30 * std::sin(angle))};
+  };
+  // To the first position (X) from wherever an earlier test left it.
+  model->FollowSelector(true, kQuarter);
+  model->TurnKnobsToPendant();
+  conOnSelAxis(kQuarter);
+  for (float stepDeg : {3.0f, 15.0f, 40.0f, 100.0f}) {
+    const float step = stepDeg * kDeg;
+    for (float sense : {-1.0f, 1.0f}) {  // clockwise on the screen, then back
+      std::vector<int> axes = {conGetCurAxis()};
+      float at = kHalf;
+      model->ClickPart(wheel, pointer(at), L"switch1");
+      for (int i = 0; i * stepDeg < 400; ++i) {
+        const float mark = markAngle();
+        at += sense * step;
+        model->DragPart(wheel, pointer(at), L"switch1");
+        float turned = markAngle() - mark;
+        CheckRadian(0.0f, turned);
+        EXPECT_GE(turned * sense, -1e-3f) << "the knob turned against the pointer, step " << stepDeg;
+        const int axis = conGetCurAxis();
+        if (axes.empty() || axes.back() != axis) axes.push_back(axis);
+      }
+      model->ReleasePart(wheel, pointer(at), L"switch1");
+      const std::vector<int> expected = sense < 0 ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{3, 2, 1, 0};
+      EXPECT_EQ(axes, expected) << "step " << stepDeg << (sense < 0 ? " clockwise" : " back");
+    }
+  }
+}
+
+// A plug-in's start sets the core to X and the largest step while the knobs show what they show:
+// told again, the core takes the axis and the step the knobs show.
+TEST_F(Scene, AfterAPanelsStartTheCoreTakesTheKnobsAgain) {
+  struct Knobs {
+    float axis, inc;
+    int coreAxis, increment;
+  } cases[] = {{-kQuarter, -kQuarter, 2, 100}, {0.0f, kQuarter, 1, 1}, {kQuarter, 0.0f, 0, 10}};
+  for (const Knobs& k : cases) {
+    model->FollowSelector(true, k.axis);
+    model->FollowSelector(false, k.inc);
+    model->TurnKnobsToPendant();
+    conSetCurAxis(0);  // a plug-in's start
+    conSel_X1000();
+    model->RetellSelectors();
+    EXPECT_EQ(conGetCurAxis(), k.coreAxis) << k.axis;
+    EXPECT_EQ(conGetStepIncrement(), k.increment) << k.inc;
+  }
 }
 
 // The pendant's selectors reach the core without the view: the knobs drawn on the handwheel turn

@@ -634,6 +634,115 @@ TEST_F(Notify, JogHandwheelStepAndReferenceReturnMoveTheMachine) {
   EXPECT_EQ(mp, 0.0);
 }
 
+// One turn of the handwheel moves by its whole divisions times the step, however the mouse cut it
+// into events: the part of a division left over waits for the next event.
+TEST_F(Notify, AHandwheelTurnMovesByItsDivisionsInAnyNumberOfEvents) {
+  const double kDegree = 3.14159265358979 / 180.0;
+  struct Step {
+    float knob;
+    double mm;
+  } steps[] = {{0.7853982f, 0.001}, {0.0f, 0.01}, {-0.7853982f, 0.1}, {-1.5707964f, 1.0}};
+  struct Cut {
+    const char* name;
+    std::vector<double> degrees;  // one event each, in turn
+  };
+  std::vector<Cut> cuts = {{"one event", {60}}, {"three events", {20, 20, 20}},
+                           {"uneven events", {25, 2.5, 0.7, 31.8}}};
+  Cut fine{"600 events of 0.1 degree", std::vector<double>(600, 0.1)};
+  Cut small{"60 events of 1 degree", std::vector<double>(60, 1.0)};
+  Cut mixed{"fine and coarse", {}};
+  for (int i = 0; i < 100; ++i) mixed.degrees.push_back(0.3);
+  mixed.degrees.push_back(30.0);
+  cuts.push_back(fine);
+  cuts.push_back(small);
+  cuts.push_back(mixed);
+  conOnPowerOnControllor(1);
+  conSysModeSelect(7);
+  conOnSelAxis(0.7853982f);  // X
+  for (const Step& st : steps) {
+    conOnSelIncRate(st.knob);
+    for (int sign : {1, -1}) {
+      for (const Cut& cut : cuts) {
+        conTestSetMachinePos(0, -100);
+        conOnSelAxis(-0.7853982f);  // another axis and back: no division left over from before
+        conOnSelAxis(0.7853982f);
+        for (double d : cut.degrees) conOnJogAxisByHnd(static_cast<float>(sign * d * kDegree));
+        // 60 degrees are 16.7 divisions: 16 of them move.
+        EXPECT_NEAR(conTestGetMachinePos(0), -100 + sign * 16 * st.mm, 1e-9)
+            << cut.name << ", step " << st.mm << ", sign " << sign;
+      }
+    }
+  }
+}
+
+// On the milling machine the handwheel's axis knob reaches every axis: its first three positions
+// move X, Y and Z, the fourth none of them; on the lathe the second (Y) moves nothing.
+TEST_F(Notify, TheAxisKnobsPositionsMoveTheirAxes) {
+  const float kDivision = 0.06283186f;
+  struct Knob {
+    float angle;
+    int millAxis, latheAxis;  // the axis a division moves (-1: none)
+  } knobs[] = {{0.7853982f, 0, 0}, {0.0f, 1, -1}, {-0.7853982f, 2, 2}, {-1.5707964f, -1, -1}};
+  for (int kind : {1, 0}) {
+    conTestSetMachineKind(kind);
+    conOnPowerOnControllor(1);
+    conSysModeSelect(7);
+    conOnSelIncRate(-1.5707964f);  // 1 mm a division
+    for (const Knob& k : knobs) {
+      const int axis = kind == 1 ? k.millAxis : k.latheAxis;
+      double start[3];
+      for (int a = 0; a < 3; ++a) {
+        conTestSetMachinePos(a, -100);
+        start[a] = conTestGetMachinePos(a);
+      }
+      conOnSelAxis(k.angle);
+      conOnJogAxisByHnd(-kDivision);
+      for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(conTestGetMachinePos(a), start[a] - (a == axis ? 1.0 : 0.0), 1e-9)
+            << (kind ? "mill" : "lathe") << ", knob at " << k.angle << ", axis " << a;
+    }
+    conOnPowerOnControllor(0);
+  }
+}
+
+// The part of a division left over belongs to the step, axis and mode it was turned at; turning
+// back undoes it.
+TEST_F(Notify, TheHandwheelsLeftOverDivisionIsDroppedWhenTheSettingsChange) {
+  const float kDivision = 0.06283186f;
+  struct Change {
+    const char* name;
+    void (*apply)();
+  } changes[] = {
+      {"step knob", [] { conOnSelIncRate(-0.7853982f); conOnSelIncRate(-1.5707964f); }},
+      {"step key", [] { conSel_X100(); conSel_X1000(); }},
+      {"axis knob", [] { conOnSelAxis(-0.7853982f); conOnSelAxis(0.7853982f); }},
+      {"axis", [] { conSetCurAxis(2); conSetCurAxis(0); }},
+      {"mode", [] { conSysModeSelect(6); conSysModeSelect(7); }},
+      {"nothing but turning back", [] { conOnJogAxisByHnd(-0.6f * 0.06283186f); }},
+  };
+  conOnPowerOnControllor(1);
+  conSysModeSelect(7);
+  conOnSelAxis(0.7853982f);
+  conOnSelIncRate(-1.5707964f);  // 1 mm
+  for (const Change& ch : changes) {
+    conTestSetMachinePos(0, -100);
+    conOnJogAxisByHnd(0.6f * kDivision);
+    EXPECT_EQ(conTestGetMachinePos(0), -100) << ch.name;
+    ch.apply();
+    conOnJogAxisByHnd(0.6f * kDivision);
+    EXPECT_EQ(conTestGetMachinePos(0), -100) << ch.name << ": 0.6 and 0.6 of a division at two settings";
+    conOnJogAxisByHnd(0.6f * kDivision);  // 1.2 at one setting
+    EXPECT_NEAR(conTestGetMachinePos(0), -99, 1e-9) << ch.name;
+    conSysModeSelect(6);
+    conSysModeSelect(7);
+  }
+  // Without a change the parts add up.
+  conTestSetMachinePos(0, -100);
+  conOnJogAxisByHnd(0.6f * kDivision);
+  conOnJogAxisByHnd(0.6f * kDivision);
+  EXPECT_NEAR(conTestGetMachinePos(0), -99, 1e-9);
+}
+
 // A panel writes positions only into the pages it shows: a new position display gets every
 // axis's positions again though no axis moved (a lathe has no Y).
 TEST_F(Notify, ANewPositionDisplayGetsThePositionsAgain) {

@@ -1019,6 +1019,46 @@ TEST_F(Run, MillingLengthOffsetAsTheControllersPageKeepsIt) {
   conSysInitializeSysController();
 }
 
+// G28 on a milling machine takes each axis it names, Y as well as X and Z, to the reference and
+// lights that axis's lamp; the axes it does not name stay.
+TEST_F(Run, MillingG28ReferencesEveryNamedAxisAndLightsItsLamp) {
+  struct Case {
+    const wchar_t* block;
+    int axes;  // bit per axis: X 1, Y 2, Z 4
+  } cases[] = {
+      {L"G91 G28 Y0.", 2}, {L"G91 G28 X0.", 1}, {L"G91 G28 Z0.", 4}, {L"G91 G28 X0. Y0. Z0.", 7}, {L"G91 G28 Y0. Z0.", 6},
+  };
+  conTestSetMachineKind(1);
+  conSysInitializeSysController();
+  conSetSystemHwnd(hwnd_);
+  conInitPos();
+  testsupport::PumpFor(20);
+  const double reference[3] = {conTestGetMachinePos(0), conTestGetMachinePos(1), conTestGetMachinePos(2)};
+  const double away[3] = {reference[0] - 120, reference[1] - 90, reference[2] - 60};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.block)));
+    for (int a = 0; a < 3; ++a) conTestSetMachinePos(a, away[a]);
+    testsupport::PumpFor(20);
+    g_received.clear();
+    std::wstring text = std::wstring(c.block) + L"\r\n";
+    Start(1, L"O0000", text.c_str());
+    ASSERT_TRUE(WaitEnd());
+    wchar_t info[128] = L"";
+    conGetAlarmInfo(info, 128);
+    EXPECT_STREQ(info, L"");
+    for (int a = 0; a < 3; ++a) {
+      const bool named = (c.axes >> a) & 1;
+      EXPECT_NEAR(conTestGetMachinePos(a), named ? reference[a] : away[a], 1e-6) << "axis " << a;
+      bool lit = false;
+      for (const Received& r : Of(WM_SYS_REF_LAMP))
+        if (static_cast<int>(r.wp) == a) lit = r.lp != 0;
+      EXPECT_EQ(lit, named) << "lamp of axis " << a;
+    }
+  }
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+}
+
 TEST_F(Run, MillingProgramMovesThreeAxes) {
   conTestSetMachineKind(1);
   conSysInitializeSysController();

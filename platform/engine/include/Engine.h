@@ -74,8 +74,11 @@ struct D3DXMESHCONTAINER_EXTENDED : public D3DXMESHCONTAINER {
 };
 
 // ---- free functions used with picking and the handwheel ------------------------------------
-// Angle (radians, atan2 in the plane normal to the part's X axis) of the mouse point around the
-// centre of the part whose part matrix is given, the part drawn with world `world` in viewport `vp`.
+// Angle (radians) of the mouse point around the centre of the part whose part matrix is given,
+// the part drawn with world `world` in viewport `vp`: counter-clockwise on the screen when the
+// model's x axis faces the eye, clockwise when it points away. It grows as a turn of the part by
+// a negative angle about x shows, so a part turned about x by the old angle minus the new one
+// follows the pointer.
 ENGINE_API float GetRadian(const D3DXMATRIX* partMatrix, const D3DVIEWPORT9* vp, POINT pt,
                            const D3DXMATRIX* proj, const D3DXMATRIX* view, const D3DXMATRIX* world);
 // Unwraps `a` so that it lies within pi of `reference` (no jump of 2 pi across the seam).

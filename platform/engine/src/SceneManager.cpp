@@ -95,7 +95,13 @@ float GetRadian(const D3DXMATRIX* partMatrix, const D3DVIEWPORT9* vp, POINT pt, 
   if (world) w = *world;
   D3DXVECTOR3 centre(partMatrix->_41, partMatrix->_42, partMatrix->_43), sc;
   D3DXVec3Project(&sc, &centre, vp, proj, view, &w);
-  return atan2f(-((float)pt.y - sc.y), (float)pt.x - sc.x);
+  const float a = atan2f(-((float)pt.y - sc.y), (float)pt.x - sc.x);
+  // Counted against the parts' turn about x as the eye sees it: a part turned by the old angle
+  // minus the new one stays under the pointer, whichever way the model faces.
+  D3DXVECTOR3 x(1, 0, 0);
+  const D3DXMATRIX toView = w * *view;
+  D3DXVec3TransformNormal(&x, &x, &toView);
+  return x.z > 0 ? -a : a;
 }
 
 void CheckRadian(const float& reference, float& a) {

@@ -1,6 +1,7 @@
 // Engine.dll under Wine: the frame loop and the model mutex, device resets, broken model files,
 // mesh records, highlights, particles, sounds, in-scene dialogs and the picking arithmetic.
 #include "engine_fixture.h"
+#include <cmath>
 
 namespace enginetest {
 namespace {
@@ -270,6 +271,46 @@ TEST(EngineMath, RadiansSubViewsAndScreenPoints) {
   D3DXMatrixTranslation(&part, 12, -7, 0);
   EXPECT_NEAR(GetRadian(&part, &vp, POINT{(LONG)screen.x + 50, (LONG)screen.y}, &proj, &view, &id), 0, 0.05);
   EXPECT_NEAR(GetRadian(&part, &vp, POINT{(LONG)screen.x, (LONG)screen.y - 50}, &proj, &view, &id), pi / 2, 0.05);
+}
+
+// A part turned about x by the old angle minus the new one follows the pointer round its centre,
+// whether the model's x axis points away from the eye (the handwheel's) or towards it.
+TEST(EngineMath, APartTurnedByTheAngleDifferenceFollowsThePointer) {
+  const float pi = 3.14159265f;
+  D3DXMATRIX view, proj, part;
+  D3DXVECTOR3 eye(0, 0, -250), at(0, 0, 0), up(0, 1, 0), centre(0, 0, 0), c;
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  D3DXMatrixPerspectiveFovLH(&proj, pi / 5, 4.0f / 3, 1, 30000);
+  D3DXMatrixIdentity(&part);
+  D3DVIEWPORT9 vp = {0, 0, 800, 600, 0, 1};
+  for (float face : {-pi / 2, pi / 2}) {
+    D3DXMATRIX world;
+    D3DXMatrixRotationY(&world, face);
+    D3DXVec3Project(&c, &centre, &vp, &proj, &view, &world);
+    // The rim point under the pointer at the right of the centre.
+    D3DXVECTOR3 rim(0, 0, 30), s;
+    D3DXVec3Project(&s, &rim, &vp, &proj, &view, &world);
+    if (s.x < c.x) rim.z = -30;
+    struct Move {
+      POINT to;
+      float dx, dy;  // where the rim point must be seen from the centre afterwards
+    } moves[] = {{{(LONG)c.x, (LONG)c.y - 60}, 0, -1}, {{(LONG)c.x, (LONG)c.y + 60}, 0, 1}, {{(LONG)c.x - 60, (LONG)c.y}, -1, 0}};
+    for (const Move& m : moves) {
+      const float from = GetRadian(&part, &vp, POINT{(LONG)c.x + 60, (LONG)c.y}, &proj, &view, &world);
+      float to = GetRadian(&part, &vp, m.to, &proj, &view, &world);
+      CheckRadian(from, to);
+      D3DXMATRIX turn;
+      D3DXMatrixRotationX(&turn, from - to);
+      D3DXVECTOR3 turned, seen;
+      D3DXVec3TransformCoord(&turned, &rim, &turn);
+      D3DXVec3Project(&seen, &turned, &vp, &proj, &view, &world);
+      const float len = std::hypot(seen.x - c.x, seen.y - c.y);
+      ASSERT_GT(len, 1.0f);
+      const D3DXVECTOR2 dir((seen.x - c.x) / len, (seen.y - c.y) / len);
+      EXPECT_NEAR(dir.x, m.dx, 0.05f) << "face " << face << " to " << m.to.x << "," << m.to.y;
+      EXPECT_NEAR(dir.y, m.dy, 0.05f) << "face " << face << " to " << m.to.x << "," << m.to.y;
+    }
+  }
 }
 
 class Chips : public PSystem {

@@ -29,6 +29,7 @@ bool CanMove() {
 
 void StopMotion() {
   Core& c = G();
+  c.wheelCarry = 0;
   c.jogAxis = -1;
   c.refAxisMask = 0;
 }
@@ -216,7 +217,18 @@ void CONCALL conSetRapid(int on) {
   G().rapid = on != 0;
 }
 
-static void SelStep(int i) { CON_LOCK; G().stepIndex = i; }
+// A part of a division turned at one step, axis or mode is no part of one at another.
+static void SetStepIndex(int i) {
+  Core& c = G();
+  if (c.stepIndex != i) c.wheelCarry = 0;
+  c.stepIndex = i;
+}
+static void SetCurAxis(int axis) {
+  Core& c = G();
+  if (c.curAxis != axis) c.wheelCarry = 0;
+  c.curAxis = axis;
+}
+static void SelStep(int i) { CON_LOCK; SetStepIndex(i); }
 static void SelRapid(int i) { CON_LOCK; G().rapidRate = kRapidSteps[i]; }
 void CONCALL conSel_X1(void) { CON_LOG(); SelStep(0); }
 void CONCALL conSel_X10(void) { CON_LOG(); SelStep(1); }
@@ -309,7 +321,7 @@ bool CONCALL conIsMSRotating(void) { CON_LOG(); CON_LOCK; return G().spindleStat
 void CONCALL conSetCurAxis(int axis) {
   CON_LOG(axis);
   CON_LOCK;
-  if (axis >= 0 && axis <= 3) G().curAxis = axis;
+  if (axis >= 0 && axis <= 3) SetCurAxis(axis);
 }
 
 int CONCALL conGetCurAxis(void) { CON_LOG(); CON_LOCK; return G().curAxis; }
@@ -351,11 +363,20 @@ void CONCALL conOnJogAxisByHnd(float angle) {
   CON_LOG(static_cast<double>(angle));
   CON_LOCK;
   Core& c = G();
-  if (!CanMove() || c.mode != SYSMODE_MPG || !std::isfinite(angle)) return;
-  long detents = std::lround(angle / (2.0 * 3.14159265358979 / 100.0));
-  if (detents == 0 || detents > 1000 || detents < -1000) return;
-  if (c.curAxis == 1 && !IsMill()) return;
-  MoveBy(c.curAxis, detents * kSteps[c.stepIndex]);
+  if (!std::isfinite(angle)) return;
+  if (!CanMove() || c.mode != SYSMODE_MPG || (c.curAxis == 1 && !IsMill())) {
+    c.wheelCarry = 0;
+    return;
+  }
+  const double turned = angle / (2.0 * 3.14159265358979 / 100.0);
+  if (std::fabs(turned) > 1000) return;
+  // The mouse hands over any angle per event: what is left of a division waits for the next
+  // event, so a turn moves by its divisions however finely it was cut. The slack absorbs the
+  // rounding of many float angles that add up to a whole division.
+  const double total = c.wheelCarry + turned;
+  const double whole = std::trunc(total + (total < 0 ? -1e-4 : 1e-4));
+  c.wheelCarry = total - whole;
+  if (whole != 0) MoveBy(c.curAxis, whole * kSteps[c.stepIndex]);
 }
 
 static int Position(float angle) {
@@ -373,14 +394,14 @@ void CONCALL conOnSelAxis(float angle) {
   CON_LOG(static_cast<double>(angle));
   CON_LOCK;
   int p = Position(angle);
-  if (p >= 0) G().curAxis = p;
+  if (p >= 0) SetCurAxis(p);
 }
 
 void CONCALL conOnSelIncRate(float angle) {
   CON_LOG(static_cast<double>(angle));
   CON_LOCK;
   int p = Position(angle);
-  if (p >= 0) G().stepIndex = p;
+  if (p >= 0) SetStepIndex(p);
 }
 
 void CONCALL conReturn2MacZero(const int* axis) {
