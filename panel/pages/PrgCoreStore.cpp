@@ -135,6 +135,8 @@ void PrgTellNotCreated() { AfxMessageBox(LanguageText(L"APP_PRG_NOT_CREATED").c_
 
 void PrgTellNotDeleted() { AfxMessageBox(LanguageText(L"APP_PRG_NOT_DELETED").c_str(), MB_OK | MB_ICONEXCLAMATION); }
 
+std::wstring PrgUnsavedMark() { return LanguageText(L"APP_PRG_UNSAVED"); }
+
 std::wstring PrgTitleWithMark(const std::wstring& title, bool unsaved) {
   return unsaved ? title + L" " + LanguageText(L"APP_PRG_UNSAVED") : title;
 }

@@ -62,5 +62,7 @@ PrgCloseAnswer PrgAskBeforeClose(const std::wstring& name, bool failedAgain);
 // A program that could not be created or deleted: told, in the panel's language.
 void PrgTellNotCreated();
 void PrgTellNotDeleted();
+// The unsaved mark, in the panel's language.
+std::wstring PrgUnsavedMark();
 // The page title with the unsaved mark when `unsaved`.
 std::wstring PrgTitleWithMark(const std::wstring& title, bool unsaved);

@@ -191,6 +191,7 @@ void CVantorPrg::UpdateTitle() {
   else
     title = L"程式";  // JOG, REF, MPG, STEP: the page's own name, never the title of the page left
   m_pOwner->m_pTitlePage->SetPageTitle(PrgTitleWithMark(title, m_store.Unsaved()).c_str());
+  m_pOwner->m_pTitlePage->SetPageMark(m_store.Unsaved() ? PrgUnsavedMark() : std::wstring());
 }
 
 void CVantorPrg::UpdateSoftKeys() {}

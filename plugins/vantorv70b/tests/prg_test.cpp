@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -768,6 +769,57 @@ TEST_F(FailingStore, TheHostsCloseAsksFirstAndMayBeCalledOff) {
   // Nothing unsaved: the close goes on without a question.
   EXPECT_EQ(SendMessageW(panel_, query, 0, 0), 0);
   EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// The unsaved mark shows where the notice says while an alarm covers the title line (the emergency
+// stop's): drawn at the right of the alarm in a colour of its own, and read in the line's text;
+// gone once the text is stored, the alarm still standing.
+TEST_F(FailingStore, TheMarkShowsWhateverAlarmStands) {
+  const std::wstring mark = conSysLoadLanString2(L"APP_PRG_UNSAVED");
+  Click(kEdit);
+  Type(L"O3");
+  Click(kDown);
+  ASSERT_TRUE(conEmergencyStop());
+  testsupport::PumpUntil([&] {
+    host_->PumpAsHost();
+    return v70btest::Fields(v70btest::Section(host_->Describe(), L"title"), L"=\t")[L"banner"].substr(0, 2) == L"1,";
+  });
+  HWND title = nullptr;
+  for (HWND w = GetWindow(panel_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (GetDlgItem(w, 1058)) title = w;
+  ASSERT_NE(title, nullptr) << "no alarm over the title line";
+  // Yellow ink in the right half of the alarm's first line.
+  auto markInk = [&] {
+    int w = 0, h = 0, ink = 0;
+    std::basic_string<DWORD> px;
+    if (!testsupport::CaptureClient(GetDlgItem(title, 1058), w, h, px)) return -1;
+    for (int y = 0; y < h && y < 24; ++y)
+      for (int x = w / 2; x < w; ++x) {
+        const DWORD v = px[static_cast<size_t>(y) * w + x];
+        if (((v >> 16) & 0xFF) > 200 && ((v >> 8) & 0xFF) > 200 && (v & 0xFF) < 80) ++ink;
+      }
+    return ink;
+  };
+  EXPECT_EQ(markInk(), 0);
+  auto fault = std::make_unique<v70btest::StoreFault>(dir_, 3, v70btest::StoreFault::kFolder);
+  Type(L"G1");
+  ASSERT_EQ(Prg(L"unsaved"), L"1");
+  std::map<std::wstring, std::wstring> f = v70btest::Fields(v70btest::Section(host_->Describe(), L"title"), L"=\t");
+  EXPECT_EQ(f[L"banner"].substr(0, 2), L"1,") << "the alarm still stands";
+  EXPECT_EQ(f[L"bannermark"], mark);
+  // The line's text as outside tools read it.
+  wchar_t line[512] = L"";
+  GetWindowTextW(title, line, 512);
+  EXPECT_NE(std::wstring(line).find(mark), std::wstring::npos) << Narrow(line);
+  EXPECT_GT(markInk(), 20);
+  fault.reset();
+  Click(kAuto);
+  ASSERT_EQ(Prg(L"unsaved"), L"0");
+  f = v70btest::Fields(v70btest::Section(host_->Describe(), L"title"), L"=\t");
+  EXPECT_EQ(f[L"banner"].substr(0, 2), L"1,");
+  EXPECT_EQ(f[L"bannermark"], L"");
+  EXPECT_EQ(markInk(), 0);
+  conEmergencyStop();
 }
 
 // Typed on the PC keyboard while the store fails, all at once: every key reaches the editor (a box
