@@ -598,6 +598,26 @@ void CCNCPanel::OfferKey(MSG* pMsg) {
   if (m_pPanelInstance != nullptr && m_sys.sysDllPreTranslateMessage != nullptr) m_sys.sysDllPreTranslateMessage(pMsg);
 }
 
+bool CCNCPanel::PanelLetsClose() {
+  if (m_pPanelInstance == nullptr) return true;
+  if (m_bAskingClose) return false;
+  static const UINT query = ::RegisterWindowMessageW(SYS_PANEL_CLOSE_QUERY);
+  // The panel is a window the plug-in made in its host: the scroll view or the second monitor's
+  // dialog. A window that does not know the question answers 0.
+  std::vector<HWND> windows;
+  for (CWnd* host : {static_cast<CWnd*>(m_pScrollView), static_cast<CWnd*>(m_pPanel4VMC)}) {
+    if (host == nullptr || !::IsWindow(host->GetSafeHwnd())) continue;
+    for (HWND w = ::GetWindow(host->GetSafeHwnd(), GW_CHILD); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT))
+      windows.push_back(w);
+  }
+  m_bAskingClose = true;
+  bool lets = true;
+  for (HWND w : windows)
+    if (lets && ::IsWindow(w) && ::SendMessageW(w, query, 0, 0) != 0) lets = false;
+  m_bAskingClose = false;
+  return lets;
+}
+
 bool CCNCPanel::CheckIfFileOpened() {
   return m_pPanelInstance != nullptr && m_sys.sysCheckIfFileOpened != nullptr && m_sys.sysCheckIfFileOpened() != 0;
 }

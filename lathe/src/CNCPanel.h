@@ -110,6 +110,9 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
   bool HasPanel() const { return m_pPanelInstance != nullptr; }
   void OfferKey(MSG* pMsg);
   bool CheckIfFileOpened();
+  // Asked before the frame closes: false when the panel calls the close off (the trainee keeps
+  // working on a text the store refused). A close asked for while the panel asks is called off.
+  bool PanelLetsClose();
   void ImportCnc(const wchar_t* fullPath, const wchar_t* fileName);
   int ExportCnc(const wchar_t* fullPath);
   // The serial listen thread's road: any thread.
@@ -197,4 +200,5 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
 
   SRWLOCK m_lock = SRWLOCK_INIT;
   std::atomic<bool> m_bSwitching{false};
+  bool m_bAskingClose = false;
 };

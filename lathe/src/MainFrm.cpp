@@ -104,6 +104,7 @@ IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWndEx)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
   ON_WM_CREATE()
   ON_WM_DESTROY()
+  ON_WM_CLOSE()
   ON_WM_MOVE()
   ON_WM_GETMINMAXINFO()
   ON_COMMAND(ID_STATUS_WEBSITE, OnStatusWebsite)
@@ -318,6 +319,13 @@ void CMainFrame::FollowMachineKind() {
   // The tab keeps its own copy of the menu.
   if (m_pPanelButton != nullptr) m_pPanelButton->SetMenu(m_hPanelMenu, FALSE);
   RecordPanelMenuIfAsked(this, m_hPanelMenu);
+}
+
+// The panel is asked first, while everything still stands: a text the store refused is stored
+// again, discarded, or kept with the close called off.
+void CMainFrame::OnClose() {
+  if (!m_wndPanel.PanelLetsClose()) return;
+  CMDIFrameWndEx::OnClose();
 }
 
 void CMainFrame::OnDestroy() {

@@ -73,6 +73,7 @@ class CMainFrame : public CMDIFrameWndEx {
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnDestroy();
+  afx_msg void OnClose();
   afx_msg void OnMove(int x, int y);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg void OnStatusWebsite();

@@ -23,6 +23,12 @@
 //    model list and the panel's behaviour.
 //  - sysDllPreTranslateMessage, sysCheckIfFileOpened, sysVMC2PC and sysImportCnc are called only
 //    while a panel exists.
+//  - before its frame closes, while a panel exists: the message registered under
+//    SYS_PANEL_CLOSE_QUERY sent to the panel's window (the window sysCreatDlg made in the host's
+//    window), wParam and lParam 0. The panel settles what it must before the program ends (a text
+//    the store refused: stored again, or discarded, at the trainee's word) and answers 0 to let the
+//    close go on, as a window that does not know the message does; non-zero calls the close off
+//    (the trainee keeps working). No export is called for it.
 //
 // Threads: every function is called on the host's UI thread except sysVMC2PC, which the serial
 // listen thread also calls.
@@ -125,6 +131,9 @@ FN_sysImportCnc sysImportCnc;
 FN_sysExprotCnc sysExprotCnc;
 FN_sysSetFont sysSetFont;
 }
+
+// The name of the host's question before its frame closes (RegisterWindowMessageW).
+#define SYS_PANEL_CLOSE_QUERY L"SysPanelCloseQuery"
 
 // A plug-in defines each export as: SYS_PLUGIN_EXPORT void sysPlugin(SysPluginInfo* info) { ... }
 #define SYS_PLUGIN_EXPORT extern "C" __declspec(dllexport)

@@ -7,14 +7,20 @@
 #include "afxctrl.h"
 #include "PanelHandlers.h"
 #include "PluginGlobals.h"
+#include "SysPlugin.h"
 #include "controllor.h"
 
 IMPLEMENT_DYNAMIC(CSystemBase, CDialog)
 
+static const UINT s_nCloseQuery = ::RegisterWindowMessageW(SYS_PANEL_CLOSE_QUERY);
+
 BEGIN_MESSAGE_MAP(CSystemBase, CDialog)
 ON_WM_SIZE()
 ON_WM_DESTROY()
+ON_REGISTERED_MESSAGE(s_nCloseQuery, OnCloseQuery)
 END_MESSAGE_MAP()
+
+LRESULT CSystemBase::OnCloseQuery(WPARAM, LPARAM) { return SettleBeforeClose() ? 0 : 1; }
 
 void CSystemBase::OnDestroy() {
   MSG msg;
@@ -51,6 +57,7 @@ void CSystemBase::GetPanelSize(int*, int*) {}
 bool CSystemBase::CanImportProgram() { return GetProgramEditor() != nullptr; }
 
 void CSystemBase::SettleOpenProgram() {}
+bool CSystemBase::SettleBeforeClose() { return true; }
 
 void CSystemBase::ShowImportedProgram(const std::vector<std::wstring>& lines, bool) {
   CCtrlPrgEdit* editor = GetProgramEditor();

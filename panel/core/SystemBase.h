@@ -54,6 +54,10 @@ class CSystemBase : public CDialog, public CCNCControl {
   // it afterwards.
   virtual bool CanImportProgram();
   virtual void SettleOpenProgram();
+  // The host's frame is about to close: an unsaved text is stored again or, at the trainee's
+  // word, discarded (true: the close goes on) or kept on the screen (false: the trainee keeps
+  // working and the host calls the close off).
+  virtual bool SettleBeforeClose();
   virtual void ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored);
   virtual void RedrawImportedProgram();
   // The store gained a program: every list of stored programs the panel shows takes it at once.
@@ -99,6 +103,8 @@ class CSystemBase : public CDialog, public CCNCControl {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   // Notices still queued when the window goes carry core texts nobody else will free.
   afx_msg void OnDestroy();
+  // The host's question before its frame closes (SYS_PANEL_CLOSE_QUERY): non-zero keeps it open.
+  afx_msg LRESULT OnCloseQuery(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 };
 

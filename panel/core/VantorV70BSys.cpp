@@ -324,6 +324,13 @@ void CVantorV70BSys::SettleOpenProgram() {
   if (m_pPrgPage) m_pPrgPage->SettleProgram();
 }
 
+bool CVantorV70BSys::SettleBeforeClose() {
+  CVantorPrg* pane = m_pPosPage ? m_pPosPage->ProgramPane() : nullptr;
+  for (CVantorPrg* page : {m_pPrgPage, pane})
+    if (page && !page->SettleBeforeClose()) return false;
+  return true;
+}
+
 void CVantorV70BSys::ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) {
   if (m_pPrgPage) m_pPrgPage->ShowImported(lines, stored);
 }

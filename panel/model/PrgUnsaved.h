@@ -21,6 +21,16 @@ class PrgUnsaved {
 
 // What to do with an unsaved text when its program closes (another program opened, the page or
 // the panel closed): store it again and, while that fails, ask the trainee whether to store it
-// again (true) or discard it (false). Answers true when nothing is lost: nothing was unsaved or
-// the text is stored now; false when the trainee discarded it.
-bool PrgSettleUnsaved(PrgUnsaved& state, const std::function<bool()>& store, const std::function<bool()>& askStoreAgain);
+// again (true) or discard it (false); the question after a "store again" that failed too says so
+// (failedAgain). Answers true when nothing is lost: nothing was unsaved or the text is stored now;
+// false when the trainee discarded it.
+bool PrgSettleUnsaved(PrgUnsaved& state, const std::function<bool()>& store,
+                      const std::function<bool(bool failedAgain)>& askStoreAgain);
+
+// The trainee's answer at the program's close when the close may still be called off.
+enum class PrgCloseAnswer { StoreAgain, Discard, KeepWorking };
+enum class PrgSettled { Kept, Discarded, KeepWorking };
+// The same before the whole program closes, with a third way: keep working (the close is called
+// off, the text stays unsaved and nothing is stored or discarded).
+PrgSettled PrgSettleBeforeClose(PrgUnsaved& state, const std::function<bool()>& store,
+                                const std::function<PrgCloseAnswer(bool failedAgain)>& ask);

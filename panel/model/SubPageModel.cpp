@@ -362,6 +362,14 @@ std::vector<CellChange> TitleModel::PageTitle(const std::wstring& text) const {
   return {Change(0, 0, 0, text)};
 }
 
+int TitleModel::PageTitleCell() const { return kind_ == PanelKind::V70B ? 0 : -1; }
+
+// V50E: the free cell after the mode; V70B marks the page title's own text.
+std::vector<CellChange> TitleModel::PageMark(const std::wstring& mark) const {
+  if (kind_ != PanelKind::V50E) return {};
+  return {Change(0, 0, 2, mark)};
+}
+
 std::vector<CellChange> TitleModel::AlarmState(unsigned number, bool raised) const {
   if (kind_ != PanelKind::V50E || number != 0) return {};
   if (raised) return {Recolour(5, L"急停报警", LookColor::AlarmText, LookColor::AlarmBack)};

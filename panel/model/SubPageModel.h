@@ -181,6 +181,10 @@ class TitleModel {
   std::vector<CellChange> SpindleText(const std::wstring& text) const;
   std::vector<CellChange> ToolText(const std::wstring& text) const;
   std::vector<CellChange> PageTitle(const std::wstring& text) const;
+  // The cell that shows the page title (-1: none), and the page's mark in the cell of its own
+  // where the line has no page title.
+  int PageTitleCell() const;
+  std::vector<CellChange> PageMark(const std::wstring& mark) const;
   std::vector<CellChange> AlarmState(unsigned number, bool raised) const;
   // The alarm line (AlarmText.h) in the cell where this title shows messages, in the alarm
   // colours; an empty line gives the cell back `restore` in its own colours.

@@ -67,7 +67,14 @@ bool CPrgCoreStore::StorePending(CCtrlPrgEdit& editor, const std::wstring& name,
 
 bool CPrgCoreStore::Settle(CCtrlPrgEdit& editor, const std::wstring& name, int number) {
   return PrgSettleUnsaved(
-      m_unsaved, [&] { return StorePending(editor, name, number); }, [&] { return PrgAskStoreAgain(name); });
+      m_unsaved, [&] { return StorePending(editor, name, number); },
+      [&](bool failedAgain) { return PrgAskStoreAgain(name, failedAgain); });
+}
+
+PrgSettled CPrgCoreStore::SettleBeforeClose(CCtrlPrgEdit& editor, const std::wstring& name, int number) {
+  return PrgSettleBeforeClose(
+      m_unsaved, [&] { return StorePending(editor, name, number); },
+      [&](bool failedAgain) { return PrgAskBeforeClose(name, failedAgain); });
 }
 
 std::wstring CPrgCoreStore::RunText(const CCtrlPrgEdit& editor) const {
@@ -101,14 +108,34 @@ bool PrgStoreResult(PrgUnsaved& state, bool stored) {
   return stored;
 }
 
-bool PrgAskStoreAgain(const std::wstring& name) {
-  const std::wstring text = PrgFormatWithName(LanguageText(L"APP_PRG_UNSAVED_CLOSE"), name, 400);
+namespace {
+// A "store again" that failed too opens the next question with that word.
+std::wstring PrgStoreQuestion(const wchar_t* key, const std::wstring& name, bool failedAgain) {
+  std::wstring text = PrgFormatWithName(LanguageText(key), name, 400);
+  if (failedAgain) text = LanguageText(L"APP_PRG_STORE_FAILED_AGAIN") + L"\n\n" + text;
+  return text;
+}
+}  // namespace
+
+bool PrgAskStoreAgain(const std::wstring& name, bool failedAgain) {
+  const std::wstring text = PrgStoreQuestion(L"APP_PRG_UNSAVED_CLOSE", name, failedAgain);
   return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+PrgCloseAnswer PrgAskBeforeClose(const std::wstring& name, bool failedAgain) {
+  const std::wstring text = PrgStoreQuestion(L"APP_PRG_UNSAVED_EXIT", name, failedAgain);
+  switch (AfxMessageBox(text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return PrgCloseAnswer::StoreAgain;
+    case IDNO: return PrgCloseAnswer::Discard;
+    default: return PrgCloseAnswer::KeepWorking;  // Cancel, Escape, the box's close button
+  }
 }
 
 void PrgTellNotCreated() { AfxMessageBox(LanguageText(L"APP_PRG_NOT_CREATED").c_str(), MB_OK | MB_ICONEXCLAMATION); }
 
 void PrgTellNotDeleted() { AfxMessageBox(LanguageText(L"APP_PRG_NOT_DELETED").c_str(), MB_OK | MB_ICONEXCLAMATION); }
+
+std::wstring PrgUnsavedMark() { return LanguageText(L"APP_PRG_UNSAVED"); }
 
 std::wstring PrgTitleWithMark(const std::wstring& title, bool unsaved) {
   return unsaved ? title + L" " + LanguageText(L"APP_PRG_UNSAVED") : title;

@@ -35,6 +35,8 @@ class CPrgCoreStore {
   // The program closes: an unsaved text is stored again, and while that fails the trainee is
   // asked to store it again or discard it. False when it was discarded.
   bool Settle(CCtrlPrgEdit& editor, const std::wstring& name, int number);
+  // The same before the whole program closes, where the trainee may also keep working.
+  PrgSettled SettleBeforeClose(CCtrlPrgEdit& editor, const std::wstring& name, int number);
   bool Unsaved() const { return m_unsaved.Unsaved(); }
   // The text a run takes: the stored one while the editor's is not stored.
   std::wstring RunText(const CCtrlPrgEdit& editor) const;
@@ -53,10 +55,14 @@ class CPrgCoreStore {
 // through. Answers `stored`.
 bool PrgStoreResult(PrgUnsaved& state, bool stored);
 // The question at the close of a program with unsaved text (true: store again): a box, since the
-// trainee closed the program and waits for it.
-bool PrgAskStoreAgain(const std::wstring& name);
+// trainee closed the program and waits for it. failedAgain: the last "store again" failed too.
+bool PrgAskStoreAgain(const std::wstring& name, bool failedAgain);
+// The question before the whole program closes: store again, discard or keep working.
+PrgCloseAnswer PrgAskBeforeClose(const std::wstring& name, bool failedAgain);
 // A program that could not be created or deleted: told, in the panel's language.
 void PrgTellNotCreated();
 void PrgTellNotDeleted();
+// The unsaved mark, in the panel's language.
+std::wstring PrgUnsavedMark();
 // The page title with the unsaved mark when `unsaved`.
 std::wstring PrgTitleWithMark(const std::wstring& title, bool unsaved);

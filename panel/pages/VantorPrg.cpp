@@ -191,6 +191,7 @@ void CVantorPrg::UpdateTitle() {
   else
     title = L"程式";  // JOG, REF, MPG, STEP: the page's own name, never the title of the page left
   m_pOwner->m_pTitlePage->SetPageTitle(PrgTitleWithMark(title, m_store.Unsaved()).c_str());
+  m_pOwner->m_pTitlePage->SetPageMark(m_store.Unsaved() ? PrgUnsavedMark() : std::wstring());
 }
 
 void CVantorPrg::UpdateSoftKeys() {}
@@ -294,14 +295,24 @@ void CVantorPrg::OnStoredOrNot() {
   if (!m_store.Unsaved() && m_pOwner) m_pOwner->OnProgramStored();
 }
 
-void CVantorPrg::SettleProgram() {
-  if (!m_store.Unsaved()) return;
-  if (!m_store.Settle(m_editor, m_strProgramName, m_nProgramNumber)) {
+void CVantorPrg::SettleProgram() { SettleUnsaved(false); }
+
+bool CVantorPrg::SettleBeforeClose() { return SettleUnsaved(true); }
+
+bool CVantorPrg::SettleUnsaved(bool mayKeepWorking) {
+  if (!m_store.Unsaved()) return true;
+  PrgSettled settled;
+  if (mayKeepWorking)
+    settled = m_store.SettleBeforeClose(m_editor, m_strProgramName, m_nProgramNumber);
+  else
+    settled = m_store.Settle(m_editor, m_strProgramName, m_nProgramNumber) ? PrgSettled::Kept : PrgSettled::Discarded;
+  if (settled == PrgSettled::Discarded) {
     // Discarded: the editor shows what is stored again.
     const int zero = 0;
     if (const ConProgramText* lines = conSysGetCode(&zero)) LoadOpened(lines);
   }
   if (GetSafeHwnd() && IsWindowVisible()) UpdateTitle();
+  return settled != PrgSettled::KeepWorking;
 }
 
 void CVantorPrg::OnShowWindow(BOOL bShow, UINT nStatus) {

@@ -105,6 +105,8 @@ class CVantorPrg : public CVantorPageBase {
   void ShowImported(const std::vector<std::wstring>& lines, bool stored);
   // At the program's close an unsaved edit is stored again or, at the trainee's word, discarded.
   void SettleProgram();
+  // Before the whole program closes, where the trainee may also keep working: false then.
+  bool SettleBeforeClose();
 #ifdef LATHE_PANEL_TEST
   void DescribeForTest(std::wstring& out) override;
 #endif
@@ -155,6 +157,7 @@ class CVantorPrg : public CVantorPageBase {
   void StoreEditedProgram();
   // An unsaved edit stored again (a page or mode left).
   void StorePendingEdit();
+  bool SettleUnsaved(bool mayKeepWorking);
   // The edit's text became unsaved or stored: the title's mark, and the lists of stored programs.
   void OnStoredOrNot();
   // The editor now holds exactly the core's current program (or nothing the core knows).

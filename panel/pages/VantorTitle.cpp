@@ -27,6 +27,12 @@ void CAlarmBanner::OnPaint() {
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(m_crText);
   RECT line = {client.left + 2, client.top + 1, client.right - 2, client.top + 1 + m_nLineHeight};
+  if (!m_mark.empty()) {
+    dc.SetTextColor(m_crMark);
+    ::DrawTextW(dc.GetSafeHdc(), m_mark.c_str(), static_cast<int>(m_mark.size()), &line,
+                DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    dc.SetTextColor(m_crText);
+  }
   for (const std::wstring& t : m_lines) {
     ::DrawTextW(dc.GetSafeHdc(), t.c_str(), static_cast<int>(t.size()), &line,
                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -100,6 +106,7 @@ void CVantorTitle::ShowAlarmBanner() {
     if (!m_banner.GetSafeHwnd()) return;
   }
   m_banner.m_pFont = &m_bannerFont;
+  m_banner.m_mark = m_mark;
   const int width = own.right - own.left;
   {
     CClientDC dc(&m_banner);
@@ -107,7 +114,14 @@ void CVantorTitle::ShowAlarmBanner() {
     TEXTMETRICW tm = {};
     ::GetTextMetricsW(dc.GetSafeHdc(), &tm);
     m_banner.m_nLineHeight = (std::max)(static_cast<int>(tm.tmHeight) + 1, 8);
-    m_banner.m_lines = WrapAlarmText(dc.GetSafeHdc(), m_alarmLine, width - 4);
+    // The mark keeps the first line's right end; the alarm's lines keep clear of it.
+    int markWidth = 0;
+    if (!m_mark.empty()) {
+      SIZE size = {0, 0};
+      ::GetTextExtentPoint32W(dc.GetSafeHdc(), m_mark.c_str(), static_cast<int>(m_mark.size()), &size);
+      markWidth = size.cx + tm.tmAveCharWidth * 2;
+    }
+    m_banner.m_lines = WrapAlarmText(dc.GetSafeHdc(), m_alarmLine, width - 4 - markWidth);
   }
   const int needed = static_cast<int>(m_banner.m_lines.size()) * m_banner.m_nLineHeight + 2;
   const int height = (std::max)(homeHeight, needed);
@@ -199,11 +213,27 @@ void CVantorTitle::Apply(const std::vector<CellChange>& changes, const wchar_t* 
   }
 }
 
+std::wstring CVantorTitle::AlarmCellText() const {
+  return m_mark.empty() || m_model.AlarmCell() != m_model.PageTitleCell() ? m_alarmLine
+                                                                          : m_alarmLine + L"  " + m_mark;
+}
+
 void CVantorTitle::SetAlarmLine(const std::wstring& line) {
   if (line == m_alarmLine) return;
   m_alarmLine = line;
-  Apply(m_model.AlarmLine(line, m_underAlarm), L"alarm");
+  Apply(m_model.AlarmLine(line.empty() ? line : AlarmCellText(), m_underAlarm), L"alarm");
   m_slots[L"alarm"] = line;
+  ShowAlarmBanner();
+}
+
+void CVantorTitle::SetPageMark(const std::wstring& mark) {
+  if (mark == m_mark) return;
+  m_mark = mark;
+  m_slots[L"mark"] = mark;
+  Apply(m_model.PageMark(mark), L"mark");
+  if (m_alarmLine.empty() || m_model.AlarmCell() != m_model.PageTitleCell()) return;
+  Apply(m_model.AlarmLine(AlarmCellText(), m_underAlarm), L"alarm");
+  m_slots[L"alarm"] = m_alarmLine;
   ShowAlarmBanner();
 }
 
@@ -223,7 +253,10 @@ void CVantorTitle::SetProgramNumber(const int& number) { Apply(m_model.ProgramNu
 void CVantorTitle::SetBlockNumber(const int& number) { Apply(m_model.BlockNumber(number), L"block"); }
 void CVantorTitle::SetSpindleText(const wchar_t* text) { Apply(m_model.SpindleText(text ? text : L""), L"spindle"); }
 void CVantorTitle::SetToolText(const wchar_t* text) { Apply(m_model.ToolText(text ? text : L""), L"tool"); }
-void CVantorTitle::SetPageTitle(const wchar_t* text) { Apply(m_model.PageTitle(text ? text : L""), L"title"); }
+void CVantorTitle::SetPageTitle(const wchar_t* text) {
+  Apply(m_model.PageTitle(text ? text : L""), L"title");
+  SetPageMark(L"");
+}
 void CVantorTitle::SetAlarmState(const int& number, const uint8_t& raised) {
   Apply(m_model.AlarmState(static_cast<unsigned>(number), raised != 0), L"alarm");
 }
@@ -238,6 +271,7 @@ static void DescribeBanner(std::wstring& out, CAlarmBanner& banner, CWnd* page) 
   page->GetWindowRect(&r);
   out += L"banner=" + std::to_wstring(shown ? 1 : 0) + L"," + std::to_wstring(shown ? banner.m_lines.size() : 0) + L"," +
          std::to_wstring(banner.m_nLineHeight) + L"," + std::to_wstring(r.bottom - r.top) + L"\n";
+  out += L"bannermark=" + (shown ? banner.m_mark : std::wstring()) + L"\n";
 }
 
 void CVantorTitle::DescribeForTest(std::wstring& out) {

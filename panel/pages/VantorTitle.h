@@ -19,6 +19,10 @@ enum { IDC_TITLE_STRIP = 1053, IDC_TITLE_ALARM = 1058 };
 class CAlarmBanner : public CStatic {
  public:
   std::vector<std::wstring> m_lines;
+  // Drawn at the right of the first line, so that what the alarm covers stays told (a program's
+  // unsaved mark).
+  std::wstring m_mark;
+  COLORREF m_crMark = RGB(255, 255, 0);
   CFont* m_pFont = nullptr;
   int m_nLineHeight = 16;
   COLORREF m_crText = RGB(255, 255, 255);
@@ -45,7 +49,11 @@ class CVantorTitle : public CVantorSubPage {
   virtual void SetBlockNumber(const int& number);
   virtual void SetSpindleText(const wchar_t* text);
   virtual void SetToolText(const wchar_t* text);
+  // A page's title; it takes the page mark away (the page that marks sets it again after).
   virtual void SetPageTitle(const wchar_t* text);
+  // What the page's title marks (the program's unsaved mark; empty: nothing), shown whatever
+  // alarm stands: beside the alarm that covers the title, or in the line's own cell for it.
+  void SetPageMark(const std::wstring& mark);
   virtual void SetAlarmState(const int& number, const uint8_t& raised);
   virtual void SetMode(const int& mode);
   virtual void SetRunState(const int& state);
@@ -78,6 +86,9 @@ class CVantorTitle : public CVantorSubPage {
   void ShowAlarmBanner();
   std::wstring m_alarmLine;   // shown over the alarm cell while not empty
   std::wstring m_underAlarm;  // the alarm cell's own text
+  std::wstring m_mark;        // the page mark (SetPageMark)
+  // The alarm cell's text while an alarm stands: the alarm, and the page mark beside it.
+  std::wstring AlarmCellText() const;
   // The texts the line shows, cell by cell; the page's window text joins them, so that what the
   // line says can be read as the text of a window (screen readers, outside tools).
   std::vector<std::wstring> m_shown;

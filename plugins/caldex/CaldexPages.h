@@ -263,6 +263,9 @@ class CCaldexPrg : public CCaldexPage {
   // at the trainee's word, discarded.
   void StorePendingEdit();
   void SettleProgram();
+  // Before the whole program closes, where the trainee may also keep working: false then.
+  bool SettleBeforeClose();
+  bool SettleUnsaved(bool mayKeepWorking);
   // The edit's text became unsaved or stored: the status line's mark, and the file list.
   void OnStoredOrNot();
 

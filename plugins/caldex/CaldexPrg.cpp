@@ -246,9 +246,18 @@ void CCaldexPrg::OnStoredOrNot() {
   if (!m_store.Unsaved()) AdoptStoredProgram(W(m_name));
 }
 
-void CCaldexPrg::SettleProgram() {
-  if (!m_store.Unsaved()) return;
-  if (!m_store.Settle(m_editor, W(m_name), m_nNumber) && m_editor.GetSafeHwnd()) {
+void CCaldexPrg::SettleProgram() { SettleUnsaved(false); }
+
+bool CCaldexPrg::SettleBeforeClose() { return SettleUnsaved(true); }
+
+bool CCaldexPrg::SettleUnsaved(bool mayKeepWorking) {
+  if (!m_store.Unsaved()) return true;
+  PrgSettled settled;
+  if (mayKeepWorking)
+    settled = m_store.SettleBeforeClose(m_editor, W(m_name), m_nNumber);
+  else
+    settled = m_store.Settle(m_editor, W(m_name), m_nNumber) ? PrgSettled::Kept : PrgSettled::Discarded;
+  if (settled == PrgSettled::Discarded && m_editor.GetSafeHwnd()) {
     // Discarded: the editor shows what is stored again.
     const int zero = 0;
     if (const ConProgramText* lines = conSysGetCode(&zero)) {
@@ -258,6 +267,7 @@ void CCaldexPrg::SettleProgram() {
     }
   }
   ShowProgramCell();
+  return settled != PrgSettled::KeepWorking;
 }
 
 void CCaldexPrg::OnShowWindow(BOOL bShow, UINT nStatus) {

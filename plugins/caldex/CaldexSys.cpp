@@ -234,6 +234,8 @@ void CCaldexSys::SettleOpenProgram() {
   if (m_pPrgPage) m_pPrgPage->SettleProgram();
 }
 
+bool CCaldexSys::SettleBeforeClose() { return !m_pPrgPage || m_pPrgPage->SettleBeforeClose(); }
+
 void CCaldexSys::ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) {
   if (m_pPrgPage) m_pPrgPage->ShowImported(lines, stored);
 }

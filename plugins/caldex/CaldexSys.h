@@ -92,6 +92,7 @@ class CCaldexSys : public CSystemBase {
   void GetCurrentProgram(wchar_t* path, wchar_t* name) override;
   void SetCurrentProgramName(const wchar_t* name) override;
   void SettleOpenProgram() override;
+  bool SettleBeforeClose() override;
   void ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) override;
   void OnProgramStored() override;
   void GetChildRect(int* left, int* top, int* right, int* bottom) override;

@@ -558,18 +558,29 @@ void CVantorV70Prg::StorePendingEdit() {
   if (m_unsaved.Unsaved() && PrgNameCreatable(m_strProgramName.GetString(), m_nProgramNumber)) WriteCurrent();
 }
 
-void CVantorV70Prg::SettleProgram() {
-  if (!m_unsaved.Unsaved()) return;
+void CVantorV70Prg::SettleProgram() { SettleUnsaved(false); }
+
+bool CVantorV70Prg::SettleBeforeClose() { return SettleUnsaved(true); }
+
+bool CVantorV70Prg::SettleUnsaved(bool mayKeepWorking) {
+  if (!m_unsaved.Unsaved()) return true;
   const std::wstring name = m_strProgramName.GetString();
-  const bool kept = PrgSettleUnsaved(
-      m_unsaved, [&] { return PrgNameCreatable(name, m_nProgramNumber) && WriteCurrent(); },
-      [&] { return PrgAskStoreAgain(name); });
-  if (!kept) {
+  auto store = [&] { return PrgNameCreatable(name, m_nProgramNumber) && WriteCurrent(); };
+  PrgSettled settled;
+  if (mayKeepWorking)
+    settled = PrgSettleBeforeClose(m_unsaved, store,
+                                   [&](bool failedAgain) { return PrgAskBeforeClose(name, failedAgain); });
+  else
+    settled = PrgSettleUnsaved(m_unsaved, store, [&](bool failedAgain) { return PrgAskStoreAgain(name, failedAgain); })
+                  ? PrgSettled::Kept
+                  : PrgSettled::Discarded;
+  if (settled == PrgSettled::Discarded) {
     // Discarded: the core's buffer and the view go back to what is stored.
     if (const ConProgramText* lines = conSysOpenNCForFormattedStr(name.c_str(), m_nProgramNumber, 0))
       if (m_text.GetSafeHwnd()) m_text.SetLines(lines);
   }
   if (GetSafeHwnd() && IsWindowVisible()) SetTitleProgram(m_strProgramName);
+  return settled != PrgSettled::KeepWorking;
 }
 
 void CVantorV70Prg::OnShowWindow(BOOL bShow, UINT nStatus) {

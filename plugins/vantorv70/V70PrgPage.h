@@ -91,6 +91,8 @@ class CVantorV70Prg : public CVantorV70Page {
   // left, and at the program's close stored or, at the trainee's word, discarded.
   void StorePendingEdit();
   void SettleProgram();
+  // Before the whole program closes: false when the trainee keeps working.
+  bool SettleBeforeClose();
 
   CEditStatic m_text;
   CHeadStatic m_head;
@@ -111,6 +113,7 @@ class CVantorV70Prg : public CVantorV70Page {
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
   afx_msg void OnDestroy();
+  bool SettleUnsaved(bool mayKeepWorking);
   DECLARE_MESSAGE_MAP()
 
  private:

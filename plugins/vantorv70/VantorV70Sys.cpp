@@ -481,6 +481,7 @@ bool CVantorV70SYS::CanImportProgram() {
 }
 
 void CVantorV70SYS::SettleOpenProgram() { m_prgPage.SettleProgram(); }
+bool CVantorV70SYS::SettleBeforeClose() { return m_prgPage.SettleBeforeClose(); }
 
 void CVantorV70SYS::ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) {
   m_prgPage.ShowLines(lines, stored);

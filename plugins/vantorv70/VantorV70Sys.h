@@ -51,6 +51,7 @@ class CVantorV70SYS : public CSystemBase {
   // Import: the program page shows the file's lines; only with a current program in the core.
   bool CanImportProgram() override;
   void SettleOpenProgram() override;
+  bool SettleBeforeClose() override;
   void ShowImportedProgram(const std::vector<std::wstring>& lines, bool stored) override;
   void RedrawImportedProgram() override;
 

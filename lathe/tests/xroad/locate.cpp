@@ -170,6 +170,13 @@ int Answer(int argc, const wchar_t* const* argv) {
         PrintText(h);
         break;
       }
+  } else if (what == L"boxtext") {
+    // A message box's message (its text control), not its caption.
+    for (HWND h : tops)
+      if (ClassOf(h) == L"#32770" && ::GetDlgItem(h, 0xFFFF)) {
+        PrintText(::GetDlgItem(h, 0xFFFF));
+        break;
+      }
   } else if (what == L"windows" && argc > 2) {
     for (HWND h : tops)
       if (ClassOf(h) == argv[2]) PrintRect(h);

@@ -169,6 +169,8 @@ TEST(SubPageModel, TitleVariants) {
       {"spindle", b.SpindleText(L"S1200"), v.SpindleText(L"S1200"), c.SpindleText(L"S1200"), L"", L"", L"0 0,2=S1200;"},
       {"tool", b.ToolText(L"T0005"), v.ToolText(L"T0005"), c.ToolText(L"T0005"), L"", L"", L"0 0,3=T0005;"},
       {"page", b.PageTitle(L"程序"), v.PageTitle(L"程序"), c.PageTitle(L"程序"), L"0 0,0=程序;", L"", L""},
+      // The page's mark: V70B's is in the page title's text; V50E, without one, gives it a cell.
+      {"mark", b.PageMark(L"未保存"), v.PageMark(L"未保存"), c.PageMark(L"未保存"), L"", L"0 0,2=未保存;", L""},
       {"edit", b.Mode(0), v.Mode(0), c.Mode(0), L"", L"0 0,1=编辑;", L"0 0,0=编辑;0 0,1=;"},
       {"auto", b.Mode(2), v.Mode(2), c.Mode(2), L"", L"0 0,1=自动;", L"0 0,0=自动;0 0,1=连续;"},
       {"mdi", b.Mode(1), v.Mode(1), c.Mode(1), L"", L"", L"0 0,0=录入;0 0,1=;"},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -813,6 +814,63 @@ TEST_F(CaldexFailingStore, ClosingAnUnsavedProgramAsks) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(L"O0040"), std::wstring::npos);
   EXPECT_EQ(Stored(40), stored40);
+}
+
+// The host's question before its frame closes: keep working calls the close off with the text
+// unsaved and still taking keys; store again while the fault lasts is told as failed; once mended
+// it stores; a later unsaved text discarded leaves the stored one.
+TEST_F(CaldexFailingStore, TheHostsCloseAsksFirstAndMayBeCalledOff) {
+  const UINT query = RegisterWindowMessageW(SYS_PANEL_CLOSE_QUERY);
+  const std::wstring failedAgain = conSysLoadLanString2(L"APP_PRG_STORE_FAILED_AGAIN");
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"12");
+  const std::string stored = Stored(12);
+  auto fault = std::make_unique<v70btest::StoreFault>(dir_, 12, v70btest::StoreFault::kFolder);
+  Type(L"G1");
+  ASSERT_EQ(D()[L"prgunsaved"], L"1");
+  ASSERT_TRUE(boxes_->TakeTexts().empty());
+  std::vector<int> answers = {IDCANCEL, IDYES, IDCANCEL};
+  size_t at = 0;
+  boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) { return answers[at++]; };
+  EXPECT_EQ(SendMessageW(panel_, query, 0, 0), 1);  // keep working
+  EXPECT_EQ(SendMessageW(panel_, query, 0, 0), 1);  // store again, failing; keep working
+  std::vector<std::wstring> asked = boxes_->TakeTexts();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_NE(asked[0].find(L"O0012"), std::wstring::npos);
+  EXPECT_NE(asked[1].find(L"O0012"), std::wstring::npos);
+  EXPECT_EQ(asked[1].find(failedAgain), std::wstring::npos);
+  EXPECT_EQ(asked[2].find(failedAgain), 0u) << Narrow(asked[2]);
+  EXPECT_EQ(D()[L"prgunsaved"], L"1");
+  EXPECT_NE(D()[L"prgstatus"].find(conSysLoadLanString2(L"APP_PRG_UNSAVED")), std::wstring::npos);
+  EXPECT_NE(testsupport::ShownNotice(), L"");
+  EXPECT_EQ(Stored(12), stored);
+  const std::wstring before = D()[L"editor"];
+  Type(L"1");
+  EXPECT_NE(D()[L"editor"], before);  // still open and taking keys
+  boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
+    fault.reset();
+    return IDYES;
+  };
+  EXPECT_EQ(SendMessageW(panel_, query, 0, 0), 0);
+  EXPECT_EQ(boxes_->TakeTexts().size(), 1u);
+  EXPECT_EQ(D()[L"prgunsaved"], L"0");
+  EXPECT_EQ(Stored(12), Bytes(D()[L"editor"]));
+  EXPECT_EQ(testsupport::ShownNotice(), L"");
+  // Discarded.
+  const std::string kept = Stored(12);
+  const std::wstring shown = D()[L"editor"];
+  fault = std::make_unique<v70btest::StoreFault>(dir_, 12, v70btest::StoreFault::kFolder);
+  Type(L"G1");
+  ASSERT_EQ(D()[L"prgunsaved"], L"1");
+  boxes_->respond = nullptr;
+  boxes_->answer = IDNO;
+  EXPECT_EQ(SendMessageW(panel_, query, 0, 0), 0);
+  EXPECT_EQ(boxes_->TakeTexts().size(), 1u);
+  EXPECT_EQ(Stored(12), kept);
+  EXPECT_EQ(D()[L"editor"], shown);
+  EXPECT_EQ(SendMessageW(panel_, query, 0, 0), 0);  // nothing unsaved: no question
+  EXPECT_TRUE(boxes_->TakeTexts().empty());
 }
 
 TEST_F(CaldexFailingStore, ACreationThatFailsIsToldAndNothingIsMadeCurrent) {

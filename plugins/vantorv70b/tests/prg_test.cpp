@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -696,6 +698,133 @@ TEST_F(FailingStore, ClosingAnUnsavedProgramAsks) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find(L"O0003"), std::wstring::npos);
   EXPECT_EQ(Stored(3), stored3);
+}
+
+// The host's question before its frame closes, answered by the panel's window: a text the store
+// refused is settled first. Rounds in turn on one unsaved text: the trainee keeps working (the
+// close called off; the text, its mark and the notice stay), asks to store again while the fault
+// lasts (told that it failed, then keeps working), and at last stores it once the fault is mended;
+// then a new unsaved text discarded. Nothing unsaved: no question.
+TEST_F(FailingStore, TheHostsCloseAsksFirstAndMayBeCalledOff) {
+  const UINT query = RegisterWindowMessageW(SYS_PANEL_CLOSE_QUERY);
+  const std::wstring failedAgain = conSysLoadLanString2(L"APP_PRG_STORE_FAILED_AGAIN");
+  ASSERT_NE(failedAgain, L"APP_PRG_STORE_FAILED_AGAIN");
+  Click(kEdit);
+  Type(L"O3");
+  Click(kDown);
+  const std::string stored = Stored(3);
+  auto fault = std::make_unique<v70btest::StoreFault>(dir_, 3, v70btest::StoreFault::kFolder);
+  Type(L"G1");
+  ASSERT_EQ(Prg(L"unsaved"), L"1");
+  ASSERT_TRUE(TakeBoxes().empty());
+  struct Round {
+    const char* what;
+    std::vector<int> answers;  // the boxes' answers in turn
+    int mendBefore;            // the fault mended before this answer (-1: never)
+    LRESULT callsOff;
+    const char* told;  // per box: '.' the question, '!' it says the last retry failed
+    bool unsaved;
+  } rounds[] = {
+      {"keep working", {IDCANCEL}, -1, 1, ".", true},
+      {"store again, failing", {IDYES, IDCANCEL}, -1, 1, ".!", true},
+      {"store again, mended", {IDYES}, 0, 0, ".", false},
+  };
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.what);
+    size_t at = 0;
+    boxes_->respond = [&](const testsupport::MessageBoxRecorder::Box&) {
+      if (static_cast<int>(at) == r.mendBefore) fault.reset();
+      return at < r.answers.size() ? r.answers[at++] : IDCANCEL;
+    };
+    const LRESULT answer = SendMessageW(panel_, query, 0, 0);
+    testsupport::PumpMessages();
+    boxes_->respond = nullptr;
+    EXPECT_EQ(answer, r.callsOff);
+    const std::vector<std::wstring> boxes = TakeBoxes();
+    std::string told;
+    for (const std::wstring& b : boxes) {
+      EXPECT_NE(b.find(L"O0003"), std::wstring::npos) << Narrow(b);
+      told += b.find(failedAgain) == 0 ? '!' : '.';
+    }
+    EXPECT_EQ(told, r.told);
+    EXPECT_EQ(Prg(L"unsaved"), r.unsaved ? L"1" : L"0");
+    EXPECT_EQ(TitleMarked(), r.unsaved);
+    EXPECT_EQ(testsupport::ShownNotice().empty(), !r.unsaved);
+    if (r.unsaved) {
+      // Still open and taking keys; nothing stored.
+      const std::wstring before = Prg(L"text");
+      Type(L"1");
+      EXPECT_NE(Prg(L"text"), before);
+      EXPECT_EQ(Stored(3), stored);
+    }
+  }
+  EXPECT_EQ(Stored(3), Bytes(Prg(L"text")));
+  // Discarded: the stored text stays and the editor shows it again.
+  const std::string kept = Stored(3);
+  const std::wstring shown = Prg(L"text");
+  fault = std::make_unique<v70btest::StoreFault>(dir_, 3, v70btest::StoreFault::kFolder);
+  Type(L"X");
+  ASSERT_EQ(Prg(L"unsaved"), L"1");
+  boxes_->answer = IDNO;
+  EXPECT_EQ(SendMessageW(panel_, query, 0, 0), 0);
+  EXPECT_EQ(TakeBoxes().size(), 1u);
+  EXPECT_EQ(Prg(L"unsaved"), L"0");
+  EXPECT_EQ(Stored(3), kept);
+  EXPECT_EQ(Prg(L"text"), shown);
+  // Nothing unsaved: the close goes on without a question.
+  EXPECT_EQ(SendMessageW(panel_, query, 0, 0), 0);
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// The unsaved mark shows where the notice says while an alarm covers the title line (the emergency
+// stop's): drawn at the right of the alarm in a colour of its own, and read in the line's text;
+// gone once the text is stored, the alarm still standing.
+TEST_F(FailingStore, TheMarkShowsWhateverAlarmStands) {
+  const std::wstring mark = conSysLoadLanString2(L"APP_PRG_UNSAVED");
+  Click(kEdit);
+  Type(L"O3");
+  Click(kDown);
+  ASSERT_TRUE(conEmergencyStop());
+  testsupport::PumpUntil([&] {
+    host_->PumpAsHost();
+    return v70btest::Fields(v70btest::Section(host_->Describe(), L"title"), L"=\t")[L"banner"].substr(0, 2) == L"1,";
+  });
+  HWND title = nullptr;
+  for (HWND w = GetWindow(panel_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (GetDlgItem(w, 1058)) title = w;
+  ASSERT_NE(title, nullptr) << "no alarm over the title line";
+  // Yellow ink in the right half of the alarm's first line.
+  auto markInk = [&] {
+    int w = 0, h = 0, ink = 0;
+    std::basic_string<DWORD> px;
+    if (!testsupport::CaptureClient(GetDlgItem(title, 1058), w, h, px)) return -1;
+    for (int y = 0; y < h && y < 24; ++y)
+      for (int x = w / 2; x < w; ++x) {
+        const DWORD v = px[static_cast<size_t>(y) * w + x];
+        if (((v >> 16) & 0xFF) > 200 && ((v >> 8) & 0xFF) > 200 && (v & 0xFF) < 80) ++ink;
+      }
+    return ink;
+  };
+  EXPECT_EQ(markInk(), 0);
+  auto fault = std::make_unique<v70btest::StoreFault>(dir_, 3, v70btest::StoreFault::kFolder);
+  Type(L"G1");
+  ASSERT_EQ(Prg(L"unsaved"), L"1");
+  std::map<std::wstring, std::wstring> f = v70btest::Fields(v70btest::Section(host_->Describe(), L"title"), L"=\t");
+  EXPECT_EQ(f[L"banner"].substr(0, 2), L"1,") << "the alarm still stands";
+  EXPECT_EQ(f[L"bannermark"], mark);
+  // The line's text as outside tools read it.
+  wchar_t line[512] = L"";
+  GetWindowTextW(title, line, 512);
+  EXPECT_NE(std::wstring(line).find(mark), std::wstring::npos) << Narrow(line);
+  EXPECT_GT(markInk(), 20);
+  fault.reset();
+  Click(kAuto);
+  ASSERT_EQ(Prg(L"unsaved"), L"0");
+  f = v70btest::Fields(v70btest::Section(host_->Describe(), L"title"), L"=\t");
+  EXPECT_EQ(f[L"banner"].substr(0, 2), L"1,");
+  EXPECT_EQ(f[L"bannermark"], L"");
+  EXPECT_EQ(markInk(), 0);
+  conEmergencyStop();
 }
 
 // Typed on the PC keyboard while the store fails, all at once: every key reaches the editor (a box
