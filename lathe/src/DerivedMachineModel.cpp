@@ -731,7 +731,11 @@ bool CDerivedMachineModel::DragPart(CMeshInfo* mesh, POINT pt, const wchar_t* fr
     RotateFrameAboutX(wheel, d);
     RotateFrameAboutX(FindNarrow(mesh->pFrameRoot, "scale"), d);
     RotateFrameAboutX(FindNarrow(mesh->pFrameRoot, "text"), d);
-    conOnJogAxisByHnd(d);
+    // The frames turn by d about x to stay under the pointer; the core takes the turn the trainee
+    // sees, clockwise plus, as a real handwheel moves the axis.
+    _CAMERA* cam = GetCamera(1);
+    const bool away = cam != nullptr && XAxisPointsAway(&cam->matView, &m_matHandwheel);
+    conOnJogAxisByHnd(away ? -d : d);
     m_dragAngle = a;
     return true;
   }

@@ -816,8 +816,8 @@ TEST_F(Scene, CycleStartOnTheHandwheelPostsOneNoticePerRelease) {
   EXPECT_EQ(CountPosted(g_panel, WM_SYS_CYCLE_START), 0);
 }
 
-// The wheel turns on the screen the way the pointer drags it, and the core hears the angle the
-// wheel turned (a quarter turn: pi/2).
+// The wheel turns on the screen the way the pointer drags it, and the core hears the turn as the
+// trainee sees it: a quarter turn clockwise jogs by +pi/2 (plus), counter-clockwise by -pi/2.
 TEST_F(Scene, TurningTheHandwheelJogsByTheDraggedAngle) {
   CMeshInfo* wheel = model->m_pHandwheel;
   ASSERT_NE(wheel, nullptr);
@@ -836,27 +836,27 @@ TEST_F(Scene, TurningTheHandwheelJogsByTheDraggedAngle) {
     const D3DXVECTOR3 m = seen(D3DXVECTOR3(0, 20, 0));
     return std::atan2(-(m.y - s.y), m.x - s.x);
   };
-  const POINT right = {(LONG)s.x + 40, (LONG)s.y}, up = {(LONG)s.x, (LONG)s.y - 40};
-  const size_t before = CoreCalls(L"conOnJogAxisByHnd").size();
-  const D3DXMATRIX start = part->PartMatrix;
-  float was = markAngle();
+  const POINT right = {(LONG)s.x + 40, (LONG)s.y}, up = {(LONG)s.x, (LONG)s.y - 40},
+              down = {(LONG)s.x, (LONG)s.y + 40};
+  struct Drag {
+    POINT to;
+    float clockwise;  // the quarter turn the trainee sees
+    const char* name;
+  } drags[] = {{up, -kHalf, "right to top"}, {right, kHalf, "top to right"},
+               {down, kHalf, "right to bottom"}, {right, -kHalf, "bottom to right"}};
   model->ClickPart(wheel, right, L"wheel");
-  model->DragPart(wheel, up, L"wheel");  // a quarter turn counter-clockwise
-  auto jogs = CoreCalls(L"conOnJogAxisByHnd");
-  ASSERT_EQ(jogs.size(), before + 1);
-  const double quarter = _wtof(jogs.back().c_str());
-  EXPECT_NEAR(std::fabs(quarter), kHalf, 0.05) << jogs.back();
-  EXPECT_NE(memcmp(&start, &part->PartMatrix, sizeof(start)), 0) << "the wheel did not turn";
-  float turned = markAngle() - was;
-  CheckRadian(0.0f, turned);
-  EXPECT_GT(turned, 0.8f) << "the wheel turned against the drag";
-  was = markAngle();
-  model->DragPart(wheel, right, L"wheel");  // and back
-  jogs = CoreCalls(L"conOnJogAxisByHnd");
-  EXPECT_NEAR(_wtof(jogs.back().c_str()), -quarter, 0.05) << jogs.back();
-  turned = markAngle() - was;
-  CheckRadian(0.0f, turned);
-  EXPECT_LT(turned, -0.8f) << "the wheel turned against the drag";
+  for (const Drag& drag : drags) {
+    const size_t before = CoreCalls(L"conOnJogAxisByHnd").size();
+    const float was = markAngle();
+    model->DragPart(wheel, drag.to, L"wheel");
+    auto jogs = CoreCalls(L"conOnJogAxisByHnd");
+    ASSERT_EQ(jogs.size(), before + 1) << drag.name;
+    EXPECT_NEAR(_wtof(jogs.back().c_str()), drag.clockwise, 0.05) << drag.name << ": " << jogs.back();
+    float turned = was - markAngle();
+    CheckRadian(0.0f, turned);
+    // The wheel is seen at a slant: its mark turns by about the quarter, the pointer's way.
+    EXPECT_NEAR(turned, drag.clockwise, 0.3) << drag.name << ": the wheel turned against the drag";
+  }
 }
 
 // The axis knob dragged round by the pointer, in small steps or large: it turns the way the

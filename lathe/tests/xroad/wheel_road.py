@@ -3,7 +3,8 @@
 on the shipped Lathe.exe with the V70B panel picked after another one: in handwheel mode the wheel
 at the step its knob shows after the switch (x10) barely moves the tool; the step knob dragged to
 x1000, one angle turned slowly (many small motions) and back quickly (a few large ones), and the
-other way round, brings the tool back to where it stood each time, after it moved it well away.
+other way round, brings the tool back to where it stood each time, after it moved it well away
+(anticlockwise minus, clockwise plus, as a handwheel in the hand).
 Judged by the position page and what the 3-D view shows outside the handwheel. With "mill": on the
 milling machine (V70MI, no Y jog keys) the axis knob reaches Y and the wheel moves it, and G28 Y
 takes Y to the reference and lights its lamp.
@@ -25,6 +26,8 @@ from xroad import Bed, changed_box, wait  # noqa: E402
 HANDWHEEL_MODE = 3058  # the V70B's handwheel mode key
 POSITION_TABLE = 1052  # the V70B's position page (its values)
 TURN = 60  # degrees: 16.7 divisions of the wheel, 16 mm at x1000
+# Turned anticlockwise the wheel moves the axis minus, away from the reference it stands at;
+# clockwise plus, back to it.
 
 
 def red(p):
@@ -158,8 +161,8 @@ class Wheel:
         wait(still, 30, 0.3)
         return seen["s"]
 
-    def turn(self, p, degrees, steps):
-        self.drag_round(p.centre, p.radius * 0.85, 150, degrees, steps)
+    def turn(self, p, degrees, steps, start=150):
+        self.drag_round(p.centre, p.radius * 0.85, start, degrees, steps)
         return self.standing(p.hole)
 
 
@@ -220,7 +223,7 @@ def mill(bed):
     wheel.detents(p.knobs[0], p.knob_radius, 2)  # x10 -> x1000
     panel = (road.view[0] + road.view[2], road.view[1], bed.screen().w - road.view[0] - road.view[2], road.view[3])
     start = wheel.standing(p.hole)
-    moved = wheel.turn(p, TURN, 6)
+    moved = wheel.turn(p, -TURN, 6)
     bed.screen("1_mill_y_turned")
     box = changed_box(moved, start, panel, 2)
     bed.check(box is not None and middle_of_three(start, box),
@@ -272,9 +275,10 @@ def main():
         x, y, w, h = table
         # Rows of four: program and block, X, (Y), Z; the value right of the first 30 %.
         xv, zv = [(x + w * 3 // 10, y + h * row // 4 + h // 20, w * 7 // 10 - 4, h * 3 // 20) for row in (1, 3)]
-        # After the switch of panel the step knob still shows x10: 60 degrees move Z by 0.16 mm,
-        # "-0.160" beside X's "0.000" (x1000 would read "-16.000", a digit longer).
-        after = wheel.turn(p, TURN, 4)
+        # After the switch of panel the step knob still shows x10: 60 degrees anticlockwise move Z
+        # by -0.16 mm, "-0.160" beside X's "0.000" (x1000 would read "-16.000", a digit longer;
+        # a move plus, "0.160", no longer than X's).
+        after = wheel.turn(p, -TURN, 4)
         bed.screen("1_x10")
         xs, zs = ink(after, xv), ink(after, zv)
         char = (xs[1] - xs[0]) / 5.0 if xs and zs else 0
@@ -287,12 +291,13 @@ def main():
         before = wheel.standing(p.hole)
         # Slowly: 2 degrees a motion, under a division (3.6 degrees); quickly: 20 degrees.
         for first, back, what in ((30, 3, "slowly, back quickly"), (3, 30, "quickly, back slowly")):
-            moved = wheel.turn(p, TURN, first)
+            moved = wheel.turn(p, -TURN, first)
             away = moved.changed(before, zv, 1)
             bed.check(away > 50, "x1000, %d degrees turned %s: Z moved (%d pixels of its value changed)"
                       % (TURN, what, away))
             bed.screen("2_x1000_%d" % first)
-            home = wheel.turn(p, -TURN, back)
+            # Back along the same arc: the wheel's drawn centre is only near its blob's.
+            home = wheel.turn(p, TURN, back, 150 + TURN)
             n = home.changed(before, table, 1)
             bed.check(n == 0, "x1000, %d degrees turned %s: the position page reads as before (%d pixels "
                       "differ)" % (TURN, what, n))

@@ -81,6 +81,10 @@ struct D3DXMESHCONTAINER_EXTENDED : public D3DXMESHCONTAINER {
 // follows the pointer.
 ENGINE_API float GetRadian(const D3DXMATRIX* partMatrix, const D3DVIEWPORT9* vp, POINT pt,
                            const D3DXMATRIX* proj, const D3DXMATRIX* view, const D3DXMATRIX* world);
+// Whether the model's x axis, drawn with world `world` and seen through `view`, points away from
+// the eye (GetRadian then counts clockwise): a part turned about x by a positive angle shows
+// counter-clockwise on the screen when it does, clockwise when it faces the eye.
+ENGINE_API bool XAxisPointsAway(const D3DXMATRIX* view, const D3DXMATRIX* world);
 // Unwraps `a` so that it lies within pi of `reference` (no jump of 2 pi across the seam).
 ENGINE_API void CheckRadian(const float& reference, float& a);
 // A point in a sub-view (client pixels) mapped to where the same relative position lies in the

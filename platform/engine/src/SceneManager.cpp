@@ -98,10 +98,16 @@ float GetRadian(const D3DXMATRIX* partMatrix, const D3DVIEWPORT9* vp, POINT pt, 
   const float a = atan2f(-((float)pt.y - sc.y), (float)pt.x - sc.x);
   // Counted against the parts' turn about x as the eye sees it: a part turned by the old angle
   // minus the new one stays under the pointer, whichever way the model faces.
+  return XAxisPointsAway(view, &w) ? -a : a;
+}
+
+bool XAxisPointsAway(const D3DXMATRIX* view, const D3DXMATRIX* world) {
+  if (!view) return false;
+  D3DXMATRIX toView = *view;
+  if (world) toView = *world * *view;
   D3DXVECTOR3 x(1, 0, 0);
-  const D3DXMATRIX toView = w * *view;
   D3DXVec3TransformNormal(&x, &x, &toView);
-  return x.z > 0 ? -a : a;
+  return x.z > 0;
 }
 
 void CheckRadian(const float& reference, float& a) {

@@ -291,6 +291,8 @@ TEST(EngineMath, APartTurnedByTheAngleDifferenceFollowsThePointer) {
     D3DXVECTOR3 rim(0, 0, 30), s;
     D3DXVec3Project(&s, &rim, &vp, &proj, &view, &world);
     if (s.x < c.x) rim.z = -30;
+    // Turned by -pi/2 about y the model's x points away from the eye at -z.
+    EXPECT_EQ(XAxisPointsAway(&view, &world), face < 0) << "face " << face;
     struct Move {
       POINT to;
       float dx, dy;  // where the rim point must be seen from the centre afterwards
@@ -309,6 +311,12 @@ TEST(EngineMath, APartTurnedByTheAngleDifferenceFollowsThePointer) {
       const D3DXVECTOR2 dir((seen.x - c.x) / len, (seen.y - c.y) / len);
       EXPECT_NEAR(dir.x, m.dx, 0.05f) << "face " << face << " to " << m.to.x << "," << m.to.y;
       EXPECT_NEAR(dir.y, m.dy, 0.05f) << "face " << face << " to " << m.to.x << "," << m.to.y;
+      // The turn the eye sees, clockwise from the right of the centre: the angle's step, its sign
+      // set by the facing.
+      const float clockwise = XAxisPointsAway(&view, &world) ? to - from : from - to;
+      float shown = -std::atan2(-dir.y, dir.x);
+      CheckRadian(clockwise, shown);
+      EXPECT_NEAR(clockwise, shown, 0.05f) << "face " << face << " to " << m.to.x << "," << m.to.y;
     }
   }
 }
