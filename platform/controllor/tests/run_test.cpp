@@ -1504,7 +1504,10 @@ TEST_F(Run, AnAxisPastItsTravelComesBackButGoesNoFurther) {
 namespace slowpanel {
 constexpr UINT kProbe = WM_APP + 77;
 WNDPROC g_inner = nullptr;
-DWORD g_probeAge = 0;
+// Counted in panel notices, not milliseconds: how many were handed out ahead of a message says
+// whether it waited behind a queue, whatever the machine's load does to the clock.
+unsigned g_notices = 0;
+unsigned g_noticesBeforeProbe = 0;
 bool g_probed = false;
 void (*g_action)() = nullptr;
 void Spin(double ms) {
@@ -1516,12 +1519,15 @@ void Spin(double ms) {
 }
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == kProbe) {
-    g_probeAge = GetTickCount() - static_cast<DWORD>(wp);
+    g_noticesBeforeProbe = g_notices - static_cast<unsigned>(wp);
     g_probed = true;
     if (g_action) g_action();  // what the panel's key does, as it handles the click
     return 0;
   }
-  if (coretest::IsPanelMessage(m)) Spin(1.0);
+  if (coretest::IsPanelMessage(m)) {
+    ++g_notices;
+    Spin(1.0);
+  }
   return CallWindowProcW(g_inner, h, m, wp, lp);
 }
 }  // namespace slowpanel
@@ -1560,18 +1566,20 @@ TEST_F(Run, StopKeysActAtOnceDuringARunOfVeryShortBlocks) {
     ASSERT_TRUE(conIsAutoRun()) << "the run ended before it was 300 blocks in";
     slowpanel::g_probed = false;
     slowpanel::g_action = k.press;
-    PostMessageW(hwnd_, slowpanel::kProbe, GetTickCount(), 0);
+    PostMessageW(hwnd_, slowpanel::kProbe, slowpanel::g_notices, 0);
     ASSERT_TRUE(testsupport::PumpUntil([] { return slowpanel::g_probed; }));
-    EXPECT_LT(slowpanel::g_probeAge, 250u) << "the key waited behind the run's notices";
+    // A frame or two of the latest values may stand ahead of the key; a queue of 300 blocks'
+    // notices would be hundreds.
+    EXPECT_LT(slowpanel::g_noticesBeforeProbe, 100u) << "the key waited behind the run's notices";
     EXPECT_TRUE(k.acted());
     // The machine stands; the screen shows where within a few frames.
     const double z = conTestGetMachinePos(2);
     wchar_t want[32];
     swprintf(want, 32, L"%.3f", z);
-    const DWORD t0 = GetTickCount();
+    const unsigned n0 = slowpanel::g_notices;
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Last(WM_SYS_MACH_POS, 2) == want; }))
         << "the screen shows " << testing::PrintToString(Last(WM_SYS_MACH_POS, 2)) << ", the machine stands at " << z;
-    EXPECT_LT(GetTickCount() - t0, 250u) << "the screen lagged the machine";
+    EXPECT_LT(slowpanel::g_notices - n0, 100u) << "the screen lagged the machine behind queued notices";
     EXPECT_EQ(conTestGetMachinePos(2), z) << "it moved on after the key";
     if (conIsEStop()) conEmergencyStop();
   }
