@@ -314,17 +314,20 @@ struct CssRate {
 // tool is: the rest of the pass takes its own time at the new rate.
 TEST_F(Fixture, ConstantSurfaceSpeedPassIsWhereItsTimePutsIt) {
     const double total = CssRate(1, 1).time(40, 0);
-    struct Case { const char* what; double at, feedOv, spindleOv; bool hold; } cases[] = {
-        {"no change", 1e9, 1, 1, false},
-        {"feed 80 % at 10 s", 10, 0.8, 1, false},
-        {"feed 120 % at 5.5 s", 5.5, 1.2, 1, false},
-        {"feed 50 % at 1 s", 1, 0.5, 1, false},
-        {"feed 150 % at 30 s", 30, 1.5, 1, false},
-        {"feed 80 % near the end", 40, 0.8, 1, false},
-        {"spindle 110 % at 8 s", 8, 1, 1.1, false},
-        {"spindle 50 % at 20 s", 20, 1, 0.5, false},
-        {"both at 3 s", 3, 1.2, 0.8, false},
-        {"hold at 12 s", 12, 1, 1, true},
+    enum Pause { None, Hold, DryRun };
+    struct Case { const char* what; double at, feedOv, spindleOv; Pause pause; } cases[] = {
+        {"no change", 1e9, 1, 1, None},
+        {"feed 80 % at 10 s", 10, 0.8, 1, None},
+        {"feed 120 % at 5.5 s", 5.5, 1.2, 1, None},
+        {"feed 50 % at 1 s", 1, 0.5, 1, None},
+        {"feed 150 % at 30 s", 30, 1.5, 1, None},
+        {"feed 80 % near the end", 40, 0.8, 1, None},
+        {"spindle 110 % at 8 s", 8, 1, 1.1, None},
+        {"spindle 50 % at 20 s", 20, 1, 0.5, None},
+        {"both at 3 s", 3, 1.2, 0.8, None},
+        {"hold at 12 s", 12, 1, 1, Hold},
+        {"dry run for 0.2 s at 5 s", 5, 1, 1, DryRun},
+        {"dry run at 36 s, then feed 70 %", 36, 0.7, 1, DryRun},
     };
     for (double dt : {0.001, 0.02, 0.1}) {
         for (const Case& k : cases) {
@@ -351,26 +354,36 @@ TEST_F(Fixture, ConstantSurfaceSpeedPassIsWhereItsTimePutsIt) {
                 ASSERT_NEAR(changedAt + rate.time(fromR, x / 2), cut, 1e-6) << "at X" << x;
                 if (!changed && cut >= k.at) {
                     changed = true;
-                    if (k.hold) {
+                    if (k.pause == Hold) {
                         m->feedHold();
                         for (int i = 0; i < 50; ++i) m->advance(dt);
                         ASSERT_EQ(x, m->positions().absolute.x) << "moved while held";
                         ASSERT_EQ(cut, m->report().cutting);
                         ASSERT_TRUE(m->cycleStart());
+                    } else if (k.pause == DryRun) {   // at the jog feed, then on at G96 from there
+                        m->switches().dryRun = true;
+                        for (int i = 0; i < int(std::lround(0.2 / dt)); ++i) {
+                            const double x0 = m->positions().absolute.x;
+                            m->advance(dt);
+                            ASSERT_NEAR(cfg.jogFeed / 60 * dt, (x0 - m->positions().absolute.x) / 2, 1e-9);
+                        }
+                        m->switches().dryRun = false;
                     }
                     m->switches().feedOverride = k.feedOv;
                     m->switches().spindleOverride = k.spindleOv;
                     rate = CssRate(k.feedOv, k.spindleOv);
-                    changedAt = cut;
-                    fromR = x / 2;
+                    changedAt = m->report().cutting;
+                    fromR = m->positions().absolute.x / 2;
+                    lastX = m->positions().absolute.x;
                 }
             }
             runFor(dt);
             EXPECT_EQ(RunState::Idle, m->state());
             const double expect = changed ? changedAt + rate.time(fromR, 0) : total;
             EXPECT_NEAR(expect, m->report().cutting, 1e-6);
-            if (changed && k.spindleOv == 1)   // the rest of the pass: its time at 100 % / override
+            if (changed && k.spindleOv == 1 && k.pause == None) {   // the rest: its time at 100 % / override
                 EXPECT_NEAR(changedAt + (total - changedAt) / k.feedOv, m->report().cutting, 1e-6);
+            }
         }
     }
     // the report's own time for the pass
