@@ -901,6 +901,122 @@ TEST_F(Run, TheActualFeedIsTheRateTheAxesMoveAtWhenAnOverrideTurnsMidBlock) {
   conSetSpRate(&one);
 }
 
+// Where the tool stood after each step of a run, with the machine time until then (read on the
+// core's thread between its steps).
+struct XzSample {
+  double seconds = 0, x = 0, z = 0;
+};
+std::mutex g_xzMx;
+std::vector<XzSample> g_xz;
+int CONCALL SampleXz(double seconds) {
+  XzSample s;
+  s.x = conTestGetMachinePos(0);
+  s.z = conTestGetMachinePos(2);
+  std::lock_guard<std::mutex> hold(g_xzMx);
+  s.seconds = (g_xz.empty() ? 0 : g_xz.back().seconds) + seconds;
+  g_xz.push_back(s);
+  return 0;
+}
+
+// A facing pass at constant surface speed as the core's thread runs it: X falls steadily to the
+// centre at the rate the spindle allows, the S shown follows the diameter up to G50's limit (the
+// spindle override never beyond it, held or running) and the actual feed is F times that S.
+TEST_F(Run, AConstantSurfaceSpeedPassShowsXSAndTheFeedWhereTheToolIs) {
+  const wchar_t* text =
+      L"G50 S2000\r\nG96 S150\r\nG99 M03 T0101\r\nG00 X80. Z2.\r\nG00 Z0\r\nG01 X0 F0.05\r\nG00 Z5.\r\n"
+      L"G00 X100. Z100.\r\nM30\r\n";
+  const double kPi = 3.14159265358979323846;
+  const double topRate = 0.05 * 2000 / 60;   // mm/s of radius at G50's limit
+  for (double ov : {1.0, 1.1}) {
+    SCOPED_TRACE(ov);
+    conOnReset();
+    testsupport::PumpMessages();
+    {
+      std::lock_guard<std::mutex> hold(g_xzMx);
+      g_xz.clear();
+    }
+    g_received.clear();
+    conSetSpRate(&ov);
+    conSetCallBackRedraw(SampleXz);
+    conTestSetTimeScale(20);
+    Start(0, L"O0001", text);
+    if (ov == 1.0) {
+      // Held near the centre, the spindle override turned: S stays at the limit.
+      auto shownX = [this] {
+        std::wstring t = Last(WM_SYS_ABS_POS, 0);
+        return t == L"<none>" ? 1e9 : _wtof(t.c_str());
+      };
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return shownX() < 40.0 || !conIsAutoRun(); }));
+      conTestSetTimeScale(4);   // the last 20 mm take seconds: time to hold there
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return shownX() < 20.0 || !conIsAutoRun(); }));
+      ASSERT_TRUE(conIsAutoRun()) << "the run ended before the tool came near the centre";
+      conOnFeedHold();
+      conTestSetTimeScale(20);
+      ASSERT_TRUE(testsupport::PumpUntil([] { return conIsFeedHold() != 0; }));
+      testsupport::PumpMessages();
+      size_t before = Of(WM_SYS_SPINDLE_TOOL).size();
+      double more = 1.2;
+      conSetSpRate(&more);
+      ASSERT_TRUE(testsupport::PumpUntil([&] { return Of(WM_SYS_SPINDLE_TOOL).size() > before; }));
+      EXPECT_EQ(static_cast<int>(Of(WM_SYS_SPINDLE_TOOL).back().wp), 2000) << "held near the centre";
+      conOnCycStart();
+    }
+    ASSERT_TRUE(WaitEnd());
+    conSetCallBackRedraw(nullptr);
+    std::vector<XzSample> all;
+    {
+      std::lock_guard<std::mutex> hold(g_xzMx);
+      all = g_xz;
+    }
+    // The pass: the steps at the lowest Z the run reached.
+    ASSERT_FALSE(all.empty());
+    double zPass = all.front().z;
+    for (const XzSample& k : all) zPass = std::min(zPass, k.z);
+    std::vector<XzSample> pass;
+    for (const XzSample& k : all)
+      if (std::fabs(k.z - zPass) < 1e-6) pass.push_back(k);
+    ASSERT_GT(pass.size(), 20u);
+    const double xEnd = pass.back().x;
+    EXPECT_GT(pass.front().x - xEnd, 70.0) << "the pass from X80 to the centre";
+    for (size_t i = 1; i < pass.size(); ++i) {
+      const XzSample& a = pass[i - 1];
+      const XzSample& b = pass[i];
+      ASSERT_LE(b.x, a.x + 1e-9) << "X went back at " << b.seconds << " s";
+      // positions come at most thirty times a machine second: a step may show the one before
+      ASSERT_LE(a.x - b.x, 2 * topRate * (b.seconds - a.seconds + 1.0 / 15) + 1e-6)
+          << "X jumped from " << a.x << " to " << b.x << " at " << b.seconds << " s";
+    }
+    // Never standing: half a machine second on, the tool is farther in (a hold adds no steps).
+    for (size_t i = 0, j = 0; i < pass.size(); ++i) {
+      while (j < pass.size() && pass[j].seconds < pass[i].seconds + 0.5) ++j;
+      if (j == pass.size() || pass[j].x <= xEnd + 1e-9) break;
+      ASSERT_LT(pass[j].x, pass[i].x) << "X stood at " << pass[i].x << " from " << pass[i].seconds << " s";
+    }
+    // What the panel was told, in order: S from the X shown, the actual feed F x S.
+    double x = -1, z = -1, s = -1, maxS = 0;
+    int checked = 0;
+    for (auto& r : g_received) {
+      if (r.msg == WM_SYS_ABS_POS && r.wp == 0) x = _wtof(r.text.c_str());
+      if (r.msg == WM_SYS_ABS_POS && r.wp == 2) z = _wtof(r.text.c_str());
+      const bool inPass = std::fabs(z) < 1e-9 && x > 0.5 && x < 79.9;
+      if (r.msg == WM_SYS_SPINDLE_TOOL && inPass) {
+        s = static_cast<int>(r.wp);
+        maxS = std::max(maxS, s);
+        const double expect = std::min(150000.0 * ov / (kPi * x), 2000.0);
+        EXPECT_NEAR(expect, s, expect * 0.01 + 1) << "at X" << x;
+        ++checked;
+      }
+      if (r.msg == WM_SYS_ACTUAL_FEED && inPass && s > 0 && r.wp > 0) {
+        EXPECT_NEAR(0.05 * s, r.wp / 1000.0, 0.05 * s * 0.01 + 0.05) << "at X" << x;
+      }
+    }
+    EXPECT_GT(checked, 10);
+    EXPECT_EQ(2000, maxS) << "the spindle's top speed under G50";
+  }
+  double one = 1.0;
+  conSetSpRate(&one);
+}
+
 TEST_F(Run, ManualMotionAfterARunIsWhereTheNextRunStarts) {
   Start(1, L"O0000", L"G00 X40. Z20.\r\n");
   ASSERT_TRUE(WaitEnd());

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "PluginHost.h"
 #include "V70BTest.h"
@@ -180,6 +182,57 @@ TEST_F(RunScreens, V70CHighlightsTheHeldLineAgainAfterEditAndAuto) {
   Click(kCycleStart);
   ASSERT_TRUE(WaitFor([&] { return !conIsFeedHold() && Actual() == ActualOf(300); })) << Narrow(Shown());
   EXPECT_EQ(carets(), held);
+}
+
+// V70C through the real core: a facing pass at constant surface speed with the spindle override
+// raised to 110 % on the panel's key. The X shown falls to the centre, the S shown follows it up
+// to G50's limit and never beyond, and the actual feed is F times that S.
+TEST_F(RunScreens, V70CShowsXSAndTheFeedFollowingAConstantSurfaceSpeedPass) {
+  ASSERT_TRUE(testsupport::WriteAll(dir_ + L"\\programs\\O0001.cnc",
+                                    "O0001\r\nG50 X200. Z300.\r\nG50 S2000\r\nG96 S150\r\nG99 M03\r\nG00 X80. Z2.\r\n"
+                                    "G00 Z0\r\nG01 X0 F0.05\r\nG00 Z5.\r\nG00 X200. Z300.\r\nM30\r\n%"));
+  ASSERT_NO_FATAL_FAILURE(Start(kV70C));
+  Click(kAuto);
+  Click(3012);   // spindle override +
+  ASSERT_NEAR(conGetSpRate(), 1.1, 1e-9);
+  conTestSetTimeScale(10);
+  Click(kCycleStart);
+  const double kPi = 3.14159265358979323846;
+  struct Seen {
+    double x;
+    int s, f;
+  };
+  std::vector<Seen> pass;
+  for (const DWORD t0 = GetTickCount(); conIsAutoRun() && GetTickCount() - t0 < 60000;) {
+    testsupport::PumpFor(20);
+    const std::wstring d = host_->Describe();
+    auto pos = v70btest::Fields(Section(d, L"pos"), L"\t");
+    auto run = v70btest::Fields(Section(d, L"runinfo"), L"\t");
+    const std::wstring feed = CellText(Runinfo(), L"feedbox 0,0");
+    if (pos[L"abs2"] != L"0.000" || run[L"spindle"].size() < 2 || feed.size() < 2) continue;
+    const double x = _wtof(pos[L"abs0"].c_str());
+    if (x < 0.5 || x > 79.5) continue;
+    pass.push_back({x, _wtoi(run[L"spindle"].c_str() + 1), _wtoi(feed.c_str() + 1)});
+  }
+  EXPECT_FALSE(conIsAutoRun());
+  ASSERT_GT(pass.size(), 10u) << "the pass was seen too seldom";
+  int top = 0;
+  for (size_t i = 0; i < pass.size(); ++i) {
+    const Seen& k = pass[i];
+    SCOPED_TRACE(testing::Message() << "X" << k.x << " S" << k.s << " F" << k.f);
+    if (i > 0) {
+      EXPECT_LE(k.x, pass[i - 1].x) << "X went back";
+    }
+    // a step of the core's thread may be half told: S within a few per cent of the X shown
+    const double expect = std::min(150000.0 * 1.1 / (kPi * k.x), 2000.0);
+    EXPECT_NEAR(expect, k.s, expect * 0.05 + 2);
+    EXPECT_LE(k.s, 2000);
+    EXPECT_NEAR(0.05 * k.s, k.f, 0.05 * k.s * 0.05 + 1);
+    top = std::max(top, k.s);
+  }
+  EXPECT_EQ(2000, top) << "G50's limit near the centre";
+  double one = 1.0;
+  conSetSpRate(&one);
 }
 
 // V70B: the title line over the program page names that page, whichever page and mode led there

@@ -234,13 +234,14 @@ double Machine::rpmAt(const Command& c, const Vec3& p) const {
     if (spindleState_ == 0) return 0;
     double rpm;
     if (c.css && lathe_) {
+        // G50's limit and the machine's top speed bound the spindle, the override included
         double d = std::fabs(p.x) * 2;
         double S = c.spindleS;
-        rpm = d > 1e-6 ? S * 1000.0 / (kPi * d) : 1e12;
+        rpm = d > 1e-6 ? S * 1000.0 / (kPi * d) * sw_.spindleOverride : 1e12;
         if (c.spindleLimit > 0) rpm = std::min(rpm, c.spindleLimit);
-    } else {
-        rpm = c.spindleS;
+        return std::min(rpm, cfg_.maxSpindle);
     }
+    rpm = c.spindleS;
     rpm = std::min(rpm, cfg_.maxSpindle);
     return rpm * sw_.spindleOverride;
 }
@@ -249,6 +250,12 @@ double Machine::feedNow() const {
     if (state_ != RunState::Running || !cmdActive_ || !cur_.isMotion()) return 0;
     const double L = pathLength(cur_);
     return speedAt(cur_, pointAt(cur_, L > 0 ? s_ / L : 1)) * 60;
+}
+
+double Machine::spindleNow() const {
+    const bool underWay = state_ == RunState::Running || state_ == RunState::Hold || state_ == RunState::Stopped;
+    if (underWay && cmdActive_ && cur_.isMotion()) return rpmAt(cur_, mach_ + lockDelta_ - offset_);
+    return spindleRpm(nullptr);
 }
 
 double Machine::spindleRpm(const Command* c) const {
@@ -287,7 +294,7 @@ void Machine::cssRate(const Command& c, double& a, double& b) const {
     double clamp = cfg_.maxSpindle;
     if (c.spindleLimit > 0) clamp = std::min(clamp, c.spindleLimit);
     double k = c.spindleS * 1000.0 / (2 * kPi) * sw_.spindleOverride;   // rpm x radius
-    double top = clamp * sw_.spindleOverride;                            // rpm
+    double top = clamp;                                                  // rpm
     if (c.kind == Cmd::Thread) {
         a = c.feed * k / 60;
         b = c.feed * top / 60;
@@ -307,6 +314,13 @@ double paceIntegral(double x, double a, double b) {
     double xc = a / b, ax = std::fabs(x);
     double v = ax <= xc ? ax / b : xc / b + (ax * ax - xc * xc) / (2 * a);
     return x < 0 ? -v : v;
+}
+
+// The x whose paceIntegral is v.
+double paceIntegralInverse(double v, double a, double b) {
+    double xc = a / b, av = std::fabs(v);
+    double x = av <= xc / b ? av * b : std::sqrt(xc * xc + 2 * a * (av - xc / b));
+    return v < 0 ? -x : x;
 }
 
 } // namespace
@@ -338,18 +352,32 @@ double Machine::cssTime(const Command& c, double s0, double s1) const {
     return sum * h / 2;
 }
 
-// Path position reached t seconds after s0 (t below the time to the end).
+// Path position reached t seconds after s0 (t below the time to the end): the inverse of
+// cssTime, so that the point shown at any moment is the one the planned time puts there.
 double Machine::cssReach(const Command& c, double s0, double t) const {
     double a, b;
     cssRate(c, a, b);
-    double L = pathLength(c);
-    double lo = s0, hi = L, s = s0;
-    for (int i = 0; i < 100 && hi - lo > 1e-12 * std::max(1.0, L); ++i) {
-        double f = cssTime(c, s0, s) - t;
+    const double L = pathLength(c);
+    if (!(a > 0) || !(b > 0) || L <= 0 || !(t > 0)) return std::min(std::max(s0, 0.0), std::max(L, 0.0));
+    if (!c.isArc()) {
+        const double x0 = c.start.x, dx = c.end.x - c.start.x;
+        if (std::fabs(dx) > 1e-6 * L) {
+            const double xa = x0 + dx * (s0 / L);
+            const double x = paceIntegralInverse(paceIntegral(xa, a, b) + t * dx / L, a, b);
+            return std::min(std::max((x - x0) * (L / dx), s0), L);
+        }
+    }
+    // Safeguarded Newton: the answer is always a point whose time was worked out.
+    double lo = s0, hi = L;
+    double s = std::min(s0 + t / pace(pointAt(c, s0 / L).x, a, b), L);
+    const double tol = 1e-12 * std::max(1.0, t);
+    for (int i = 0; i < 200; ++i) {
+        const double f = cssTime(c, s0, s) - t;
+        if (std::fabs(f) <= tol) break;
         if (f > 0) hi = s; else lo = s;
-        double next = s - f / pace(pointAt(c, s / L).x, a, b);   // Newton, kept inside the bracket
+        if (hi - lo <= 1e-13 * std::max(1.0, L)) { s = f > 0 ? lo : s; break; }
+        const double next = s - f / pace(pointAt(c, s / L).x, a, b);
         s = next > lo && next < hi ? next : (lo + hi) / 2;
-        if (std::fabs(f) < 1e-13) break;
     }
     return std::min(std::max(s, s0), L);
 }
@@ -461,6 +489,7 @@ double Machine::stepMotion(double dt) {
     if (sw_.feedOverride != lastPlannedFeedOv_ || sw_.rapidOverride != lastPlannedRapidOv_ ||
         sw_.spindleOverride != lastPlannedSpOv_ || sw_.dryRun != lastDry_) {
         makePlan();
+        lastRpmShown_ = -1;   // the spindle's speed is told again, whether or not its cap held it
         // A switch turned mid-move: the panel shows the rate the axes go on at.
         if (obs_ && !instant_) obs_->onFeed(c.kind == Cmd::Rapid ? 0 : c.feed, plan_.v * 60);
     }
@@ -539,7 +568,7 @@ double Machine::stepMotion(double dt) {
     emitPositions(false);
     if (lathe_ && c.css && obs_ && !instant_) {
         double rpm = rpmAt(c, mach_ + lockDelta_ - offset_);
-        if (std::fabs(rpm - lastRpmShown_) >= 1) {
+        if (std::lround(rpm) != std::lround(lastRpmShown_)) {   // as the screen shows it
             lastRpmShown_ = rpm;
             obs_->onSpindle(rpm, spindleState_);
             // Per revolution the path follows the spindle's speed.

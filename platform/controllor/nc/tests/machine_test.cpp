@@ -283,6 +283,189 @@ TEST_F(Fixture, AFeedPerRevolutionFollowsTheSpindleUnderConstantSurfaceSpeed) {
     EXPECT_GT(told, 100u) << "the rate was not told as the spindle sped up";
 }
 
+namespace {
+
+// A facing pass at constant surface speed from X80 to the centre, F0.05 mm/rev, S150 m/min,
+// G50 S2000: the path speed at radius r is min(a / r, b).
+const char* const kFacing =
+    "G50 S2000\nG96 S150\nG99 M03 T0101\nG00 X80 Z2\nG00 Z0\nG01 X0 F0.05\nG00 Z5\nG00 X100 Z100\nM30";
+
+struct CssRate {
+    double a, b;   // mm^2/s, mm/s
+    CssRate(double feedOv, double spindleOv) {
+        const double kPi = 3.14159265358979323846;
+        a = 0.05 * 150 * 1000 / (2 * kPi) * spindleOv * feedOv / 60;
+        b = 0.05 * 2000 * feedOv / 60;   // the spindle's top speed holds whatever its override
+    }
+    // Seconds from radius r0 down to r.
+    double time(double r0, double r) const {
+        auto integral = [&](double x) {
+            double xc = a / b;
+            return x <= xc ? x / b : xc / b + (x * x - xc * xc) / (2 * a);
+        };
+        return integral(r0) - integral(r);
+    }
+};
+
+} // namespace
+
+// The point shown at each moment of a constant-surface-speed pass is the one the path has
+// reached by then, at any tick; an override turned, a hold and a resume go on from where the
+// tool is: the rest of the pass takes its own time at the new rate.
+TEST_F(Fixture, ConstantSurfaceSpeedPassIsWhereItsTimePutsIt) {
+    const double total = CssRate(1, 1).time(40, 0);
+    enum Pause { None, Hold, DryRun };
+    struct Case { const char* what; double at, feedOv, spindleOv; Pause pause; } cases[] = {
+        {"no change", 1e9, 1, 1, None},
+        {"feed 80 % at 10 s", 10, 0.8, 1, None},
+        {"feed 120 % at 5.5 s", 5.5, 1.2, 1, None},
+        {"feed 50 % at 1 s", 1, 0.5, 1, None},
+        {"feed 150 % at 30 s", 30, 1.5, 1, None},
+        {"feed 80 % near the end", 40, 0.8, 1, None},
+        {"spindle 110 % at 8 s", 8, 1, 1.1, None},
+        {"spindle 50 % at 20 s", 20, 1, 0.5, None},
+        {"both at 3 s", 3, 1.2, 0.8, None},
+        {"hold at 12 s", 12, 1, 1, Hold},
+        {"dry run for 0.2 s at 5 s", 5, 1, 1, DryRun},
+        {"dry run at 36 s, then feed 70 %", 36, 0.7, 1, DryRun},
+    };
+    for (double dt : {0.001, 0.02, 0.1}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.what << ", steps of " << dt << " s");
+            make();
+            m->setMachinePosition({200, 0, 300});
+            load(kFacing);
+            ASSERT_TRUE(m->cycleStart());
+            CssRate rate(1, 1);
+            double changedAt = 0, fromR = 40, lastX = 1e9, steps = 0;
+            bool changed = false;
+            while (m->state() == RunState::Running && ++steps < 1e6) {
+                const double cutBefore = m->report().cutting;
+                m->advance(dt);
+                const double cut = m->report().cutting, x = m->positions().absolute.x;
+                if (cut <= 0) continue;
+                if (cut >= total * 2 || m->positions().absolute.z > 1e-9) break;   // the pass is over
+                ASSERT_LE(x, lastX + 1e-12) << "X went back at " << cut << " s";
+                if (lastX < 1e9) {
+                    ASSERT_LE((lastX - x) / 2, rate.b * (cut - cutBefore) * (1 + 1e-9) + 1e-12)
+                        << "X stepped faster than the spindle's top speed allows at " << cut << " s";
+                }
+                lastX = x;
+                ASSERT_NEAR(changedAt + rate.time(fromR, x / 2), cut, 1e-6) << "at X" << x;
+                if (!changed && cut >= k.at) {
+                    changed = true;
+                    if (k.pause == Hold) {
+                        m->feedHold();
+                        for (int i = 0; i < 50; ++i) m->advance(dt);
+                        ASSERT_EQ(x, m->positions().absolute.x) << "moved while held";
+                        ASSERT_EQ(cut, m->report().cutting);
+                        ASSERT_TRUE(m->cycleStart());
+                    } else if (k.pause == DryRun) {   // at the jog feed, then on at G96 from there
+                        m->switches().dryRun = true;
+                        for (int i = 0; i < int(std::lround(0.2 / dt)); ++i) {
+                            const double x0 = m->positions().absolute.x;
+                            m->advance(dt);
+                            ASSERT_NEAR(cfg.jogFeed / 60 * dt, (x0 - m->positions().absolute.x) / 2, 1e-9);
+                        }
+                        m->switches().dryRun = false;
+                    }
+                    m->switches().feedOverride = k.feedOv;
+                    m->switches().spindleOverride = k.spindleOv;
+                    rate = CssRate(k.feedOv, k.spindleOv);
+                    changedAt = m->report().cutting;
+                    fromR = m->positions().absolute.x / 2;
+                    lastX = m->positions().absolute.x;
+                }
+            }
+            runFor(dt);
+            EXPECT_EQ(RunState::Idle, m->state());
+            const double expect = changed ? changedAt + rate.time(fromR, 0) : total;
+            EXPECT_NEAR(expect, m->report().cutting, 1e-6);
+            if (changed && k.spindleOv == 1 && k.pause == None) {   // the rest: its time at 100 % / override
+                EXPECT_NEAR(changedAt + (total - changedAt) / k.feedOv, m->report().cutting, 1e-6);
+            }
+        }
+    }
+    // the report's own time for the pass
+    make();
+    m->setMachinePosition({200, 0, 300});
+    load(kFacing);
+    ASSERT_TRUE(m->runInstant());
+    EXPECT_NEAR(total, m->report().cutting, 1e-6);
+}
+
+// Every G96 move, straight, tapered, arc or of a G71/G72/G73/G70 cycle, advances at the path's
+// own rate at each tick: never faster than the spindle's top speed allows, never standing.
+TEST_F(Fixture, ConstantSurfaceSpeedMovesAdvanceAtTheirRate) {
+    const double kPi = 3.14159265358979323846;
+    const char* contour = "N10 G00 X20\nG01 Z-10\nX30 Z-20\nG02 X40 Z-25 R5\nG01 Z-35\nN20 X52\n";
+    const std::string progs[] = {
+        "G50 S2500\nG96 S120 M03\nG00 X50 Z0\nG99 G01 X2 F0.1\nG01 X30 Z-20\nG03 X46 Z-28 R8\nG02 X20 Z-40 R15\nM30",
+        std::string("G50 S2500\nG96 S120 M03\nG00 X52 Z2\nG71 U1.5 R0.5\nG71 P10 Q20 U0.4 W0.1 F0.1\n") + contour +
+            "G70 P10 Q20\nG00 X80 Z50\nM30",
+        std::string("G50 S2500\nG96 S120 M03\nG00 X52 Z2\nG73 U3 W0 R3\nG73 P10 Q20 U0.4 W0 F0.1\n") + contour +
+            "G00 X80 Z50\nM30",
+        "G50 S2500\nG96 S120 M03\nG00 X52 Z2\nG72 W2 R0.5\nG72 P10 Q20 U0.4 W0.1 F0.1\n"
+        "N10 G00 Z-12\nG01 X40\nX20 Z-4\nN20 Z2\nG00 X80 Z50\nM30",
+    };
+    const double a = 0.1 * 120 * 1000 / (2 * kPi) / 60, b = 0.1 * 2500 / 60;
+    const double rMax = 40;   // no G96 cut here lies farther out
+    for (const std::string& prog : progs) {
+        for (double dt : {0.001, 0.02, 0.1}) {
+            SCOPED_TRACE(testing::Message() << prog << "\nsteps of " << dt << " s");
+            make();
+            load(prog);
+            ASSERT_TRUE(m->runInstant());
+            const double instant = m->report().cutting;
+            make();
+            load(prog);
+            ASSERT_TRUE(m->cycleStart());
+            int whole = 0;
+            while (m->state() == RunState::Running) {
+                const TimeReport before = m->report();
+                m->advance(dt);
+                const TimeReport& after = m->report();
+                const double t = after.cutting - before.cutting, d = after.cuttingDistance - before.cuttingDistance;
+                ASSERT_LE(d, b * t * (1 + 1e-9) + 1e-12) << "at " << after.total << " s";
+                if (std::fabs(t - dt) < 1e-12) {   // a tick wholly inside cutting moves
+                    ++whole;
+                    ASSERT_GE(d, a / rMax * t * (1 - 1e-9)) << "stood at " << after.total << " s";
+                }
+            }
+            EXPECT_EQ(RunState::Idle, m->state());
+            EXPECT_NEAR(instant, m->report().cutting, 1e-6);
+            EXPECT_GT(whole, 10);
+        }
+    }
+}
+
+// A G50 limit is the spindle's highest speed: the spindle override does not take it beyond.
+TEST_F(Fixture, SpindleLimitHoldsWithTheOverride) {
+    for (double ov : {1.1, 1.2, 0.9}) {
+        SCOPED_TRACE(ov);
+        make();
+        m->switches().spindleOverride = ov;
+        load(kFacing);
+        ASSERT_TRUE(m->cycleStart());
+        double maxRpm = 0;
+        while (m->state() == RunState::Running && m->positions().absolute.x > 1) {
+            m->advance(0.02);
+            if (m->positions().absolute.z < 1e-9 && m->report().cutting > 0) maxRpm = std::max(maxRpm, rec.lastRpm);
+        }
+        ASSERT_EQ(RunState::Running, m->state());
+        EXPECT_NEAR(2000, rec.lastRpm, 0.5) << "near the centre";
+        EXPECT_LE(maxRpm, 2000 + 1e-9);
+        // the feed told follows the capped speed
+        ASSERT_FALSE(rec.feeds.empty());
+        EXPECT_NEAR(0.05 * rec.lastRpm, rec.feeds.back().second, 1e-6);
+        // turned mid-pass, the override still leaves the cap in force and it is told again
+        rec.lastRpm = -1;
+        m->switches().spindleOverride = ov == 1.2 ? 1.1 : 1.2;
+        m->advance(0.02);
+        EXPECT_NEAR(2000, rec.lastRpm, 1e-9);
+    }
+}
+
 // The modal block shows the move that runs: a cycle's rapids as G00, its cuts as G01/G02/G03
 // (G32 for threads) at the feed they cut with, the finishing pass at the contour's own F.
 TEST_F(Fixture, CycleMovesShowTheirOwnMotionCodeAndFeed) {

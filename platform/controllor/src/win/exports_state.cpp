@@ -263,6 +263,7 @@ void CONCALL conSetSpRate(const double* rate) {
   CON_LOCK;
   if (!GoodRate(rate)) return;
   G().spRate = *rate;
+  RunFollowSpindle();
   if (G().spindleState) PostSpindle();
   if (RunUnderWay()) PostActualFeed();
 }

@@ -612,6 +612,14 @@ double RunActualFeed() {
   return R().machine->feedNow();
 }
 
+void RunFollowSpindle() {
+  Core& c = G();
+  if (!RunUnderWay() || c.mstLock || c.spindleState == 0) return;
+  SyncSwitches();
+  const double rpm = R().machine->spindleNow();
+  if (rpm > 0) c.spindleV = c.spRate > 0 ? rpm / c.spRate : rpm;
+}
+
 void RunTick(double seconds) {
   Core& c = G();
   Runner& r = R();

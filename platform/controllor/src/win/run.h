@@ -19,6 +19,9 @@ void RunReset();             // stop everything, clear alarms, rewind
 bool RunUnderWay();          // running, held or stopped between blocks
 bool RunBusy();              // the core thread must tick quickly
 double RunActualFeed();      // mm/min of the move running under the switches now, else 0
+// A program under way sets the spindle's speed (under G96 the tool's diameter and G50 with the
+// override): Core::spindleV follows what the machine turns at under the switches now.
+void RunFollowSpindle();
 void RunTick(double seconds);  // core thread, machine time
 void RunForget();            // drop the machine (the next analysis builds a new one)
 void RunPostModal();         // the modal codes in force to the panel (power-on ones without a machine)

@@ -98,6 +98,9 @@ public:
     // mm/min the path moves at now under the switches in force (under G99 the spindle's actual
     // speed is in it); 0 unless a move is running.
     double feedNow() const;
+    // The spindle's speed now with its override: under G96 at the tool's diameter in the move under
+    // way (held or stopped alike), capped by G50 and the machine's top speed; 0 when it stands.
+    double spindleNow() const;
     const TimeReport& report() const { return report_; }
     const std::vector<PathPoint>& toolPath() const { return path_; }
     void setRecordPath(bool on) { recordPath_ = on; }
