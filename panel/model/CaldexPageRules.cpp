@@ -90,10 +90,12 @@ bool OffsetValue(const std::wstring& text, double& value) {
     else return false;
   }
   double read = 0.0;
-  if (digits == 0 || !numtext::Parse(v, read) || !std::isfinite(read)) return false;
+  if (digits == 0 || !numtext::Parse(v, read) || !ShownWhole(read)) return false;
   value = read;
   return true;
 }
+
+bool ShownWhole(double value) { return std::isfinite(value) && std::fabs(value) < 9999.9995; }
 
 int AxisOfInput(const std::wstring& text) {
   if (text.empty()) return -1;

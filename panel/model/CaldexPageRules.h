@@ -47,9 +47,13 @@ PrgAction PrgSoftKey(int key, bool submenu, const std::string& id, int exec);
 // ---- offset page ----
 
 // The typed value: a first letter (an axis letter) is dropped; the rest must be wholly one
-// number: a sign, digits with at most one point, blanks around it, no exponent. False (value 0)
-// for anything else: an empty entry, a letter alone, "1.2.3", "1E3", "abc".
+// number: a sign, digits with at most one point, blanks around it, no exponent, and a value the
+// cells show whole. False (value 0) for anything else: an empty entry, a letter alone, "1.2.3",
+// "1E3", "abc", "10000".
 bool OffsetValue(const std::wstring& text, double& value);
+// A value the offset list and the work table show whole: its "%9.3lf" text has nine characters
+// at most ("-9999.999"), as many as a cell of the list shows.
+bool ShownWhole(double value);
 // An axis letter X, Y or Z (capital) at the start of the text: 0, 1, 2; -1 otherwise.
 int AxisOfInput(const std::wstring& text);
 

@@ -195,6 +195,7 @@ void CCaldexPrg::ShowMonitorWindow() {
   if (!m_pMonitor->Create(1017, this)) return;
   m_pMonitor->PlacePage(nullptr, 0, 0, PageLayout.nScreenWidth, PageLayout.nPageHeight, SWP_NOZORDER | SWP_HIDEWINDOW);
   m_pMonitor->SetProgramText(GetProgramText());
+  if (m_nRunLine >= 0) m_pMonitor->OnRunLine(m_nRunLine);
   m_pMonitor->m_gcode.SetModalCodes(m_modalCodes);
   // What the core told before the monitor existed: it tells the next change only.
   CCaldexMonitor& m = *m_pMonitor;

@@ -229,9 +229,20 @@ void CCaldexOffset::ClearTyped() {
 
 bool CCaldexOffset::TypedValue(double& value) {
   if (cp::OffsetValue(static_cast<const wchar_t*>(Typed()), value)) return true;
+  Refuse();
+  return false;
+}
+
+void CCaldexOffset::Refuse() {
   // The kept value stays, and so does the text: the trainee mends it rather than types it again.
   const wchar_t* sign = conSysLoadLanString2(L"APP_WARNING_FORMAT");
   AfxMessageBox(sign && sign[0] ? sign : L"Format error!");
+}
+
+bool CCaldexOffset::LetterFits(int cellAxis) {
+  const int letter = cp::AxisOfInput(static_cast<const wchar_t*>(Typed()));
+  if (letter < 0 || letter == cellAxis) return true;
+  Refuse();
   return false;
 }
 
@@ -361,12 +372,23 @@ void CCaldexOffset::OffsetInput(bool add) {
   const int row = m_list.m_nItem, column = m_list.m_nSubItem;
   const cp::OffsetCell o = cp::OffsetOfCell(Milling(), m_nSet, row, column);
   if (o.ok) {
+    // The lathe's columns are its X and Z; the mill's H and D are no axis.
+    if (!LetterFits(Milling() ? -1 : (column == 1 ? 0 : 2))) return;
     double value = 0.0;
     if (!TypedValue(value)) return;
     // Added to what the core holds, not to the rounded text of the cell.
+    const double was = conSysGetOffsetValue(&o.number, &o.axis), wanted = add ? was + value : value;
+    if (!cp::ShownWhole(wanted)) {
+      Refuse();
+      return;
+    }
     if (add) conSysAddOffsetValue(&o.number, &o.axis, &value);
     else conSysSetOffsetValue(&o.number, &o.axis, &value);
     ShowOffset(row, column);
+    if (conSysGetOffsetValue(&o.number, &o.axis) != wanted) {
+      Refuse();
+      return;
+    }
   }
   ClearTyped();
 }
@@ -376,8 +398,9 @@ void CCaldexOffset::MeasureInput(int axis) {
     WorkInput(true, false);
     return;
   }
+  // The mill measures no tool in the list, the lathe no Y.
   if (Milling() || (axis != 0 && axis != 2)) {
-    ClearTyped();
+    Refuse();
     return;
   }
   const int row = m_list.m_nItem < 0 ? 0 : m_list.m_nItem;
@@ -389,7 +412,15 @@ void CCaldexOffset::MeasureInput(int axis) {
     const int other = cp::OtherSetNumber(m_nSet, row);
     const double zero = 0.0;
     double result = 0.0;
+    const double was = conSysGetOffsetValue(&o.number, &o.axis);
     conOffsetMeasure(axis, &o.number, &o.axis, &value, &result);
+    if (!cp::ShownWhole(result)) {
+      // A cell cannot show it: the offset goes back to what it was.
+      conSysSetOffsetValue(&o.number, &o.axis, &was);
+      ShowOffset(row, column);
+      Refuse();
+      return;
+    }
     conSysSetOffsetValue(&other, &o.axis, &zero);
     ShowOffset(row, column);
   }
@@ -407,11 +438,28 @@ void CCaldexOffset::ShowWork(int system, int axis) {
 void CCaldexOffset::WorkInput(bool measure, bool incremental) {
   int system = 0, axis = 0;
   if (m_nView == kWork && cp::WorkSystemOfCell(m_nWorkRow, m_nWorkColumn, system, axis)) {
+    // The cell decides the axis: a letter of another is a slip, not a measure of this one.
+    if (!LetterFits(axis)) return;
     double value = 0.0;
     if (!TypedValue(value)) return;
+    const uint8_t a = static_cast<uint8_t>(axis);
+    const double was = conSysGetWorkcoord(&system, &a);
+    if (!measure && !cp::ShownWhole(incremental ? was + value : value)) {
+      Refuse();
+      return;
+    }
     double result = 0.0;
     if (measure) conWCSMeasure(system, axis, value, &result);
     else conInputWorkCoord(system, axis, value, &result, incremental ? 0 : 1);
+    const double now = conSysGetWorkcoord(&system, &a);
+    const bool kept = measure ? cp::ShownWhole(now) : now == (incremental ? was + value : value);
+    if (!kept) {
+      // The core refused it, or the cell could not show it: what was there stays.
+      if (now != was) conInputWorkCoord(system, axis, was, &result, 1);
+      ShowWork(system, axis);
+      Refuse();
+      return;
+    }
     ShowWork(system, axis);
   }
   ClearTyped();

@@ -309,6 +309,9 @@ class CCaldexPrg : public CCaldexPage {
     bool feedSeen = false, actualSeen = false, perRev = false;
   } m_shown;
   CCaldexMonitor* m_pMonitor = nullptr;
+  // The line the run executes last told (-1 none since the text was loaded): a monitor made or
+  // shown mid-block shows it at once, not at the next block.
+  int m_nRunLine = -1;
 
  protected:
   BOOL OnInitDialog() override;
@@ -385,6 +388,11 @@ class CCaldexOffset : public CCaldexPage {
   void SelectWork(int row, int column);
   CString Typed();
   void ClearTyped();
-  // The typed value; false when it is not wholly a number: the trainee is told and the text kept.
+  // The typed value; false when it is not wholly a number the cells show whole: the trainee is
+  // told and the text kept.
   bool TypedValue(double& value);
+  // An entry the page does not take: told, the kept value and the typed text stay.
+  void Refuse();
+  // The typed text names no axis, or the cell's (axis 0 X, 2 Z; -1 a cell of no axis).
+  bool LetterFits(int cellAxis);
 };

@@ -493,8 +493,11 @@ void CCaldexPrg::ShowMonitor(int view) {
   m_nView = view;
   if (m_pSys && conSysModeCmp(1)) m_pSys->SetSoftKeyLamp(0, true);
   ShowMonitorWindow();
-  // The program may have changed since the monitor last showed it.
-  if (CCaldexMonitor* m = LiveMonitor()) m->SetProgramText(GetProgramText());
+  // The program may have changed since the monitor last showed it; the band on the running line.
+  if (CCaldexMonitor* m = LiveMonitor()) {
+    m->SetProgramText(GetProgramText());
+    if (m_nRunLine >= 0) m->OnRunLine(m_nRunLine);
+  }
   if (m_pSys) m_pSys->ClosePopup();
   ShowView();
 }
@@ -791,13 +794,21 @@ void CCaldexPrg::ReloadEditor(const void* text) {
   // The core may have sent its analysed text: the next edit goes whole.
   if (&e == &m_editor) {
     m_store.MarkStored(m_editor, false);
-    if (CCaldexMonitor* m = LiveMonitor()) m->SetProgramText(GetProgramText());
+    // The text starts again (RESET): no line runs, the monitor's band and the cells at the start.
+    m_nRunLine = -1;
+    if (CCaldexMonitor* m = LiveMonitor()) {
+      m->SetProgramText(GetProgramText());
+      m->OnRunLine(0);
+    }
+    ShowCaret();
   }
   e.RedrawWindow();
 }
 
 void CCaldexPrg::OnRunLine(int line) {
   Note(L"run-line " + std::to_wstring(line));
+  // A line of the program's text (an MDI run's lines are of the MDI text).
+  if (conSysModeCmp(2)) m_nRunLine = line;
   if (CCaldexMonitor* m = LiveMonitor()) m->OnRunLine(line);
   if (m_nView == kMdi) {
     if (!conSysModeCmp(1) || !m_mdi.m_editor.GetSafeHwnd()) return;

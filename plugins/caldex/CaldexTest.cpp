@@ -166,6 +166,27 @@ void CCaldexSys::DescribeForTest(std::wstring& out) {
         for (int c = 0; c < 5; ++c) out += std::wstring(static_cast<const wchar_t*>(o.m_list.GetItemText(r, c))) + L"|";
         out += L"\n";
       }
+    // Whether each value cell's text is drawn whole: "ofsfits.<r>" / "workfits.<r>", one 1 or 0
+    // a column (its text as wide as the cell's room at most).
+    auto fits = [](CCtrlListCustomized& l, int r, int columns) {
+      std::wstring marks;
+      HDC dc = ::GetDC(l.GetSafeHwnd());
+      HGDIOBJ old = ::SelectObject(dc, l.m_pFont ? l.m_pFont->GetSafeHandle() : ::GetStockObject(DEFAULT_GUI_FONT));
+      for (int c = 1; c < columns; ++c) {
+        const CString text = l.GetItemText(r, c);
+        SIZE size = {0, 0};
+        ::GetTextExtentPoint32W(dc, text, text.GetLength(), &size);
+        const CRect cell = l.GetCellRect(r, c);
+        marks += size.cx <= cell.Width() - 2 * l.m_nTextMargin ? L'1' : L'0';
+      }
+      ::SelectObject(dc, old);
+      ::ReleaseDC(l.GetSafeHwnd(), dc);
+      return marks;
+    };
+    if (o.m_list.GetSafeHwnd())
+      for (int r = 0; r < 4; ++r) out += L"ofsfits." + std::to_wstring(r) + L"=" + fits(o.m_list, r, o.Milling() ? 5 : 3) + L"\n";
+    if (o.m_work.GetSafeHwnd())
+      for (int r : {2, 4}) out += L"workfits." + std::to_wstring(r) + L"=" + fits(o.m_work, r, 6) + L"\n";
     if (o.m_work.GetSafeHwnd())
       for (int r = 0; r < 19; ++r) {
         out += L"workrow." + std::to_wstring(r) + L"=";

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Wrong entries on the Caldex offset page, typed as a person types them through the X server on
 the shipped Lathe.exe (the steps of panel_road.py): a value put in, then "1.2.3" on the panel's
-keys and "1E3" on the PC keyboard, each taken with INPUT: a box over the panel tells the entry is
+keys, "1E3", "Y5" (no axis of the list's) and a 20-digit value on the PC keyboard, each taken with
+INPUT: a box over the panel tells the entry is
 refused, and once it is closed the list still shows the kept value and the input line the typed
 text; the text mended, INPUT puts the number in without a box. Judged by what the panel's windows
 show.
@@ -85,8 +86,13 @@ class Entry:
         def on_keys():
             r.show(digits)
             b.tap_keys(digits, 0.6)
-        for what, typing in (("1.2.3 on the panel's keys", on_keys),
-                             ("1E3 on the PC keyboard", lambda: b.type_text("1e3"))):
+        wide = "12345678901234567890"
+        # Not a number; an axis letter the lathe's list has not (Y) and the mill's list measures
+        # nothing with; wider than a cell shows and than the core keeps.
+        for what, typing, length in (("1.2.3 on the panel's keys", on_keys, 5),
+                                     ("1E3 on the PC keyboard", lambda: b.type_text("1e3"), 3),
+                                     ("Y5 on the PC keyboard", lambda: b.type_text("Y5"), 2),
+                                     ("20 digits on the PC keyboard", lambda: b.type_text(wide), len(wide))):
             typing()
             typed = self.settled(line, what + ": the typed text")
             b.check(typed.changed(empty, line, 2) > 0, what + ": shown in the input line")
@@ -96,7 +102,7 @@ class Entry:
                 return
             self.looks_as(kept, lst, what + ": the list still shows the kept value")
             self.looks_as(typed, line, what + ": the typed text stays in the input line")
-            b.type_keys(*(["BackSpace"] * 5))
+            b.type_keys(*(["BackSpace"] * length))
             self.looks_as(empty, line, what + ": the text taken back with Backspace")
         b.type_text("7.5")
         r.click("input")

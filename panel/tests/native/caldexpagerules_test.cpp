@@ -2,6 +2,9 @@
 // offset input, offset numbers by cell and the work-coordinate cells.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "CaldexPageRules.h"
@@ -73,12 +76,36 @@ TEST(CaldexPageRules, OffsetInputKeepsALeadingPoint) {
                {L"-.5", true, -0.5, -1},   {L"Z-3", true, -3.0, 2},    {L"Y1", true, 1.0, 1},
                {L"x25", true, 25.0, -1},   {L"W.25", true, 0.25, -1},  {L"+7.", true, 7.0, -1},
                {L" 12 ", true, 12.0, -1},  {L"", false, 0.0, -1},      {L"X", false, 0.0, 0},
-               {L"abc", false, 0.0, -1},   {L"1e999", false, 0.0, -1}};
+               {L"abc", false, 0.0, -1},   {L"1e999", false, 0.0, -1},
+               // As wide as a cell shows, and no wider.
+               {L"9999.999", true, 9999.999, -1},  {L"-9999.999", true, -9999.999, -1},
+               {L"10000", false, 0.0, -1},         {L"-10000", false, 0.0, -1},
+               {L"Z99999", false, 0.0, 2},         {L"12345678901234567890", false, 0.0, -1}};
   for (const Case& c : cases) {
     double value = -1.0;
     EXPECT_EQ(OffsetValue(c.text, value), c.ok) << c.text;
     EXPECT_DOUBLE_EQ(value, c.value) << c.text;
     EXPECT_EQ(AxisOfInput(c.text), c.axis) << c.text;
+  }
+}
+
+// A value is shown whole when its "%9.3lf" text has nine characters at most, as wide either side
+// of 0.
+TEST(CaldexPageRules, ValuesShownWholeInNineCharacters) {
+  struct Case {
+    double value;
+    bool whole;
+  } cases[] = {{0.0, true},         {25.4, true},        {9999.999, true},    {-9999.999, true},
+               {9999.9994, true},   {-9999.9994, true},  {-9999.9996, false}, {9999.9996, false},
+               {10000.0, false},    {-10000.0, false},   {1e6, false},        {1e19, false},
+               {-1e39, false},      {std::nan(""), false}, {HUGE_VAL, false}};
+  for (const Case& c : cases) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%9.3lf", c.value);
+    EXPECT_EQ(ShownWhole(c.value), c.whole) << text;
+    if (c.whole) {
+      EXPECT_LE(std::strlen(text), 9u) << text;
+    }
   }
 }
 

@@ -172,10 +172,6 @@ TEST_P(CaldexOffsetPage, MeasureAndTheColumnSets) {
   EXPECT_DOUBLE_EQ(Offset(203, 0), 0.0);
   // Other tools keep theirs.
   EXPECT_DOUBLE_EQ(Offset(201, 0), 0.0);
-  // Z measures column 2; Y measures nothing on a lathe.
-  conTestClearLog();
-  Enter(L"Y1");
-  EXPECT_TRUE(CoreCalls({L"conOffsetMeasure", L"conSysSetOffsetValue"}).empty());
   // OFS: the wear set again, headings and values from one source.
   Click(kOfs);
   d = D();
@@ -308,40 +304,58 @@ class CaldexOffsetEntries : public CaldexOffsetPage {
   }
 };
 
-// What is not wholly a number never replaces the kept value, in the offset list and in the work
-// table, absolute or incremental, with INPUT or the incremental soft keys: the core is not asked
-// to write, the cell still shows the kept value, the typed text stays to be mended, and a box
-// says "格式错误！". A number typed after it goes in.
-TEST_P(CaldexOffsetEntries, WhatIsNotANumberKeepsTheValueAndTheText) {
-  const int number = Mill() ? 1 : 201, axis = 0, ext = 0;
+// What the page does not take never replaces the kept value, in the offset list (either set) and
+// in the work table, absolute or incremental, with INPUT or the incremental soft keys: what is
+// not wholly a number, a value (or a sum) wider than a cell shows, a number the core refuses, an
+// axis letter that is not the cell's or that nothing measures there (the mill's list, the lathe's
+// Y). The core is not asked to write, the cell still shows the kept value, the typed text stays
+// to be mended, and a box says "格式错误！". A number typed after it goes in.
+TEST_P(CaldexOffsetEntries, WhatThePageDoesNotTakeKeepsTheValueAndTheText) {
+  const int number = Mill() ? 1 : 201, length = 1, axis = 0, ext = 0;
   const uint8_t x = 0;
   const double kept = 12.5, keptWork = -3.25;
   double result = 0.0;
   conSysSetOffsetValue(&number, &axis, &kept);
+  conSysSetOffsetValue(&length, &axis, &kept);
   conInputWorkCoord(ext, 0, keptWork, &result, 1);
   const std::wstring sign = conSysLoadLanString2(L"APP_WARNING_FORMAT");
   ASSERT_EQ(sign, L"格式错误！");
   enum How { kAbsolute, kIncremental, kSoftInc, kSoftTeachInc };
+  enum Where { kWear, kLength, kWork };
+  const wchar_t* twenty = L"12345678901234567890";
+  const wchar_t* forty = L"1234567890123456789012345678901234567890";
   struct Case {
-    bool work;
+    Where where;
     How how;
     const wchar_t* text;
+    bool millOnly = false;  // the lathe measures it
   } cases[] = {
-      {false, kAbsolute, L"1.2.3"},   {false, kAbsolute, L"1E3"},    {false, kAbsolute, L"FOG"},
-      {false, kAbsolute, L""},        {false, kAbsolute, L"X"},      {false, kAbsolute, L"Z-"},
-      {false, kAbsolute, L"-"},       {false, kAbsolute, L"X1.2.3"},   {false, kIncremental, L"2..5"},
-      {false, kIncremental, L""},     {false, kSoftInc, L"1E3"},     {true, kAbsolute, L"1.2.3"},
-      {true, kAbsolute, L""},         {true, kAbsolute, L"X"},       {true, kAbsolute, L"Z1E3"},
-      {true, kIncremental, L"0.5.1"}, {true, kSoftTeachInc, L"1E3"}, {true, kSoftTeachInc, L""},
+      {kWear, kAbsolute, L"1.2.3"},      {kWear, kAbsolute, L"1E3"},       {kWear, kAbsolute, L"FOG"},
+      {kWear, kAbsolute, L""},           {kWear, kAbsolute, L"X"},         {kWear, kAbsolute, L"Z-"},
+      {kWear, kAbsolute, L"-"},          {kWear, kAbsolute, L"X1.2.3"},    {kWear, kIncremental, L"2..5"},
+      {kWear, kIncremental, L""},        {kWear, kSoftInc, L"1E3"},        {kWork, kAbsolute, L"1.2.3"},
+      {kWork, kAbsolute, L""},           {kWork, kAbsolute, L"X"},         {kWork, kAbsolute, L"Z1E3"},
+      {kWork, kIncremental, L"0.5.1"},   {kWork, kSoftTeachInc, L"1E3"},   {kWork, kSoftTeachInc, L""},
+      // Letters of no axis of the cell, or of nothing measured there.
+      {kWear, kAbsolute, L"X1Y2"},       {kWear, kAbsolute, L"Y5"},        {kLength, kAbsolute, L"Y5"},
+      {kWear, kAbsolute, L"Z50.", true}, {kLength, kAbsolute, L"X25.4", true},
+      {kWear, kSoftInc, L"Z1"},          {kWork, kAbsolute, L"Y10."},      {kWork, kAbsolute, L"Z10"},
+      {kWork, kIncremental, L"Z1"},      {kWork, kSoftTeachInc, L"Y1"},
+      // Wider than a cell shows, or than the core keeps.
+      {kWear, kAbsolute, twenty},        {kWear, kAbsolute, forty},        {kLength, kAbsolute, twenty},
+      {kWear, kAbsolute, L"10000"},      {kWear, kAbsolute, L"-10000"},    {kWear, kIncremental, L"9990"},
+      {kWear, kSoftInc, L"9988"},       {kWear, kAbsolute, L"X10000"},    {kWork, kAbsolute, twenty},
+      {kWork, kAbsolute, forty},         {kWork, kIncremental, L"-9999"},  {kWork, kAbsolute, L"X10000"},
+      {kWork, kSoftTeachInc, L"-9999.5"},
   };
   for (const Case& c : cases) {
-    const std::string what = Narrow(c.text) + (c.work ? " in the work table" : " in the list") + " by " +
-                             std::to_string(static_cast<int>(c.how));
-    // A lathe's letter alone in the list measures, a mill's measures nothing there: nothing to tell.
-    const bool told = !(Mill() && !c.work && (c.text == std::wstring(L"X") || c.text == std::wstring(L"Z-") ||
-                                               c.text == std::wstring(L"X1.2.3")));
+    if (c.millOnly && !Mill()) continue;
+    const bool work = c.where == kWork;
+    const std::string what = Narrow(c.text) + (work ? " in the work table" : c.where == kLength ? " in the length set" : " in the list") +
+                             " by " + std::to_string(static_cast<int>(c.how));
     Click(kOfs);
-    if (c.work) Click(kF5);
+    if (work) Click(kF5);
+    if (c.where == kLength) Click(kF2);
     if (c.how == kIncremental) {
       ASSERT_NO_FATAL_FAILURE(Type(L"I"));
       Click(kInput);
@@ -353,20 +367,17 @@ TEST_P(CaldexOffsetEntries, WhatIsNotANumberKeepsTheValueAndTheText) {
     else Click(kInput);
     EXPECT_EQ(Writes(), std::vector<std::wstring>()) << what;
     EXPECT_DOUBLE_EQ(Offset(number, axis), kept) << what;
+    EXPECT_DOUBLE_EQ(Offset(length, axis), kept) << what;
     EXPECT_DOUBLE_EQ(conSysGetWorkcoord(&ext, &x), keptWork) << what;
-    EXPECT_EQ(c.work ? WorkCell(2, 1) : Cell(0, 1), c.work ? L"-3.250" : L"   12.500") << what;
-    if (told) {
-      EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{sign}) << what;
-      EXPECT_EQ(Typed(), c.text) << what;
-    } else {
-      EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>()) << what;
-    }
+    EXPECT_EQ(work ? WorkCell(2, 1) : Cell(0, 1), work ? L"-3.250" : L"   12.500") << what;
+    EXPECT_EQ(boxes_->TakeTexts(), std::vector<std::wstring>{sign}) << what;
+    EXPECT_EQ(Typed(), c.text) << what;
     host_->Command(L"clear-input");
     if (c.how == kIncremental) {
       ASSERT_NO_FATAL_FAILURE(Type(L"A"));
       Click(kInput);
     }
-    if (c.work) Click(kLeftSoft);
+    if (work) Click(kLeftSoft);
   }
   // The page takes a number once the wrong entry is mended.
   Click(kOfs);
@@ -374,6 +385,39 @@ TEST_P(CaldexOffsetEntries, WhatIsNotANumberKeepsTheValueAndTheText) {
   Click(kInput);
   EXPECT_DOUBLE_EQ(Offset(number, axis), 7.5);
   EXPECT_EQ(Cell(0, 1), L"    7.500");
+  EXPECT_EQ(Typed(), L"");
+  EXPECT_TRUE(boxes_->TakeTexts().empty());
+}
+
+// The widest values the page takes, in the list and in the work table, are stored and drawn
+// whole in their cells; the cells' own axis letter measures.
+TEST_P(CaldexOffsetEntries, TheWidestValuesTakenAreShownWhole) {
+  Click(kOfs);
+  for (const wchar_t* text : {L"-9999.999", L"9999.999"}) {
+    ASSERT_NO_FATAL_FAILURE(Type(text));
+    Click(kInput);
+    const int number = Mill() ? 1 : 201, axis = 0;
+    EXPECT_DOUBLE_EQ(Offset(number, axis), _wtof(text)) << Narrow(text);
+    wchar_t shown[32];
+    swprintf(shown, 32, L"%9.3lf", _wtof(text));
+    EXPECT_EQ(Cell(0, 1), shown);
+    EXPECT_EQ(D()[L"ofsfits.0"], Mill() ? L"1111" : L"11") << Narrow(text);
+  }
+  Click(kF5);
+  const int ext = 0;
+  const uint8_t z = 2;
+  Click(kDown);  // EXT Z
+  ASSERT_EQ(D()[L"workcell"], L"4,1");
+  ASSERT_NO_FATAL_FAILURE(Type(L"-9999.999"));
+  Click(kInput);
+  EXPECT_DOUBLE_EQ(conSysGetWorkcoord(&ext, &z), -9999.999);
+  EXPECT_EQ(WorkCell(4, 1), L"-9999.999");
+  EXPECT_EQ(D()[L"workfits.4"], L"11111");
+  // Z in the Z cell measures it.
+  conTestClearLog();
+  ASSERT_NO_FATAL_FAILURE(Type(L"Z10"));
+  Click(kInput);
+  EXPECT_EQ(CoreCalls({L"conWCSMeasure"}).size(), 1u);
   EXPECT_EQ(Typed(), L"");
   EXPECT_TRUE(boxes_->TakeTexts().empty());
 }

@@ -48,6 +48,8 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 class CaldexPrgPage : public caldextest::CaldexBed<::testing::Test> {
  protected:
   virtual std::vector<std::pair<int, std::string>> Programs() { return {}; }
+  // The program folder made, the panel not yet started.
+  virtual void BeforeStart() {}
 
   void SetUp() override {
     MakeFolder("caldexprg_");
@@ -56,6 +58,7 @@ class CaldexPrgPage : public caldextest::CaldexBed<::testing::Test> {
       swprintf(name, 32, L"\\programs\\O%04d.cnc", p.first);
       WriteBytes(dir_ + name, p.second);
     }
+    BeforeStart();
     ASSERT_NO_FATAL_FAILURE(StartPanel(0, true));
     ASSERT_NO_FATAL_FAILURE(PowerOnAndSettle());
   }
@@ -492,6 +495,70 @@ TEST_F(CaldexPrgStored, FileManagerOpensWhatCycleStartRuns) {
   conOnReset();
 }
 
+// Every soft key of the file manager (PRG, F8), and the run menu's F4, is captioned for the view
+// it shows, in either language, or has no caption and shows nothing new: the editor of the
+// program open, the MDI page, the monitor of the program picked in the list.
+class CaldexFileManagerKeys : public CaldexPrgStored, public ::testing::WithParamInterface<bool> {
+ protected:
+  void BeforeStart() override {
+    if (GetParam()) testsupport::WriteAll(dir_ + L"\\config.ini", "[SYSTEM]\r\nlanguage=en\r\n");
+  }
+  std::wstring Caption(int key) {
+    std::wstring keys = D()[L"softkeys"];
+    for (int i = 0; i < key; ++i) keys = keys.substr(keys.find(L'|') + 1);
+    return keys.substr(0, keys.find(L'|'));
+  }
+};
+
+TEST_P(CaldexFileManagerKeys, EachKeyIsCaptionedForTheViewItShows) {
+  const bool english = GetParam();
+  // The view each caption names; any other view is named by no caption.
+  const std::map<std::wstring, std::wstring> views = {
+      {L"0", english ? L"Editor" : L"编辑画面"},
+      {L"3", english ? L"MDI View" : L"MDI画面"},
+      {L"4", english ? L"Open+Monitor" : L"开启监控"},
+      {L"1", L""}};
+  Click(kEdit);
+  OpenProgramMenu();
+  CreateOrOpen(L"12");
+  ASSERT_EQ(D()[L"prgname"], L"O0012");
+  for (int key = 0; key < 8; ++key) {
+    SCOPED_TRACE("file manager key " + std::to_string(key + 1));
+    OpenProgramMenu();
+    Click(kF8);
+    ASSERT_EQ(D()[L"prgview"], L"1");
+    Click(kDown);
+    Click(kDown);
+    ASSERT_EQ(D()[L"filesel"], L"O0040");
+    const std::wstring caption = Caption(key);
+    Click(kF1 + key);
+    auto d = D();
+    const std::wstring view = d[L"prgview"];
+    ASSERT_EQ(views.count(view), 1u) << Narrow(view);
+    EXPECT_EQ(caption, views.at(view)) << "view " << Narrow(view);
+    // The monitor shows the program picked; the editor and the MDI page do not open it.
+    EXPECT_EQ(d[L"prgname"], view == L"4" ? L"O0040" : L"O0012") << Narrow(view);
+    if (view == L"4") {
+      Click(kEdit);
+      OpenProgramMenu();
+      CreateOrOpen(L"12");
+      ASSERT_EQ(D()[L"prgname"], L"O0012");
+    }
+  }
+  // The run menu's fourth key shows the MDI page.
+  OpenProgramMenu();
+  Click(kLeftSoft);
+  ASSERT_EQ(host_->Command(L"at-root"), 1);
+  Click(kF4);
+  ASSERT_EQ(D()[L"prgview"], L"4");
+  const std::wstring caption = Caption(3);
+  Click(kF4);
+  EXPECT_EQ(D()[L"prgview"], L"3");
+  EXPECT_EQ(caption, views.at(L"3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CaldexFileManagerKeys, ::testing::Values(false, true));
+
 // Power on opens the program opened last; the INSERT key with a typed number creates it.
 TEST_F(CaldexPrgStored, PowerOnReopensTheLastProgram) {
   Click(kEdit);
@@ -510,7 +577,7 @@ TEST_F(CaldexPrgStored, PowerOnReopensTheLastProgram) {
 namespace {
 
 // F6 of the program menu ("刀具补正") shows the offset page in the program page's place: typed
-// values, the point key and INPUT reach its list; F6 again ("监控画面" of the run menu) is not
+// values, the point key and INPUT reach its list; F6 again ("补正画面" of the run menu) is not
 // needed: the PRG key goes back to the editor.
 TEST_F(CaldexPrgStored, OffsetViewInTheProgramPagesPlace) {
   Click(kEdit);

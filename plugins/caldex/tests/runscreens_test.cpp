@@ -255,4 +255,44 @@ TEST_F(CaldexRunScreens, ProgramLineCellFollowsTheRun) {
   }
 }
 
+// A monitor first made while a block runs (held there) shows that block's line at once, not line
+// 0 until the next block; RESET puts the caret, the Line and Column cells and the monitor's band
+// at the program's start together.
+TEST_F(CaldexRunScreens, MonitorAndLineCellsFollowTheRunAtOnce) {
+  // The page's program stored and open in the core: RESET gives its text back.
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0012", kProgram, 0));
+  ASSERT_NE(conSysOpenNCForFormattedStr(L"O0012", 12, 0), nullptr);
+  Click(kProg);
+  Click(kAuto);
+  ASSERT_EQ(D()[L"editorshown"], L"1");
+  auto caret = [&] { return D()[L"caret"]; };
+  auto cells = [&] {
+    const std::wstring status = D()[L"prgstatus"];
+    return Cell(status, 3) + L"," + Cell(status, 5);
+  };
+  Click(kCycleStart);
+  // The long cut (line 3): held there.
+  ASSERT_TRUE(WaitFor([&] { return caret() == L"3,0"; })) << Narrow(caret());
+  Click(kCycleStop);
+  ASSERT_TRUE(WaitFor([&] { return conIsFeedHold(); }));
+  testsupport::PumpMessages();
+  ASSERT_EQ(caret(), L"3,0");
+  EXPECT_EQ(cells(), L"3,0");
+  Click(kMonitor);
+  auto d = D();
+  ASSERT_EQ(d[L"monitor"], L"1");
+  EXPECT_EQ(d[L"mon.caret"], L"3");
+  // Shown again (the PRG key's editor in between): still the running line.
+  Click(kProg);
+  Click(kMonitor);
+  EXPECT_EQ(D()[L"mon.caret"], L"3");
+  Click(kProg);
+  ASSERT_EQ(D()[L"editorshown"], L"1");
+  Click(kReset);
+  ASSERT_TRUE(WaitFor([&] { return !conIsAutoRun() && caret() == L"0,0"; }))
+      << Narrow(caret());
+  EXPECT_EQ(cells(), L"0,0");
+  EXPECT_EQ(D()[L"mon.caret"], L"0");
+}
+
 }  // namespace
