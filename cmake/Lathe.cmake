@@ -336,6 +336,8 @@ set(LATHE_I686_TESTS
   # emulated, plain arithmetic that the other stock cases cover)
   controllor_dll_test controllor_run_test controllor_scene_test
   "nccore_tests:-LatheStockModel.FeedSweepMatchesTheDenseNoseSweep"
+  # a panel's keys through the real plug-in and core: the milling model's reference return
+  "caldex_keys_test:CaldexHome.*"
   # the program up to "system ready", with a screenshot, and a trainee's first part (short leg)
   "lathe_e2e_test:LatheE2E.FirstRunShowsTheFrameAndShutsDownInOrder"
   "lathe_trainee_e2e_test:Trainee.FirstPartEndToEnd"

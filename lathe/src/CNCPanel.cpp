@@ -464,6 +464,9 @@ void CCNCPanel::SwitchPanel(UINT nID) {
   if (host == nullptr) return;
 
   if (!SameFileName(idFile, m_strPluginFile) || idSub != m_nSubSysID) {
+    // The running panel goes: it settles a text the store refused while it still stands, or the
+    // trainee keeps working and nothing switches.
+    if (!PanelLetsClose()) return;
     m_strPluginFile = idFile;
     m_nSubSysID = idSub;
     OpenPanel(m_nSubSysID, width, host, m_strPluginFile, m_deviceLink.IsEnabled() ? 1 : 0, height);

@@ -110,7 +110,8 @@ class CCNCPanel : public CDockablePane, public IDeviceLinkOwner {
   bool HasPanel() const { return m_pPanelInstance != nullptr; }
   void OfferKey(MSG* pMsg);
   bool CheckIfFileOpened();
-  // Asked before the frame closes: false when the panel calls the close off (the trainee keeps
+  // Asked before the frame closes and before the running panel gives way to another (a panel
+  // picked, a machine of the other kind): false when the panel calls that off (the trainee keeps
   // working on a text the store refused). A close asked for while the panel asks is called off.
   bool PanelLetsClose();
   void ImportCnc(const wchar_t* fullPath, const wchar_t* fileName);

@@ -32,6 +32,15 @@ bool WorkpieceInForce(DialogWorkpiece& out) {
   return true;
 }
 
+// The kind a machine of the catalogue has, read as the core reads it when the machine becomes
+// current.
+int CatalogueMachineKind(int index) {
+  RigdxMachineMotion motion{};
+  const CString path = CString(conSysGetProgPath()) + L"\\machines.json";
+  Rigdx_ReadMachineMotion(path, index, -1, &motion);
+  return motion.mill ? 1 : 0;
+}
+
 bool SameWorkpiece(const DialogWorkpiece& a, const DialogWorkpiece& b) {
   if (a.material != b.material) return false;
   for (int i = 0; i < 6; ++i)
@@ -105,11 +114,16 @@ bool HandleSceneCommand(CWnd*, UINT id) {
     if (model == nullptr || !model->sceneLoaded || conIsAutoRun()) return true;
     const int index = (int)(id - ID_MACHINE_FIRST);
     const int kind = MachineKind();
+    // A machine of the other kind takes another panel: the running one is asked first, while it
+    // stands, as at a close; the trainee keeping the text calls the switch off.
+    CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (index != Rigdx_GetCurMacIndex() && CatalogueMachineKind(index) != kind && frame != nullptr &&
+        !frame->GetPanelPane().PanelLetsClose())
+      return true;
     if (!model->SwitchMachine(&index) && !model->LoadError().IsEmpty())
       AfxMessageBox(SceneText(L"APP_SWITCH_FAILED") + L"\n" + model->LoadError(), MB_OK | MB_ICONERROR);
     // The panels offered (and the one running) are those of a lathe or of a milling machine.
-    if (MachineKind() != kind)
-      if (CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->FollowMachineKind();
+    if (MachineKind() != kind && frame != nullptr) frame->FollowMachineKind();
     return true;
   }
   if (id == ID_WP_OPTION || id == ID_CLAMP_OPTION) {

@@ -650,7 +650,9 @@ TEST_F(HostPane, MenuAndPanelFollowTheMachineKind) {
       if (IdOf(after.back(), m)) offered += std::string(offered.empty() ? "" : " ") + m;
     EXPECT_EQ(step.offered, offered) << Show(after.back());
     ASSERT_GT(calls.size(), before);
-    EXPECT_EQ("KA.dll sysDestroyDlg", calls[before].dll + " " + calls[before].fn) << "the running panel ends first";
+    ASSERT_GT(calls.size(), before + 1);
+    EXPECT_EQ("KA.dll closequery", calls[before].dll + " " + calls[before].fn) << "the running panel is asked first";
+    EXPECT_EQ("KA.dll sysDestroyDlg", calls[before + 1].dll + " " + calls[before + 1].fn) << "then it ends first";
     int create = IndexOf(calls, "KA.dll", "sysCreatDlg", before);
     ASSERT_GE(create, 0);
     EXPECT_EQ(step.model, Arg(calls[create].args, "model"));
@@ -753,6 +755,78 @@ TEST_F(HostPane, SwitchIsRefusedDuringAnAutomaticRun) {
   std::vector<Call> calls = ReadCalls(RecLog());
   EXPECT_LT(IndexOf(calls, "RB.dll", "sysCreatDlg"), 0);
   EXPECT_EQ("RA.dll", ReadSystem("system"));
+}
+
+// A panel that gives way to another (a panel picked, a machine of the other kind) is asked first,
+// as at a close, while it still stands: "keep working" calls the switch off and leaves the panel,
+// its plug-in and the machine as they were; an answer that lets it go switches.
+TEST_F(HostPane, ASwitchAsksTheRunningPanelFirst) {
+  AddPlugin(L"QA.dll", "family=Alpha\r\nmodels=A1:0:0\r\nmillmodels=M1:0:3\r\ncloseanswer=1");
+  AddPlugin(L"QB.dll", "family=Beta\r\nmodels=B1:0:0");
+  SetSystem(L"QA.dll", L"0", L"0");
+  // The scene takes machine commands once it has loaded: its first frame kept tells.
+  const std::wstring capture = Scratch() + L"\\ask_scene.bmp";
+  ::DeleteFileW(capture.c_str());
+  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", capture.c_str());
+  Host host;
+  const bool started = host.Start();
+  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
+  ASSERT_TRUE(started);
+  const DWORD start = ::GetTickCount();
+  while (::GetFileAttributesW(capture.c_str()) == INVALID_FILE_ATTRIBUTES && ::GetTickCount() - start < 120000 &&
+         host.Running())
+    ::Sleep(100);
+  ASSERT_NE(::GetFileAttributesW(capture.c_str()), INVALID_FILE_ATTRIBUTES) << "the scene never stood";
+  const unsigned b1 = IdOf(host.Menus()[0], "B1"), mill = 184;
+  ASSERT_NE(0u, b1) << Show(host.Menus()[0]);
+  const std::string machine = testsupport::IniValue(Config(), "MACHINE", "index", "<none>");
+  const HWND panel = host.Panel();
+  ASSERT_NE(nullptr, panel);
+  struct Step {
+    const char* what;
+    unsigned command;
+    int answer;          // what the running panel answers
+    const char* marked;  // the panel menu's mark afterwards
+    const char* created; // the plug-in started by the switch, "" none
+  } steps[] = {
+      {"another panel, keep working", b1, 1, "A1(radio)", ""},
+      {"the milling machine, keep working", mill, 1, "A1(radio)", ""},
+      {"the milling machine, let go", mill, 0, "M1(radio)", "QA.dll"},
+      {"another panel, let go", b1, 0, "B1(radio)", "QB.dll"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    WriteAll(Sysdlls() + L"\\QA.ini", "[PLUGIN]\r\nfamily=Alpha\r\nmodels=A1:0:0\r\nmillmodels=M1:0:3\r\ncloseanswer=" +
+                                          std::to_string(step.answer) + "\r\nlog=" + Utf8(RecLog()) + "\r\n");
+    const size_t before = ReadCalls(RecLog()).size(), menus = host.Menus().size();
+    auto asked = [&]() { return IndexOf(ReadCalls(RecLog()), "QA.dll", "closequery", before) >= 0; };
+    ::PostMessageW(host.frame(), WM_COMMAND, step.command, 0);
+    const DWORD posted = ::GetTickCount();
+    while (!asked() && ::GetTickCount() - posted < 60000 && host.Running()) ::Sleep(50);
+    ASSERT_TRUE(asked()) << "the running panel was not asked";
+    if (*step.created) {
+      ASSERT_TRUE(host.WaitMenuCount(menus + 1, 60000));
+    }
+    host.Settle();
+    std::vector<Call> calls = ReadCalls(RecLog());
+    const int query = IndexOf(calls, "QA.dll", "closequery", before);
+    const int destroy = IndexOf(calls, "QA.dll", "sysDestroyDlg", before);
+    const int create = IndexOf(calls, step.created, "sysCreatDlg", before);
+    EXPECT_EQ(std::to_string(step.answer), Arg(calls[query].args, "answer"));
+    EXPECT_EQ(std::vector<std::string>{step.marked}, Marked(host.Menus().back()));
+    if (!*step.created) {
+      EXPECT_LT(destroy, 0) << "the panel kept";
+      EXPECT_LT(IndexOf(calls, "QA.dll", "unload", before), 0) << "the plug-in kept";
+      EXPECT_LT(IndexOf(calls, "QB.dll", "sysCreatDlg", before), 0);
+      EXPECT_EQ(panel, host.Panel()) << "the same panel window";
+      EXPECT_EQ(machine, testsupport::IniValue(Config(), "MACHINE", "index", "<none>")) << "the machine kept";
+    } else {
+      EXPECT_GT(destroy, query) << "asked before it ends";
+      EXPECT_GT(create, destroy);
+    }
+  }
+  EXPECT_EQ(0u, host.Close());
+  EXPECT_EQ("QB.dll", ReadSystem("system"));
 }
 
 // What [SYSTEM] says and what starts.

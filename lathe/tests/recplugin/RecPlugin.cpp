@@ -9,6 +9,7 @@
 //   fileopened=0                what sysCheckIfFileOpened answers
 //   autorun=0                   1: sysCreatDlg leaves the core in an automatic run (a long dwell)
 //   logvmc=1                    0: sysVMC2PC only counts (the count is logged by sysDestroyDlg)
+//   closeanswer=0               what the panel window answers the host's question before it goes
 //   log=path                    the log file; default rec.log beside the DLL
 // Every sys* call appends one line to the log:  <dll> <function>(<arguments>) tid=<thread> core=<n>
 // where n is the length of the controller core's call log at that moment, so the test can place
@@ -89,6 +90,12 @@ std::wstring Hex(const void* p) {
 }
 
 LRESULT CALLBACK PanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  static const UINT closeQuery = ::RegisterWindowMessageW(SYS_PANEL_CLOSE_QUERY);
+  if (m == closeQuery) {
+    const int answer = IniInt(L"closeanswer", 0);
+    Log("closequery", L"answer=" + std::to_wstring(answer));
+    return answer;
+  }
   if (m == WM_ERASEBKGND) {
     RECT rc;
     ::GetClientRect(h, &rc);

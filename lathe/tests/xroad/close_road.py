@@ -6,7 +6,9 @@ shows the program unsaved where the notice says. The frame's close box then asks
 closes: "keep working" calls the close off (the program still open, unsaved, taking keys, the
 notice standing); "store again" while the fault lasts says that it failed; once the folder takes
 the file again "store again" stores it and the program ends. Started afresh, "discard" ends the
-program and leaves the file as it was.
+program and leaves the file as it was. Started afresh again, another panel picked from the panel
+menu asks the same before the panel goes: "keep working" leaves the panel, its text and its keys
+as they were; "store again" once the folder takes the file stores it and the other panel starts.
 
   close_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS PANEL
 
@@ -17,11 +19,14 @@ import sys
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from store_road import NOT_STORED, UNSAVED, Store  # noqa: E402
+from panel_road import Road, menu_models, open_menus  # noqa: E402
 from xroad import Bed, wait  # noqa: E402
 
 ASKED = "的修改还没有保存"
 FAILED_AGAIN = "再次保存失败"
 MARK_INK = lambda p: p[0] > 200 and p[1] > 200 and p[2] < 80  # noqa: E731  the mark over an alarm
+# The panel of another plug-in each road switches to, and that plug-in's file.
+OTHER = {"V70B": ("C5T", "caldex.dll"), "C5T": ("V70B", "vantorv70b.dll"), "V70": ("V70B", "vantorv70b.dll")}
 
 
 class Close(Store):
@@ -122,6 +127,75 @@ class Close(Store):
         want = "".join(self.s["typed"][:3]).upper()
         b.check(want in text.replace(" ", ""), "every key stored before the program ended: %s" % text)
 
+    def switch_box(self, other):
+        """Another panel picked from the ribbon's panel tab with the pointer (family, then model);
+        true once a question stands."""
+        b = self.bed
+        families, models = menu_models(b, "lathe")
+        family = next(f for f in families if other in models[f])
+        frame = b.rect("frame")
+        for attempt in range(3):
+            b.click_at(frame[0] + 351 + attempt, frame[1] + 47, 0.3)
+            if not wait(lambda: len(open_menus(b)) == 1, 3, 0.3):
+                continue
+            top = open_menus(b)[0]
+            b.click_at(*b.menu_item_at(top, families.index(family), len(families)), settle=0.3)
+            if not wait(lambda: len(open_menus(b)) == 2, 3, 0.3):
+                b.type_keys("Escape", "Escape")
+                continue
+            sub = next(m for m in open_menus(b) if m != top)
+            b.click_at(*b.menu_item_at(sub, models[family].index(other), len(models[family])), settle=0.3)
+            break
+        return b.check(wait(lambda: ASKED in self.box_text(), 30, 0.3),
+                       "picking %s asks about the unsaved program before the panel goes: %s"
+                       % (other, self.box_text()[:60]))
+
+    def system(self):
+        config = os.path.join(self.bed.prog, "config.ini")
+        for line in open(config, encoding="utf-8", errors="replace"):
+            if line.strip().lower().startswith("system="):
+                return line.split("=", 1)[1].strip().lower()
+        return ""
+
+    def switch_keep_then_store(self):
+        b, r = self.bed, self.road
+        other, dll = OTHER[self.name]
+        before = self.typed_unsaved()
+        if before is None:
+            return
+        stored, system = self.stored(100), self.system()
+        # Keep working: the switch called off, the panel and its text as they were, keys reaching it.
+        if not self.switch_box(other):
+            return
+        b.screen("6_switch_asked")
+        b.check(self.answer(["Escape"]) and self.box() is None, "switch, keep working: the question goes")
+        b.check(r.settled() and self.system() == system, "switch, keep working: the same panel")
+        b.check(NOT_STORED in self.notice(), "switch, keep working: the notice stands")
+        screen = b.rect("rect", r.p["strip"])
+        page = b.screen("7_switch_kept")
+        self.typed(self.s["typed"][4:8])
+        if screen:
+            x, y, w, h = screen
+            b.check(wait(lambda: b.screen().changed(page, (x, y + h, w, 200), 2) > 20, 10),
+                    "switch, keep working: the keys typed after show on the panel's screen")
+        b.check(self.stored(100) == stored, "switch, keep working: nothing stored")
+        # Store again while the fault lasts: told, asked again; once the folder is mended, stored
+        # and switched.
+        if not self.switch_box(other):
+            return
+        self.answer(["Return"])
+        b.check(wait(lambda: FAILED_AGAIN in self.box_text(), 20, 0.3),
+                "switch, store again while the folder is unwritable: told that it failed: %s" % self.box_text()[:60])
+        self.unblock()
+        b.type_keys("Return")
+        b.check(wait(lambda: self.box() is None and self.system() == dll, 30, 0.3),
+                "switch, store again once the folder takes the file: %s runs (%s)" % (other, self.system()))
+        b.check(Road(b, other).settled(), "switch: the keys of %s on the screen" % other)
+        b.screen("8_switched")
+        text = " ".join(self.stored(100).split())
+        want = "".join(self.s["typed"][:3]).upper()
+        b.check(want in text.replace(" ", ""), "every key stored before the panel went: %s" % text)
+
     def discard(self):
         b = self.bed
         before = self.typed_unsaved()
@@ -143,7 +217,7 @@ def main():
     close = Close(bed, name)
     road = close.road
     try:
-        for step in (close.keep_working_then_store, close.discard):
+        for step in (close.keep_working_then_store, close.discard, close.switch_keep_then_store):
             bed.start()
             if road.started() and road.pick_panel():
                 road.click("estop")

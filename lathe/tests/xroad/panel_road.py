@@ -127,6 +127,8 @@ PANELS = {
 # program mills from the centre and back, the groove shows in the 2-D view.
 PANELS["C5M"] = dict(
     PANELS["C5T"], machine="mill", offset_page=["ofs"], locate=True, magazine="end_mill", groove=True,
+    # HOME, then +X, +Y and +Z: each plus key's lamp stays lit for its axis's reference point.
+    keys=dict(PANELS["C5T"]["keys"], yplus=3023), ref=["ref", "xplus", "yplus", "zplus"], lamps=[4030, 4029, 4040],
     touch=[("zminus", None)], offsets=["-100."], imports=[], unwritable=False,
     # A step 10 mm deep along the block's front edge (work Y-25, facing the view), 50 mm long; a
     # groove 2 mm deep across the top; back over the centre, where it was located before the run.

@@ -515,4 +515,47 @@ TEST_P(CaldexJogKeys, YKeysShowAndJogOnTheMillOnly) {
 INSTANTIATE_TEST_SUITE_P(Models, CaldexJogKeys, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& i) { return std::string(i.param ? "C5M" : "C5T"); });
 
+class CaldexHome : public caldextest::CaldexBed<::testing::Test> {
+ protected:
+  void SetUp() override {
+    MakeFolder("caldexhome_");
+    ASSERT_NO_FATAL_FAILURE(StartPanel(1));
+  }
+};
+
+// HOME, then +X, +Y and +Z clicked one after the other on the milling model, each pressed and
+// released as a person clicks: every axis returns to its reference point, and each key's lamp
+// stays lit for it.
+TEST_F(CaldexHome, EveryPlusKeyReturnsItsMillAxisAndKeepsItsLampLit) {
+  PowerOnAndSettle();
+  if (conIsEStop()) Click(3049);  // released, as a trainee does first
+  ASSERT_FALSE(conIsEStop());
+  // Away from the reference point: each return takes a while.
+  for (int a = 0; a < 3; ++a) conTestSetMachinePos(a, -30.0 - 10.0 * a);
+  testsupport::PumpMessages();
+  Click(3034);  // HOME
+  const struct {
+    int key;
+    size_t lamp;
+  } keys[] = {{3025, 8}, {3023, 7}, {3022, 18}};
+  for (const auto& k : keys) {
+    HWND key = GetDlgItem(panel_, k.key);
+    ASSERT_NE(key, nullptr) << k.key;
+    MSG down = {key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4), 0, {0, 0}};
+    host_->sysDllPreTranslateMessage(&down);
+    testsupport::PumpMessages();
+    MSG up = {key, WM_LBUTTONUP, 0, MAKELPARAM(4, 4), 0, {0, 0}};
+    host_->sysDllPreTranslateMessage(&up);
+    testsupport::PumpMessages();
+  }
+  auto lit = [&]() {
+    const auto d = D();
+    const std::wstring lamps = d.at(L"lamps");
+    return d.at(L"refs") == L"111" && lamps[8] == L'1' && lamps[7] == L'1' && lamps[18] == L'1';
+  };
+  EXPECT_TRUE(testsupport::PumpUntil(lit, 60000)) << "refs " << Narrow(D()[L"refs"]) << " lamps "
+                                                  << Narrow(D()[L"lamps"]);
+  for (int a = 0; a < 3; ++a) EXPECT_EQ(conTestGetMachinePos(a), 0.0) << "axis " << a << " at its reference point";
+}
+
 }  // namespace
