@@ -88,6 +88,8 @@ class CVantorPrg : public CVantorPageBase {
   void OnInsertKey();
   bool OpenProgram(CString name, int number, bool toFullView);
   bool OpenSelectedProgram();
+  // DEL in the directory: the program the input line names, else the one under the grid's cursor.
+  void DeleteTypedOrSelectedProgram();
   void ParseInputLine(CString& name, int& number);
   bool IsProgramNameShapeValid(const CString& name);
   void WarnProgramExists(const CString& name);
