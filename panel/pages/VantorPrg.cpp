@@ -318,7 +318,10 @@ bool CVantorPrg::SettleUnsaved(bool mayKeepWorking) {
 void CVantorPrg::OnShowWindow(BOOL bShow, UINT nStatus) {
   CVantorPageBase::OnShowWindow(bShow, nStatus);
   if (!bShow) StorePendingEdit();
+  else OnPageShown();
 }
+
+void CVantorPrg::OnPageShown() {}
 
 void CVantorPrg::OnDestroy() {
   SettleProgram();

@@ -81,6 +81,8 @@ class CVantorPrg : public CVantorPageBase {
   virtual void OnMdiProgramEnd();
   virtual void GetProgramText(std::wstring& text);
   virtual void GetMdiText(std::wstring& text);
+  // The page is shown again with the view it had.
+  virtual void OnPageShown();
 
   void GetProgramName(std::wstring& name);
   void OnRunLine(int line);
