@@ -58,6 +58,13 @@ void PrgParseDigitName(const std::wstring& text, std::wstring& name, int& number
   name = PrgNameOf(number);
 }
 
+int PrgPromptNumber(const std::wstring& text) {
+  if (text.empty()) return 0;
+  if (text.size() > 4 || !AllDigits(text, 0)) return -1;
+  const int number = DigitsValue(text, 0);
+  return number >= 1 ? number : -1;
+}
+
 bool PrgNameShapeValid(const std::wstring& name) {
   if (name.empty()) return true;
   if (name == L"O") return false;

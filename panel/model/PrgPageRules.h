@@ -37,6 +37,11 @@ void PrgParseLetterName(const std::wstring& text, bool coreAccepts, std::wstring
 // A typed name on the V50E, V70C and V70I panels: two or more digits and nothing else give the
 // number and its "O%04d" name; anything else changes nothing.
 void PrgParseDigitName(const std::wstring& text, std::wstring& name, int& number);
+// The program number a popup's text names on the V70C and V70I panels: 1 to 4 digits and nothing
+// else, valued 1..9999; 0 for an empty text; -1 for any other text ("0800G04X60", "0", "12345").
+int PrgPromptNumber(const std::wstring& text);
+// What a popup shows when its text names no program number; the typed text stays beside it.
+inline constexpr wchar_t kPrgNumberOnly[] = L"程序号为1-4位数字 O ";
 // Empty passes; a second "O" or the bare "O" fails.
 bool PrgNameShapeValid(const std::wstring& name);
 // A name a key may create or save under: a valid shape, 1..9999 ("O0000" is the MDI program and

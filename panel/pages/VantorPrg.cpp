@@ -318,7 +318,10 @@ bool CVantorPrg::SettleUnsaved(bool mayKeepWorking) {
 void CVantorPrg::OnShowWindow(BOOL bShow, UINT nStatus) {
   CVantorPageBase::OnShowWindow(bShow, nStatus);
   if (!bShow) StorePendingEdit();
+  else OnPageShown();
 }
+
+void CVantorPrg::OnPageShown() {}
 
 void CVantorPrg::OnDestroy() {
   SettleProgram();
@@ -802,9 +805,7 @@ void CVantorPrg::InputChar(wchar_t ch) {
         return;
       }
       if (ch == 46) {
-        // The program under the grid's cursor is the one deleted.
-        if (!m_grid.GetSafeHwnd()) return;
-        DeleteProgram(m_grid.GetCurrentCellText());
+        DeleteTypedOrSelectedProgram();
         return;
       }
       if (ch == 13) {
@@ -863,6 +864,29 @@ void CVantorPrg::InputChar(wchar_t ch) {
       return;
     default: return;
   }
+}
+
+// A typed name is the program deleted, never the one under the grid's cursor, which sits on the
+// open program; only with nothing typed does the cursor say.
+void CVantorPrg::DeleteTypedOrSelectedProgram() {
+  const CString typed = InputLineText();
+  if (typed.IsEmpty()) {
+    if (m_grid.GetSafeHwnd()) DeleteProgram(m_grid.GetCurrentCellText());
+    return;
+  }
+  CString name;
+  int number = -1;
+  ParseProgramName(typed, name, number);
+  if (!PrgNameCreatable(W(name), number)) {
+    if (conSysGetCncSize() == 0)
+      MessageBoxKey(L"APP_WARNING_LIST");
+    else
+      MessageBoxKey(L"APP_WARNING_PRG");
+    ClearInputLine();
+    return;
+  }
+  DeleteProgram(name);
+  ClearInputLine();
 }
 
 // The input line reads a point as 190 in its alpha mode (46 deletes there), as 46 otherwise.

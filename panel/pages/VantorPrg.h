@@ -81,6 +81,8 @@ class CVantorPrg : public CVantorPageBase {
   virtual void OnMdiProgramEnd();
   virtual void GetProgramText(std::wstring& text);
   virtual void GetMdiText(std::wstring& text);
+  // The page is shown again with the view it had.
+  virtual void OnPageShown();
 
   void GetProgramName(std::wstring& name);
   void OnRunLine(int line);
@@ -88,6 +90,8 @@ class CVantorPrg : public CVantorPageBase {
   void OnInsertKey();
   bool OpenProgram(CString name, int number, bool toFullView);
   bool OpenSelectedProgram();
+  // DEL in the directory: the program the input line names, else the one under the grid's cursor.
+  void DeleteTypedOrSelectedProgram();
   void ParseInputLine(CString& name, int& number);
   bool IsProgramNameShapeValid(const CString& name);
   void WarnProgramExists(const CString& name);

@@ -27,8 +27,8 @@ void Hide(CWnd* w) {
   if (w && w->GetSafeHwnd()) w->ShowWindow(SW_HIDE);
 }
 
-// Decimal value of a text, as the panel types numbers (digits only; 0 for anything else).
-int NumberOfText(const CString& text) { return _wtoi(text.GetString()); }
+// The number a popup's text names: 1..9999, 0 for nothing typed, -1 for a text that names none.
+int NumberOfText(const CString& text) { return PrgPromptNumber(W(text)); }
 
 // Decimal value of a name after its first character ("O0012" gives 12).
 int NumberOfName(const CString& name) { return name.GetLength() < 2 ? 0 : _wtoi(name.GetString() + 1); }
@@ -260,6 +260,14 @@ void CVantorPrgV70C::UpdateProgramCounts() {
   m_capacity.SetCellText(count, 0, 1);
 }
 
+namespace {
+CString StoredSizeText(int number) {
+  CString size;
+  size.Format(L"%dK", conSysGetCncCharLength(&number));
+  return size;
+}
+}  // namespace
+
 void CVantorPrgV70C::FillFileList() {
   if (!m_files.GetSafeHwnd()) return;
   {
@@ -268,15 +276,29 @@ void CVantorPrgV70C::FillFileList() {
     for (int i = 0; i < conSysGetCncSize(); ++i) {
       const int number = conSysGetCncNum(&i);
       m_files.InsertRow(i, NameOf(number).GetString());
-      CString size;
-      size.Format(L"%dK", conSysGetCncCharLength(&number));
-      m_files.SetCellText(i, 1, size.GetString());
+      m_files.SetCellText(i, 1, StoredSizeText(number).GetString());
     }
   }
   m_files.m_nItem = 0;
   m_files.m_nSubItem = 0;
   if (m_files.GetItemCount()) m_files.GoToCell(0, 0);
   m_files.Invalidate();
+}
+
+// Edits change the current program's size after the list was filled; the others change only by
+// a create or delete, which fills the list again.
+void CVantorPrgV70C::RefreshCurrentSize() {
+  if (!m_files.GetSafeHwnd() || m_nProgramNumber <= 0) return;
+  const int index = conSysFindCncIndex(&m_nProgramNumber);
+  if (index < 0 || index >= m_files.GetItemCount() || m_files.GetItemText(index, 0) != NameOf(m_nProgramNumber)) return;
+  const CString size = StoredSizeText(m_nProgramNumber);
+  if (m_files.GetItemText(index, 1) == size) return;
+  m_files.SetCellText(index, 1, size.GetString());
+  m_files.Invalidate();
+}
+
+void CVantorPrgV70C::OnPageShown() {
+  if (m_nView == PRG_VIEW_DIRECTORY) RefreshCurrentSize();
 }
 
 void CVantorPrgV70C::RefreshDirectory() {
@@ -306,11 +328,20 @@ bool CVantorPrgV70C::StepProgram(const int& direction) {
   return true;
 }
 
+// A text that names no program is refused where it was typed: the popup stays with the text and
+// says what it takes.
+void CVantorPrgV70C::RefuseTypedNumber() {
+  if (PopupOpen() && m_pOwner) m_pOwner->SetPopupText(kPrgNumberOnly);
+}
+
 bool CVantorPrgV70C::FindProgramFromPopup(const bool& reportMissing) {
   const int number = NumberOfText(PopupInput());
+  if (number < 0) {
+    RefuseTypedNumber();
+    return true;
+  }
+  if (number == 0) return true;
   const CString name = NameOf(number);
-  if (!IsProgramNameShapeValid(name) || name.GetLength() > 5) return false;
-  if (number <= 0) return true;
   if (!conSysFindCNC(number)) {
     if (reportMissing && m_pOwner) m_pOwner->SetPopupText(L"查找的文件不存在!");
     return false;
@@ -327,8 +358,9 @@ bool CVantorPrgV70C::FindProgramFromPopup(const bool& reportMissing) {
 
 void CVantorPrgV70C::OpenOrCreateProgram(CString numberText) {
   const int number = NumberOfText(numberText);
+  if (number < 0) RefuseTypedNumber();
+  if (number <= 0) return;
   const CString name = NameOf(number);
-  if (!IsProgramNameShapeValid(name) || name.GetLength() > 5 || number <= 0) return;
   if (!conSysFindCNC(number)) {
     if (!CreateProgram(name, number)) return;
     SetCurrentProgram(number);
@@ -434,6 +466,7 @@ void CVantorPrgV70C::ShowView() {
         Hide(w);
       break;
     case PRG_VIEW_DIRECTORY: {
+      RefreshCurrentSize();
       PlaceSelf(wide);
       for (CWnd* w : {runinfo, static_cast<CWnd*>(&m_grid), static_cast<CWnd*>(&m_subPos), static_cast<CWnd*>(&m_mdiPage)})
         Hide(w);
@@ -681,7 +714,8 @@ void CVantorPrgV70C::InputChar(wchar_t ch) {
         // DEL asks for deleting the typed program; nothing typed names no program ("O0000" is
         // the MDI program, never a stored one).
         const int number = NumberOfText(PopupInput());
-        if (number <= 0 || number > 9999) return;
+        if (number < 0) RefuseTypedNumber();
+        if (number <= 0) return;
         m_nPopupAction = PRG_POPUP_DELETE;
         m_strDeleteName = NameOf(number);
         ClosePopup();

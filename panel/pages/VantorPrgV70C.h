@@ -90,6 +90,7 @@ class CVantorPrgV70C : public CVantorPrg {
   void OnBufferReset() override;
   void OnMdiProgramEnd() override;
   void GetMdiText(std::wstring& text) override;
+  void OnPageShown() override;
   virtual bool DeleteAndSelectNext(CString name, CString& nextName, int& nextNumber);
 
   // Loads a stored program into the editor without making it current.
@@ -100,9 +101,13 @@ class CVantorPrgV70C : public CVantorPrg {
   bool FindProgramFromPopup(const bool& reportMissing);
   // Opens the program of that number, or creates it, and shows its text.
   void OpenOrCreateProgram(CString numberText);
+  // The popup says a typed text names no program number; the text stays for mending.
+  void RefuseTypedNumber();
   void DeleteListedProgram(CString name);
   void SearchText();
   void FillFileList();
+  // The current program's size cell, as the store holds it now.
+  void RefreshCurrentSize();
 #ifdef LATHE_PANEL_TEST
   void DescribeForTest(std::wstring& out) override;
 #endif

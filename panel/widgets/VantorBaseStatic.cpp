@@ -85,7 +85,9 @@ void CVantorBaseStatic::Paint(HDC hdc, const RECT& rc) {
   CScopedSelect useFont(hdc, cellgrid::TableFont(m_pFont));
   ::SetTextColor(hdc, m_crText);
   cellgrid::Fill(hdc, rc, m_crBackground);
-  if (!m_bCellMode) {
+  if (!m_bCellMode && m_nTailFrom >= 0 && m_nTailFrom < m_strText.GetLength()) {
+    PaintTwoColours(hdc, rc);
+  } else if (!m_bCellMode) {
     cellgrid::DrawTextIn(hdc, m_strText, rc, m_nTextFormat | DT_VCENTER | DT_SINGLELINE);
   } else {
     for (const auto& row : m_rows) {
@@ -100,6 +102,38 @@ void CVantorBaseStatic::Paint(HDC hdc, const RECT& rc) {
         cellgrid::DrawTextIn(hdc, text, cell.rect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
       }
     }
+  }
+}
+
+void CVantorBaseStatic::PaintTwoColours(HDC hdc, const RECT& rc) {
+  const wchar_t* text = m_strText.GetString();
+  const int length = m_strText.GetLength();
+  RECT r = rc;
+  HFONT fitted = cellgrid::FittedFont(hdc, text, length, r.right - r.left - 2);
+  HGDIOBJ old = fitted ? ::SelectObject(hdc, fitted) : nullptr;
+  if (fitted) {
+    r.left += 1;
+    r.right -= 1;
+  }
+  SIZE whole{0, 0}, head{0, 0};
+  ::GetTextExtentPoint32W(hdc, text, length, &whole);
+  ::GetTextExtentPoint32W(hdc, text, m_nTailFrom, &head);
+  int x = r.left;
+  if (m_nTextFormat & DT_RIGHT) x = r.right - whole.cx;
+  else if (m_nTextFormat & DT_CENTER) x = r.left + (r.right - r.left - whole.cx) / 2;
+  const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+  RECT part = r;
+  part.left = x;
+  if (m_nTailFrom > 0) {
+    ::SetTextColor(hdc, m_crText);
+    ::DrawTextW(hdc, text, m_nTailFrom, &part, format);
+  }
+  part.left = x + head.cx;
+  ::SetTextColor(hdc, m_crTail);
+  ::DrawTextW(hdc, text + m_nTailFrom, length - m_nTailFrom, &part, format);
+  if (fitted) {
+    ::SelectObject(hdc, old);
+    ::DeleteObject(fitted);
   }
 }
 

@@ -34,6 +34,10 @@ class CVantorBaseStatic : public CWnd {
   COLORREF m_crNormalText = RGB(0, 0, 0);
   CFont* m_pFont = nullptr;
   CString m_strText;
+  // One line drawn in two colours: from this character on in m_crTail (-1: the whole text in
+  // m_crText). The line is placed as one text, so the parts meet where the text would.
+  int m_nTailFrom = -1;
+  COLORREF m_crTail = RGB(255, 0, 0);
   UINT m_nBlinkTimerId = 0;
   BOOL m_bCellMode = 0;
   CString m_strMark;
@@ -54,4 +58,5 @@ class CVantorBaseStatic : public CWnd {
  private:
   static void RegisterClassOnce();
   void Paint(HDC hdc, const RECT& rc);
+  void PaintTwoColours(HDC hdc, const RECT& rc);
 };

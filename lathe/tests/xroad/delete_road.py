@@ -152,6 +152,39 @@ class Delete:
         return told
 
 
+def typed_delete(bed, d):
+    """V70B, EDIT: O0300 open, the directory shown again by PRG (its cursor on O0300): "O0200"
+    typed and DEL deletes O0200 and keeps O0300; "O-9999" and DEL names no program: told in a
+    box, nothing deleted."""
+    r = d.road
+    r.k.update(prg=2041, down=3002)
+    bed.close()
+    if not d.launch(True):
+        return
+    r.click("edit")
+    bed.type_text("O0300")
+    r.click("down")  # opens the typed program
+    r.click("prg")
+    r.click("prg")
+    if not bed.check(wait(lambda: bed.rect("rect", d.d["list"]) is not None, 20), "PRG shows the directory again"):
+        return
+    bed.type_text("O0200")
+    bed.screen("8_typed_O0200")
+    r.click("2048")
+    bed.check(wait(lambda: not d.on_disk(200), 20), "DEL deletes the program typed, O0200")
+    bed.check(d.on_disk(300), "the open program O0300 kept on the disk")
+    bed.check(d.box() is None, "no box for a program deleted")
+    bed.screen("9_typed_deleted")
+    bed.type_text("O-9999")
+    r.click("2048")
+    told = wait(lambda: d.box() is not None, 10, 0.3)
+    if bed.check(told, "O-9999 and DEL told in a box"):
+        bed.screen("10_no_such_program")
+        bed.type_keys("Return")
+        bed.check(wait(lambda: d.box() is None, 20, 0.3), "the box closed")
+    bed.check(d.on_disk(300) and d.in_list_file(300), "O0300 still on the disk and in the list file")
+
+
 def b_rect(bed, cls):
     return bed.rect("window", cls)
 
@@ -207,6 +240,8 @@ def main():
         bed.check(restarted is not None and gone is not None and crop_diff(restarted[0], restarted[1], *gone) == 0,
                   "after a restart the panel's list is the one without O0200")
         bed.check(not d.on_disk(200) and d.on_disk(300), "after a restart O0200 still gone, O0300 kept")
+        if name == "V70B":
+            typed_delete(bed, d)
     finally:
         d.unlock()
         if bed.app:

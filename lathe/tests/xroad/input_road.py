@@ -106,6 +106,32 @@ class Input:
         b.click(2053)
         b.check(wait(lambda: not self.line_red(), 10), "CAN clears the sign")
 
+    def v70_work_coordinates(self):
+        """设置3, the work coordinates: "X10Z5" shows X10 in the line's own colour and the refused
+        Z after it in red; IN measures X with 10 and ends the entry."""
+        b, r = self.bed, self.road
+        if not self.keys(set=2047, f3=2004):
+            return
+        r.click("set")
+        r.click("f3")
+        line = b.rect("rect", 1049)
+        if not b.check(line is not None and b.rect("rect", 1102) is not None, "the work coordinates and the input line"):
+            return
+        table = b.rect("rect", 1102)
+        b.type_text("X10Z5")
+        b.check(wait(self.line_red, 10), "the refused Z in red")
+        s = b.screen("6_work_refused")
+        own = [x for x in range(line[0], line[0] + line[2]) for y in range(line[1], line[1] + line[3])
+               if min(s.at(x, y)) > 200]
+        reds = [x for x in range(line[0], line[0] + line[2]) for y in range(line[1], line[1] + line[3])
+                if red(s.at(x, y))]
+        b.check(own and reds and max(own) < min(reds),
+                "the entry X10 in the line's own colour, the refused Z in red after it")
+        r.click("input")
+        b.check(wait(lambda: not self.line_red(), 10), "IN ends the refused entry")
+        b.check(wait(lambda: b.screen().changed(s, table, 2) > 0, 10), "IN measured the X the line showed taken")
+        b.screen("7_work_measured")
+
     def v70b_mdi_view(self):
         """EDIT, PRG again from the directory: the MDI view. Keys typed there outside MDI mode change
         its prompt and leave its editor as it was; in MDI mode they go in."""
@@ -143,6 +169,7 @@ def main():
                     road.v70_words()
                     road.v70_offset()
                     road.v70_mdi_view()
+                    road.v70_work_coordinates()
             elif road.keys(prg=2041, mdi=3033):
                 road.v70b_mdi_view()
     finally:

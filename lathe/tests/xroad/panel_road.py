@@ -802,6 +802,27 @@ class Road:
         if self.p.get("entry_refused"):
             self.entry_refused()
 
+    def number_prompt(self):
+        """V70C, EDIT: "O0800" typed into the program number prompt, Enter (INSERT, nothing on this
+        panel), then a block typed at a person's pace: the letters land in the prompt, and EOB
+        refuses the text there, the prompt saying what it takes; no program is made of it."""
+        b = self.bed
+        made = os.path.join(b.prog, "programs", "O0800.cnc")
+        self.click("jog")
+        self.click("edit")
+        b.type_text("O0800")
+        b.type_keys("Return")
+        b.xdo("key", "--delay", 150, "g", "0", "4", "x", "6", "0", "semicolon", "m", "3", "0", "semicolon")
+        b.check(wait(lambda: "1-4" in b.locate("own", 1054), 20),
+                "the prompt refuses the text: " + b.locate("own", 1054).strip())
+        b.screen("12_number_refused")
+        b.check(not os.path.exists(made), "no O0800 made of \"0800G04X60\"")
+        # Backspace takes the text back and closes the prompt.
+        b.xdo("key", "--delay", 60, *(["BackSpace"] * 16))
+        b.check(wait(lambda: b.locate("own", 1054).strip() == "" or b.rect("rect", 1054) is None, 20),
+                "the prompt closed")
+        b.check(not os.path.exists(made), "still no O0800")
+
     def dialog_round(self):
         """The workpiece dialog opened from the ribbon, over the view, and closed with its Cancel
         key: the view stays drawn around and after it."""
@@ -1220,6 +1241,8 @@ def main():
                 leave_instant(bed, road, "99")
                 blank_file_round(bed, road, "99")
             road.after_road()
+            if name == "V70C":
+                road.number_prompt()
     finally:
         bed.close()
         # The part four times larger in the view's upper left corner.

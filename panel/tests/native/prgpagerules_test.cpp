@@ -51,6 +51,19 @@ TEST(PrgPageRules, LetterAndDigitNames) {
   }
 }
 
+// A popup's number is 1 to 4 digits and nothing else: a text with letters names no program.
+TEST(PrgPageRules, PromptNumbers) {
+  struct Case {
+    const wchar_t* text;
+    int number;
+  } cases[] = {
+      {L"", 0},     {L"0800", 800},        {L"8", 8},     {L"9999", 9999}, {L"0001", 1},
+      {L"0", -1},   {L"0000", -1},         {L"12345", -1}, {L"0800G04X60", -1}, {L"08G", -1},
+      {L"G04", -1}, {L"-12", -1},          {L"1.5", -1},  {L" 12", -1},     {L"O12", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrgPromptNumber(c.text), c.number) << c.text;
+}
+
 TEST(PrgPageRules, WhichNamesMayBeCreated) {
   struct Case {
     const wchar_t* name;

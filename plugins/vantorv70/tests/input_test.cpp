@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -71,6 +72,32 @@ class V70Input : public v70test::V70Panel {
     int red = 0;
     for (DWORD p : px) red += ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
     return red;
+  }
+  // Where the input line's own colour (near white) and the alarm red are drawn: counts and the
+  // columns the own colour ends and the red starts.
+  struct LineColours {
+    int own = 0, red = 0, ownRight = -1, redLeft = 1 << 30;
+  };
+  LineColours ColoursOfInputLine() {
+    LineColours out;
+    HWND line = GetDlgItem(panel_, 1049);
+    int w = 0, h = 0;
+    std::basic_string<DWORD> px;
+    if (!line || !testsupport::CaptureClient(line, w, h, px)) return out;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const DWORD p = px[static_cast<size_t>(y) * w + x];
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (r > 180 && g < 80 && b < 80) {
+          ++out.red;
+          out.redLeft = std::min(out.redLeft, x);
+        } else if (r > 200 && g > 200 && b > 200) {
+          ++out.own;
+          out.ownRight = std::max(out.ownRight, x);
+        }
+      }
+    }
+    return out;
   }
   void OpenProgramInEdit() {
     Start();
@@ -208,25 +235,56 @@ TEST_F(V70Input, TheOffsetPageRefusesAnotherAxisAndWhatFollowsIt) {
   }
 }
 
-// The setting page's work-coordinate entry follows the same rule: one address, then digits.
-TEST_F(V70Input, TheWorkCoordinateEntryRefusesASecondAddress) {
+// The setting page's work-coordinate entry follows the same rule: one address, then digits. The
+// line draws what IN takes in its own colour and the refused letter after it in red, and IN
+// measures exactly what is drawn in the own colour.
+TEST_F(V70Input, TheWorkCoordinateEntryShowsWhatItTakesAndWhatItRefuses) {
+  struct Case {
+    const wchar_t* typed;
+    const wchar_t* line;   // the entry
+    const wchar_t* shown;  // the line as drawn
+    const wchar_t* measured;
+  } cases[] = {
+      {L"X10Z5", L"数字X 10", L"数字X 10Z", L"conWCSMeasure(1, 0, 10.0000)"},
+      {L"Z-2.5X1", L"数字Z -2.5", L"数字Z -2.5X", L"conWCSMeasure(1, 2, -2.5000)"},
+      {L"Z-7", L"数字Z -7", L"数字Z -7", L"conWCSMeasure(1, 2, -7.0000)"},
+  };
   Start();
   Click(3050);
   Click(2047);  // SET
   Click(2004);  // 设置3: the work coordinates
   ASSERT_EQ(State()[L"input"], L"地址");
-  for (bool pc : {true, false}) {
-    SCOPED_TRACE(pc ? "PC keyboard" : "panel keys");
-    ASSERT_NO_FATAL_FAILURE(Type(L"X10Z5", pc));
-    auto f = State();
-    EXPECT_EQ(f[L"input"], L"数字X 10");
-    EXPECT_EQ(f[L"inputshown"], L"数字X 10Z");
-    EXPECT_EQ(f[L"inputrefused"], L"1");
-    ASSERT_NO_FATAL_FAILURE(Type(L"\b", pc));
-    f = State();
-    EXPECT_EQ(f[L"input"], L"地址");
-    EXPECT_EQ(f[L"inputrefused"], L"0");
+  for (const Case& c : cases) {
+    for (bool pc : {true, false}) {
+      SCOPED_TRACE(Narrow(c.typed) + (pc ? " on the PC keyboard" : " on the panel's keys"));
+      ASSERT_NO_FATAL_FAILURE(Type(c.typed, pc));
+      auto f = State();
+      const bool refused = std::wstring(c.line) != c.shown;
+      EXPECT_EQ(f[L"input"], c.line);
+      EXPECT_EQ(f[L"inputshown"], c.shown);
+      EXPECT_EQ(f[L"inputrefused"], refused ? L"1" : L"0");
+      const LineColours colours = ColoursOfInputLine();
+      EXPECT_GT(colours.own, 0);  // the entry, in the line's own colour
+      if (refused) {
+        ASSERT_GT(colours.red, 0);
+        EXPECT_LT(colours.ownRight, colours.redLeft);  // red only after the entry
+      } else {
+        EXPECT_EQ(colours.red, 0);
+      }
+      conTestClearLog();
+      Click(2054);  // IN
+      EXPECT_EQ(CoreCalls({L"conWCSMeasure"}), std::vector<std::wstring>{c.measured});
+      f = State();
+      EXPECT_EQ(f[L"input"], L"地址");
+      EXPECT_EQ(f[L"inputrefused"], L"0");
+      EXPECT_EQ(ColoursOfInputLine().red, 0);
+    }
   }
+  // CAN ends a refusal too.
+  ASSERT_NO_FATAL_FAILURE(Type(L"X10Z5\b", false));
+  auto f = State();
+  EXPECT_EQ(f[L"input"], L"地址");
+  EXPECT_EQ(f[L"inputrefused"], L"0");
 }
 
 // CAN ends a refusal on the offset page too; so does leaving the page and coming back.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) { ASSERT_TRU
 // Keys of the panels.
 enum Key {
   kO = 2008, kN = 2009, kG = 2010, kX = 2013, kEob = 2027, k7 = 2028, k8, k9, k4, k5, k6, k1, k2, k3, k0 = 2038,
-  kPrg = 2041, kInsert = 2047, kDel = 2048, kCan = 2050, kIn = 2051, kF1 = 2002, kF5 = 2006,
+  kSign = 2037, kPrg = 2041, kInsert = 2047, kDel = 2048, kCan = 2050, kIn = 2051, kF1 = 2002, kF5 = 2006,
   kDown = 3002, kUp = 3003, kLeft = 3004, kRight = 3005,
   kEdit = 3031, kAuto = 3032, kMdi = 3033, kPowerOn = 3050, kCycleStart = 3047, kReset = 3006,
 };
@@ -96,6 +97,14 @@ class PrgPage : public ::testing::Test {
       else if (*k == L'X') Click(kX);
       else if (*k == L';') Click(kEob);
       else if (*k == L'\b') Click(kCan);
+      else if (*k == L'-') {
+        // The sign key's second tap within a second: '+' becomes '-'.
+        clock_ += 5000;
+        for (int tap = 0; tap < 2; ++tap) {
+          host_->Command(L"clock", clock_ + 100 * tap);
+          Click(kSign);
+        }
+      }
       else ADD_FAILURE() << "no key for " << static_cast<int>(*k);
     }
   }
@@ -123,10 +132,49 @@ class PrgPage : public ::testing::Test {
     return out;
   }
   std::wstring InputLine() { return Prg(L"input"); }
+  // DEL with a name typed deletes that program, whatever the grid's cursor sits on (the open
+  // program); a text naming no stored program is refused with the warning. The line empties.
+  struct TypedDelete {
+    const wchar_t* typed;
+    int deleted;  // 0: none, refused with the warning
+  };
+  void ExpectTypedDeletes(const wchar_t* openTyped, int open, std::initializer_list<TypedDelete> cases) {
+    Click(kEdit);
+    Type(openTyped);
+    Click(kDown);
+    Click(kF5);
+    const std::wstring openName = NameOf(open);
+    ASSERT_EQ(Prg(L"name"), openName);
+    for (const TypedDelete& c : cases) {
+      SCOPED_TRACE(Narrow(c.typed));
+      const std::string before = Stored(c.deleted);
+      Type(c.typed);
+      ASSERT_EQ(InputLine(), c.typed);
+      Click(kDel);
+      EXPECT_EQ(InputLine(), L"");
+      EXPECT_EQ(Prg(L"name"), openName);
+      EXPECT_NE(Stored(open), "<missing>");
+      EXPECT_NE(Prg(L"grid").find(openName), std::wstring::npos);
+      if (c.deleted) {
+        EXPECT_NE(before, "<missing>");
+        EXPECT_EQ(Stored(c.deleted), "<missing>");
+        EXPECT_EQ(Prg(L"grid").find(NameOf(c.deleted)), std::wstring::npos);
+        EXPECT_TRUE(TakeBoxes().empty());
+      } else {
+        EXPECT_EQ(TakeBoxes(), std::vector<std::wstring>{conSysLoadLanString2(L"APP_WARNING_PRG")});
+      }
+    }
+  }
+  static std::wstring NameOf(int number) {
+    wchar_t name[16];
+    swprintf(name, 16, L"O%04d", number);
+    return name;
+  }
   std::string Stored(int number) { return v70btest::StoredProgram(dir_, number); }
   std::vector<std::wstring> TakeBoxes() { return boxes_->TakeTexts(); }
 
   std::wstring dir_;
+  int clock_ = 1000000;
   PluginHost* host_ = nullptr;
   MessageBoxRecorder* boxes_ = nullptr;
   HWND parent_ = nullptr;
@@ -401,6 +449,14 @@ TEST_F(SevenPrograms, InvalidAndExistingNamesCreateNothing) {
   EXPECT_EQ(Stored(9), "O0009\n%");
 }
 
+TEST_F(SevenPrograms, DelDeletesTheTypedProgramNotTheOpenOne) {
+  ExpectTypedDeletes(L"O8", 8, {{L"O0002", 2}, {L"O-9999", 0}, {L"O4", 0}, {L"O0000", 0}, {L"O13", 13}});
+  EXPECT_EQ(Prg(L"counts"), L"5\t139");
+  // Nothing typed: the program under the grid's cursor, the open one.
+  Click(kDel);
+  EXPECT_EQ(Stored(8), "<missing>");
+}
+
 TEST_F(PrgPage, DelOnAnEmptyStoreWarns) {
   Click(kEdit);
   EXPECT_EQ(Prg(L"counts"), L"0\t144");
@@ -541,6 +597,11 @@ TEST_F(V50Page, DigitNamesAndIn) {
   Type(L"14;");
   EXPECT_EQ(Prg(L"name"), L"O0014");
   EXPECT_EQ(Stored(14), "O0014\n%");
+}
+
+TEST_F(V50Page, DelDeletesTheTypedNumberNotTheOpenProgram) {
+  ExpectTypedDeletes(L"08", 8, {{L"0002", 2}, {L"O3", 0}, {L"04", 0}, {L"13", 13}});
+  EXPECT_EQ(Stored(3), "O3\r\nG00 X3\r\n%");
 }
 
 // A store that fails: the trainee is told once per spell, in the panel's language; the typed text

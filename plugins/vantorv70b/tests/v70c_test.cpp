@@ -147,8 +147,9 @@ class V70CPanel : public ::testing::Test {
   std::map<std::wstring, std::wstring> Prg() { return Fields(Section(host_->Describe(), L"prg"), L"=\t"); }
   std::map<std::wstring, std::wstring> Pos() { return Fields(Section(host_->Describe(), L"pos"), L"=\t"); }
   void Type(const wchar_t* keys) {
-    static const std::pair<wchar_t, int> kKeys[] = {{L'O', 2008}, {L'G', 2010}, {L'X', 2013}, {L'0', 2038}, {L'1', 2034},
-                                                    {L'2', 2035}, {L'3', 2036}, {L'7', 2028}, {L';', 2027}};
+    static const std::pair<wchar_t, int> kKeys[] = {
+        {L'O', 2008}, {L'G', 2010}, {L'X', 2013}, {L'0', 2038}, {L'1', 2034}, {L'2', 2035}, {L'3', 2036},
+        {L'4', 2031}, {L'5', 2032}, {L'6', 2033}, {L'7', 2028}, {L'8', 2029}, {L'9', 2030}, {L';', 2027}};
     for (const wchar_t* k = keys; *k; ++k)
       for (const auto& e : kKeys)
         if (e.first == *k) Key(e.second);
@@ -168,6 +169,16 @@ class V70CPanel : public ::testing::Test {
     Type(text);
   }
   std::map<std::wstring, std::wstring> Popup() { return Fields(Section(host_->Describe(), L"popup")); }
+  // The directory's rows as "name<TAB>size" lines.
+  std::wstring FileSizes() {
+    const std::wstring sec = Section(host_->Describe(), L"prg");
+    std::wstring out;
+    for (size_t at = sec.find(L"\nfilesize\t"); at != std::wstring::npos; at = sec.find(L"\nfilesize\t", at + 1)) {
+      const size_t from = at + 10, end = sec.find(L'\n', from);
+      out += sec.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from) + L"\n";
+    }
+    return out;
+  }
 
   std::wstring dir_;
   PluginHost* host_ = nullptr;
@@ -506,6 +517,84 @@ TEST_F(V70CPanel, DeletingProgramsKeepsEditorAndCurrentProgramTrue) {
   EXPECT_EQ(prg[L"name"], L"");
   EXPECT_EQ(prg[L"text"], L"");
   EXPECT_EQ(prg[L"capacity"], L"0");
+}
+
+// The program number prompts take 1 to 4 digits and nothing else: a text with letters (a block
+// typed into the prompt by mistake), "0" or five digits is refused where it was typed, the
+// prompt saying what it takes and the text kept for mending; nothing is created or opened.
+TEST_F(V70CPanel, NumberPromptsTakeOnlyAProgramNumber) {
+  StartPowered();
+  Key(3031);  // EDIT
+  const struct Case {
+    bool directory;       // the directory's "打开&&新建 O", else the program view's "程序名 O "
+    const wchar_t* typed;
+    int end;              // EOB or IN
+    int created;          // 0: refused
+  } cases[] = {
+      {false, L"0800G04X60", 2027, 0}, {false, L"12345", 2027, 0}, {false, L"0", 2051, 0},
+      {true, L"08G", 2051, 0},         {true, L"0000", 2027, 0},   {true, L"X1", 2051, 0},
+      {false, L"0800", 2027, 800},     {true, L"12", 2051, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(v70btest::Narrow(c.typed) + (c.directory ? " in the directory" : " in the program view"));
+    Key(2001);  // the first level
+    if (Prg()[L"view"] != (c.directory ? L"1" : L"0")) Key(c.directory ? 2004 : 2002);  // F3 or F1
+    ASSERT_EQ(Prg()[L"view"], c.directory ? L"1" : L"0");
+    Type(L"O");
+    ASSERT_EQ(Popup()[L"prompt"], c.directory ? L"打开&&新建 O" : L"程序名 O ");
+    Type(c.typed);
+    ASSERT_EQ(Popup()[L"popupinput"], c.typed);
+    const int stored = conSysGetCncSize();
+    conTestClearLog();
+    Key(c.end);
+    if (c.created) {
+      EXPECT_EQ(Panel()[L"popup"], L"0");
+      EXPECT_TRUE(conSysFindCNC(c.created));
+      wchar_t name[16];
+      swprintf(name, 16, L"O%04d", c.created);
+      EXPECT_EQ(Prg()[L"name"], name);
+      continue;
+    }
+    auto p = Popup();
+    EXPECT_EQ(Panel()[L"popup"], L"1");
+    EXPECT_EQ(p[L"prompt"], L"程序号为1-4位数字 O ");
+    EXPECT_EQ(p[L"popupinput"], c.typed);
+    EXPECT_EQ(conSysGetCncSize(), stored);
+    EXPECT_EQ(Calls({L"conSysCreatCodeForChar", L"conSysOpenNCForFormattedStr"}), L"");
+    // CAN takes the text back or closes the prompt.
+    for (int i = 0; i < 16 && Panel()[L"popup"] == L"1"; ++i) Key(2050);
+    ASSERT_EQ(Panel()[L"popup"], L"0");
+  }
+  EXPECT_FALSE(conSysFindCNC(8));
+}
+
+// The directory shows each program's size as the store holds it, the current program's after an
+// edit too.
+TEST_F(V70CPanel, DirectoryShowsTheSizeOfTheEditedProgram) {
+  StartPowered();
+  Key(3031);
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"1", L"G1"));
+  ASSERT_NO_FATAL_FAILURE(CreateProgram(L"2", L""));
+  const int one = 1, two = 2;
+  const int created = conSysGetCncCharLength(&two);
+  // O0002 grows after the directory was filled.
+  Key(2001);
+  Key(2002);  // F1: the program view of O0002
+  ASSERT_EQ(Prg()[L"name"], L"O0002");
+  Type(L"G1X10;G0X20;");
+  const int edited = conSysGetCncCharLength(&two);
+  ASSERT_GT(edited, created);
+  Key(2001);
+  Key(2004);  // F3: the directory
+  ASSERT_EQ(Prg()[L"view"], L"1");
+  const std::wstring want = L"O0001\t" + std::to_wstring(conSysGetCncCharLength(&one)) + L"K\nO0002\t" +
+                           std::to_wstring(edited) + L"K\n";
+  EXPECT_EQ(FileSizes(), want);
+  // Shown again after another page, it still agrees with the store.
+  Key(2040);  // POS
+  Key(2041);  // PRG
+  ASSERT_EQ(Prg()[L"view"], L"1");
+  EXPECT_EQ(FileSizes(), want);
 }
 
 // Macro editing holds the view keys; the popup's cursor keys step through the store; EDIT from

@@ -424,6 +424,32 @@ TEST_F(V70IPanel, ProgramSideKeysTypeKeywordsAndDeleteLines) {
   EXPECT_EQ(stored.find("G00"), std::string::npos) << stored;
 }
 
+// The directory shows the size the store holds of a program edited since the list was filled.
+TEST_F(V70IPanel, DirectoryShowsTheSizeOfTheEditedProgram) {
+  ASSERT_TRUE(conSysWriteFileForChar(L"O0001", L"O0001\nG00 X10\nM30", 0));
+  Start();
+  Click(kPowerOn);
+  ASSERT_TRUE(PumpUntil([&] { return Strip().find(L"READY1") != std::wstring::npos; }));
+  Click(kEdit);
+  auto prg = [&] { return v70btest::Fields(v70btest::Section(host_->Describe(), L"prg"), L"=\t"); };
+  Click(kPrg);
+  if (prg()[L"view"] != L"0") Click(kF1);
+  Click(4009);  // 程序检索
+  Click(2034);  // "1"
+  Click(kIn);
+  ASSERT_EQ(prg()[L"text"], L"O0001|G00 X10|M30|");
+  const int number = 1;
+  const int before = conSysGetCncCharLength(&number);
+  Click(kDown);
+  Click(4013);  // 删除段: the caret's line goes
+  ASSERT_EQ(prg()[L"text"], L"O0001|M30|");
+  const int after = conSysGetCncCharLength(&number);
+  ASSERT_LT(after, before);
+  Click(kF3);  // the directory
+  ASSERT_EQ(prg()[L"view"], L"1");
+  EXPECT_EQ(prg()[L"filesize"], L"O0001\t" + std::to_wstring(after) + L"K");
+}
+
 // Hosted on a second monitor the pages fill the host's area as on the other panels (the status
 // line over the whole width), not the panel's own screen.
 TEST_F(V70IPanel, HostAreaLayoutIsKeptByThePanel) {
