@@ -667,9 +667,42 @@ TEST_F(Notify, AHandwheelTurnMovesByItsDivisionsInAnyNumberOfEvents) {
         conOnSelAxis(-0.7853982f);  // another axis and back: no division left over from before
         conOnSelAxis(0.7853982f);
         for (double d : cut.degrees) conOnJogAxisByHnd(static_cast<float>(sign * d * kDegree));
-        // 60 degrees are 16.7 divisions: 16 of them move.
-        EXPECT_NEAR(conTestGetMachinePos(0), -100 + sign * 16 * st.mm, 1e-9)
+        // 60 degrees are 16.7 divisions: the marks they pass move, 16 turned plus, 17 minus (the
+        // wheel stood on a mark and left it at once).
+        EXPECT_NEAR(conTestGetMachinePos(0), -100 + sign * (sign > 0 ? 16 : 17) * st.mm, 1e-9)
             << cut.name << ", step " << st.mm << ", sign " << sign;
+      }
+    }
+  }
+}
+
+// A turn and its reverse pass the same division marks: whatever part of a division was left
+// over, every step back finds the axis where it stood at that point of the way out.
+TEST_F(Notify, AHandwheelTurnAndItsReverseCancel) {
+  const double kDivision = 2 * 3.14159265358979 / 100;
+  conOnPowerOnControllor(1);
+  conSysModeSelect(7);
+  conOnSelAxis(-0.7853982f);     // Z
+  conOnSelIncRate(-0.7853982f);  // x100: 0.1 mm a division
+  for (double leftover : {0.0, 0.3, 0.7, -0.3}) {
+    for (double event : {1.0, 0.35}) {  // divisions per event
+      for (int sign : {1, -1}) {
+        SCOPED_TRACE(testing::Message() << "leftover " << leftover << ", events of " << event << ", sign " << sign);
+        conTestSetMachinePos(2, -100);
+        conSysModeSelect(6);  // no part of a division from before
+        conSysModeSelect(7);
+        conOnJogAxisByHnd(static_cast<float>(leftover * kDivision));
+        const float step = static_cast<float>(sign * event * kDivision);
+        std::vector<double> out;
+        for (int k = 0; k < 27; ++k) {
+          out.push_back(conTestGetMachinePos(2));
+          conOnJogAxisByHnd(step);
+        }
+        if (event == 1.0) EXPECT_NEAR(conTestGetMachinePos(2) - out[0], sign * 2.7, 1e-9) << "27 divisions move 27";
+        for (int k = 26; k >= 0; --k) {
+          conOnJogAxisByHnd(-step);
+          ASSERT_NEAR(conTestGetMachinePos(2), out[static_cast<size_t>(k)], 1e-9) << "back at event " << k;
+        }
       }
     }
   }

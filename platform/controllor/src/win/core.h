@@ -78,7 +78,7 @@ struct Core {
   double spindleV = 0.0;
   int spindleState = 0;
   int curAxis = 0;
-  double wheelCarry = 0;              // handwheel divisions turned but not yet moved (-1..1)
+  double wheelCarry = 0;              // handwheel divisions turned but not yet moved (0..1)
   int posDisplayMode = 0;
   int partCount = 0;
   double cycleSeconds = 0;
