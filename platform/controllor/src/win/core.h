@@ -89,6 +89,7 @@ struct Core {
   // Jog and reference return, done by the core thread.
   int jogAxis = -1, jogDir = 0;
   int refAxisMask = 0;               // axes moving to the machine zero
+  double manualFeed = 0;             // mm/min the jog or reference return moves at, as last told
   bool refDone[4] = {false, false, false, false};
   // Program runs (run.cpp).
   int alarmCode = 0;

@@ -58,7 +58,7 @@ void PostShownFeed() {
 
 // mm/min, as the axes move: a G99 feed is mm/rev, the spindle's speed turns it into a rate.
 void PostActualFeed() {
-  const double f = RunActualFeed() * 1000.0;
+  const double f = (RunUnderWay() ? RunActualFeed() : G().manualFeed) * 1000.0;
   Post(WM_SYS_ACTUAL_FEED, static_cast<WPARAM>(f > 0 ? std::lround(f) : 0), 0);
 }
 
