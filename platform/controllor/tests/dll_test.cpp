@@ -750,7 +750,9 @@ TEST_F(Notify, AHandwheelTurnAndItsReverseCancel) {
           out.push_back(conTestGetMachinePos(2));
           conOnJogAxisByHnd(step);
         }
-        if (event == 1.0) EXPECT_NEAR(conTestGetMachinePos(2) - out[0], sign * 2.7, 1e-9) << "27 divisions move 27";
+        if (event == 1.0) {
+          EXPECT_NEAR(conTestGetMachinePos(2) - out[0], sign * 2.7, 1e-9) << "27 divisions move 27";
+        }
         for (int k = 26; k >= 0; --k) {
           conOnJogAxisByHnd(-step);
           ASSERT_NEAR(conTestGetMachinePos(2), out[static_cast<size_t>(k)], 1e-9) << "back at event " << k;
