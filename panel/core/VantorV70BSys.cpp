@@ -629,10 +629,8 @@ void CVantorV70BSys::OnSysNotify(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SYS_FEED_RATE:
     case WM_SYS_ACTUAL_FEED: {
-      float value = static_cast<float>(static_cast<uint32_t>(wParam)) * 0.001f;
-      // The core also reports the override applied to the programmed feed while nothing runs:
-      // the actual rate is that of moving axes only.
-      if (message == WM_SYS_ACTUAL_FEED && !m_bRunning) value = 0.0f;
+      // The actual rate is that of the moving axes, a run's or a manual move's alike.
+      const float value = static_cast<float>(static_cast<uint32_t>(wParam)) * 0.001f;
       if (message == WM_SYS_FEED_RATE) {
         if (m_pPosPage) m_pPosPage->SetFeedRate(value);
         if (m_pRuninfoPage) m_pRuninfoPage->SetFeedRate(value);

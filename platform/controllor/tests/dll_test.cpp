@@ -634,6 +634,58 @@ TEST_F(Notify, JogHandwheelStepAndReferenceReturnMoveTheMachine) {
   EXPECT_EQ(mp, 0.0);
 }
 
+// The actual feed shows what the axes do in manual moves too: a held jog key its rate (the jog
+// feed under the feed override, or the rapid rate under its own), a reference return its rapid
+// rate, the path's when two axes go at once; told once while it holds, 0 when the axes stand.
+TEST_F(Notify, ManualMovesTellTheRateTheAxesMoveAt) {
+  conOnPowerOnControllor(1);
+  auto told = [this] {
+    auto v = Of(WM_SYS_ACTUAL_FEED);
+    return v.empty() ? static_cast<WPARAM>(-1) : v.back().wp;
+  };
+  struct Case {
+    const char* name;
+    int mode;              // 6 JOG, 5 REF
+    double feedOverride;
+    bool rapid;
+    std::vector<int> axes;
+    WPARAM rate;           // mm/min x 1000
+  } cases[] = {
+      {"jog", 6, 1.0, false, {0}, 1200000},
+      {"jog at 50 %", 6, 0.5, false, {2}, 600000},
+      {"rapid jog at 25 %", 6, 1.0, true, {0}, 1500000},
+      {"reference return at 25 %", 5, 1.0, false, {2}, 1500000},
+      {"reference return of two axes", 5, 1.0, false, {0, 2}, 2121320},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    conSysModeSelect(k.mode);
+    conTestSetMachinePos(0, -200);
+    conTestSetMachinePos(2, -300);
+    conSetFeedrate(&k.feedOverride);
+    conSetRapid(k.rapid ? 1 : 0);
+    conSel_25P();
+    testsupport::PumpMessages();
+    g_received.clear();
+    for (int axis : k.axes) conOnTravelAxis(axis, 0);  // plus: towards the reference
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return told() == k.rate; })) << told();
+    // Held: the rate is not told again while the axes move on.
+    const size_t n = Of(WM_SYS_ACTUAL_FEED).size();
+    const double at = conTestGetMachinePos(k.axes[0]);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return std::fabs(conTestGetMachinePos(k.axes[0]) - at) > 1; }));
+    EXPECT_EQ(Of(WM_SYS_ACTUAL_FEED).size(), n);
+    // Let go (a reference return stops with RESET): the axes stand and say so.
+    if (k.mode == 6) conStopTravelAxis(1);
+    else conOnReset();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return told() == 0; })) << told();
+    EXPECT_FALSE(conTestManualMotion());
+  }
+  const double one = 1.0;
+  conSetFeedrate(&one);
+  conSetRapid(0);
+  conSel_100P();
+}
+
 // One turn of the handwheel moves by its whole divisions times the step, however the mouse cut it
 // into events: the part of a division left over waits for the next event.
 TEST_F(Notify, AHandwheelTurnMovesByItsDivisionsInAnyNumberOfEvents) {
@@ -667,9 +719,44 @@ TEST_F(Notify, AHandwheelTurnMovesByItsDivisionsInAnyNumberOfEvents) {
         conOnSelAxis(-0.7853982f);  // another axis and back: no division left over from before
         conOnSelAxis(0.7853982f);
         for (double d : cut.degrees) conOnJogAxisByHnd(static_cast<float>(sign * d * kDegree));
-        // 60 degrees are 16.7 divisions: 16 of them move.
-        EXPECT_NEAR(conTestGetMachinePos(0), -100 + sign * 16 * st.mm, 1e-9)
+        // 60 degrees are 16.7 divisions: the marks they pass move, 16 turned plus, 17 minus (the
+        // wheel stood on a mark and left it at once).
+        EXPECT_NEAR(conTestGetMachinePos(0), -100 + sign * (sign > 0 ? 16 : 17) * st.mm, 1e-9)
             << cut.name << ", step " << st.mm << ", sign " << sign;
+      }
+    }
+  }
+}
+
+// A turn and its reverse pass the same division marks: whatever part of a division was left
+// over, every step back finds the axis where it stood at that point of the way out.
+TEST_F(Notify, AHandwheelTurnAndItsReverseCancel) {
+  const double kDivision = 2 * 3.14159265358979 / 100;
+  conOnPowerOnControllor(1);
+  conSysModeSelect(7);
+  conOnSelAxis(-0.7853982f);     // Z
+  conOnSelIncRate(-0.7853982f);  // x100: 0.1 mm a division
+  for (double leftover : {0.0, 0.3, 0.7, -0.3}) {
+    for (double event : {1.0, 0.35}) {  // divisions per event
+      for (int sign : {1, -1}) {
+        SCOPED_TRACE(testing::Message() << "leftover " << leftover << ", events of " << event << ", sign " << sign);
+        conTestSetMachinePos(2, -100);
+        conSysModeSelect(6);  // no part of a division from before
+        conSysModeSelect(7);
+        conOnJogAxisByHnd(static_cast<float>(leftover * kDivision));
+        const float step = static_cast<float>(sign * event * kDivision);
+        std::vector<double> out;
+        for (int k = 0; k < 27; ++k) {
+          out.push_back(conTestGetMachinePos(2));
+          conOnJogAxisByHnd(step);
+        }
+        if (event == 1.0) {
+          EXPECT_NEAR(conTestGetMachinePos(2) - out[0], sign * 2.7, 1e-9) << "27 divisions move 27";
+        }
+        for (int k = 26; k >= 0; --k) {
+          conOnJogAxisByHnd(-step);
+          ASSERT_NEAR(conTestGetMachinePos(2), out[static_cast<size_t>(k)], 1e-9) << "back at event " << k;
+        }
       }
     }
   }

@@ -1271,6 +1271,86 @@ TEST_F(Run, TheMillsSpindleStopsAboveTheTable) {
   conSysInitializeSysController();
 }
 
+// A feed whose spindle stands stops where it meets the material, on the lathe and the mill, with
+// the alarm that names the cause and the block's line; RESET clears it. The spindle turned by its
+// key before the program was analysed turns for the program too.
+TEST_F(Run, AFeedIntoThePartWithTheSpindleStandingStopsWithItsAlarm) {
+  struct Case {
+    const char* name;
+    int kind;             // 0 lathe, 1 mill
+    bool keyStarts;       // the spindle's key turns it before the program
+    const wchar_t* program;
+    int line;             // 1-based line of the alarm, 0: none
+    double z;             // machine Z at the end
+  } cases[] = {
+      {"lathe, never started", 0, false, L"G98 G00 X40. Z5.\r\nG01 Z-20. F600.\r\nG00 X100.\r\nM30\r\n", 2, -100},
+      {"lathe, started by its key", 0, true, L"G98 G00 X40. Z5.\r\nG01 Z-20. F600.\r\nG00 X100.\r\nM30\r\n", 0, -120},
+      {"lathe, stopped by M05", 0, false,
+       L"M03 S500\r\nG98 G00 X40. Z5.\r\nG01 Z-10. F600.\r\nM05\r\nZ-20.\r\nG00 X100.\r\nM30\r\n", 5, -110},
+      {"mill, never started", 1, false, L"G90 G54 G00 X0. Y0. Z5.\r\nG01 Z-10. F300.\r\nG00 Z100.\r\nM30\r\n", 2, -100},
+      {"mill, started by its key", 1, true, L"G90 G54 G00 X0. Y0. Z5.\r\nG01 Z-10. F300.\r\nG00 Z5.\r\nM30\r\n", 0, -95},
+      {"mill, stopped by M05", 1, false,
+       L"M03 S1000\r\nG90 G54 G00 X-20. Y0. Z5.\r\nG01 Z-2. F300.\r\nM05\r\nX20.\r\nG00 Z100.\r\nM30\r\n", 5, -102},
+  };
+  D3DMATERIAL9 m{};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    conTestSetMachineKind(k.kind);
+    conSysInitializeSysController();
+    conSetSystemHwnd(hwnd_);
+    WorkpieceRecord wp{};
+    if (k.kind == 1) {
+      wp.values[0] = 100;  // X
+      wp.values[6] = 50;   // Y
+      wp.values[7] = 50;   // Z
+    } else {
+      wp.values[0] = 100;  // length
+      wp.values[1] = 25;   // outer radius
+    }
+    conWPReset(&m, &m, &m, &wp);
+    // G54 at the part's zero: the block's top centre, the bar's face on its axis.
+    const double zero[2][3] = {{-200, 0, -100}, {0, 0, -100}};
+    for (int axis = 0; axis < 3; ++axis) conInputWorkCoord(1, axis, zero[k.kind][axis], nullptr, 1);
+    // A power cycle: the key turns the spindle before the next analysis builds the machine anew.
+    conOnPowerOnControllor(0);
+    conOnPowerOnControllor(1);
+    conOnReset();
+    conInitPos();
+    if (k.keyStarts) {
+      conSysModeSelect(6);
+      conOnRotateMainSpindle(1);
+      ASSERT_TRUE(conIsMSRotating());
+    }
+    testsupport::PumpFor(20);
+    g_received.clear();
+    Start(0, L"O0001", k.program);
+    ASSERT_TRUE(WaitEnd());
+    wchar_t info[128] = L"";
+    conGetAlarmInfo(info, 128);
+    const auto alarms = Values(WM_SYS_ALARM);
+    if (k.line == 0) {
+      EXPECT_STREQ(info, L"");
+      EXPECT_TRUE(alarms.empty());
+    } else {
+      wchar_t want[128];
+      swprintf(want, 128, L"ALARM 607: CUTTING WITH SPINDLE STOPPED (O0001 LINE %d)", k.line);
+      EXPECT_STREQ(info, want);
+      ASSERT_FALSE(alarms.empty());
+      EXPECT_EQ(alarms.back(), WPARAM(0x10000 | 607));
+    }
+    EXPECT_NEAR(conTestGetMachinePos(2), k.z, 0.3);
+    g_received.clear();
+    conOnReset();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return conGetAlarmInfo(info, 128) == 0; }));
+    if (k.line != 0) {
+      ASSERT_TRUE(WaitFor(WM_SYS_ALARM, 607)) << "RESET tells the panel the alarm is gone";
+    }
+    conOnRotateMainSpindle(0);
+  }
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+}
+
 }  // namespace
 
 namespace {

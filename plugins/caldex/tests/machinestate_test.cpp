@@ -181,4 +181,55 @@ TEST_F(PanelSwitch, EveryPanelShowsTheActualFeedOfAG99BlockAsItsOverridesTurn) {
   Overrides(1.0, 1.0);
 }
 
+// A held jog key and a reference return move the axes at their own rates: each panel shows the
+// rate as the actual feed while they move, and 0 once they stand.
+TEST_F(PanelSwitch, EveryPanelShowsTheActualFeedOfAJogAndAReferenceReturn) {
+  struct FeedPanel {
+    const char* name;
+    const wchar_t* dll;
+    uint8_t model;
+    std::function<std::wstring(const std::wstring&)> feed;
+    const wchar_t* shown[3];  // jogging, the reference return at 10 %, standing
+  } const panels[] = {
+      {"V70B", L"VantorV70B", 1, VantorActualFeed, {L"1200.00", L"600.00", L"0.00"}},
+      {"V70C", L"VantorV70B", 2, VantorActualFeed, {L"F1200", L"F600", L"F0"}},
+      {"C5T", L"Caldex", 0, CaldexActualFeed, {L"1200.00", L"600.00", L"0.00"}},
+      {"V70", L"VantorV70", 0, V70ActualFeed, {L"1200.00", L"600.00", L"0.00"}},
+  };
+  auto shows = [this](const FeedPanel& p, int i) {
+    const bool ok = host_->PumpAsHostUntil([&] { return p.feed(host_->Describe()) == p.shown[i]; });
+    if (!ok) ADD_FAILURE() << v70btest::Narrow(p.feed(host_->Describe())) << " shown, not " << v70btest::Narrow(p.shown[i]);
+    return ok;
+  };
+  double start[3] = {0, 0, 0};
+  bool first = true;
+  for (const FeedPanel& p : panels) {
+    SCOPED_TRACE(p.name);
+    ASSERT_NO_FATAL_FAILURE(Pick({p.name, p.dll, p.model, nullptr}));
+    ASSERT_NO_FATAL_FAILURE(PowerOn());
+    for (int a = 0; a < 3; a += 2) {
+      if (first) start[a] = conGetMacPos(a, 0, nullptr);  // where power on left it, clear of the part
+      conTestSetMachinePos(a, start[a]);
+    }
+    first = false;
+    Overrides(1.0, 1.0);
+    conSetRapid(0);
+    conSel_F0();
+    conSysModeSelect(6);
+    conOnTravelAxis(2, 1);  // Z minus, held
+    shows(p, 0);
+    conStopTravelAxis(1);
+    shows(p, 2);
+    // Far from the reference, so that the return is still under way when the panel is read.
+    conTestSetMachinePos(0, start[0] - 300);
+    conSysModeSelect(5);
+    conOnTravelAxis(0, 0);
+    shows(p, 1);
+    EXPECT_TRUE(conTestManualMotion()) << "the return ended before the panel was read";
+    conOnReset();  // stops the return
+    shows(p, 2);
+  }
+  conSel_100P();
+}
+
 }  // namespace

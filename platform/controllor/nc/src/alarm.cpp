@@ -44,6 +44,7 @@ const char* alarmText(int code) {
     case ALM_CHUCK_COLLISION: return "TOOL HIT CHUCK";
     case ALM_HOLDER_CHUCK_COLLISION: return "TOOL HOLDER HIT CHUCK";
     case ALM_TABLE_COLLISION: return "TOOL HIT TABLE";
+    case ALM_SPINDLE_STOPPED_CUT: return "CUTTING WITH SPINDLE STOPPED";
     default: return "";
     }
 }

@@ -462,11 +462,16 @@ bool Machine::moveTo(const Vec3& work, bool rapid, bool& stopped, bool manual) {
                 int comp = curModal_.comp;
                 ti.compSide = comp == 41 || comp == 42 ? comp : 0;
             }
-            double f = stock_->sweep(from - zero, to - zero, rapid, ti);
+            // A tool whose spindle stands cuts nothing: it meets the material as a rapid does.
+            const bool standing = !rapid && spindleState_ == 0;
+            double f = stock_->sweep(from - zero, to - zero, rapid || standing, ti);
             if (f < 1) {
                 mach_ = from + (to - from) * f;
                 if (recordPath_) path_.push_back({user(mach_ + lockDelta_ - zero), rapid});
-                if (!stopped) raise(collisionAlarm(stock_->lastContact(), manual), curLine_);
+                const Contact hit = stock_->lastContact();
+                int code = collisionAlarm(hit, manual);
+                if (standing && !manual && hit == Contact::Tool) code = ALM_SPINDLE_STOPPED_CUT;
+                if (!stopped) raise(code, curLine_);
                 stopped = true;
                 return false;
             }

@@ -418,3 +418,72 @@ TEST(MillStockModel, CuttersLeaveTheirBottoms) {
         EXPECT_NEAR(0, stock.heightAt(55.5, 50.05), 1e-6);
     }
 }
+
+// A feed whose spindle stands cuts nothing: it stops where it meets the material with its own
+// alarm, on the block's line, and RESET clears it. Each case: where the material stays whole, where
+// the run cut, and where the tool stopped.
+TEST(StockModels, AFeedWithTheSpindleStandingStopsAtTheMaterial) {
+    struct Probe { double a, b, height; };   // lathe: z, -, radius; mill: x, y, height
+    struct Case {
+        const char* name;
+        bool mill;
+        const char* program;
+        int line;                 // 0-based line of the alarm, -1: none
+        std::vector<Probe> probes;
+        int axis;                 // where the tool stands at the end (work = machine here)
+        double at;
+    } cases[] = {
+        {"lathe, never started", false, "T0101\nG98 G00 X50 Z2\nG01 Z-20 F100\nX62\nM30", 2,
+         {{-5, 0, 30}, {-15, 0, 30}}, 2, 0},
+        {"lathe, started", false, "T0101 S500 M03\nG98 G00 X50 Z2\nG01 Z-20 F100\nX62\nM30", -1,
+         {{-5, 0, 25}, {-15, 0, 25}}, 0, 31},
+        {"lathe, stopped by M05 mid-program", false,
+         "T0101 S500 M03\nG98 G00 X50 Z2\nG01 Z-10 F100\nM05\nZ-20\nX62\nM30", 4,
+         {{-5, 0, 25}, {-15, 0, 30}}, 2, -10},
+        {"mill, never started", true, "T1 M06\nG00 X50 Y50 Z5\nG01 Z-200 F1000\nG00 Z50\nM30", 2,
+         {{50, 50, 0}}, 2, 0},
+        {"mill, slot without a start", true, "T1 M06\nG00 X-20 Y50 Z-2\nG91 G01 X40 F300\nG90 G00 Z50\nM30", 2,
+         {{3, 50, 0}, {15, 50, 0}}, 0, -5},
+        {"mill, started", true, "T1 M06\nS1000 M03\nG00 X20 Y50 Z5\nG01 Z-2 F300\nX80\nG00 Z50\nM30", -1,
+         {{35, 50, -2}, {65, 50, -2}}, 2, 50},
+        {"mill, stopped by M05 mid-program", true,
+         "T1 M06\nS1000 M03\nG00 X20 Y50 Z5\nG01 Z-2 F300\nX50\nM05\nX80\nG00 Z50\nM30", 6,
+         {{35, 50, -2}, {65, 50, 0}}, 0, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeProviders prov;
+        ToolInfo t;
+        if (c.mill) t.diameter = 10;
+        prov.tools[1] = t;
+        LatheStock bar(60, 60, 0, 0, 0.05);
+        MillStock block(0, 0, 100, 100, -20, 0, 0.5);
+        block.setTable(-50);
+        Machine m(c.mill ? millConfig() : latheConfig(), prov);
+        m.setMachinePosition(c.mill ? Vec3{0, 0, 50} : Vec3{150, 0, 100});
+        if (c.mill) m.setStock(&block);
+        else m.setStock(&bar);
+        ASSERT_FALSE(bool(m.analyse("O0001", c.program)));
+        m.runInstant();
+        if (c.line < 0) {
+            EXPECT_FALSE(bool(m.alarm())) << m.alarm().describe();
+        } else {
+            EXPECT_EQ(ALM_SPINDLE_STOPPED_CUT, m.alarm().code);
+            char want[96];
+            std::snprintf(want, sizeof want, "ALARM 607: CUTTING WITH SPINDLE STOPPED (O0001 LINE %d)", c.line + 1);
+            EXPECT_EQ(want, m.alarm().describe());
+        }
+        for (const Probe& p : c.probes) {
+            const double got = c.mill ? block.heightAt(p.a, p.b) : bar.outerAt(p.a);
+            EXPECT_NEAR(p.height, got, 1e-6) << "at " << p.a << ", " << p.b;
+        }
+        if (c.line >= 0) {
+            const Vec3 mp = m.positions().machine;
+            const double at = !c.mill && c.axis == 0 ? mp.x / 2 : mp[c.axis];
+            EXPECT_NEAR(c.at, at, 0.3) << "stopped where it met the material (a cell of the block is 0.5 mm)";
+            m.reset();
+            EXPECT_FALSE(bool(m.alarm()));
+            EXPECT_EQ(RunState::Idle, m.state());
+        }
+    }
+}

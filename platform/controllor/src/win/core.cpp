@@ -487,6 +487,7 @@ bool SaveMagazine() {
 static void Tick(double dt) {
   Core& c = G();
   bool moved = false;
+  double axisFeed[3] = {0, 0, 0};  // mm/min each axis moved at in this tick
   if (c.jogAxis >= 0 && c.jogAxis < 3 && c.power && !c.estop && !c.axisLock) {
     double feed = c.rapid ? c.params.rapidFeed * c.rapidRate : c.params.jogFeed * c.feedRate;
     double step = feed * dt * c.timeScale / 60.0 * (c.jogDir ? -1.0 : 1.0);  // machine time, as a run
@@ -508,13 +509,16 @@ static void Tick(double dt) {
     if (next != before) {
       c.mac[axis] = next;
       moved = true;
+      if (f >= 1 && !beyond) axisFeed[axis] = feed;  // a move cut short ends standing
     }
   }
   if (c.refAxisMask && c.power && !c.estop) {
-    double step = c.params.rapidFeed * (c.rapidRate > 0.1 ? c.rapidRate : 0.1) * dt / 60.0;
+    const double feed = c.params.rapidFeed * (c.rapidRate > 0.1 ? c.rapidRate : 0.1);
+    double step = feed * dt / 60.0;
     for (int a = 0; a < 3; ++a) {
       if (!(c.refAxisMask & (1 << a))) continue;
       double d = c.reference[a] - c.mac[a];
+      if (std::fabs(d) > step) axisFeed[a] = feed;
       if (std::fabs(d) <= step) {
         c.mac[a] = c.reference[a];
         c.refAxisMask &= ~(1 << a);
@@ -528,6 +532,14 @@ static void Tick(double dt) {
   }
   PlaySound(kSoundJog, moved);
   if (moved) PostPositions();
+  // The actual feed shows what the axes do in manual moves too (a run tells its own).
+  if (!RunUnderWay()) {
+    const double feed = std::sqrt(axisFeed[0] * axisFeed[0] + axisFeed[1] * axisFeed[1] + axisFeed[2] * axisFeed[2]);
+    if (feed != c.manualFeed) {
+      c.manualFeed = feed;
+      Post(WM_SYS_ACTUAL_FEED, static_cast<WPARAM>(std::lround(feed * 1000.0)), 0);
+    }
+  }
   if (c.toolChanging) {
     c.toolChangeLeft -= dt * c.timeScale;
     if (c.toolChangeLeft <= 0) {

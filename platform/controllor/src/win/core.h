@@ -78,7 +78,7 @@ struct Core {
   double spindleV = 0.0;
   int spindleState = 0;
   int curAxis = 0;
-  double wheelCarry = 0;              // handwheel divisions turned but not yet moved (-1..1)
+  double wheelCarry = 0;              // handwheel divisions turned but not yet moved (0..1)
   int posDisplayMode = 0;
   int partCount = 0;
   double cycleSeconds = 0;
@@ -89,6 +89,7 @@ struct Core {
   // Jog and reference return, done by the core thread.
   int jogAxis = -1, jogDir = 0;
   int refAxisMask = 0;               // axes moving to the machine zero
+  double manualFeed = 0;             // mm/min the jog or reference return moves at, as last told
   bool refDone[4] = {false, false, false, false};
   // Program runs (run.cpp).
   int alarmCode = 0;

@@ -58,7 +58,7 @@ void PostShownFeed() {
 
 // mm/min, as the axes move: a G99 feed is mm/rev, the spindle's speed turns it into a rate.
 void PostActualFeed() {
-  const double f = RunActualFeed() * 1000.0;
+  const double f = (RunUnderWay() ? RunActualFeed() : G().manualFeed) * 1000.0;
   Post(WM_SYS_ACTUAL_FEED, static_cast<WPARAM>(f > 0 ? std::lround(f) : 0), 0);
 }
 
@@ -372,10 +372,12 @@ void CONCALL conOnJogAxisByHnd(float angle) {
   const double turned = angle / (2.0 * 3.14159265358979 / 100.0);
   if (std::fabs(turned) > 1000) return;
   // The mouse hands over any angle per event: what is left of a division waits for the next
-  // event, so a turn moves by its divisions however finely it was cut. The slack absorbs the
-  // rounding of many float angles that add up to a whole division.
+  // event, so a turn moves by its divisions however finely it was cut. The axis moves as a
+  // division mark passes, whichever the direction (the leftover stays in [0, 1)), so a turn and
+  // its reverse cross the same marks and cancel. The slack absorbs the rounding of many float
+  // angles that add up to a whole division.
   const double total = c.wheelCarry + turned;
-  const double whole = std::trunc(total + (total < 0 ? -1e-4 : 1e-4));
+  const double whole = std::floor(total + 1e-4);
   c.wheelCarry = total - whole;
   if (whole != 0) MoveBy(c.curAxis, whole * kSteps[c.stepIndex]);
 }

@@ -378,6 +378,14 @@ nc::Machine* Ensure() {
     r.machine->setPartCount(c.partCount);
     r.machine->setStock(r.stock);
     r.machine->setRecordPath(true);
+    // The spindle the operator started before this machine existed turns for its programs too.
+    if (c.spindleState != 0) {
+      const double speed = c.spindleV;
+      r.observer.quiet = true;
+      r.machine->spindleManual(c.spindleState == CON_SPINDLE_CCW ? 2 : 1);
+      r.observer.quiet = false;
+      c.spindleV = speed;
+    }
   }
   SyncSwitches();
   return r.machine.get();
@@ -725,6 +733,7 @@ bool RunInstant(HWND dialog) {
     preview->switches().blockSkip = c.skip;
     preview->setRecordPath(true);
     if (IsMill()) preview->setToolInUse(ToolInUse());
+    if (c.spindleState != 0) preview->spindleManual(c.spindleState == CON_SPINDLE_CCW ? 2 : 1);
     if (WP().lathe) stock = std::make_unique<nc::LatheStock>(*WP().lathe);
     else if (WP().mill) stock = std::make_unique<nc::MillStock>(*WP().mill);
     preview->setStock(stock.get());

@@ -45,6 +45,7 @@ enum AlarmCode : int {
     ALM_CHUCK_COLLISION = 604,
     ALM_HOLDER_CHUCK_COLLISION = 605,
     ALM_TABLE_COLLISION = 606,   // a milling cutter came down onto the machine's table
+    ALM_SPINDLE_STOPPED_CUT = 607,   // a program's feed met the material with the spindle standing
 };
 
 // The fixed text of an alarm number ("" for unknown numbers).
