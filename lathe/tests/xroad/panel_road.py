@@ -120,13 +120,13 @@ PANELS = {
         parts=(1059, 1, 1, 0, 0),
         before_cycle=["pos"]),
 }
-# Caldex on the milling machine: the C5T's keys; the class's mill holds a 10 mm end mill as tool 1
-# in its spindle. The tool is located over the block's centre (the block stands in the middle of
+# Caldex on the milling machine: the C5T's keys; a fresh mill's own magazine holds a 10 mm end mill
+# as tool 1 in its spindle. The tool is located over the block's centre (the block stands in the middle of
 # the travel, away from the reference) and touches its top with Z down, its length goes in as H on
 # the offset page (its list opens on tool 1's H; typed, so no return to the reference), the
 # program mills from the centre and back, the groove shows in the 2-D view.
 PANELS["C5M"] = dict(
-    PANELS["C5T"], machine="mill", offset_page=["ofs"], locate=True, magazine="end_mill", groove=True,
+    PANELS["C5T"], machine="mill", offset_page=["ofs"], locate=True, groove=True,
     # HOME, then +X, +Y and +Z: each plus key's lamp stays lit for its axis's reference point.
     keys=dict(PANELS["C5T"]["keys"], yplus=3023), ref=["ref", "xplus", "yplus", "zplus"], lamps=[4030, 4029, 4040],
     touch=[("zminus", None)], offsets=["-100."], imports=[], unwritable=False,
@@ -135,13 +135,6 @@ PANELS["C5M"] = dict(
     program=["G90G95G54G43H1M03S1000", "G00X-60Y-25Z5", "G01Z-10F", "X-10", "G00Z5", "X-30Y5", "G01Z-2",
              "X30", "G00Z10", "X0Y0", "M30"],
     mended="G01Z-10F0.3")
-
-# Tool magazines a row sets up before the program starts (ncdata\Tool.ini, as the tool dialog
-# writes it): one tool, number 1 at station 1, made ready.
-MAGAZINES = {
-    "end_mill": "[MAGAZINE]\r\ncount=1\r\nstations=10\r\nready=0\r\nstation1=0\r\n[TOOL0]\r\nT_L=80\r\nT_D=10\r\n"
-                "T_W=10\r\nT_Feed=0.2\r\nT_RPM=1000\r\nT_PlaceRatio=0.5\r\nT_TN=1\r\nT_SN=1\r\nT_TYPE=22\r\n",
-}
 
 # Where each machine's part is in the 3-D view as it opens, as shares of the view (x0, y0, x1, y1).
 MACHINES = {"lathe": (0.36, 0.48, 0.46, 0.55), "mill": (0.45, 0.52, 0.55, 0.65)}
@@ -1216,8 +1209,7 @@ def main():
     name = sys.argv[6]
     bed = Bed(sys.argv[1:6], "road_" + name)
     road = Road(bed, name)
-    magazine = road.p.get("magazine")
-    bed.start(files={os.path.join("ncdata", "Tool.ini"): MAGAZINES[magazine]} if magazine else None)
+    bed.start()
     try:
         if road.started() and road.pick_machine() and road.pick_panel():
             bed.screen("1_picked")

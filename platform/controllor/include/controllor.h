@@ -14,7 +14,8 @@
 // - Files of the core under the program folder: language\strings_<code>.ini, programs\O####.cnc
 //   with programs\programs.lst, ncdata\offsets.ini, ncdata\workcoord.ini, ncdata\<tool ini>,
 //   contact.ini; config.ini and machines.json are read (the machine kind follows the current
-//   machine of the catalogue).
+//   machine of the catalogue). Those are the lathe's tables and magazine; a milling machine keeps
+//   its own beside them, "_mill" before the extension (ncdata\offsets_mill.ini, ...).
 #pragma once
 #include <windows.h>
 #include <d3d9types.h>

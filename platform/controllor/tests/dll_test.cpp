@@ -1381,6 +1381,86 @@ TEST_F(Core, OffsetsAndWorkCoordinatesPersistAcrossARestart) {
   EXPECT_EQ(conSysGetOffsetValue(&five, &x), 0.0);
 }
 
+// A lathe and a milling machine keep their own tool offsets and work coordinates: a length and a
+// work offset typed on the mill are never the lathe's, across machine switches and a restart, and
+// the lathe keeps its files of old.
+TEST_F(Core, TheLatheAndTheMillKeepTheirOwnOffsetsAndWorkCoordinates) {
+  WriteBytes(dir_ + L"\\machines.json",
+             "{\"machine0\": {\"station\": 4, \"travel\": {\"X\": [-240, 0], \"Z\": [-400, 0]}},\n"
+             " \"machine1\": {\"kind\": 1, \"station\": 10,\n"
+             "  \"travel\": {\"X\": [-600, 0], \"Y\": [-400, 0], \"Z\": [-500, 0]}}}");
+  const std::wstring catalogue = dir_ + L"\\machines.json";
+  Rigdx_LoadMachines(catalogue.c_str());
+  conTestSetMachineKind(-1);
+  auto machine = [](int index) {
+    ASSERT_TRUE(Rigdx_MakeCurrentMac(index));
+    conSwitchMachine();
+    ASSERT_EQ(conGetMachineParams()->machineKind, index);
+  };
+  ASSERT_NO_FATAL_FAILURE(machine(0));
+  int one = 1, wear = 201, x = 0, z = 1;
+  const int g54 = 1, g55 = 2;
+  const uint8_t ax = 0, ay = 1, az = 2;
+  const double lx = -200, lz = -100, lw = 0.1;
+  ASSERT_TRUE(conSysSetOffsetValue(&one, &x, &lx));
+  ASSERT_TRUE(conSysSetOffsetValue(&one, &z, &lz));
+  ASSERT_TRUE(conSysSetOffsetValue(&wear, &x, &lw));
+  conInputWorkCoord(g54, 2, -300, nullptr, 1);
+
+  struct Expect {
+    const int* number;
+    const int* axis;
+    double value;
+  };
+  auto offsets = [](const std::vector<Expect>& table, const char* where) {
+    for (const Expect& e : table)
+      EXPECT_EQ(conSysGetOffsetValue(e.number, e.axis), e.value) << where << ": number " << *e.number << " axis " << *e.axis;
+  };
+  auto lathe = [&](const char* where) {
+    ASSERT_EQ(conGetMachineParams()->machineKind, 0) << where;
+    offsets({{&one, &x, lx}, {&one, &z, lz}, {&wear, &x, lw}}, where);
+    EXPECT_EQ(conSysGetWorkcoord(&g54, &ax), 0.0) << where;
+    EXPECT_EQ(conSysGetWorkcoord(&g54, &az), -300.0) << where;
+    EXPECT_EQ(conSysGetWorkcoord(&g55, &ax), 0.0) << where;
+  };
+  const double length = 12.5;
+  auto mill = [&](const char* where) {
+    ASSERT_EQ(conGetMachineParams()->machineKind, 1) << where;
+    offsets({{&one, &x, length}, {&one, &z, 0}, {&wear, &x, 0}}, where);
+    EXPECT_EQ(conSysGetWorkcoord(&g54, &ax), -300.0) << where << ": G54 at the block's centre";
+    EXPECT_EQ(conSysGetWorkcoord(&g54, &ay), -200.0) << where;
+    EXPECT_EQ(conSysGetWorkcoord(&g54, &az), 0.0) << where;
+    EXPECT_EQ(conSysGetWorkcoord(&g55, &ax), -320.0) << where;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(machine(1));
+  // The mill starts with tables of its own: nothing of the lathe's.
+  offsets({{&one, &x, 0}, {&one, &z, 0}, {&wear, &x, 0}}, "a fresh mill");
+  ASSERT_TRUE(conSysSetOffsetValue(&one, &x, &length));
+  conInputWorkCoord(g55, 0, -320, nullptr, 1);
+  mill("typed on the mill");
+  ASSERT_NO_FATAL_FAILURE(machine(0));
+  lathe("back on the lathe");
+  ASSERT_NO_FATAL_FAILURE(machine(1));
+  mill("back on the mill");
+
+  // After a restart, on either machine; the lathe's files are those it always had.
+  Restart();  // the test start makes the machine a lathe
+  lathe("the lathe after a restart");
+  EXPECT_NE(ReadAll(dir_ + L"\\ncdata\\offsets.ini").find(L"-200.000"), std::wstring::npos);
+  EXPECT_EQ(ReadAll(dir_ + L"\\ncdata\\offsets.ini").find(L"12.500"), std::wstring::npos);
+  conTestSetMachineKind(-1);
+  ASSERT_NO_FATAL_FAILURE(machine(1));
+  mill("the mill after a restart");
+  Restart();
+  conTestSetMachineKind(-1);
+  ASSERT_NO_FATAL_FAILURE(machine(1));
+  mill("the mill after a second restart");
+  ASSERT_NO_FATAL_FAILURE(machine(0));
+  lathe("the lathe after the second restart");
+  conTestSetMachineKind(0);
+}
+
 // ---- Tools -----------------------------------------------------------------------------------------
 
 // Every turret function takes the holder as one type: a byte or an int handed instead does not

@@ -456,6 +456,41 @@ TEST(Tables, TWordsCallStationsAndTheToolsMountedOnThem) {
   EXPECT_TRUE(m.stations.empty());
 }
 
+// A milling machine's magazine starts with milling tools, the first in the spindle; every tool in
+// a mill's spindle cuts as wide as it is drawn (a lathe tool as a 10 mm flat cutter, not a point).
+TEST(Tables, TheMillsMagazineAndWhatItsToolsCut) {
+  ToolMagazine m;
+  m.Defaults(10, true);
+  ASSERT_FALSE(m.tools.empty());
+  ASSERT_EQ(m.ready, 0);
+  ASSERT_EQ(m.stations[0], 0);
+  bool drill = false;
+  for (const ToolRecord& t : m.tools) {
+    EXPECT_TRUE(ConToolIsMill(t.type) || t.type == CON_TOOL_DRILL) << int(t.type);
+    EXPECT_GT(t.diameter, 0) << int(t.type);
+    drill = drill || t.type == CON_TOOL_DRILL;
+  }
+  EXPECT_TRUE(drill);
+  EXPECT_EQ(m.tools[0].type, CON_TOOL_END_MILL);
+  const struct {
+    int type;
+    double diameter;  // the record's
+    double cuts;      // the diameter it cuts on a mill
+  } shapes[] = {
+      {CON_TOOL_END_MILL, 12, 12}, {CON_TOOL_BALL_MILL, 0, 10}, {CON_TOOL_DRILL, 8, 8},
+      {CON_TOOL_TURNING, 0, 10},   {CON_TOOL_GROOVING, 0, 10},  {CON_TOOL_BORING, 16, 16},
+      {CON_TOOL_THREADING, -3, 10}, {CON_TOOL_SETTER, 0, 0},
+  };
+  for (const auto& s : shapes) {
+    ToolRecord r{};
+    r.type = static_cast<uint8_t>(s.type);
+    r.diameter = s.diameter;
+    nc::ToolInfo info;
+    ToolCuttingShape(r, true, info);
+    EXPECT_EQ(info.diameter, s.cuts) << "type " << s.type;
+  }
+}
+
 TEST(Tables, OffsetsAndToolsRoundTrip) {
   OffsetTable t;
   EXPECT_TRUE(t.SetOffset(400, 3, 1.25));

@@ -1119,6 +1119,7 @@ TEST_F(Run, MillingLengthOffsetAsTheControllersPageKeepsIt) {
   conTestSetMachineKind(1);
   conSysInitializeSysController();
   conSetSystemHwnd(hwnd_);
+  conInputWorkCoord(1, 2, -300, nullptr, 1);  // the mill's own G54
   const double values[][3] = {{1, 0, -20}, {1, 1, -5}, {1, 2, 8}, {201, 1, -7}};
   for (const auto& v : values) {
     int n = static_cast<int>(v[0]), axis = static_cast<int>(v[1]);
@@ -1179,6 +1180,7 @@ TEST_F(Run, MillingProgramMovesThreeAxes) {
   conTestSetMachineKind(1);
   conSysInitializeSysController();
   conSetSystemHwnd(hwnd_);
+  conInputWorkCoord(1, 2, -300, nullptr, 1);  // the mill's G54 keeps X and Y at the block's centre
   conInitPos();
   testsupport::PumpFor(20);
   g_received.clear();
@@ -1190,7 +1192,7 @@ TEST_F(Run, MillingProgramMovesThreeAxes) {
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"100.000");
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 1), L"-50.000");
   EXPECT_EQ(Last(WM_SYS_ABS_POS, 2), L"50.000");
-  EXPECT_NEAR(conTestGetMachinePos(1), -200.0 - 50.0, 1e-6) << "the work systems count from the block's place";
+  EXPECT_NEAR(conTestGetMachinePos(1), -200.0 - 50.0, 1e-6) << "G54 counts from the block's centre";
   conTestSetMachineKind(0);
   conSysInitializeSysController();
 }
@@ -1208,7 +1210,7 @@ TEST_F(Run, TheMillsBlockAndTheWayRoundItLieInsideTheTravel) {
   wp.values[6] = 150;  // Y
   wp.values[7] = 150;  // Z
   conWPReset(&m, &m, &m, &wp);
-  for (int axis = 0; axis < 3; ++axis) conInputWorkCoord(1, axis, axis == 2 ? -100 : 0, nullptr, 1);
+  conInputWorkCoord(1, 2, -100, nullptr, 1);  // the mill's G54 keeps X and Y at the block's centre
   conInitPos();
   testsupport::PumpFor(20);
   g_received.clear();
@@ -1236,6 +1238,74 @@ TEST_F(Run, TheMillsBlockAndTheWayRoundItLieInsideTheTravel) {
   conSysInitializeSysController();
 }
 
+// The mill's work zero: with every work offset zero the absolute position is the machine
+// position; a fresh mill's G54 stands at the block's centre; a work offset taught from the machine
+// position (as 机械值教导 does) or typed shifts from the machine zero and from nowhere else.
+TEST_F(Run, TheMillsWorkOffsetsCountFromTheMachineZero) {
+  conTestSetMachineKind(1);
+  conSysInitializeSysController();
+  conSetSystemHwnd(hwnd_);
+  conSysModeSelect(1);
+  const int centre = 0;
+  conLocate(&centre);
+  testsupport::PumpFor(20);
+  const double block[2] = {conTestGetMachinePos(0), conTestGetMachinePos(1)};
+  EXPECT_NEAR(block[0], -300, 1e-9);
+  EXPECT_NEAR(block[1], -200, 1e-9);
+  const int g54 = 1, g55 = 2;
+  const uint8_t axes[3] = {0, 1, 2};
+  EXPECT_NEAR(conSysGetWorkcoord(&g54, &axes[0]), block[0], 1e-9) << "a fresh mill's G54 is the block's centre";
+  EXPECT_NEAR(conSysGetWorkcoord(&g54, &axes[1]), block[1], 1e-9);
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 0), L"0.000");
+  EXPECT_EQ(Last(WM_SYS_ABS_POS, 1), L"0.000");
+
+  for (int system = 0; system < 7; ++system)
+    for (int axis = 0; axis < 3; ++axis) conInputWorkCoord(system, axis, 0, nullptr, 1);
+  const double places[][3] = {{0, 0, 0}, {-300, -200, -90}, {-512.5, -33.25, -401}};
+  for (const auto& at : places) {
+    for (int axis = 0; axis < 3; ++axis) conTestSetMachinePos(axis, at[axis]);
+    testsupport::PumpFor(20);
+    for (int axis = 0; axis < 3; ++axis) {
+      wchar_t want[32];
+      swprintf(want, 32, L"%.3f", at[axis]);
+      EXPECT_EQ(Last(WM_SYS_ABS_POS, axis), want) << "zero offsets: absolute = machine, axis " << axis;
+      EXPECT_EQ(Last(WM_SYS_MACH_POS, axis), want) << axis;
+    }
+  }
+
+  // Taught at the block's centre: the machine position into G54 X and Y.
+  conLocate(&centre);
+  for (int axis = 0; axis < 2; ++axis) {
+    double here = 0, result = 0;
+    conGetMacPos(axis, 0, &here);
+    conInputWorkCoord(g54, axis, here, &result, 1);
+    EXPECT_NEAR(result, block[axis], 1e-9);
+  }
+  conTestSetMachinePos(0, -100);
+  conTestSetMachinePos(1, -50);
+  EXPECT_NEAR(conInputWorkCoord(g55, 0, -20, nullptr, 1), -20, 1e-9);
+  const struct {
+    const wchar_t* mdi;
+    double x, y;
+  } moves[] = {
+      {L"G54 G00 X0. Y0.\r\n", block[0], block[1]},  // over the centre
+      {L"G55 G00 X0.\r\n", -20, block[1]},         // G55 counts from the machine zero
+      {L"G54 G00 X10. Y-5.\r\n", block[0] + 10, block[1] - 5},
+  };
+  for (const auto& m : moves) {
+    g_received.clear();
+    Start(1, L"O0000", m.mdi);
+    ASSERT_TRUE(WaitEnd());
+    wchar_t info[128] = L"";
+    conGetAlarmInfo(info, 128);
+    EXPECT_STREQ(info, L"") << m.mdi;
+    EXPECT_NEAR(conTestGetMachinePos(0), m.x, 1e-6) << m.mdi;
+    EXPECT_NEAR(conTestGetMachinePos(1), m.y, 1e-6) << m.mdi;
+  }
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+}
+
 // A feed down past the block stops with the tool's point on the table's top (the block stands on
 // its 30 mm clamp), with the table's alarm told with the block's line.
 TEST_F(Run, TheMillsSpindleStopsAboveTheTable) {
@@ -1251,7 +1321,7 @@ TEST_F(Run, TheMillsSpindleStopsAboveTheTable) {
   const int vice = 0;
   const float clamp = 30;
   conClampPlace(&vice, &clamp);
-  for (int axis = 0; axis < 3; ++axis) conInputWorkCoord(1, axis, axis == 2 ? -100 : 0, nullptr, 1);
+  conInputWorkCoord(1, 2, -100, nullptr, 1);  // the mill's G54 keeps X and Y at the block's centre
   conInitPos();
   testsupport::PumpFor(20);
   g_received.clear();

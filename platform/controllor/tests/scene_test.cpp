@@ -466,8 +466,10 @@ TEST_F(Scene, AMillCutsItsBlockAndTheDrawingFollows) {
   EXPECT_EQ(At(notch), kB);
   EXPECT_EQ(At(beside), kB);
   // a 10 mm slot, 10 mm deep, across the block along Y at X0 (G54 puts the work zero on the
-  // block's top centre: at the reference the cutter's point stands 100 mm above it)
-  conInputWorkCoord(1, 0, 0, nullptr, 1);
+  // block's top centre, machine X-300 Y-200: at the reference the cutter's point stands 100 mm
+  // above it)
+  conInputWorkCoord(1, 0, -300, nullptr, 1);
+  conInputWorkCoord(1, 1, -200, nullptr, 1);
   conInputWorkCoord(1, 2, -100, nullptr, 1);
   ASSERT_TRUE(Run(L"G54 G90 G94 T9 M06\r\nM03 S1000\r\nG00 X0. Y-40. Z5.\r\nG01 Z-10. F600\r\nY40.\r\n"
                   L"G00 Z20.\r\nM30\r\n"));
@@ -517,8 +519,8 @@ TEST_F(Scene, AGrooveInTheTopShowsFromAbove) {
   conTestSetMachinePos(0, 0);
   conTestSetMachinePos(1, 0);
   conTestSetMachinePos(2, 0);
-  conInputWorkCoord(1, 0, 0, nullptr, 1);
-  conInputWorkCoord(1, 1, 0, nullptr, 1);
+  conInputWorkCoord(1, 0, -300, nullptr, 1);  // work X0 Y0 at the block's centre
+  conInputWorkCoord(1, 1, -200, nullptr, 1);
   conInputWorkCoord(1, 2, -100, nullptr, 1);  // work Z0 on the block's top
   // straight down on the top (model y -390), work Y up the picture
   D3DXVECTOR3 eye(0, -150, 0), at(0, -390, 0), up(0, 0, 1);
@@ -811,6 +813,7 @@ TEST_F(Scene, ProgramRunsMeetThePartWhereTheToolPhysicallyIs) {
   const double kPi = 3.14159265358979;
   auto ring = [kPi](double r0, double r1, double length) { return kPi * (r0 * r0 - r1 * r1) * length; };
   enum Part { kBar, kTube, kBlock };
+  const double kBlockCentre[2] = {-300, -200};
   struct Row {
     const char* what;
     Part part;
@@ -848,7 +851,7 @@ TEST_F(Scene, ProgramRunsMeetThePartWhereTheToolPhysicallyIs) {
       {"bore tool, offsets measured", kTube, 4, -200, -100, bore, -50, 0, -50, 0, ring(17, 15, 20), 0.01},
       {"bore tool, X offset 5 mm over: 2.5 mm wider", kTube, 4, -195, -100, bore, -45, 0, -50, 0, ring(19.5, 15, 20), 0.01},
       {"bore tool, no offset: G00 W-10", kTube, 0, 0, 0, L"T0400\r\nG00 W-10.\r\n", 0, 0, -10, 0, 0, 1},
-      // The mill's work systems count from the block's place, X-300 Y-200, the middle of the travel.
+      // The mill's G54 stands at the block's place, X-300 Y-200, the middle of the travel.
       {"mill, no length: G91 G00 Z-10", kBlock, 0, 0, 0, L"G91 G00 Z-10.\r\n", 0, 0, -10, 0, 0, 1},
       {"mill, no length: G00 X-30. Y-10. Z-60.", kBlock, 0, 0, 0, L"G90 G00 X-30. Y-10. Z-60.\r\n", -330, -210, -60, 0, 0, 1},
       {"mill, no length: a rapid 5 mm into the block", kBlock, 0, 0, 0, L"G90 G00 X0. Y0.\r\nZ-105.\r\n", -300, -200,
@@ -889,8 +892,11 @@ TEST_F(Scene, ProgramRunsMeetThePartWhereTheToolPhysicallyIs) {
         ASSERT_TRUE(conToolAppendTool(&cutter));
       }
     }
-    for (int system : {0, 1})  // no work offsets: the tool offsets alone, as on the roads
-      for (int axis = 0; axis < 3; ++axis) conInputWorkCoord(system, axis, 0, nullptr, 1);
+    // No work offsets but the mill's G54 at the block's centre, where a fresh mill keeps it: the
+    // tool offsets alone, as on the roads.
+    for (int system : {0, 1})
+      for (int axis = 0; axis < 3; ++axis)
+        conInputWorkCoord(system, axis, mill && system == 1 && axis < 2 ? kBlockCentre[axis] : 0, nullptr, 1);
     for (int number : {1, 4})
       for (int axis : {0, 1}) {
         const double v = number == r.offset ? (axis ? r.geomZ : r.geomX) : 0;
@@ -939,6 +945,54 @@ TEST_F(Scene, ProgramRunsMeetThePartWhereTheToolPhysicallyIs) {
   }
   conTestSetMachineKind(0);
   conSysInitializeSysController();
+}
+
+// A fresh start switched to the milling machine holds the mill's own magazine, an end mill in the
+// spindle: a program without a T word cuts a groove as wide as that cutter. Back on the lathe, the
+// turret holds the lathe's tools again.
+TEST_F(Scene, AFreshMillCutsAGrooveAsWideAsTheCutterInItsSpindle) {
+  conTestSetMachineKind(1);
+  conSysInitializeSysController();
+  conSetSystemHwnd(panel_);
+  const TurretHolder spindle{0};
+  ToolRecord inSpindle{};
+  ASSERT_TRUE(conTurretGetToolInfo2(&spindle, &inSpindle));
+  EXPECT_EQ(inSpindle.type, CON_TOOL_END_MILL);
+  const double width = inSpindle.diameter;
+  ASSERT_GT(width, 4.0);
+  D3DMATERIAL9 a = Emissive(kA), b = Emissive(kB), c = Emissive(kC);
+  WorkpieceRecord wp{};
+  wp.values[0] = 100;
+  wp.values[6] = 50;
+  wp.values[7] = 50;
+  conWPReset(&a, &b, &c, &wp);
+  conOnReset();
+  // At the reference the cutter's end stands 100 mm over the block's top; G54 is its centre.
+  const int kind = 0;
+  conSysModeSelect(2);
+  ASSERT_TRUE(conSysAnalysis(&kind, L"O0001",
+                             L"G90 G54 G00 X-30. Y0. Z-95.\r\nM03 S1000\r\nG01 Z-102. F600\r\nX30.\r\nG00 Z0.\r\nM30\r\n"));
+  conOnCycStart();
+  ASSERT_TRUE(testsupport::PumpUntil([] { return !conIsAutoRun(); }, 30000));
+  wchar_t alarm[128] = {};
+  conGetAlarmInfo(alarm, 128);
+  EXPECT_STREQ(alarm, L"");
+  const double half = width / 2;
+  const struct {
+    double y;
+    double depth;  // below the top
+  } across[] = {{0, 2}, {half - 0.5, 2}, {-(half - 0.5), 2}, {half + 0.5, 0}, {-(half + 0.5), 0}};
+  for (const auto& p : across) {
+    double h = 1;
+    ASSERT_TRUE(conTestStockHeight(0, p.y, &h)) << p.y;
+    double top = 1;
+    ASSERT_TRUE(conTestStockHeight(45, p.y, &top)) << "beside the groove's end";
+    EXPECT_NEAR(top - h, p.depth, 0.05) << "y " << p.y;
+  }
+  conTestSetMachineKind(0);
+  conSysInitializeSysController();
+  ASSERT_TRUE(conTurretGetToolInfo2(&spindle, &inSpindle));
+  EXPECT_EQ(inSpindle.type, CON_TOOL_TURNING) << "the lathe's turret is its own";
 }
 
 TEST_F(Scene, LocateAndTheVariablesWindow) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "ini.h"
 #include "text.h"
@@ -115,6 +116,9 @@ void ToolCuttingShape(const ToolRecord& t, bool mill, nc::ToolInfo& out) {
     else if (type == CON_TOOL_BULL_MILL) e.kind = nc::EdgeKind::Bull;
     else if (axial) e.kind = nc::EdgeKind::Drill;
     if (axial) e.angle = angle >= 60 && angle <= 180 ? angle : 118;
+    // A lathe tool in the spindle turns as a flat cutter of the size it is drawn, never as a point
+    // that leaves no groove.
+    if (!axial && !ConToolIsMill(type) && type != CON_TOOL_SETTER) out.diameter = sane(t.diameter, 500) ? t.diameter : 10;
     return;
   }
   // the editor keeps an insert's size in its width (the length follows it), a blade's reach in
@@ -183,22 +187,28 @@ void ToolCuttingShape(const ToolRecord& t, bool mill, nc::ToolInfo& out) {
   }
 }
 
-void ToolMagazine::Defaults(int stationCount) {
+void ToolMagazine::Defaults(int stationCount, bool mill) {
   tools.clear();
-  static const struct { int type; double length, width, diameter, nose; } kDefaults[] = {
+  struct Default { int type; double length, width, diameter, nose; };
+  static const Default kLathe[] = {
       {CON_TOOL_TURNING, 80, 20, 0, 0.4}, {CON_TOOL_GROOVING, 80, 3, 0, 0.2}, {CON_TOOL_THREADING, 80, 20, 0, 0.1},
       {CON_TOOL_BORING, 120, 16, 16, 0.4}, {CON_TOOL_DRILL, 100, 10, 10, 0}};
+  static const Default kMill[] = {
+      {CON_TOOL_END_MILL, 75, 10, 10, 0}, {CON_TOOL_END_MILL, 90, 16, 16, 0}, {CON_TOOL_END_MILL, 60, 6, 6, 0},
+      {CON_TOOL_DRILL, 100, 8, 8, 0}};
+  const Default* first = mill ? kMill : kLathe;
+  const Default* last = mill ? std::end(kMill) : std::end(kLathe);
   int number = 1;
-  for (const auto& d : kDefaults) {
+  for (const Default* d = first; d != last; ++d) {
     ToolRecord r{};
-    r.length = d.length;
-    r.width = d.width;
-    r.diameter = d.diameter;
-    r.noseRadius = d.nose;
-    r.type = static_cast<uint8_t>(d.type);
+    r.length = d->length;
+    r.width = d->width;
+    r.diameter = d->diameter;
+    r.noseRadius = d->nose;
+    r.type = static_cast<uint8_t>(d->type);
     r.toolNumber = number++;
-    r.feed = 0.2;
-    r.rpm = 800;
+    r.feed = mill ? 200 : 0.2;
+    r.rpm = mill ? 1500 : 800;
     r.placeRatio = 0.5;
     tools.push_back(r);
   }

@@ -37,7 +37,9 @@ struct ToolMagazine {
   std::vector<int> stations;  // tool index per station, -1 empty
   int ready = -1;             // station index of the ready tool
 
-  void Defaults(int stationCount);
+  // A lathe's turret starts with turning, grooving, threading, boring tools and a drill; a
+  // milling machine's magazine with end mills and a drill, the first in the spindle.
+  void Defaults(int stationCount, bool mill = false);
   // Another machine's turret: the stations it shares with this one keep their tools.
   void Fit(int stationCount);
   // Whether a T word may call `tool`: a station of that number, or a station holding a tool of

@@ -291,9 +291,7 @@ double AbsPos(int axis) {
   if (axis < 0 || axis > 2) return 0;
   double offset = 0;
   if (RunOffset(axis, offset)) return c.mac[axis] - offset;
-  double base[3];
-  RunWorkBase(base);
-  return c.mac[axis] - base[axis] - c.offsets.Work(c.activeSystem, axis) - c.offsets.Work(0, axis);
+  return c.mac[axis] - c.offsets.Work(c.activeSystem, axis) - c.offsets.Work(0, axis);
 }
 
 double RelPos(int axis) {
@@ -461,25 +459,106 @@ void LoadLanguage() {
   c.languages.push_back(std::move(table));
 }
 
+namespace {
+int KindInUse() { return IsMill() ? 1 : 0; }
+
+// The lathe keeps the original file names, so a lathe set-up stored before keeps working.
+std::wstring KindFile(const std::wstring& name, int kind) {
+  if (kind != 1) return L"ncdata\\" + name;
+  const size_t dot = name.rfind(L'.');
+  if (dot == std::wstring::npos) return L"ncdata\\" + name + L"_mill";
+  return L"ncdata\\" + name.substr(0, dot) + L"_mill" + name.substr(dot);
+}
+
+bool WriteOffsets(const OffsetTable& t, int kind) {
+  bool a = WriteFileAtomic(DataPath(KindFile(L"offsets.ini", kind)), ToUtf8(t.OffsetsText()));
+  bool b = WriteFileAtomic(DataPath(KindFile(L"workcoord.ini", kind)), ToUtf8(t.WorkText()));
+  return a && b;
+}
+
+bool WriteMagazine(const ToolMagazine& m, int kind) {
+  Core& c = G();
+  if (c.toolMagIni.empty()) return false;
+  return WriteFileAtomic(DataPath(KindFile(c.toolMagIni, kind)), ToUtf8(m.Serialize()));
+}
+}  // namespace
+
 void LoadOffsets() {
   Core& c = G();
+  const int kind = KindInUse();
+  c.offsetsKind = kind;
   c.offsets.Clear();
+  if (kind == 1) {
+    // G54 starts at the block's centre, so a program written about the centre cuts there, while
+    // with every work offset zero the absolute position is the machine position.
+    double zero[3];
+    RunPartZero(zero);
+    c.offsets.SetWork(1, 0, zero[0]);
+    c.offsets.SetWork(1, 1, zero[1]);
+  }
+  if (c.offsetsUnsaved[kind]) {
+    c.offsets = c.leftOffsets[kind];
+    return;
+  }
   std::string bytes;
-  if (ReadFileBytes(DataPath(L"ncdata\\offsets.ini"), bytes, 1u << 20)) c.offsets.ParseOffsets(DecodeText(bytes));
-  if (ReadFileBytes(DataPath(L"ncdata\\workcoord.ini"), bytes, 1u << 20)) c.offsets.ParseWork(DecodeText(bytes));
+  if (ReadFileBytes(DataPath(KindFile(L"offsets.ini", kind)), bytes, 1u << 20)) c.offsets.ParseOffsets(DecodeText(bytes));
+  if (ReadFileBytes(DataPath(KindFile(L"workcoord.ini", kind)), bytes, 1u << 20)) c.offsets.ParseWork(DecodeText(bytes));
 }
 
 bool SaveOffsets() {
   Core& c = G();
-  bool a = WriteFileAtomic(DataPath(L"ncdata\\offsets.ini"), ToUtf8(c.offsets.OffsetsText()));
-  bool b = WriteFileAtomic(DataPath(L"ncdata\\workcoord.ini"), ToUtf8(c.offsets.WorkText()));
-  return a && b;
+  const int kind = c.offsetsKind >= 0 ? c.offsetsKind : KindInUse();
+  const bool ok = WriteOffsets(c.offsets, kind);
+  c.offsetsUnsaved[kind] = !ok;
+  if (!ok) c.leftOffsets[kind] = c.offsets;
+  // The other kind's tables, left unwritten before, go when they can.
+  const int other = 1 - kind;
+  if (c.offsetsUnsaved[other] && WriteOffsets(c.leftOffsets[other], other)) c.offsetsUnsaved[other] = false;
+  return ok;
+}
+
+void LoadMagazine() {
+  Core& c = G();
+  const int kind = KindInUse();
+  c.magazineKind = kind;
+  if (c.magazineUnsaved[kind]) {
+    c.magazine = c.leftMagazine[kind];
+    c.magazine.Fit(c.params.stationCount);
+    return;
+  }
+  std::string bytes;
+  if (!c.toolMagIni.empty() && ReadFileBytes(DataPath(KindFile(c.toolMagIni, kind)), bytes, 4u << 20) &&
+      c.magazine.Parse(DecodeText(bytes), c.params.stationCount))
+    return;
+  c.magazine.Defaults(c.params.stationCount, kind == 1);
 }
 
 bool SaveMagazine() {
   Core& c = G();
-  if (c.toolMagIni.empty()) return false;
-  return WriteFileAtomic(DataPath(L"ncdata\\" + c.toolMagIni), ToUtf8(c.magazine.Serialize()));
+  const int kind = c.magazineKind >= 0 ? c.magazineKind : KindInUse();
+  const bool ok = !c.toolMagIni.empty() && WriteMagazine(c.magazine, kind);
+  c.magazineUnsaved[kind] = !ok;
+  if (!ok) c.leftMagazine[kind] = c.magazine;
+  const int other = 1 - kind;
+  if (c.magazineUnsaved[other] && WriteMagazine(c.leftMagazine[other], other)) c.magazineUnsaved[other] = false;
+  return ok;
+}
+
+void FollowMachineKindTables() {
+  Core& c = G();
+  if (!c.ctrlInit) return;  // the controller's start loads the kind it starts with
+  const int kind = KindInUse();
+  if (c.offsetsKind >= 0 && c.offsetsKind != kind) {
+    SaveOffsets();
+    LoadOffsets();
+  }
+  if (c.magazineKind >= 0 && c.magazineKind != kind) {
+    SaveMagazine();
+    c.runTool = 0;
+    c.toolChanging = false;
+    c.toolChangeTarget = -1;
+    LoadMagazine();
+  }
 }
 
 // ---- Core thread: jog travel and reference return -----------------------------------------------------

@@ -114,10 +114,17 @@ struct Core {
   std::wstring measureInfo;
   unsigned long long lastSplice = 0;  // GetTickCount64 of the last journaled edit
 
-  // Offsets, tools, workpiece.
+  // Offsets, tools, workpiece. A lathe and a milling machine each keep their own tables and
+  // magazine (the numbers mean other things on each): the kind (0 lathe, 1 mill) whose are
+  // loaded, -1 before the first load, and the other kind's as last left when its files could not
+  // be written, so a switch back loses nothing.
   OffsetTable offsets;
   ToolMagazine magazine;
   std::wstring toolMagIni;
+  int offsetsKind = -1, magazineKind = -1;
+  OffsetTable leftOffsets[2];
+  ToolMagazine leftMagazine[2];
+  bool offsetsUnsaved[2] = {false, false}, magazineUnsaved[2] = {false, false};
   int nearestHolder = 255;
   int highlightStation = -1;       // station drawn in the highlight material
   bool mouseOnPocket = false;
@@ -205,9 +212,14 @@ double ClampAxis(int axis, double value, bool* clamped);
 // A manual move of `axis` from `from` towards `to`, stopped at the limit it heads for.
 double ClampMove(int axis, double from, double to, bool* beyond);
 void LoadLanguage();
+// The tables and the magazine of the machine kind in use; saves write them to that kind's files.
 void LoadOffsets();
 bool SaveOffsets();
+void LoadMagazine();
 bool SaveMagazine();
+// After the machine kind changed: the last kind's tables and magazine stored (or kept when they
+// cannot be), the new kind's loaded.
+void FollowMachineKindTables();
 void StartThread();
 void StopThread();
 // Power off (lock held): motion, run, spindle and coolant stop, alarms whose cause is gone clear,

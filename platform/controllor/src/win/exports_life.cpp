@@ -63,6 +63,7 @@ void CONCALL conSysInitializeSysController(void) {
   Core& c = G();
   c.sysInit = false;  // a repeated call reloads the configuration
   EnsureSystem();
+  FollowMachineKindTables();
 }
 
 void CONCALL conSysUninitializeSysController(void) {
@@ -88,7 +89,12 @@ bool CONCALL conInitializeController(const uint32_t* initWord) {
       c.current.clear();
       std::wstring text;
       if (c.currentNumber > 0 && c.store.Load(c.currentNumber, text)) c.current = SplitLines(text);
-      if (c.magazine.stations.empty()) c.magazine.Defaults(c.params.stationCount);
+      if (c.magazine.stations.empty()) {
+        c.magazine.Defaults(c.params.stationCount, IsMill());
+        c.magazineKind = IsMill() ? 1 : 0;
+      } else if (c.magazineKind != (IsMill() ? 1 : 0)) {
+        LoadMagazine();  // the machine kind changed while the controller was down
+      }
       c.ctrlInit = true;
     }
   }
@@ -112,6 +118,8 @@ void CONCALL conUninitializeController(void) {
   for (int n : c.store.Journaled()) c.store.Fold(n);  // the program files whole again
   c.store.SaveList();
   SaveMagazine();
+  // What could not be stored ends with the session, as it always did.
+  c.offsetsUnsaved[0] = c.offsetsUnsaved[1] = c.magazineUnsaved[0] = c.magazineUnsaved[1] = false;
   c.ctrlInit = false;
   RunForget();
   c.power = false;
@@ -303,6 +311,7 @@ void CONCALL conSwitchMachine(void) {
   for (int a = 0; a < 3; ++a) before[a][0] = c.limits[a][0], before[a][1] = c.limits[a][1], before[a][2] = c.reference[a];
   const int index = c.machineIndex, kind = c.params.machineKind;
   ReadMachineKind(Rigdx_GetCurMacIndex());
+  FollowMachineKindTables();
   bool same = index == c.machineIndex && kind == c.params.machineKind;
   for (int a = 0; a < 3; ++a)
     same = same && before[a][0] == c.limits[a][0] && before[a][1] == c.limits[a][1] && before[a][2] == c.reference[a];

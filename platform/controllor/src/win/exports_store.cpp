@@ -473,9 +473,7 @@ double CONCALL conWCSMeasure(int system, int axis, double value, double* result)
   }
   // The current position shall read `value` in that system.
   double other = system == 0 ? c.offsets.Work(c.activeSystem, axis) : c.offsets.Work(0, axis);
-  double base[3];
-  RunWorkBase(base);
-  double v = c.mac[axis] - base[axis] - value - other;
+  double v = c.mac[axis] - value - other;
   if (!c.offsets.SetWork(system, axis, v)) {
     if (result) *result = c.offsets.Work(system, axis);
     return c.offsets.Work(system, axis);

@@ -14,6 +14,7 @@ void CONCALL conTestSetMachineKind(int kind) {
   CON_LOCK;
   G().kindOverride = kind < 0 ? -1 : (kind == 1 ? 1 : 0);
   ReadMachineKind(G().machineIndex);
+  FollowMachineKindTables();  // as on a machine switch
   G().magazine.Fit(G().params.stationCount);  // the turret follows, as on a machine switch
 }
 

@@ -18,11 +18,8 @@ bool CONCALL conToolCreateToolMag(const wchar_t* iniName) {
   Core& c = G();
   std::wstring name = iniName && *iniName ? FileNameOf(iniName) : L"Tool.ini";
   c.toolMagIni = name;
-  std::string bytes;
-  if (ReadFileBytes(DataPath(L"ncdata\\" + name), bytes, 4u << 20) &&
-      c.magazine.Parse(DecodeText(bytes), c.params.stationCount))
-    return true;
-  c.magazine.Defaults(c.params.stationCount);
+  c.magazineUnsaved[0] = c.magazineUnsaved[1] = false;  // a magazine created anew reads its files
+  LoadMagazine();
   return true;
 }
 

@@ -63,9 +63,7 @@ class CoreProviders : public nc::Providers {
     std::lock_guard<std::recursive_mutex> lock(G().mx);
     const OffsetTable& t = G().offsets;
     nc::Vec3 v;
-    double base[3];
-    RunWorkBase(base);
-    for (int a = 0; a < 3; ++a) v[a] = base[a] + t.Work(index + 1, a) + t.Work(0, a);
+    for (int a = 0; a < 3; ++a) v[a] = t.Work(index + 1, a) + t.Work(0, a);
     return v;
   }
 };
@@ -458,15 +456,6 @@ void RunPartZero(double out[3]) {
     return;
   }
   for (int i = 0; i < 3; ++i) out[i] = c.reference[i] - kToolPointAtReference[i];
-}
-
-void RunWorkBase(double out[3]) {
-  out[0] = out[1] = out[2] = 0;
-  if (!IsMill()) return;
-  double zero[3];
-  RunPartZero(zero);
-  out[0] = zero[0];
-  out[1] = zero[1];
 }
 
 void RunToolPoint(const double mac[3], double out[3]) {

@@ -45,10 +45,6 @@ void RunPartZero(double out[3]);
 // physically is, whatever offsets are in force. Runs, manual moves and the drawing meet the
 // stock there.
 void RunToolPoint(const double mac[3], double out[3]);
-// Machine position the work systems count from: on a mill the block's place in X and Y (its
-// fixture; the panels keep no Y row of work offsets), so that work X0 Y0 with zero offsets is the
-// block's centre; zero on a lathe.
-void RunWorkBase(double out[3]);
 
 // Manual motion (jog, step, handwheel) from machine position `from` to `to` through the
 // workpiece with the ready tool: with the spindle turning a feed cuts; a rapid, or any move with
