@@ -1378,8 +1378,8 @@ TEST_F(Run, AFeedIntoThePartWithTheSpindleStandingStopsWithItsAlarm) {
       wp.values[1] = 25;   // outer radius
     }
     conWPReset(&m, &m, &m, &wp);
-    // G54 at the part's zero: the block's top centre, the bar's face on its axis.
-    const double zero[2][3] = {{-200, 0, -100}, {0, 0, -100}};
+    // G54 at the part's zero: the block's top centre (the middle of the mill's travel), the bar's face on its axis.
+    const double zero[2][3] = {{-200, 0, -100}, {-300, -200, -100}};
     for (int axis = 0; axis < 3; ++axis) conInputWorkCoord(1, axis, zero[k.kind][axis], nullptr, 1);
     // A power cycle: the key turns the spindle before the next analysis builds the machine anew.
     conOnPowerOnControllor(0);
