@@ -1201,6 +1201,53 @@ def blank_file_round(b, road, n):
             "读取毛坯文件 shows the saved blank again (%d samples from it)" % read.changed(other, view, 4))
 
 
+def entry_road_steps(bed, name):
+    """entry_road.py's steps: the panel picked again, wrong entries on its offset page."""
+    from entry_road import Entry
+    entry = Entry(bed, name)
+    if entry.road.pick_panel():
+        bed.screen("0_picked")
+        entry.run()
+
+
+def input_road_steps(bed, name):
+    """input_road.py's steps: the panel picked again, what is typed refused where it shows."""
+    from input_road import Input, steps
+    road = Input(bed, name)
+    if road.road.pick_panel():
+        steps(road, name)
+
+
+def wheel_road_steps(bed, name):
+    """wheel_road.py's steps: another panel picked, then this one; its handwheel turned."""
+    import wheel_road
+    wheel_road.lathe(bed, wheel_road.Road(bed, name))
+
+
+# Roads of other files run after a panel's road on the program it leaves running, so that each
+# panel starts the program once: (the prefix of their screenshots and GIF, the steps).
+THEN = {
+    "C5T": [("entry_C5T", entry_road_steps)],
+    "C5M": [("entry_C5M", entry_road_steps)],
+    "V70": [("input_V70", input_road_steps)],
+    "V70B": [("input_V70B", input_road_steps), ("wheel", wheel_road_steps)],
+}
+
+
+def then_roads(bed, name):
+    for prefix, steps in THEN.get(name, []):
+        if bed.app is None or bed.app.poll() is not None:
+            bed.check(False, "the program still running for the steps of %s" % prefix)
+            return
+        was = bed.album_of(prefix)
+        bed.log("the steps of %s on the same program" % prefix)
+        try:
+            steps(bed, name)
+        finally:
+            bed.gif(prefix + ".gif")
+            bed.prefix, bed.album = was
+
+
 def main():
     name = sys.argv[6]
     bed = Bed(sys.argv[1:6], "road_" + name)
@@ -1230,6 +1277,7 @@ def main():
                 leave_instant(bed, road, "99")
                 blank_file_round(bed, road, "99")
             road.after_road()
+            then_roads(bed, name)
     finally:
         bed.close()
         # The part four times larger in the view's upper left corner.
