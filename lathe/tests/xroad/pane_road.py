@@ -125,6 +125,8 @@ def fits(b, name, state, n):
     client, bars, held = state
     cx, cy, cw, ch = client
     view, pane = view_and_pane(b)
+    # The first frame at the view's new size may come a while after the layout on a busy machine.
+    wait(lambda: view is not None and view_drawn(b.screen(), view), 60, 0.5)
     shot = b.screen("%d_%s" % (n, name))
     width = shot.w
     # The panels, and their keys (windows with a control id: a nameless dialog some panels keep
