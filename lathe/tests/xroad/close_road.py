@@ -8,9 +8,10 @@ notice standing); "store again" while the fault lasts says that it failed; once 
 the file again "store again" stores it and the program ends. Started afresh, "discard" ends the
 program and leaves the file as it was.
 
-  close_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS PANEL
+  close_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS PANEL [discard]
 
-Screenshots go to SHOTS/close_<panel>_<n>.png, joined into SHOTS/close_<panel>.gif."""
+Screenshots go to SHOTS/close_<panel>_<n>.png, joined into SHOTS/close_<panel>.gif; with "discard"
+(the discard alone) to SHOTS/close_discard_<panel>_<n>.png and close_discard_<panel>.gif."""
 import os
 import sys
 
@@ -139,11 +140,14 @@ class Close(Store):
 
 def main():
     name = sys.argv[6]
-    bed = Bed(sys.argv[1:6], "close_" + name)
+    # "discard": that step alone (the panel's road ends with the first, on the program it started).
+    alone = sys.argv[7:] != ["discard"]
+    prefix = ("close_" if alone else "close_discard_") + name
+    bed = Bed(sys.argv[1:6], prefix)
     close = Close(bed, name)
     road = close.road
     try:
-        for step in (close.keep_working_then_store, close.discard):
+        for step in (close.keep_working_then_store, close.discard) if alone else (close.discard,):
             bed.start()
             if road.started() and road.pick_panel():
                 road.click("estop")
@@ -154,7 +158,7 @@ def main():
     finally:
         close.unblock()
         bed.close()
-        bed.gif("close_%s.gif" % name)
+        bed.gif(prefix + ".gif")
     bed.finish()
 
 

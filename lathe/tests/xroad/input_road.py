@@ -147,20 +147,6 @@ class Input:
         b.screen("2_mdi_mode_typed")
 
 
-def steps(road, name):
-    """The road once its panel is picked (alone, or after the panel's road on the same program)."""
-    road.road.click("estop")
-    road.road.click("power", 1.0)
-    road.bed.screen("0_powered")
-    if name == "V70":
-        if road.keys(oft=2042, mdi=3033, m=2023, one=2034, g=2010, zero=2038, can=2053) and road.create():
-            road.v70_words()
-            road.v70_offset()
-            road.v70_mdi_view()
-    elif road.keys(prg=2041, mdi=3033):
-        road.v70b_mdi_view()
-
-
 def main():
     name = sys.argv[6]
     bed = Bed(sys.argv[1:6], "input_" + name)
@@ -168,7 +154,16 @@ def main():
     bed.start()
     try:
         if road.road.started() and road.road.pick_panel():
-            steps(road, name)
+            road.road.click("estop")
+            road.road.click("power", 1.0)
+            bed.screen("0_powered")
+            if name == "V70":
+                if road.keys(oft=2042, mdi=3033, m=2023, one=2034, g=2010, zero=2038, can=2053) and road.create():
+                    road.v70_words()
+                    road.v70_offset()
+                    road.v70_mdi_view()
+            elif road.keys(prg=2041, mdi=3033):
+                road.v70b_mdi_view()
     finally:
         bed.close()
         bed.gif("input_%s.gif" % name)

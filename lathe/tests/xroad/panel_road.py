@@ -1210,27 +1210,34 @@ def entry_road_steps(bed, name):
         entry.run()
 
 
-def input_road_steps(bed, name):
-    """input_road.py's steps: the panel picked again, what is typed refused where it shows."""
-    from input_road import Input, steps
-    road = Input(bed, name)
-    if road.road.pick_panel():
-        steps(road, name)
-
-
 def wheel_road_steps(bed, name):
     """wheel_road.py's steps: another panel picked, then this one; its handwheel turned."""
     import wheel_road
     wheel_road.lathe(bed, wheel_road.Road(bed, name))
 
 
+def close_road_steps(bed, name):
+    """close_road.py's first step: the panel picked again, a line the store refuses, the close asked
+    and called off, stored once the folder takes it: the program ends (so it comes last)."""
+    from close_road import Close
+    close = Close(bed, name)
+    try:
+        if close.road.pick_panel():
+            close.road.click("estop")
+            close.road.click("power", 1.0)
+            close.keep_working_then_store()
+    finally:
+        close.unblock()
+
+
 # Roads of other files run after a panel's road on the program it leaves running, so that each
-# panel starts the program once: (the prefix of their screenshots and GIF, the steps).
+# panel starts the program once: (the prefix of their screenshots and GIF, the steps). The input
+# road, and the close road on the Vantor panels, want a program of their own (none open, the
+# emergency stop as it starts): they start the program themselves.
 THEN = {
-    "C5T": [("entry_C5T", entry_road_steps)],
+    "C5T": [("entry_C5T", entry_road_steps), ("close_C5T", close_road_steps)],
     "C5M": [("entry_C5M", entry_road_steps)],
-    "V70": [("input_V70", input_road_steps)],
-    "V70B": [("input_V70B", input_road_steps), ("wheel", wheel_road_steps)],
+    "V70B": [("wheel", wheel_road_steps)],
 }
 
 
