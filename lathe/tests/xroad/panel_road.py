@@ -288,7 +288,8 @@ class Road:
             if not (wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3) and b.menu_ready()):
                 continue
             b.click_at(*b.menu_item_at(b.rect("window", "#32768"), item, len(machines)), settle=0.5)
-            picked = wait(lambda: b.screen().changed(before, self.view, 8) > 2000, 20, 1.0)
+            # A busy machine takes a while over loading the other machine's models.
+            picked = wait(lambda: b.screen().changed(before, self.view, 8) > 2000, 60, 1.0)
             break
         if not b.check(picked, "the %s picked from the machine menu" % self.p["machine"]):
             b.screen("0_no_machine")
