@@ -613,7 +613,9 @@ bool WaitScene(Lathe& app, const std::wstring& capture, std::vector<std::wstring
       ::SendMessageTimeoutW(::GetDlgItem(splash, 1343), WM_GETTEXT, 256, (LPARAM)text, SMTO_ABORTIFHUNG, 500, &r);
       if (text[0] && (texts->empty() || texts->back() != text)) texts->push_back(text);
     }
-    ::Sleep(2);
+    // Each look walks every window of the desktop: looked at too often, it takes the processor
+    // from the program starting on a machine of two busy cores.
+    ::Sleep(20);
   }
   return false;
 }

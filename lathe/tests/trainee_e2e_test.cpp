@@ -480,7 +480,9 @@ TEST(Trainee, FirstPartEndToEnd) {
   while (!app.Scene(first) && app.Running() && ::GetTickCount() - t0 < kSceneLimit) {
     const HWND h = app.Splash();
     splash = splash || (h != nullptr && ::IsWindowVisible(h));
-    ::Sleep(2);
+    // The splash stands for seconds; a look every few milliseconds took the processor from the
+    // program starting on a machine of two busy cores.
+    ::Sleep(20);
   }
   ASSERT_TRUE(app.Scene(first)) << "no frame of the scene";
   EXPECT_TRUE(splash) << "no splash";

@@ -10,9 +10,10 @@ program and leaves the file as it was. Started afresh again, another panel picke
 menu asks the same before the panel goes: "keep working" leaves the panel, its text and its keys
 as they were; "store again" once the folder takes the file stores it and the other panel starts.
 
-  close_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS PANEL
+  close_road.py BUILD STAGE PROGDIR LOCATE.exe SHOTS PANEL [discard]
 
-Screenshots go to SHOTS/close_<panel>_<n>.png, joined into SHOTS/close_<panel>.gif."""
+Screenshots go to SHOTS/close_<panel>_<n>.png, joined into SHOTS/close_<panel>.gif; with "discard"
+(the discard alone) to SHOTS/close_discard_<panel>_<n>.png and close_discard_<panel>.gif."""
 import os
 import sys
 
@@ -136,11 +137,12 @@ class Close(Store):
         frame = b.rect("frame")
         for attempt in range(3):
             b.click_at(frame[0] + 351 + attempt, frame[1] + 47, 0.3)
-            if not wait(lambda: len(open_menus(b)) == 1, 3, 0.3):
+            if not (wait(lambda: len(open_menus(b)) == 1, 10, 0.3) and b.menu_ready()):
+                b.type_keys("Escape")
                 continue
             top = open_menus(b)[0]
             b.click_at(*b.menu_item_at(top, families.index(family), len(families)), settle=0.3)
-            if not wait(lambda: len(open_menus(b)) == 2, 3, 0.3):
+            if not (wait(lambda: len(open_menus(b)) == 2, 10, 0.3) and b.menu_ready()):
                 b.type_keys("Escape", "Escape")
                 continue
             sub = next(m for m in open_menus(b) if m != top)
@@ -213,11 +215,15 @@ class Close(Store):
 
 def main():
     name = sys.argv[6]
-    bed = Bed(sys.argv[1:6], "close_" + name)
+    # "discard": that step alone (the panel's road ends with the first, on the program it started).
+    alone = sys.argv[7:] != ["discard"]
+    prefix = ("close_" if alone else "close_discard_") + name
+    bed = Bed(sys.argv[1:6], prefix)
     close = Close(bed, name)
     road = close.road
     try:
-        for step in (close.keep_working_then_store, close.discard, close.switch_keep_then_store):
+        steps = (close.keep_working_then_store, close.discard) if alone else (close.discard,)
+        for step in steps + (close.switch_keep_then_store,):
             bed.start()
             if road.started() and road.pick_panel():
                 road.click("estop")
@@ -228,7 +234,7 @@ def main():
     finally:
         close.unblock()
         bed.close()
-        bed.gif("close_%s.gif" % name)
+        bed.gif(prefix + ".gif")
     bed.finish()
 
 

@@ -159,13 +159,25 @@ def instant_and_back(bed, road):
     if ok:
         # A click on the frame beside the file dialog (the ribbon's empty right end) leaves the
         # dialog over the frame and the view: its part over the view shows its light face.
-        time.sleep(1.0)
+        bed.dialog_ready()
         dialog, frame = bed.rect("window", "#32770"), bed.rect("frame")
         bed.click_at(frame[0] + frame[2] - 300, frame[1] + 47, 1.0)
         x0, y0 = max(dialog[0] + 8, road.view[0]), max(dialog[1] + 30, road.view[1])
         x1, y1 = dialog[0] + dialog[2] - 8, dialog[1] + dialog[3] - 8
+
+        def light_share(shot):
+            return shot.share((x0, y0, x1 - x0, y1 - y0), lambda p: min(p) >= 200, step=4) if x1 > x0 and y1 > y0 else 0
+        # Whatever the click redraws has been drawn: the dialog's face stands still.
+        seen = {"s": bed.screen()}
+
+        def still():
+            s = bed.screen()
+            n = s.changed(seen["s"], dialog, 4)
+            seen["s"] = s
+            return n == 0 and light_share(s) > 0.6
+        wait(still, 20, 0.5)
         shot = bed.screen("3_file_dialog")
-        light = shot.share((x0, y0, x1 - x0, y1 - y0), lambda p: min(p) >= 200, step=4) if x1 > x0 and y1 > y0 else 0
+        light = light_share(shot)
         bed.check(light > 0.6, "the file dialog stays over the frame after a click on the frame (%.2f of its part "
                   "over the view light)" % light)
         # ... and keeps the keyboard: the typed name answers it.

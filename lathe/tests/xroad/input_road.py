@@ -39,6 +39,21 @@ class Input:
             self.road.k[n] = k
         return self.road.find_keys()
 
+    def still(self, *regions):
+        """The screen once the regions have stood still for a second (a page drawn whole)."""
+        b = self.bed
+        seen = {"s": b.screen(), "since": time.time()}
+
+        def quiet():
+            s = b.screen()
+            if any(s.changed(seen["s"], r, 2) for r in regions if r):
+                seen["since"] = time.time()
+            seen["s"] = s
+            return time.time() - seen["since"] >= 1.0
+        if not wait(quiet, 30, 0.3):
+            b.log("still changing: %s" % (regions,))
+        return seen["s"]
+
     def line_red(self):
         r = self.bed.rect("rect", 1049)
         return r is not None and self.bed.screen().share(r, red, 1) > 0
@@ -78,11 +93,11 @@ class Input:
         b, r = self.bed, self.road
         r.click("jog")
         r.click("oft")
+        wait(lambda: b.rect("rect", 1069) is not None, 20)
         listed = b.rect("rect", 1069)
         if not b.check(listed is not None, "the offset list on the screen"):
             return
-        time.sleep(0.5)
-        before = b.screen()
+        before = self.still(listed, b.rect("rect", 1049))
         b.type_text("Z-5.")
         b.check(wait(self.line_red, 10), "the offset page's Z refused in red")
         b.screen("3_offset_refused")
@@ -97,8 +112,12 @@ class Input:
         r.click("edit")
         r.click("prg")
         kept = r.stored()
+        page = b.screen()
         b.click(2002)  # the MDI table's soft key
-        time.sleep(0.5)
+        strip = b.rect("rect", r.p["strip"])
+        screen = (strip[0], strip[1], strip[2], 240) if strip else r.view
+        wait(lambda: b.screen().changed(page, screen, 2) > 0, 20)
+        self.still(screen)
         b.type_text("X12\n")
         b.check(wait(self.line_red, 10), "the MDI table's view in EDIT refuses the word in red")
         b.screen("5_mdi_view_refused")
@@ -138,11 +157,11 @@ class Input:
         b, r = self.bed, self.road
         r.click("edit")
         r.click("prg")
-        time.sleep(0.5)
+        wait(lambda: b.rect("rect", 1064) is not None and b.rect("rect", 1067) is not None, 20)
         prompt, editor = b.rect("rect", 1064), b.rect("rect", 1067)
         if not b.check(prompt is not None and editor is not None, "the MDI view's prompt and editor on the screen"):
             return
-        shown = b.screen()
+        shown = self.still(prompt, editor)
         b.type_text("G00X1\n")
         b.check(wait(lambda: b.screen().changed(shown, prompt, 1) > 0, 10), "the prompt names the mode to select")
         typed = b.screen("1_mdi_view_refused")

@@ -20,8 +20,8 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from panel_road import (PANE, context_command, drag_pane_to, menu_models, open_menus, section_colour,  # noqa: E402
-                        section_share, settle_view, settled_frame)
+from panel_road import (PANE, changed_then_settled, context_command, drag_pane_to, menu_models,  # noqa: E402
+                        open_menus, section_colour, section_share, settle_view, settled_frame)
 from xroad import Bed, view_drawn, wait  # noqa: E402
 
 SCROLL_VIEW = 65537  # the pane's scroll view, the panel's parent
@@ -75,11 +75,11 @@ def pick_panel(b, machine, name, before):
     frame = b.rect("frame")
     for attempt in range(3):
         b.click_at(frame[0] + PANEL_TAB + attempt, frame[1] + 47, 0.3)
-        if not wait(lambda: len(open_menus(b)) == 1, 3, 0.3):
+        if not (wait(lambda: len(open_menus(b)) == 1, 3, 0.3) and b.menu_ready()):
             continue
         top = open_menus(b)[0]
         b.click_at(*b.menu_item_at(top, families.index(family), len(families)), settle=0.3)
-        if not wait(lambda: len(open_menus(b)) == 2, 3, 0.3):
+        if not (wait(lambda: len(open_menus(b)) == 2, 3, 0.3) and b.menu_ready()):
             b.type_keys("Escape", "Escape")
             continue
         sub = next(m for m in open_menus(b) if m != top)
@@ -97,7 +97,7 @@ def pick_machine(b, item, done):
     for attempt in range(6):
         # The menu opens once the frame takes commands (a machine still loading ignores it).
         b.click_at(frame[0] + MACHINE_TAB + attempt % 3, frame[1] + 47, 0.3)
-        if not wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3):
+        if not (wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3) and b.menu_ready()):
             continue
         b.click_at(*b.menu_item_at(b.rect("window", "#32768"), item, 3), settle=0.5)
         return done()
@@ -125,6 +125,8 @@ def fits(b, name, state, n):
     client, bars, held = state
     cx, cy, cw, ch = client
     view, pane = view_and_pane(b)
+    # The first frame at the view's new size may come a while after the layout on a busy machine.
+    wait(lambda: view is not None and view_drawn(b.screen(), view), 60, 0.5)
     shot = b.screen("%d_%s" % (n, name))
     width = shot.w
     # The panels, and their keys (windows with a control id: a nameless dialog some panels keep
@@ -178,7 +180,7 @@ def one_scale(b, view, n):
     start = settle_view(b, view)
     if not b.check(context_command(b, view, ["Down"] * 4 + ["Return"]), "二维显示 chosen from the context menu"):
         return
-    wait(lambda: section_share(b.screen(), view) > 0.01, 20, 0.5)
+    wait(lambda: section_share(b.screen(), view) > 0.01, 60, 0.5)
     shot = settle_view(b, view)
     shot.save(b, "%d_2d" % n)
     b.album.append(os.path.join(b.shots, "%s_%d_2d.png" % (b.prefix, n)))
@@ -188,9 +190,9 @@ def one_scale(b, view, n):
     b.check(h > 50 and abs(ratio / want - 1) < 0.01,
             "the 2-D view %d pixels wide: the %g mm bar %d x %d pixels, %.3f px/mm along and %.3f across"
             % (view[2], BAR[0], w, h, w / BAR[0], h / (2 * BAR[1])))
-    context_command(b, view, ["Down"] * 4 + ["Return"])
-    back = settle_view(b, view)
-    b.check(back.changed(start, view, 4) < 2000, "the 3-D view back")
+    b.check(context_command(b, view, ["Down"] * 4 + ["Return"]), "二维显示 chosen again to go back")
+    back = changed_then_settled(b, view, shot, 5000)
+    b.check(back.changed(start, view, 4) < 2000, "the 3-D view back (%d samples changed)" % back.changed(start, view, 4))
 
 
 def cropped(mask):
@@ -208,11 +210,8 @@ def lit_caption(b, view):
     x, y = view[0] + view[2] // 2, view[1] + view[3] // 2
     b.xdo(*(b.move(x, y) + ["click", 3]))
     b.pointer = (x, y)
-    if not wait(lambda: b.rect("window", "#32768") is not None, 20, 0.2):
+    if not wait(lambda: b.rect("window", "#32768") is not None, 20, 0.2) or not b.menu_keys(["Up", "Up"]):
         return []
-    time.sleep(0.3)
-    b.type_keys("Up", "Up")
-    time.sleep(0.5)
     menu = b.rect("window", "#32768")
     shot = b.screen()
     mx, my, mw, mh = menu
@@ -267,8 +266,7 @@ def door_item(b, view, n, opens, shuts):
                 "unlike %s)" % (state, caption, 100 * own, 100 * wrong, other))
         was = b.screen()
         b.check(context_command(b, view, ["Up", "Up", "Return"]), "%s chosen with the door %s" % (caption, state))
-        wait(lambda: b.screen().changed(was, view, 4) > 1000, 20, 0.3)
-        moved = settle_view(b, view)
+        moved = changed_then_settled(b, view, was, 1000)
         moved.save(b, "%d_door_%s" % (n, state))
         b.album.append(os.path.join(b.shots, "%s_%d_door_%s.png" % (b.prefix, n, state)))
         b.check(moved.changed(was, view, 4) > 1000, "%s: the door slides" % caption)

@@ -280,10 +280,11 @@ class Road:
         for attempt in range(6):
             # The menu opens once the frame takes commands (a machine still loading ignores it).
             b.click_at(frame[0] + 288 + attempt % 3, frame[1] + 47, 0.3)
-            if not wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3):
+            if not (wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3) and b.menu_ready()):
                 continue
             b.click_at(*b.menu_item_at(b.rect("window", "#32768"), item, len(machines)), settle=0.5)
-            picked = wait(lambda: b.screen().changed(before, self.view, 8) > 2000, 20, 1.0)
+            # A busy machine takes a while over loading the other machine's models.
+            picked = wait(lambda: b.screen().changed(before, self.view, 8) > 2000, 60, 1.0)
             break
         if not b.check(picked, "the %s picked from the machine menu" % self.p["machine"]):
             b.screen("0_no_machine")
@@ -306,11 +307,11 @@ class Road:
         for attempt in range(3):
             # The menu opens once the frame takes commands (a machine still loading ignores it).
             b.click_at(frame[0] + 351 + attempt, frame[1] + 47, 0.3)
-            if not wait(lambda: len(menus()) == 1, 3, 0.3):
+            if not (wait(lambda: len(menus()) == 1, 3, 0.3) and b.menu_ready()):
                 continue
             top = menus()[0]
             b.click_at(*b.menu_item_at(top, families.index(family), len(families)), settle=0.3)
-            if not wait(lambda: len(menus()) == 2, 3, 0.3):
+            if not (wait(lambda: len(menus()) == 2, 3, 0.3) and b.menu_ready()):
                 b.type_keys("Escape", "Escape")
                 continue
             sub = next(m for m in menus() if m != top)
@@ -479,7 +480,7 @@ class Road:
         b = self.bed
         before = settle_view(b, self.view)
         chosen = context_command(b, self.view, ["Up", "Up", "Up", "Right", "Return"])
-        moved = wait(lambda: b.screen().changed(before, self.view, 4) > least, 20, 0.5)
+        moved = wait(lambda: b.screen().changed(before, self.view, 4) > least, 60, 0.5)
         after = settle_view(b, self.view)
         b.screen("3_located")
         t = self.title()
@@ -745,7 +746,7 @@ class Road:
             b.check(dialog is not None and abs(dialog[0] + dialog[2] // 2 - (frame[0] + frame[2] // 2)) < 40,
                     "the import dialog over the main frame (dialog %s, frame %s)" % (dialog, frame))
             # The name typed, Return: the dialog goes (a box of the panel may follow it).
-            time.sleep(0.5)
+            b.dialog_ready()
             b.xdo("type", "--delay", 20, "Z:" + path.replace("/", "\\"))
             b.type_keys("Return")
             ok = wait(lambda: b.rect("window", "#32770") != dialog, 20, 0.3)
@@ -851,7 +852,7 @@ def dialog_round(b, view, n):
         b.click_at(frame[0] + 416 + attempt, frame[1] + 47, 0.3)
         if wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3):
             break
-    b.type_keys("Down", "Return")
+    b.menu_keys(["Down", "Return"])
 
     def over_view(win):
         # Its part over the view.
@@ -904,12 +905,14 @@ def drag_pane_to(b, left):
         return None
     x, y = pane[0] + 2, pane[1] + pane[3] // 2
     b.xdo(*(b.move(x, y) + ["mousedown", 1]))
-    for step in range(1, 7):
+    for step in range(1, 6):
         b.xdo("mousemove", "--sync", x + (left - pane[0]) * step // 6, y)
         time.sleep(0.1)
-    b.xdo("mouseup", 1)
+    # The last move and the release at once, as a quick hand lets go: the edge ends at the pointer.
+    b.xdo("mousemove", "--sync", left + 2, y, "mouseup", 1)
     b.pointer = (left + 2, y)
-    wait(lambda: (lambda p: p is not None and p[0] == left)(b.rect("rect", PANE)), 10, 0.3)
+    if not wait(lambda: (lambda p: p is not None and p[0] == left)(b.rect("rect", PANE)), 60, 0.3):
+        b.log("the pane at %s, not at x = %d, 60 s after the drag" % (b.rect("rect", PANE), left))
     wait(settled_frame(b, "render"), 20, 0.5)
     return b.rect("rect", PANE)
 
@@ -993,7 +996,7 @@ def context_menu_round(b, view, n):
         if not b.check(right_click(), "the %s right-click in the view shows its context menu" % which):
             b.screen(n + "_no_context_menu")
             return
-        time.sleep(0.5)
+        b.menu_ready()
         s = b.screen(n + "_context_menu" if which == "first" else None)
         b.check(b.rect("window", "#32768") is not None and view_drawn(s, view),
                 "the menu stays open over the view, still drawn")
@@ -1030,22 +1033,32 @@ def context_command(b, view, keys, before=None):
     b.pointer = (x, y)
     if not wait(lambda: b.rect("window", "#32768") is not None, 20, 0.2):
         return False
-    time.sleep(0.3)
-    b.type_keys(*keys)
-    return wait(lambda: b.rect("window", "#32768") is None, 20, 0.2)
+    return b.menu_keys(keys)
 
 
-def settle_view(b, view, seconds=20):
-    """The view once two screenshots a moment apart are the same."""
-    last = [b.screen()]
+def settle_view(b, view, seconds=60, quiet=1.5):
+    """The view once it has not changed for `quiet` seconds (a busy machine may draw it seldom:
+    two looks alike a moment apart can both come before the next frame). Not settled within the
+    limit: told, and the last look returned."""
+    seen = {"last": b.screen(), "since": time.time()}
 
-    def same():
+    def still():
         now = b.screen()
-        quiet = now.changed(last[0], view, 4) == 0
-        last[0] = now
-        return quiet
-    wait(same, seconds, 0.5)
-    return last[0]
+        if now.changed(seen["last"], view, 4):
+            seen["since"] = time.time()
+        seen["last"] = now
+        return time.time() - seen["since"] >= quiet
+    if not wait(still, seconds, 0.3):
+        b.log("the view still changing after %d s" % seconds)
+    return seen["last"]
+
+
+def changed_then_settled(b, view, was, least, seconds=60):
+    """The view once it differs from `was` by more than `least` samples and then stands still: a
+    command's picture, not one taken before the command showed. Answers the view then."""
+    if not wait(lambda: b.screen().changed(was, view, 4) > least, seconds, 0.3):
+        b.log("the view unchanged %d s after the command" % seconds)
+    return settle_view(b, view)
 
 
 def section_colour(p):
@@ -1072,14 +1085,14 @@ def groove_round(b, road, n):
     middle = (x + w // 4, y + h // 4, w // 2, h // 2)
     start = settle_view(b, view)
     if b.check(context_command(b, view, ["Down"] * 4 + ["Return"]), "二维显示 chosen from the context menu"):
-        wait(lambda: b.screen().share(middle, cut_floor_colour, step=2) > 0.005, 20, 0.5)
+        wait(lambda: b.screen().share(middle, cut_floor_colour, step=2) > 0.005, 60, 0.5)
         flat = settle_view(b, view)
         b.screen(n + "_groove_2d")
         share = flat.share(middle, cut_floor_colour, step=2)
         b.check(share > 0.005, "the 2-D view shows the step and the groove cut into the block (%.2f %% of its "
                 "middle)" % (share * 100))
-        context_command(b, view, ["Down"] * 4 + ["Return"])
-        back = settle_view(b, view)
+        b.check(context_command(b, view, ["Down"] * 4 + ["Return"]), "二维显示 chosen again to go back")
+        back = changed_then_settled(b, view, flat, 5000)
         b.screen(n + "_groove_back")
         b.check(back.changed(start, view, 4) < 2000, "the 3-D view back as it was (%d samples changed)"
                 % back.changed(start, view, 4))
@@ -1103,48 +1116,51 @@ def view_commands_round(b, road, n):
     start = b.screen(n + "_start")
     # 二维显示: the fourth item of the display menu.
     if b.check(context_command(b, view, ["Down"] * 4 + ["Return"]), "二维显示 chosen from the context menu"):
-        wait(lambda: section_share(b.screen(), view) > 0.01, 20, 0.5)
-        shot = b.screen(n + "_2d_section")
+        wait(lambda: section_share(b.screen(), view) > 0.01, 60, 0.5)
+        shot = settle_view(b, view)
+        b.screen(n + "_2d_section")
         share = section_share(shot, view)
         b.check(share > 0.01, "the 2-D view shows the part's section (%.1f %% of the view)" % (share * 100))
-        context_command(b, view, ["Down"] * 4 + ["Return"])
-        settle_view(b, view)
+        b.check(context_command(b, view, ["Down"] * 4 + ["Return"]), "二维显示 chosen again to go back")
+        changed_then_settled(b, view, shot, 5000)
         back = b.screen(n + "_2d_back")
         changed = back.changed(start, view, 4)
         b.check(changed < 2000 and view_drawn(back, view), "the 3-D view back as it was (%d samples changed)" % changed)
     # 前视测量 from the measure tab's first item (a submenu), then a click on the part.
     measure, items = 105, 5
     frame = b.rect("frame")
+    was = b.screen()
     b.click_at(frame[0] + measure, frame[1] + 47, 0.3)
-    if wait(lambda: b.rect("window", "#32768") is not None, 5, 0.3):
-        b.type_keys("Down", "Right", "Return")
-    wait(lambda: b.rect("window", "#32768") is None, 10, 0.3)
-    part = settle_view(b, view)
+    b.check(b.menu_keys(["Down", "Right", "Return"]), "前视测量 chosen from the measure tab's menu")
+    part = changed_then_settled(b, view, was, 1000)
     shown = part.share(view, lambda p: p[2] > 150 and p[2] > p[0] + 60, step=2)
     b.screen(n + "_measure")
     if b.check(shown > 0.02, "前视测量 shows the part (%.1f %% of the view)" % (shown * 100)):
         banner = (view[0] + 120, view[1], view[2] - 120, 80)
         b.click_at(view[0] + view[2] // 2, view[1] + view[3] // 2, 0.5)
-        wait(lambda: b.screen().changed(part, banner, 2) > 20, 20, 0.5)
-        read = b.screen(n + "_measured")
+        wait(lambda: b.screen().changed(part, banner, 2) > 20, 60, 0.5)
+        read = settle_view(b, view)
+        b.screen(n + "_measured")
         b.check(read.changed(part, banner, 2) > 20, "a click on the part gives a reading (%d samples changed)"
                 % read.changed(part, banner, 2))
     # 退出测量: the measure menu's last item.
-    context_command(b, view, ["Down", "Down", "Return"])
-    back = settle_view(b, view)
-    b.check(back.changed(start, view, 4) < 2000, "measuring left, the 3-D view back")
+    measured = b.screen()
+    b.check(context_command(b, view, ["Down", "Down", "Return"]), "退出测量 chosen from the context menu")
+    back = changed_then_settled(b, view, measured, 1000)
+    b.check(back.changed(start, view, 4) < 2000, "measuring left, the 3-D view back (%d samples changed)"
+            % back.changed(start, view, 4))
     # 开门 / 关门: the display menu's item above its last, named by what it does.
     for caption in ("开门", "关门"):
         was = b.screen()
         if not b.check(context_command(b, view, ["Up", "Up", "Return"]), caption + " chosen from the context menu"):
             break
-        wait(lambda: b.screen().changed(was, view, 4) > 1000, 20, 0.3)
-        moved = settle_view(b, view)
+        moved = changed_then_settled(b, view, was, 1000)
         b.screen("%s_door_%s" % (n, "open" if caption == "开门" else "shut"))
         b.check(moved.changed(was, view, 4) > 1000, "%s: the door slides (%d samples changed)"
                 % (caption, moved.changed(was, view, 4)))
-    shut = b.screen()
-    b.check(shut.changed(start, view, 4) < 2000, "the door shut again as it was")
+    shut = settle_view(b, view)
+    b.check(shut.changed(start, view, 4) < 2000, "the door shut again as it was (%d samples changed)"
+            % shut.changed(start, view, 4))
 
 
 def leave_instant(b, road, n):
@@ -1152,8 +1168,7 @@ def leave_instant(b, road, n):
     view = b.rect("render") or road.view
     instant = settle_view(b, view)
     ok = b.menu_item(105, 3, 5)
-    wait(lambda: b.screen().changed(instant, view, 4) > 5000, 20, 0.5)
-    left = settle_view(b, view)
+    left = changed_then_settled(b, view, instant, 5000)
     b.screen(n + "_instant_left")
     b.check(ok and left.changed(instant, view, 4) > 5000, "退出快速加工 leaves instant machining (%d samples changed)"
             % left.changed(instant, view, 4))
@@ -1173,10 +1188,9 @@ def blank_file_round(b, road, n):
             b.click_at(frame[0] + 416 + attempt, frame[1] + 47, 0.3)
             if wait(lambda: b.rect("window", "#32768") is not None, 3, 0.3):
                 break
-        b.type_keys("Down", "Return")
-        if not wait(lambda: b.rect("window", "#32770") is not None, 20, 0.3):
+        b.menu_keys(["Down", "Return"])
+        if not b.dialog_ready():
             return False
-        time.sleep(0.5)
         b.xdo("type", "--delay", 20, str(length))
         b.type_keys("Tab")
         b.xdo("type", "--delay", 20, str(radius))
@@ -1186,7 +1200,7 @@ def blank_file_round(b, road, n):
     start = settle_view(b, view)
     if not b.check(blank(80, 20), "a blank of 80 x 20 set in the workpiece dialog"):
         return
-    other = settle_view(b, view)
+    other = changed_then_settled(b, view, start, 50)
     b.screen(n + "_blank_80x20")
     b.check(other.changed(start, view, 4) > 50, "the view shows the other blank")
     ok = b.file_dialog_from_menu(road.FILE_TAB, 2, 6, n + "_no_save_dialog") and b.file_answer(path)
@@ -1194,15 +1208,68 @@ def blank_file_round(b, road, n):
     text = open(path, "rb").read().decode("utf-8", "replace") if os.path.exists(path) else ""
     b.check(ok and "v0=80.0000" in text and "v1=20.0000" in text, "保存毛坯文件 holds the blank: " + " ".join(text.split()))
     b.check(blank(100, 25), "the default blank (100 x 25) set again")
-    default = settle_view(b, view)
+    default = changed_then_settled(b, view, other, 50)
     b.screen(n + "_blank_default")
     b.check(default.changed(other, view, 4) > 50, "the view shows the default blank")
     ok = b.file_dialog_from_menu(road.FILE_TAB, 3, 6, n + "_no_read_dialog") and b.file_answer(path)
-    wait(lambda: b.screen().changed(default, view, 4) > 50, 20, 0.5)
-    read = settle_view(b, view)
+    read = changed_then_settled(b, view, default, 50)
     b.screen(n + "_blank_read")
     b.check(ok and read.changed(other, view, 4) < 50 and read.changed(default, view, 4) > 50,
             "读取毛坯文件 shows the saved blank again (%d samples from it)" % read.changed(other, view, 4))
+
+
+def entry_road_steps(bed, name):
+    """entry_road.py's steps: the panel picked again, wrong entries on its offset page."""
+    from entry_road import Entry
+    entry = Entry(bed, name)
+    if entry.road.pick_panel():
+        bed.screen("0_picked")
+        entry.run()
+
+
+def wheel_road_steps(bed, name):
+    """wheel_road.py's steps: another panel picked, then this one; its handwheel turned."""
+    import wheel_road
+    wheel_road.lathe(bed, wheel_road.Road(bed, name))
+
+
+def close_road_steps(bed, name):
+    """close_road.py's first step: the panel picked again, a line the store refuses, the close asked
+    and called off, stored once the folder takes it: the program ends (so it comes last)."""
+    from close_road import Close
+    close = Close(bed, name)
+    try:
+        if close.road.pick_panel():
+            close.road.click("estop")
+            close.road.click("power", 1.0)
+            close.keep_working_then_store()
+    finally:
+        close.unblock()
+
+
+# Roads of other files run after a panel's road on the program it leaves running, so that each
+# panel starts the program once: (the prefix of their screenshots and GIF, the steps). The input
+# road, and the close road on the Vantor panels, want a program of their own (none open, the
+# emergency stop as it starts): they start the program themselves.
+THEN = {
+    "C5T": [("entry_C5T", entry_road_steps), ("close_C5T", close_road_steps)],
+    "C5M": [("entry_C5M", entry_road_steps)],
+    "V70B": [("wheel", wheel_road_steps)],
+}
+
+
+def then_roads(bed, name):
+    for prefix, steps in THEN.get(name, []):
+        if bed.app is None or bed.app.poll() is not None:
+            bed.check(False, "the program still running for the steps of %s" % prefix)
+            return
+        was = bed.album_of(prefix)
+        bed.log("the steps of %s on the same program" % prefix)
+        try:
+            steps(bed, name)
+        finally:
+            bed.gif(prefix + ".gif")
+            bed.prefix, bed.album = was
 
 
 def main():
@@ -1235,6 +1302,7 @@ def main():
             road.after_road()
             if name == "V70C":
                 road.number_prompt()
+            then_roads(bed, name)
     finally:
         bed.close()
         # The part four times larger in the view's upper left corner.

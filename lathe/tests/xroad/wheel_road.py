@@ -237,6 +237,67 @@ def mill(bed):
     bed.check(lit, "MDI G91 G28 Y0 lights Y's lamp")
 
 
+def lathe(bed, road):
+    """The V70B's handwheel after a switch of panel (alone, or after the V70B's road on the program
+    it leaves running)."""
+    if not (Road(bed, "V70C").pick_panel() and road.pick_panel()):
+        return
+    bed.screen("0_switched")
+    road.power_and_reference()
+    road.k["hnd"] = HANDWHEEL_MODE
+    bed.find_keys(list(road.k.values()))
+    road.click("hnd")
+    b = bed
+    wheel = Wheel(bed, road)
+    p = Pendant(bed.screen(), road.view)
+    if not bed.check(p.found(), "the handwheel found in the view: wheel %s, knobs %s"
+                     % (p.wheel, getattr(p, "knobs", None))):
+        return
+    bed.log("wheel at %s radius %d, knobs at %s, pendant %s" % (p.centre, p.radius, p.knobs, p.hole))
+    view = road.view
+    # The axis knob turned clockwise over Y to Z: a drag of 50 degrees a position (the knob
+    # stops in the first detent on its way, however the motions come).
+    wheel.detents(p.knobs[1], p.knob_radius, 2)
+    start = wheel.standing(p.hole)
+    table = b.rect("rect", POSITION_TABLE)
+    if not bed.check(table is not None, "the position page's table"):
+        return
+    x, y, w, h = table
+    # Rows of four: program and block, X, (Y), Z; the value right of the first 30 %.
+    xv, zv = [(x + w * 3 // 10, y + h * row // 4 + h // 20, w * 7 // 10 - 4, h * 3 // 20) for row in (1, 3)]
+    # After the switch of panel the step knob still shows x10: 60 degrees anticlockwise move Z
+    # by -0.16 mm, "-0.160" beside X's "0.000" (x1000 would read "-16.000", a digit longer;
+    # a move plus, "0.160", no longer than X's).
+    after = wheel.turn(p, -TURN, 4)
+    bed.screen("1_x10")
+    xs, zs = ink(after, xv), ink(after, zv)
+    char = (xs[1] - xs[0]) / 5.0 if xs and zs else 0
+    bed.check(char > 0 and 0.5 * char < xs[0] - zs[0] < 1.5 * char,
+              "after a switch of panel the wheel moves by the step its knob shows (x10): Z's ink from x %s, "
+              "X's %s" % (zs, xs))
+    # The step knob dragged clockwise from x10 over x100 to x1000.
+    wheel.detents(p.knobs[0], p.knob_radius, 2)
+    bed.screen("2_x1000")
+    before = wheel.standing(p.hole)
+    # Slowly: 2 degrees a motion, under a division (3.6 degrees); quickly: 20 degrees.
+    for first, back, what in ((30, 3, "slowly, back quickly"), (3, 30, "quickly, back slowly")):
+        moved = wheel.turn(p, -TURN, first)
+        away = moved.changed(before, zv, 1)
+        bed.check(away > 50, "x1000, %d degrees turned %s: Z moved (%d pixels of its value changed)"
+                  % (TURN, what, away))
+        bed.screen("2_x1000_%d" % first)
+        # Back along the same arc: the wheel's drawn centre is only near its blob's.
+        home = wheel.turn(p, TURN, back, 150 + TURN)
+        n = home.changed(before, table, 1)
+        bed.check(n == 0, "x1000, %d degrees turned %s: the position page reads as before (%d pixels "
+                  "differ)" % (TURN, what, n))
+        n = changed_outside(home, before, view, p.hole)
+        bed.check(n == 0, "x1000, %d degrees turned %s: the view outside the handwheel as before (%d "
+                  "pixels differ)" % (TURN, what, n))
+        bed.screen("3_x1000_back_%d" % back)
+        before = home
+
+
 def main():
     bed = Bed(sys.argv[1:6], "wheel" if len(sys.argv) < 7 else "wheel_" + sys.argv[6])
     bed.start()
@@ -250,62 +311,8 @@ def main():
         return
     road = Road(bed, "V70B")
     try:
-        if not (road.started() and Road(bed, "V70C").pick_panel() and road.pick_panel()):
-            return
-        bed.screen("0_switched")
-        road.power_and_reference()
-        road.k["hnd"] = HANDWHEEL_MODE
-        bed.find_keys(list(road.k.values()))
-        road.click("hnd")
-        b = bed
-        wheel = Wheel(bed, road)
-        p = Pendant(bed.screen(), road.view)
-        if not bed.check(p.found(), "the handwheel found in the view: wheel %s, knobs %s"
-                         % (p.wheel, getattr(p, "knobs", None))):
-            return
-        bed.log("wheel at %s radius %d, knobs at %s, pendant %s" % (p.centre, p.radius, p.knobs, p.hole))
-        view = road.view
-        # The axis knob turned clockwise over Y to Z: a drag of 50 degrees a position (the knob
-        # stops in the first detent on its way, however the motions come).
-        wheel.detents(p.knobs[1], p.knob_radius, 2)
-        start = wheel.standing(p.hole)
-        table = b.rect("rect", POSITION_TABLE)
-        if not bed.check(table is not None, "the position page's table"):
-            return
-        x, y, w, h = table
-        # Rows of four: program and block, X, (Y), Z; the value right of the first 30 %.
-        xv, zv = [(x + w * 3 // 10, y + h * row // 4 + h // 20, w * 7 // 10 - 4, h * 3 // 20) for row in (1, 3)]
-        # After the switch of panel the step knob still shows x10: 60 degrees anticlockwise move Z
-        # by -0.16 mm, "-0.160" beside X's "0.000" (x1000 would read "-16.000", a digit longer;
-        # a move plus, "0.160", no longer than X's).
-        after = wheel.turn(p, -TURN, 4)
-        bed.screen("1_x10")
-        xs, zs = ink(after, xv), ink(after, zv)
-        char = (xs[1] - xs[0]) / 5.0 if xs and zs else 0
-        bed.check(char > 0 and 0.5 * char < xs[0] - zs[0] < 1.5 * char,
-                  "after a switch of panel the wheel moves by the step its knob shows (x10): Z's ink from x %s, "
-                  "X's %s" % (zs, xs))
-        # The step knob dragged clockwise from x10 over x100 to x1000.
-        wheel.detents(p.knobs[0], p.knob_radius, 2)
-        bed.screen("2_x1000")
-        before = wheel.standing(p.hole)
-        # Slowly: 2 degrees a motion, under a division (3.6 degrees); quickly: 20 degrees.
-        for first, back, what in ((30, 3, "slowly, back quickly"), (3, 30, "quickly, back slowly")):
-            moved = wheel.turn(p, -TURN, first)
-            away = moved.changed(before, zv, 1)
-            bed.check(away > 50, "x1000, %d degrees turned %s: Z moved (%d pixels of its value changed)"
-                      % (TURN, what, away))
-            bed.screen("2_x1000_%d" % first)
-            # Back along the same arc: the wheel's drawn centre is only near its blob's.
-            home = wheel.turn(p, TURN, back, 150 + TURN)
-            n = home.changed(before, table, 1)
-            bed.check(n == 0, "x1000, %d degrees turned %s: the position page reads as before (%d pixels "
-                      "differ)" % (TURN, what, n))
-            n = changed_outside(home, before, view, p.hole)
-            bed.check(n == 0, "x1000, %d degrees turned %s: the view outside the handwheel as before (%d "
-                      "pixels differ)" % (TURN, what, n))
-            bed.screen("3_x1000_back_%d" % back)
-            before = home
+        if road.started():
+            lathe(bed, road)
     finally:
         bed.close()
         bed.gif("wheel.gif")

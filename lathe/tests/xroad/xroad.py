@@ -41,6 +41,7 @@ class Bed:
         shutil.rmtree(self.prog, ignore_errors=True)
         shutil.copytree(self.pristine, self.prog, symlinks=True)
         self.failures, self.passes, self.album = [], [], []
+        self.clear_shots(prefix)
         self.keys = {}
         self.pointer = None
         self.app = None
@@ -49,10 +50,20 @@ class Bed:
         self._grabber = None  # the X connection screenshots are read through
         self._answer = b""
         self.t0 = time.time()
+
+    def clear_shots(self, prefix):
         os.makedirs(self.shots, exist_ok=True)
         for f in os.listdir(self.shots):
             if f.startswith(prefix + "_") and f.endswith(".png"):
                 os.remove(os.path.join(self.shots, f))
+
+    def album_of(self, prefix):
+        """Screenshots from now on named <prefix>_<n>.png into an album of their own (a road run on
+        the program another road left); answers the album and prefix before, to be given back."""
+        was = (self.prefix, self.album)
+        self.prefix, self.album = prefix, []
+        self.clear_shots(prefix)
+        return was
 
     # What the road finds.
     def check(self, ok, what):
@@ -155,6 +166,69 @@ class Bed:
         self.xdo(*args)
         time.sleep(gap)
 
+    # Popup menus: keys and clicks go to a menu once its loop runs and it is drawn; sent before,
+    # they reach another window or nothing.
+    def menus(self):
+        """The popup menus on the screen (x, y, w, h)."""
+        return [tuple(int(v) for v in line.split()) for line in self.locate("windows", "#32768").splitlines()
+                if len(line.split()) == 4]
+
+    def in_menu(self):
+        """Whether the program's user-interface thread tracks a menu (its menu loop takes input)."""
+        m = re.search(r"menu owner (\S+)", self.locate("stack"))
+        try:
+            return m is not None and int(m.group(1).lower().replace("0x", ""), 16) != 0
+        except ValueError:
+            return False  # "(nil)": none
+
+    def menu_ready(self, seconds=20):
+        """A popup menu open, its loop running and every open menu drawn: two looks at them alike."""
+        seen = {}
+
+        def ready():
+            menus = self.menus()
+            if not menus or not self.in_menu():
+                seen.clear()
+                return False
+            shot = self.screen()
+            was, seen["m"], seen["s"] = (seen.get("m"), seen.get("s")), menus, shot
+            return was[0] == menus and all(shot.changed(was[1], m, 2) == 0 for m in menus)
+        return wait(ready, seconds, 0.2)
+
+    def menu_keys(self, keys, seconds=20):
+        """Keys typed into the open popup menu one at a time, each once the menu shows the one before
+        (an item lit, a submenu opened); true once they are shown (a last Return or Escape: once it
+        closed the menu). A key the menu shows no
+        sign of is told with what was seen, and typed once more."""
+        if not self.menu_ready(seconds):
+            self.log("no popup menu ready for the keys %s; the windows, top first:\n%s" % (keys, self.locate("stack")))
+            return False
+        for k in keys:
+            if k in ("Return", "KP_Enter", "Escape"):
+                self.type_keys(k)
+                continue
+            menus, shot = self.menus(), self.screen()
+
+            def shown():
+                now = self.menus()
+                if now != menus:
+                    return True
+                s = self.screen()
+                return any(s.changed(shot, m, 2) > 0 for m in now)
+            for attempt in range(2):
+                self.type_keys(k)
+                if wait(shown, seconds, 0.2):
+                    break
+                self.log("the menu shows no sign of the key %s (attempt %d); menus %s; the windows, top first:\n%s"
+                         % (k, attempt + 1, menus, self.locate("stack")))
+            else:
+                return False
+            # The menu as the key left it, drawn whole, before the next.
+            self.menu_ready(seconds)
+        if keys and keys[-1] in ("Return", "KP_Enter", "Escape"):
+            return wait(lambda: self.rect("window", "#32768") is None, seconds, 0.2)
+        return True
+
     @staticmethod
     def menu_item_at(menu, index, count):
         """The middle of a menu's item: its items are of one height between the menu's borders."""
@@ -165,7 +239,7 @@ class Bed:
         """A ribbon tab's menu (the tab at its place under the bed's fonts), its item by the pointer."""
         frame = self.rect("frame")
         self.click_at(frame[0] + tab_x, frame[1] + 47, 0.3)
-        if not wait(lambda: self.rect("window", "#32768") is not None, 5, 0.3):
+        if not self.menu_ready(10):
             return False
         self.click_at(*self.menu_item_at(self.rect("window", "#32768"), index, count), settle=0.5)
         return True
@@ -189,11 +263,25 @@ class Bed:
                 time.sleep(0.5)
         return dialog_up()
 
+    def dialog_active(self):
+        """Whether a dialog box of the program is its active window (what is typed goes to it)."""
+        stack = self.locate("stack")
+        boxes = [line.split()[0] for line in stack.splitlines() if len(line.split()) > 1 and line.split()[1] == "#32770"]
+        m = re.search(r"active (\S+)", stack)
+        return bool(boxes) and m is not None and m.group(1) in boxes
+
+    def dialog_ready(self, seconds=20):
+        """A dialog box open and active, so that keys typed reach it, not the window under it."""
+        if wait(lambda: self.rect("window", "#32770") is not None and self.dialog_active(), seconds, 0.3):
+            return True
+        self.log("no active dialog box; the windows, top first:\n%s" % self.locate("stack"))
+        return False
+
     def file_answer(self, path):
         # The file dialog takes the typed name in its name box, Return answers it.
         if not wait(lambda: self.rect("window", "#32770") is not None, 20, 0.3):
             return False
-        time.sleep(0.5)
+        self.dialog_ready()
         self.xdo("type", "--delay", 20, "Z:" + path.replace("/", "\\"))
         self.type_keys("Return")
         if wait(lambda: self.rect("window", "#32770") is None, 20, 0.3):

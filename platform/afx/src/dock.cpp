@@ -314,8 +314,10 @@ void CDockablePane::TrackSplitter(CPoint ptScreen) {
     }
     if (::GetCapture() != m_hWnd) break;
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
-      CPoint pt;
-      ::GetCursorPos(&pt);
+      // The place the message carries, not the cursor's place when it is read: on a busy machine
+      // the two differ, and the edge must end where the button came up.
+      CPoint pt((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
+      ::ClientToScreen(msg.hwnd != nullptr ? msg.hwnd : m_hWnd, &pt);
       int d;
       switch (m_dwDockAlignment) {
         case CBRS_ALIGN_LEFT: d = pt.x - origin.x; m_sizeDocked.cx = start.cx + d; break;
@@ -325,6 +327,10 @@ void CDockablePane::TrackSplitter(CPoint ptScreen) {
       }
       m_sizeDocked.cx = std::max(m_sizeDocked.cx, std::max(m_sizeMin.cx, 16L));
       m_sizeDocked.cy = std::max(m_sizeDocked.cy, std::max(m_sizeMin.cy, 16L));
+      // A layout per queued motion falls ever further behind the pointer: only the newest is laid.
+      MSG next;
+      if (msg.message == WM_MOUSEMOVE && ::PeekMessageW(&next, nullptr, WM_MOUSEMOVE, WM_LBUTTONUP, PM_NOREMOVE))
+        continue;
       RelayoutFrame();
       if (msg.message == WM_LBUTTONUP) break;
       continue;

@@ -1069,6 +1069,43 @@ TEST_F(AppTest, ResizedPaneKeepsItsNewWidth) {
   EXPECT_EQ(WindowRectIn(pane.GetSafeHwnd(), hFrame).Width(), 260);
 }
 
+// The splitter's drag ends where the button comes up, though the cursor, read when the messages
+// are handled, still stands where an earlier motion left it (a busy machine handles them late).
+TEST_F(AppTest, ASplitterDragReleasedRightAfterItsLastMoveEndsAtThePointer) {
+  CPanelPane& pane = F()->m_wndPane;
+  HWND hPane = pane.GetSafeHwnd();
+  CRect before;
+  ::GetWindowRect(hPane, &before);
+  const CPoint grip(before.left + 1, before.top + before.Height() / 2);
+  ASSERT_EQ((UINT)::SendMessageW(hPane, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), (UINT)HTLEFT);
+  auto at = [&](int x, int y) {
+    POINT p{x, y};
+    ::ScreenToClient(hPane, &p);
+    return MAKELPARAM(p.x, p.y);
+  };
+  const struct {
+    int lastMove, release;
+  } drags[] = {{-40, -120}, {-200, -80}, {30, 0}};
+  for (const auto& d : drags) {
+    CRect from;
+    ::GetWindowRect(hPane, &from);
+    const CPoint g(from.left + 1, grip.y);
+    ::SetCursorPos(g.x + d.lastMove, g.y);
+    PumpMessages();
+    ::PostMessageW(hPane, WM_MOUSEMOVE, MK_LBUTTON, at(g.x + d.lastMove / 2, g.y));
+    ::PostMessageW(hPane, WM_MOUSEMOVE, MK_LBUTTON, at(g.x + d.lastMove, g.y));
+    ::PostMessageW(hPane, WM_LBUTTONUP, 0, at(g.x + d.release, g.y));
+    ::SendMessageW(hPane, WM_NCLBUTTONDOWN, HTLEFT, MAKELPARAM(g.x, g.y));
+    CRect to;
+    ::GetWindowRect(hPane, &to);
+    EXPECT_EQ(to.left, from.left + d.release) << "last move " << d.lastMove << ", released at " << d.release;
+    EXPECT_EQ(to.right, from.right);
+    EXPECT_EQ(::GetCapture(), nullptr) << "the drag is over";
+  }
+  pane.SetWindowPos(nullptr, 0, 0, before.Width(), before.Height(), SWP_NOMOVE | SWP_NOZORDER);
+  PumpMessages();
+}
+
 // A layout that finds every bar and the client area in place moves none of them; a narrower
 // frame moves each.
 TEST_F(AppTest, ALayoutMovesOnlyWhatIsOutOfPlace) {
