@@ -138,7 +138,8 @@ class Close(Store):
         for attempt in range(3):
             b.click_at(frame[0] + 351 + attempt, frame[1] + 47, 0.3)
             if not (wait(lambda: len(open_menus(b)) == 1, 10, 0.3) and b.menu_ready()):
-                b.type_keys("Escape")
+                if open_menus(b):
+                    b.type_keys("Escape")
                 continue
             top = open_menus(b)[0]
             b.click_at(*b.menu_item_at(top, families.index(family), len(families)), settle=0.3)
