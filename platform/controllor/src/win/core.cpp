@@ -614,9 +614,12 @@ static void Tick(double dt) {
   // The actual feed shows what the axes do in manual moves too (a run tells its own).
   if (!RunUnderWay()) {
     const double feed = std::sqrt(axisFeed[0] * axisFeed[0] + axisFeed[1] * axisFeed[1] + axisFeed[2] * axisFeed[2]);
-    if (feed != c.manualFeed) {
-      c.manualFeed = feed;
-      Post(WM_SYS_ACTUAL_FEED, static_cast<WPARAM>(std::lround(feed * 1000.0)), 0);
+    // Compared as told: a double kept in a wider register on the 32-bit build never equals the
+    // stored one, and the same rate would be told every tick.
+    const long long told = std::llround(feed * 1000.0);
+    if (told != std::llround(c.manualFeed * 1000.0)) {
+      c.manualFeed = static_cast<double>(told) / 1000.0;
+      Post(WM_SYS_ACTUAL_FEED, static_cast<WPARAM>(told), 0);
     }
   }
   if (c.toolChanging) {
