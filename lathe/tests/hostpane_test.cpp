@@ -387,6 +387,21 @@ int CoreIndex(const std::vector<std::string>& log, const std::string& name, int 
   return -1;
 }
 
+// Starts the host and waits until its scene has kept its first frame (written to SCRATCH\name.bmp).
+void StartUntilTheSceneStands(Host& host, const wchar_t* name) {
+  const std::wstring capture = Scratch() + L"\\" + name + L".bmp";
+  ::DeleteFileW(capture.c_str());
+  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", capture.c_str());
+  const bool started = host.Start();
+  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
+  ASSERT_TRUE(started);
+  const DWORD start = ::GetTickCount();
+  while (::GetFileAttributesW(capture.c_str()) == INVALID_FILE_ATTRIBUTES && ::GetTickCount() - start < 120000 &&
+         host.Running())
+    ::Sleep(100);
+  ASSERT_NE(::GetFileAttributesW(capture.c_str()), INVALID_FILE_ATTRIBUTES) << "the scene never stood";
+}
+
 class HostPane : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -556,18 +571,8 @@ TEST_F(HostPane, EveryPanelStartRetellsTheHandwheelsKnobs) {
   AddPlugin(L"WB.dll", "family=Beta\r\nmodels=B1:0:0");
   SetSystem(L"WA.dll", L"0", L"0");
   // The scene stands once its first frame is kept: the handwheel is there by then.
-  const std::wstring capture = Scratch() + L"\\wheel_scene.bmp";
-  ::DeleteFileW(capture.c_str());
-  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", capture.c_str());
   Host host;
-  const bool started = host.Start();
-  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
-  ASSERT_TRUE(started);
-  DWORD start = ::GetTickCount();
-  while (::GetFileAttributesW(capture.c_str()) == INVALID_FILE_ATTRIBUTES && ::GetTickCount() - start < 120000 &&
-         host.Running())
-    ::Sleep(100);
-  ASSERT_NE(::GetFileAttributesW(capture.c_str()), INVALID_FILE_ATTRIBUTES) << "the scene never stood";
+  ASSERT_NO_FATAL_FAILURE(StartUntilTheSceneStands(host, L"wheel_scene"));
   Menu first = host.Menus()[0];
   const unsigned a2 = IdOf(first, "A2"), b1 = IdOf(first, "B1");
   ASSERT_TRUE(a2 && b1) << Show(first);
@@ -765,18 +770,8 @@ TEST_F(HostPane, ASwitchAsksTheRunningPanelFirst) {
   AddPlugin(L"QB.dll", "family=Beta\r\nmodels=B1:0:0");
   SetSystem(L"QA.dll", L"0", L"0");
   // The scene takes machine commands once it has loaded: its first frame kept tells.
-  const std::wstring capture = Scratch() + L"\\ask_scene.bmp";
-  ::DeleteFileW(capture.c_str());
-  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", capture.c_str());
   Host host;
-  const bool started = host.Start();
-  ::SetEnvironmentVariableW(L"LATHE_TEST_CAPTURE", nullptr);
-  ASSERT_TRUE(started);
-  const DWORD start = ::GetTickCount();
-  while (::GetFileAttributesW(capture.c_str()) == INVALID_FILE_ATTRIBUTES && ::GetTickCount() - start < 120000 &&
-         host.Running())
-    ::Sleep(100);
-  ASSERT_NE(::GetFileAttributesW(capture.c_str()), INVALID_FILE_ATTRIBUTES) << "the scene never stood";
+  ASSERT_NO_FATAL_FAILURE(StartUntilTheSceneStands(host, L"ask_scene"));
   const unsigned b1 = IdOf(host.Menus()[0], "B1"), mill = 184;
   ASSERT_NE(0u, b1) << Show(host.Menus()[0]);
   const std::string machine = testsupport::IniValue(Config(), "MACHINE", "index", "<none>");
