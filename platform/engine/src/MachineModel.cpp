@@ -232,11 +232,14 @@ void CMachineModel::RunOneFrame() {
   Render();
   inFrame = false;
   ReleaseMutex(m_hMutex);
-  // Slow frames (a large window on a software renderer) stretch the interval to their own length.
-  // Input, posted notices and paint still come first: a timer's message is only made when none
-  // of them waits, so frames drawn back to back never keep the window from them.
+  // The view keeps to about a quarter of the time: a frame that takes longer than a quarter of the
+  // interval (a large window on a software renderer, or a processor shared with other programs)
+  // spaces the next at four times its length. Drawn back to back, such frames took a whole core
+  // and the renderer's threads besides, from the controller core, the panel and the trainee's
+  // other programs. Input, posted notices and paint still come first: a timer's message is only
+  // made when none of them waits.
   DWORD took = GetTickCount() - now;
-  UINT want = std::min<UINT>(250, std::max<UINT>(kFrameMs, took));
+  UINT want = std::min<UINT>(250, std::max<UINT>(kFrameMs, 4 * took));
   if (m_bRunning && m_timer && m_hWnd && (want > m_interval + 4 || want + 4 < m_interval)) {
     m_interval = want;
     if (!m_bSlowTimer) SetTimer(m_hWnd, kFrameTimer, m_interval, FrameTimer);

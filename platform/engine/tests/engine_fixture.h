@@ -127,6 +127,7 @@ class TestModel : public CMachineModel {
   std::function<bool(float)> needsFrame;  // unset: the engine's own answer
   bool NeedsFrame(float elapsed) override { return needsFrame ? needsFrame(elapsed) : CMachineModel::NeedsFrame(elapsed); }
   bool Slowed() const { return m_bSlowTimer != 0; }
+  UINT FrameInterval() const { return m_interval; }
   std::function<void()> onRenderScene;
   std::function<void()> onRender2D;
   std::function<bool(POINT, float&, bool&)> onHitTestHandwheel;

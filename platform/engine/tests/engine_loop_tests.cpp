@@ -73,6 +73,25 @@ TEST_F(Scene, AFrameAskedByAnotherThreadIsDrawnOnTheWindowsThreadAtTheMachinesPa
   model->QuitEngine();
 }
 
+// Frames that cost much are spaced so that drawing takes about a quarter of the time, not the
+// whole window thread; once they are cheap again the loop goes back to its own pace.
+TEST_F(Scene, CostlyFramesAreSpacedAtFourTimesTheirLength) {
+  ASSERT_NE(Load(L"\\models\\mill.x"), nullptr);
+  model->needsFrame = [](float) { return true; };
+  std::atomic<bool> costly{true};
+  model->onRenderScene = [&] {
+    if (costly) Sleep(30);
+  };
+  ASSERT_TRUE(model->StartEngine());
+  ASSERT_TRUE(WaitFrames(3));
+  EXPECT_GE(model->FrameInterval(), 120u) << "a frame of 30 ms or more left the next one closer than 120 ms";
+  EXPECT_LE(model->FrameInterval(), 250u);
+  costly = false;
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return model->FrameInterval() < 120u; }))
+      << "cheap frames kept the slow pace: " << model->FrameInterval() << " ms";
+  model->QuitEngine();
+}
+
 TEST_F(Scene, AThreadHoldingTheModelMutexDelaysFramesWithoutHangingTheWindow) {
   ASSERT_NE(Load(L"\\models\\lathe_slant.x"), nullptr);
   ASSERT_TRUE(model->StartEngine());
