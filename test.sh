@@ -108,9 +108,10 @@ i686_beside=$!
 status=0
 phase "x86_64 tests under Wine"
 # A window test has a test bed (display, prefix, wineserver) to itself; most of their time is
-# spent waiting on timers, runs and the X server, so several beds side by side pay even on two
-# cores (two beds there, three on a larger machine).
-beds=${LATHE_TEST_BEDS:-$((jobs > 2 ? 3 : 2))}
+# spent waiting on timers, runs and the X server (the 3-D view draws at most about a quarter of
+# the time), so several beds side by side pay even on two cores: three there, four on a larger
+# machine. With two, the roads' minutes alone made the phase half an hour on two cores.
+beds=${LATHE_TEST_BEDS:-$((jobs > 2 ? 4 : 3))}
 bash tools/winebed.sh start "$build_root/x86_64" "$beds"
 trap 'kill -- -$background 2>/dev/null; bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
 # (CTest reads the resource file from inside the test folder: its path is absolute.)
