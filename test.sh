@@ -51,7 +51,20 @@ configure "$build_root/native" ""
 wait $x86_64_configure
 wait $i686_configure
 phase "building x86_64"
+# A window test has a test bed (display, prefix, wineserver) to itself; most of their time is
+# spent waiting on timers, runs and the X server (the 3-D view draws at most about a quarter of
+# the time), so several beds side by side pay even on two cores: three there, four on a larger
+# machine. With two, the roads' minutes alone made the phase half an hour on two cores.
+beds=${LATHE_TEST_BEDS:-$((jobs > 2 ? 4 : 3))}
+# The beds start beside the build (a new prefix boots for most of a minute, mostly waiting on
+# Wine) and are ready when the tests begin; a failed build stops them.
+beds_log="$build_root/winebeds-start.log"
+mkdir -p "$build_root"
+bash tools/winebed.sh start "$build_root/x86_64" "$beds" >"$beds_log" 2>&1 & beds_start=$!
+trap 'wait $beds_start 2>/dev/null; bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
 cmake --build "$build_root/x86_64" -j "$jobs"
+wait $beds_start || { cat "$beds_log" >&2; echo "test.sh: the test beds did not start" >&2; exit 1; }
+cat "$beds_log"
 phase ""
 
 # The x86_64 tests mostly wait on timers, runs and the X server, so the i686 configuration (the
@@ -107,12 +120,6 @@ i686_beside=$!
 
 status=0
 phase "x86_64 tests under Wine"
-# A window test has a test bed (display, prefix, wineserver) to itself; most of their time is
-# spent waiting on timers, runs and the X server (the 3-D view draws at most about a quarter of
-# the time), so several beds side by side pay even on two cores: three there, four on a larger
-# machine. With two, the roads' minutes alone made the phase half an hour on two cores.
-beds=${LATHE_TEST_BEDS:-$((jobs > 2 ? 4 : 3))}
-bash tools/winebed.sh start "$build_root/x86_64" "$beds"
 trap 'kill -- -$background 2>/dev/null; bash tools/winebed.sh stop "$build_root/x86_64"' EXIT
 # (CTest reads the resource file from inside the test folder: its path is absolute.)
 ctest --test-dir "$build_root/x86_64" --output-on-failure --resource-spec-file "$(cd "$build_root/x86_64" && pwd)/winebeds.json" \
