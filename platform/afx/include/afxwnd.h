@@ -111,6 +111,10 @@ class CWnd : public CCmdTarget {
   }
   void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
                                 BOOL bOnlyPerm = FALSE);
+  // To every window of this module with a permanent object below this one, in no set order: for a
+  // broadcast whose order does not matter (the idle command UI). Walking the window tree costs a
+  // server round trip per window under Wine; this reads the handle map.
+  void SendMessageToPermanentDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
     return ::SendDlgItemMessageW(m_hWnd, nID, message, wParam, lParam);
   }

@@ -88,7 +88,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     CWnd* main = GetMainWnd();
     if (main && main->GetSafeHwnd() && ::IsWindowVisible(main->GetSafeHwnd())) {
       main->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
-      main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+      main->SendMessageToPermanentDescendants(WM_IDLEUPDATECMDUI, TRUE, 0);
     }
     return TRUE;
   }

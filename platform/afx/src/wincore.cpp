@@ -1042,6 +1042,22 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
   }
 }
 
+void CWnd::SendMessageToPermanentDescendants(UINT message, WPARAM wParam, LPARAM lParam) {
+  std::vector<std::pair<HWND, CWnd*>> found;
+  {
+    Lock lock;
+    for (const auto& kv : Module().permanent) {
+      if (::IsChild(m_hWnd, kv.first)) found.push_back(kv);
+    }
+  }
+  for (const auto& kv : found) {
+    // An earlier receiver may have destroyed or replaced it.
+    if (FromHandlePermanent(kv.first) == kv.second && ::IsChild(m_hWnd, kv.first)) {
+      kv.second->SendMessage(message, wParam, lParam);
+    }
+  }
+}
+
 int CWnd::MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) {
   if (!lpszCaption) lpszCaption = AfxGetAppName();
   return AfxShowMessageBox(m_hWnd, lpszText, lpszCaption, nType);

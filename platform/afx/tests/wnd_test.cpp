@@ -728,6 +728,53 @@ TEST(HandleMap, SubclassAttachAndTemporaries) {
   CWnd::DeleteTempMap();
 }
 
+// A broadcast to the permanent windows below one, as the idle command update sends it: each live
+// one once, through windows without an object too, none outside; one that a receiver destroys on
+// the way is skipped, not sent to through a dangling object.
+constexpr UINT WM_T_BROADCAST = WM_APP + 40;
+
+class CBroadcastWnd : public CWnd {
+ public:
+  int m_nGot = 0;
+  CWnd* m_pDestroyOnReceipt = nullptr;
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_T_BROADCAST) {
+      ++m_nGot;
+      if (m_pDestroyOnReceipt != nullptr && m_pDestroyOnReceipt->m_hWnd != nullptr) m_pDestroyOnReceipt->DestroyWindow();
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(HandleMap, BroadcastToPermanentDescendantsReachesEachLiveOneOnce) {
+  CBroadcastWnd host, outsider, child, grandchild, victim, killer;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, L"host", WS_POPUP, R(0, 0, 200, 100), nullptr, 0));
+  ASSERT_TRUE(outsider.CreateEx(0, nullptr, L"outsider", WS_POPUP, R(0, 0, 20, 20), nullptr, 0));
+  ASSERT_TRUE(child.Create(nullptr, L"child", WS_CHILD, R(0, 0, 50, 50), &host, 1));
+  // A plain window between: no object of ours, still walked through.
+  HWND plain = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 40, 40, host.m_hWnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, plain);
+  ASSERT_TRUE(grandchild.Create(nullptr, L"grandchild", WS_CHILD, R(0, 0, 10, 10), CWnd::FromHandle(plain), 2));
+  ASSERT_TRUE(victim.Create(nullptr, L"victim", WS_CHILD, R(0, 0, 10, 10), &child, 3));
+  ASSERT_TRUE(killer.Create(nullptr, L"killer", WS_CHILD, R(0, 0, 10, 10), &host, 4));
+  killer.m_pDestroyOnReceipt = &victim;
+
+  host.SendMessageToPermanentDescendants(WM_T_BROADCAST);
+
+  EXPECT_EQ(0, host.m_nGot);
+  EXPECT_EQ(0, outsider.m_nGot);
+  EXPECT_EQ(1, child.m_nGot);
+  EXPECT_EQ(1, grandchild.m_nGot);
+  EXPECT_EQ(1, killer.m_nGot);
+  EXPECT_LE(victim.m_nGot, 1);  // reached only if it came before the killer
+  EXPECT_EQ(nullptr, victim.m_hWnd);
+  outsider.DestroyWindow();
+  host.DestroyWindow();
+  CWnd::DeleteTempMap();
+}
+
 // ---- pre-translation -----------------------------------------------------------------------------------
 
 class CSwallowingEdit : public CEdit {
