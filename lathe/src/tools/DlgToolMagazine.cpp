@@ -143,7 +143,7 @@ BOOL CDlgToolMagazine::OnInitDialog() {
   GetWindowRect(&rc);
   int x = GetSystemMetrics(SM_CXSCREEN) - rc.Width();
   int y = (GetSystemMetrics(SM_CYSCREEN) - rc.Height()) / 2;
-  SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 
   // ToolList.ini is read once: the columns and materials in the language in force.
   const wchar_t* code = conSysGetLanguageCode();
@@ -155,6 +155,9 @@ BOOL CDlgToolMagazine::OnInitDialog() {
   ReplaceCaptions();
 
   SetLabels(SelectedType());
+  // Shown once built: on a busy machine an earlier show let the empty dialog, in the template's
+  // English, stand on the screen for a while.
+  ShowWindow(SW_SHOW);
   m_toolList.SetFocus();
   if (m_toolList.GetItemCount() > 0) {
     m_toolList.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

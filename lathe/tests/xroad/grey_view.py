@@ -77,14 +77,15 @@ def tool_dialog_and_menu(bed, road):
     if not bed.check(wait(lambda: bed.rect("window", "#32770") is not None, 20, 0.3), "the tool dialog open"):
         return
     dialog = bed.rect("window", "#32770")
-    # Drawn once two shots of it are alike.
-    shots = {"s": bed.screen()}
+    # Drawn once it has stood still for a second: a busy machine can pause its painting for a
+    # moment, and two shots alike across such a pause are not yet the drawn dialog.
+    shots = {"s": bed.screen(), "since": time.time()}
 
     def drawn():
         s = bed.screen()
-        same = s.changed(shots["s"], dialog, 4) == 0
-        shots["s"] = s
-        return same
+        if s.changed(shots["s"], dialog, 4) != 0:
+            shots["s"], shots["since"] = s, time.time()
+        return time.time() - shots["since"] >= 1.0
     wait(drawn, 20, 0.3)
     seen = bed.screen("t1_tools")
     frame = bed.rect("frame")

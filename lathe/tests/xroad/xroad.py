@@ -8,9 +8,11 @@ import os
 import re
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import time
+import zlib
 
 SRC = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 WINE_RUN = os.path.join(SRC, "tools", "wine-run")
@@ -585,8 +587,15 @@ class Screen:
     def save(self, bed, name):
         """Written as SHOTS/<prefix>_<name>.png; returns the path."""
         path = os.path.join(bed.shots, "%s_%s.png" % (bed.prefix, name))
-        data = b"P6\n%d %d\n255\n" % (self.w, self.h) + self.px
-        subprocess.run(["convert", "ppm:-", path], input=data, env=bed.env, check=True, timeout=60)
+        # Written here: a road saves dozens, and a converter started for each cost it seconds.
+        stride = self.w * 3
+        rows = b"".join(b"\0" + self.px[y * stride:(y + 1) * stride] for y in range(self.h))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0)) +
+                    chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
         return path
 
     def at(self, x, y):
