@@ -132,8 +132,7 @@ int CMachiningApp::ExitInstance() {
 }
 
 // The 3-D view's timers tick every frame and change no command's state; taken as activity they
-// would walk every window of the frame and the panel for its command UI after each frame, one
-// server round trip per window under Wine.
+// would run the command UI update of the frame and its windows after each frame.
 BOOL CMachiningApp::IsIdleMessage(MSG* pMsg) {
   if (pMsg->message == WM_TIMER && pMsg->hwnd != nullptr && pMsg->hwnd == g_wndRender.GetSafeHwnd()) return FALSE;
   return CWinAppEx::IsIdleMessage(pMsg);
