@@ -18,8 +18,9 @@ import sys
 import zlib
 
 
-def png(width, height, rows, colour_type=6):
-    """rows: list of bytes, each one scanline without the filter byte."""
+def png(width, height, rows, colour_type=6, level=9):
+    """rows: list of bytes, each one scanline without the filter byte; level: zlib's (a large
+    picture written often, a screenshot, takes a faster one)."""
     raw = b"".join(b"\x00" + r for r in rows)
 
     def chunk(tag, data):
@@ -27,7 +28,7 @@ def png(width, height, rows, colour_type=6):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     ihdr = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, level)) + chunk(b"IEND", b"")
 
 
 def alpha_test():

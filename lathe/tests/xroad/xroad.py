@@ -8,14 +8,14 @@ import os
 import re
 import select
 import shutil
-import struct
 import subprocess
 import sys
 import time
-import zlib
 
 SRC = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 WINE_RUN = os.path.join(SRC, "tools", "wine-run")
+sys.path.insert(0, os.path.join(SRC, "tools"))
+import pngwrite  # noqa: E402
 
 
 class Bed:
@@ -589,13 +589,9 @@ class Screen:
         path = os.path.join(bed.shots, "%s_%s.png" % (bed.prefix, name))
         # Written here: a road saves dozens, and a converter started for each cost it seconds.
         stride = self.w * 3
-        rows = b"".join(b"\0" + self.px[y * stride:(y + 1) * stride] for y in range(self.h))
-
-        def chunk(kind, data):
-            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        rows = [self.px[y * stride:(y + 1) * stride] for y in range(self.h)]
         with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0)) +
-                    chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+            f.write(pngwrite.png(self.w, self.h, rows, colour_type=2, level=6))
         return path
 
     def at(self, x, y):
